@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/PlatformTypes.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// The desktop as the window engine sees it: other applications and their top-level
+// windows, read and moved through the window manager. Two implementations exist: x11/
+// (the real X11 desktop through xcb and EWMH) and sim/ (an in-memory desktop for tests).
+//
+// Every method may be called from any thread, also concurrently (capture fans out per
+// application). Every request that waits for an answer is bounded by requestTimeout();
+// a request that fails or times out returns nothing.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // How long one request may wait for its answer.
+    static constexpr std::chrono::milliseconds defaultRequestTimeout{1000};
+    virtual std::chrono::milliseconds requestTimeout() const { return defaultRequestTimeout; }
+
+    // Whether windows can be read and moved at all: a display is open and its window
+    // manager speaks EWMH.
+    virtual bool trusted() = 0;
+
+    // --- Applications -------------------------------------------------------------
+    // The running regular applications in the platform's order (oldest first). Quorvant's
+    // own windows never count.
+    virtual QList<RunningApp> runningApps() = 0;
+    // The application of the active window, if any.
+    virtual std::optional<AppHandle> frontmostApp() = 0;
+    // True once the application has no window left.
+    virtual bool isTerminated(const AppHandle& app) = 0;
+    virtual void activate(const AppHandle& app) = 0;
+    // Minimises every window of the application and remembers that Quorvant hid them.
+    virtual void hide(const AppHandle& app) = 0;
+    // Maps back the windows Quorvant hid.
+    virtual void unhide(const AppHandle& app) = 0;
+    // Asks every window of the application to close; never a signal.
+    virtual void terminate(const AppHandle& app) = 0;
+
+    // --- Windows --------------------------------------------------------------------
+    // The application's top-level windows in the application's order (every kind, also
+    // dialogs); nothing when the list cannot be read.
+    virtual std::optional<QList<WindowId>> windows(const AppHandle& app) = 0;
+    // A normal, non-transient top-level window.
+    virtual std::optional<bool> isStandard(WindowId window) = 0;
+    virtual std::optional<QString> title(WindowId window) = 0;
+    virtual std::optional<bool> isMinimized(WindowId window) = 0;
+    virtual void setMinimized(WindowId window, bool minimized) = 0;
+    // The outer frame (decorations included) in the window coordinate convention.
+    virtual std::optional<QRectF> frame(WindowId window) = 0;
+    // Moves and resizes the outer frame; maximised and full-screen states are removed
+    // first. The window manager applies it asynchronously.
+    virtual void setFrame(WindowId window, const QRectF& frame) = 0;
+    virtual void raise(WindowId window) = 0;
+    // The application that has the keyboard focus, system-wide.
+    virtual std::optional<AppHandle> focusedApp() = 0;
+    // The application's focused window (only while it has the focus).
+    virtual std::optional<WindowId> focusedWindow(const AppHandle& app) = 0;
+    // The application's front-most standard window.
+    virtual std::optional<WindowId> mainWindow(const AppHandle& app) = 0;
+
+    // --- Screens ----------------------------------------------------------------------
+    virtual ScreenList screens() = 0;
+
+    // The process-wide desktop: the real X11 desktop of $DISPLAY.
+    static Desktop& shared();
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <variant>
+
+// A value filled into a displayed text: a whole number ("%d") or a text ("%@").
+using TextValue = std::variant<qint64, QString>;
+
+// The one text function for every displayed text. `key` is the English text and its own
+// key in the string table; a missing translation shows the key. With values, the
+// placeholders are filled by Quorvant's own formatter (a translation is never used as a C
+// format); a translation whose placeholders do not match the key's falls back to the key.
+// Finally every "⌃⌥" is rewritten to the glyphs of the modifier set in force.
+QString localizedWith(const QString& key, const QList<TextValue>& values);
+
+template <typename... Values>
+QString localized(const QString& key, Values&&... values)
+{
+    return localizedWith(key, QList<TextValue>{TextValue(std::forward<Values>(values))...});
+}
