@@ -1,0 +1,119 @@
+#include "platform/Preferences.h"
+
+#include "platform/DataPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+// Dates have no JSON type of their own: they are stored as {"date": "<ISO 8601, UTC>"}.
+const QString dateKey = QStringLiteral("date");
+
+std::optional<QDateTime> decodeDate(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    if (object.size() != 1 || !object.value(dateKey).isString())
+        return std::nullopt;
+    QDateTime date = QDateTime::fromString(object.value(dateKey).toString(), Qt::ISODateWithMs);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace
+
+Preferences::Preferences(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (document.isObject())
+        m_values = document.object();
+}
+
+Preferences& Preferences::shared()
+{
+    static Preferences preferences(DataPaths::preferencesFile());
+    return preferences;
+}
+
+bool Preferences::contains(const QString& key) const
+{
+    return m_values.contains(key);
+}
+
+QJsonValue Preferences::value(const QString& key) const
+{
+    return m_values.value(key);
+}
+
+std::optional<bool> Preferences::boolValue(const QString& key) const
+{
+    const QJsonValue v = m_values.value(key);
+    return v.isBool() ? std::optional(v.toBool()) : std::nullopt;
+}
+
+std::optional<double> Preferences::number(const QString& key) const
+{
+    const QJsonValue v = m_values.value(key);
+    return v.isDouble() ? std::optional(v.toDouble()) : std::nullopt;
+}
+
+std::optional<QString> Preferences::text(const QString& key) const
+{
+    const QJsonValue v = m_values.value(key);
+    return v.isString() ? std::optional(v.toString()) : std::nullopt;
+}
+
+std::optional<QDateTime> Preferences::date(const QString& key) const
+{
+    return decodeDate(m_values.value(key));
+}
+
+void Preferences::setBool(const QString& key, bool value)
+{
+    m_values.insert(key, value);
+    save();
+}
+
+void Preferences::setNumber(const QString& key, double value)
+{
+    m_values.insert(key, value);
+    save();
+}
+
+void Preferences::setText(const QString& key, const QString& value)
+{
+    m_values.insert(key, value);
+    save();
+}
+
+void Preferences::setDate(const QString& key, const QDateTime& value)
+{
+    m_values.insert(key, QJsonObject{{dateKey, value.toUTC().toString(Qt::ISODateWithMs)}});
+    save();
+}
+
+void Preferences::remove(const QString& key)
+{
+    m_values.remove(key);
+    save();
+}
+
+void Preferences::save() const
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    file.commit();
+}
