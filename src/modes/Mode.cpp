@@ -1,0 +1,256 @@
+#include "modes/Mode.h"
+
+#include "modes/JsonFields.h"
+
+#include <QByteArrayView>
+#include <QHashFunctions>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSet>
+
+namespace {
+
+// Only the plain 36-character form (8-4-4-4-12 hexadecimal digits, either case) is an
+// identifier; QUuid::fromString would also take braces, which the file never holds.
+std::optional<QUuid> uuidFromText(const QString& text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (dash ? c != u'-' : !hex)
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+QJsonArray windowsToJson(const QList<WindowSnapshot>& windows)
+{
+    QJsonArray json;
+    for (const WindowSnapshot& window : windows)
+        json.append(window.toJson());
+    return json;
+}
+
+// Reads an array of records; the first bad element fails the whole array.
+template <typename Record>
+std::optional<QList<Record>> recordsFromJson(const QJsonArray& json, const QString& what, QString* error)
+{
+    QList<Record> records;
+    records.reserve(json.size());
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        QString reason;
+        std::optional<Record> record = Record::fromJson(json.at(i), &reason);
+        if (!record) {
+            if (error)
+                *error = QStringLiteral("%1[%2]: %3").arg(what, QString::number(i), reason);
+            return std::nullopt;
+        }
+        records.append(std::move(*record));
+    }
+    return records;
+}
+
+template <typename T>
+size_t hashOptional(const std::optional<T>& value, size_t seed)
+{
+    return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
+}
+
+size_t hashLayouts(const QMap<QString, QList<WindowSnapshot>>& layouts, size_t seed)
+{
+    // QMap iterates in key order, so equal maps are hashed in the same order.
+    seed = qHash(layouts.size(), seed);
+    for (auto it = layouts.cbegin(); it != layouts.cend(); ++it)
+        seed = qHashMulti(seed, it.key(), it.value());
+    return seed;
+}
+
+} // namespace
+
+int Mode::appCount() const
+{
+    QSet<QString> apps;
+    for (const WindowSnapshot& window : windows)
+        apps.insert(window.bundleID);
+    return static_cast<int>(apps.size());
+}
+
+QString Mode::idText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QJsonObject Mode::toJson() const
+{
+    QJsonObject json;
+    json.insert(QLatin1StringView("id"), idText(id));
+    json.insert(QLatin1StringView("name"), name);
+    json.insert(QLatin1StringView("windows"), windowsToJson(windows));
+    json.insert(QLatin1StringView("hideOtherApps"), hideOtherApps);
+    json.insert(QLatin1StringView("launchMissingApps"), launchMissingApps);
+    if (layoutTemplate)
+        json.insert(QLatin1StringView("template"), LayoutTemplates::name(*layoutTemplate));
+    if (trigger)
+        json.insert(QLatin1StringView("trigger"), trigger->toJson());
+    if (openItems)
+        json.insert(QLatin1StringView("openItems"), QJsonArray::fromStringList(*openItems));
+    if (shortcutName)
+        json.insert(QLatin1StringView("shortcutName"), *shortcutName);
+    if (layouts) {
+        QJsonObject byDisplays;
+        for (auto it = layouts->cbegin(); it != layouts->cend(); ++it)
+            byDisplays.insert(it.key(), windowsToJson(it.value()));
+        json.insert(QLatin1StringView("layouts"), byDisplays);
+    }
+    if (quitApps) {
+        QJsonArray apps;
+        for (const AppRef& app : *quitApps)
+            apps.append(app.toJson());
+        json.insert(QLatin1StringView("quitApps"), apps);
+    }
+    if (wallpaper)
+        json.insert(QLatin1StringView("wallpaper"), *wallpaper);
+    if (symbol)
+        json.insert(QLatin1StringView("symbol"), *symbol);
+    return json;
+}
+
+std::optional<Mode> Mode::fromJson(const QJsonValue& json, QString* error)
+{
+    JsonFields fields(json);
+    Mode mode;
+    auto fail = [&](const QString& reason) { fields.fail(reason); };
+    auto readWindows = [&](const QJsonArray& array, const QString& what) {
+        QString reason;
+        std::optional<QList<WindowSnapshot>> windows = recordsFromJson<WindowSnapshot>(array, what, &reason);
+        if (!windows)
+            fail(reason);
+        return windows.value_or(QList<WindowSnapshot>());
+    };
+
+    const QString idString = fields.text(QLatin1StringView("id"));
+    if (fields.ok()) {
+        if (const std::optional<QUuid> id = uuidFromText(idString))
+            mode.id = *id;
+        else
+            fail(QStringLiteral("\"id\" is not a valid identifier"));
+    }
+    mode.name = fields.text(QLatin1StringView("name"));
+    const QJsonArray windows = fields.array(QLatin1StringView("windows"));
+    if (fields.ok())
+        mode.windows = readWindows(windows, QStringLiteral("windows"));
+    mode.hideOtherApps = fields.boolean(QLatin1StringView("hideOtherApps"));
+    mode.launchMissingApps = fields.boolean(QLatin1StringView("launchMissingApps"));
+
+    if (const std::optional<QString> templateName = fields.optionalText(QLatin1StringView("template"))) {
+        mode.layoutTemplate = LayoutTemplates::named(*templateName);
+        if (!mode.layoutTemplate)
+            fail(QStringLiteral("unknown template \"%1\"").arg(*templateName));
+    }
+    if (const std::optional<QJsonValue> trigger = fields.optionalValue(QLatin1StringView("trigger"))) {
+        QString reason;
+        mode.trigger = ModeTrigger::fromJson(*trigger, &reason);
+        if (!mode.trigger)
+            fail(QStringLiteral("trigger: %1").arg(reason));
+    }
+    if (const std::optional<QJsonArray> items = fields.optionalArray(QLatin1StringView("openItems"))) {
+        QStringList texts;
+        for (const QJsonValue& item : *items) {
+            if (!item.isString()) {
+                fail(QStringLiteral("\"openItems\" holds something that is not a text"));
+                break;
+            }
+            texts.append(item.toString());
+        }
+        mode.openItems = texts;
+    }
+    mode.shortcutName = fields.optionalText(QLatin1StringView("shortcutName"));
+    if (const std::optional<QJsonObject> byDisplays = fields.optionalObject(QLatin1StringView("layouts"))) {
+        QMap<QString, QList<WindowSnapshot>> layouts;
+        for (auto it = byDisplays->begin(); it != byDisplays->end() && fields.ok(); ++it) {
+            const QString what = QStringLiteral("layouts[\"%1\"]").arg(it.key());
+            if (!it.value().isArray()) {
+                fail(QStringLiteral("%1 is not an array").arg(what));
+                break;
+            }
+            layouts.insert(it.key(), readWindows(it.value().toArray(), what));
+        }
+        mode.layouts = layouts;
+    }
+    if (const std::optional<QJsonArray> apps = fields.optionalArray(QLatin1StringView("quitApps"))) {
+        QString reason;
+        mode.quitApps = recordsFromJson<AppRef>(*apps, QStringLiteral("quitApps"), &reason);
+        if (!mode.quitApps)
+            fail(reason);
+    }
+    mode.wallpaper = fields.optionalText(QLatin1StringView("wallpaper"));
+    mode.symbol = fields.optionalText(QLatin1StringView("symbol"));
+
+    if (!fields.ok()) {
+        if (error)
+            *error = fields.error();
+        return std::nullopt;
+    }
+    return mode;
+}
+
+QJsonArray Mode::toJsonArray(const QList<Mode>& modes)
+{
+    QJsonArray json;
+    for (const Mode& mode : modes)
+        json.append(mode.toJson());
+    return json;
+}
+
+std::optional<QList<Mode>> Mode::fromJsonArray(const QJsonValue& json, QString* error)
+{
+    if (!json.isArray()) {
+        if (error)
+            *error = QStringLiteral("the modes are not an array");
+        return std::nullopt;
+    }
+    return recordsFromJson<Mode>(json.toArray(), QStringLiteral("modes"), error);
+}
+
+std::optional<QList<Mode>> Mode::decodeList(const QByteArray& bytes, QString* error)
+{
+    auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    // The JSON reader refuses broken UTF-8 inside texts; checking the whole input first
+    // makes sure no byte sequence is ever read as something it does not say.
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return fail(QStringLiteral("not valid UTF-8"));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(QStringLiteral("not valid JSON: %1 at offset %2")
+                        .arg(parseError.errorString(), QString::number(parseError.offset)));
+    if (!document.isArray())
+        return fail(QStringLiteral("not a JSON array"));
+    return fromJsonArray(document.array(), error);
+}
+
+QByteArray Mode::encodeList(const QList<Mode>& modes)
+{
+    return QJsonDocument(toJsonArray(modes)).toJson(QJsonDocument::Compact);
+}
+
+size_t qHash(const Mode& mode, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, mode.id, mode.name, mode.windows, mode.hideOtherApps, mode.launchMissingApps);
+    seed = hashOptional(mode.layoutTemplate, seed);
+    seed = hashOptional(mode.trigger, seed);
+    seed = hashOptional(mode.openItems, seed);
+    seed = hashOptional(mode.shortcutName, seed);
+    seed = mode.layouts ? hashLayouts(*mode.layouts, qHash(true, seed)) : qHash(false, seed);
+    seed = hashOptional(mode.quitApps, seed);
+    seed = hashOptional(mode.wallpaper, seed);
+    return hashOptional(mode.symbol, seed);
+}
