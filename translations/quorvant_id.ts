@@ -31,5 +31,65 @@
         <source>Saturday and Sunday</source>
         <translation>Sabtu dan Minggu</translation>
     </message>
+    <message>
+        <source>One display (%@)</source>
+        <translation>Satu layar (%@)</translation>
+    </message>
+    <message>
+        <source>%d displays (%@)</source>
+        <translation>%d layar (%@)</translation>
+    </message>
+    <message>
+        <source>Split 50/50</source>
+        <translation>Bagi 50/50</translation>
+    </message>
+    <message>
+        <source>Split 60/40</source>
+        <translation>Bagi 60/40</translation>
+    </message>
+    <message>
+        <source>Split 70/30</source>
+        <translation>Bagi 70/30</translation>
+    </message>
+    <message>
+        <source>Split 40/60</source>
+        <translation>Bagi 40/60</translation>
+    </message>
+    <message>
+        <source>Main + stack</source>
+        <translation>Utama + tumpukan</translation>
+    </message>
+    <message>
+        <source>Stack + main</source>
+        <translation>Tumpukan + utama</translation>
+    </message>
+    <message>
+        <source>Main on top</source>
+        <translation>Utama di atas</translation>
+    </message>
+    <message>
+        <source>Center focus</source>
+        <translation>Fokus tengah</translation>
+    </message>
+    <message>
+        <source>Equal columns</source>
+        <translation>Kolom sama lebar</translation>
+    </message>
+    <message>
+        <source>Top + bottom</source>
+        <translation>Atas + bawah</translation>
+    </message>
+    <message>
+        <source>Equal rows</source>
+        <translation>Baris sama tinggi</translation>
+    </message>
+    <message>
+        <source>Grid</source>
+        <translation>Kisi</translation>
+    </message>
+    <message>
+        <source>All full screen</source>
+        <translation>Semua layar penuh</translation>
+    </message>
 </context>
 </TS>

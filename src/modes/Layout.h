@@ -1,0 +1,54 @@
+#pragma once
+
+#include "modes/Mode.h"
+#include "platform/PlatformTypes.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class Preferences;
+
+// The geometry of window arrangements: template slots turned into window frames, the usable
+// area of a screen, the clamp of frames that lie on no screen and the frames a mode gets on
+// the current display set. Pure functions of their arguments; the overloads without a
+// screen list or gap read the current screens and the "layoutGap" preference at each call.
+class Layout {
+public:
+    Layout() = delete;
+
+    // The gap used when "layoutGap" is absent or not a number.
+    static constexpr double defaultGap = 8;
+
+    // The frame of unit rectangle `unit` inside `area`, `gap` points from its neighbours
+    // and from the area's edges; whole points, at least 1 x 1.
+    static QRectF frame(const QRectF& unit, const QRectF& area, double gap);
+
+    // The screen's usable area (without panels and docks) in window coordinates.
+    static QRectF axVisibleFrame(const ScreenInfo& screen);
+
+    // The "layoutGap" preference: a stored number as it is, anything else 8.
+    static double gap(const Preferences& preferences);
+    static double gap();
+
+    // `frame` unchanged when its midpoint lies on any screen; otherwise centred on the main
+    // screen's usable area and shrunk to fit it. Unchanged when there is no screen at all.
+    static QRectF onScreen(const QRectF& frame, const ScreenList& screens);
+    static QRectF onScreen(const QRectF& frame);
+
+    // A copy of `mode` whose windows carry the frames to place on `screen`: a template's
+    // slots in the screen's usable area, else the layout saved for the display set
+    // `signature`, else the saved windows. No other field changes.
+    static Mode resolved(const Mode& mode, const ScreenInfo& screen, const QString& signature, double gap);
+    static Mode resolved(const Mode& mode, const ScreenInfo& screen);
+
+    // The windows a thumbnail of `mode` shows: resolved for the main screen of `screens`.
+    // Without any screen the saved windows are shown as they are.
+    static QList<WindowSnapshot> previewWindows(const Mode& mode, const ScreenList& screens, double gap);
+
+    // Checks every template for 1 to 9 windows in `area` with `gap`: slot count, frames
+    // inside the area, no overlaps, neighbours at least about `gap` apart, full coverage.
+    // One line per problem; empty when all is well.
+    static QStringList selfCheck(const QRectF& area, double gap);
+};
