@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ShortcutModifier.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,8 +14,12 @@ using TextValue = std::variant<qint64, QString>;
 // key in the string table; a missing translation shows the key. With values, the
 // placeholders are filled by Quorvant's own formatter (a translation is never used as a C
 // format); a translation whose placeholders do not match the key's falls back to the key.
+// Without values the text is not formatted at all, so a "%" stays as it is.
 // Finally every "⌃⌥" is rewritten to the glyphs of the modifier set in force.
 QString localizedWith(const QString& key, const QList<TextValue>& values);
+
+// The same with the modifier set given instead of read from the preferences.
+QString localizedWith(const QString& key, const QList<TextValue>& values, ShortcutModifier modifier);
 
 template <typename... Values>
 QString localized(const QString& key, Values&&... values)

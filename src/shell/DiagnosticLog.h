@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <mutex>
+
+class Clock;
+
+// The program's one diagnostic log, "hotkeys.log": one dated line per event from the hot
+// keys, the commands and the window engine. Nothing shows it; problem reports send its
+// tail. Every failure is silent. Safe to call from any thread: appends are serialised, so
+// each line is written whole and one thread's lines keep their order.
+class DiagnosticLog {
+public:
+    // A file larger than this is deleted before the next line is written.
+    static constexpr qint64 sizeLimit = 100000;
+
+    DiagnosticLog(QString folderPath, Clock& clock);
+
+    // The log in the data folder, dated by the system clock.
+    static DiagnosticLog& shared();
+
+    QString filePath() const;
+
+    // Appends "<UTC date> <message>\n", e.g. "2026-03-02 08:15:42 +0000 Registered 9 keys".
+    // The message is written as it is (not translated, not escaped).
+    void append(const QString& message);
+
+private:
+    QString m_folderPath;
+    Clock& m_clock;
+    std::mutex m_mutex;
+};
+
+// Appends one line to the shared diagnostic log.
+void hotkeyLog(const QString& message);

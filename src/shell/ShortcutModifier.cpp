@@ -1,0 +1,79 @@
+#include "shell/ShortcutModifier.h"
+
+#include "platform/Preferences.h"
+
+#include <QHashFunctions>
+
+namespace {
+
+const QString preferenceKey = QStringLiteral("shortcutModifier");
+
+} // namespace
+
+QString ShortcutModifier::rawValue() const
+{
+    switch (m_value) {
+    case ctrlOpt:
+        return QStringLiteral("ctrlOpt");
+    case ctrlOptCmd:
+        return QStringLiteral("ctrlOptCmd");
+    case ctrlOptShift:
+        return QStringLiteral("ctrlOptShift");
+    }
+    return QStringLiteral("ctrlOpt");
+}
+
+std::optional<ShortcutModifier> ShortcutModifier::fromRawValue(const QString& raw)
+{
+    for (const ShortcutModifier modifier : all()) {
+        if (modifier.rawValue() == raw)
+            return modifier;
+    }
+    return std::nullopt;
+}
+
+QString ShortcutModifier::glyphs() const
+{
+    switch (m_value) {
+    case ctrlOpt:
+        return QStringLiteral("\u2303\u2325");
+    case ctrlOptCmd:
+        return QStringLiteral("\u2303\u2325\u2318");
+    case ctrlOptShift:
+        return QStringLiteral("\u2303\u2325\u21E7");
+    }
+    return QStringLiteral("\u2303\u2325");
+}
+
+QList<ShortcutModifier> ShortcutModifier::all()
+{
+    return {ctrlOpt, ctrlOptCmd, ctrlOptShift};
+}
+
+ShortcutModifier ShortcutModifier::current(const Preferences& preferences)
+{
+    const std::optional<QString> stored = preferences.text(preferenceKey);
+    if (!stored)
+        return ctrlOpt;
+    return fromRawValue(*stored).value_or(ctrlOpt);
+}
+
+ShortcutModifier ShortcutModifier::current()
+{
+    return current(Preferences::shared());
+}
+
+void ShortcutModifier::setCurrent(ShortcutModifier modifier, Preferences& preferences)
+{
+    preferences.setText(preferenceKey, modifier.rawValue());
+}
+
+void ShortcutModifier::setCurrent(ShortcutModifier modifier)
+{
+    setCurrent(modifier, Preferences::shared());
+}
+
+size_t qHash(ShortcutModifier modifier, size_t seed) noexcept
+{
+    return qHash(static_cast<int>(modifier.value()), seed);
+}

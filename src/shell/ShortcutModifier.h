@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class Preferences;
+
+// The modifier keys that every global hot key shares. Stored by its raw value (the case
+// name) under the preference "shortcutModifier"; the default is ctrlOpt.
+class ShortcutModifier {
+public:
+    enum Case {
+        ctrlOpt,      // ⌃⌥  Control + Alt
+        ctrlOptCmd,   // ⌃⌥⌘ Control + Alt + Super
+        ctrlOptShift, // ⌃⌥⇧ Control + Alt + Shift
+    };
+
+    // Implicit on purpose: ShortcutModifier::ctrlOptCmd is usable wherever a set is.
+    constexpr ShortcutModifier(Case value = ctrlOpt)
+        : m_value(value)
+    {
+    }
+
+    constexpr Case value() const { return m_value; }
+    constexpr bool operator==(const ShortcutModifier&) const = default;
+
+    // The stored text: "ctrlOpt", "ctrlOptCmd" or "ctrlOptShift".
+    QString rawValue() const;
+    // The case whose raw value is exactly `raw` (letter case counts).
+    static std::optional<ShortcutModifier> fromRawValue(const QString& raw);
+
+    // "⌃⌥", "⌃⌥⌘" or "⌃⌥⇧": shown in front of a key, and what displayed texts put in
+    // place of "⌃⌥". Never translated.
+    QString glyphs() const;
+
+    // The cases in the order the modifier picker shows them.
+    static QList<ShortcutModifier> all();
+
+    // The set in force, read afresh from the preferences at every call: the stored raw
+    // value when it is one exactly; otherwise (missing, not a text, other text) ctrlOpt.
+    static ShortcutModifier current(const Preferences& preferences);
+    static ShortcutModifier current();
+    // Stores the raw value and does nothing else; re-registering the hot keys is the
+    // caller's job.
+    static void setCurrent(ShortcutModifier modifier, Preferences& preferences);
+    static void setCurrent(ShortcutModifier modifier);
+
+private:
+    Case m_value;
+};
+
+size_t qHash(ShortcutModifier modifier, size_t seed = 0) noexcept;
