@@ -91,5 +91,9 @@
         <source>All full screen</source>
         <translation>Semua layar penuh</translation>
     </message>
+    <message>
+        <source>No mode on ⌃⌥%d</source>
+        <translation>Tidak ada mode di ⌃⌥%d</translation>
+    </message>
 </context>
 </TS>
