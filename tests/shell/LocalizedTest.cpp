@@ -1,0 +1,196 @@
+#include "shell/Localized.h"
+#include "shell/ShortcutModifier.h"
+#include "shell/Translations.h"
+
+#include "platform/Preferences.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// translate() and installTranslator() need the application object. A QApplication (not a
+// bare QCoreApplication) so that widget tests in this program can share it.
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tests_shell";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv); // kept for the life of the test program
+}
+
+// A string table given as a map, installed while the object lives; stands in for a
+// translation whose placeholders are wrong.
+class TableTranslator final : public QTranslator {
+public:
+    explicit TableTranslator(QHash<QString, QString> entries)
+        : m_entries(std::move(entries))
+    {
+        ensureApplication();
+        QCoreApplication::installTranslator(this);
+    }
+    ~TableTranslator() override { QCoreApplication::removeTranslator(this); }
+
+    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        if (QLatin1String(context) != QLatin1String("Quorvant"))
+            return {};
+        return m_entries.value(QString::fromUtf8(sourceText));
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    QHash<QString, QString> m_entries;
+};
+
+const ShortcutModifier ctrlOpt = ShortcutModifier::ctrlOpt;
+
+} // namespace
+
+TEST(Localized, RewritesTheGenericGlyphsToTheModifierSetInForce)
+{
+    ensureApplication();
+    const QString key = QStringLiteral("No mode on ⌃⌥%d");
+    EXPECT_EQ(localizedWith(key, {3}, ShortcutModifier::ctrlOpt), QStringLiteral("No mode on ⌃⌥3"));
+    EXPECT_EQ(localizedWith(key, {3}, ShortcutModifier::ctrlOptCmd), QStringLiteral("No mode on ⌃⌥⌘3"));
+    EXPECT_EQ(localizedWith(key, {3}, ShortcutModifier::ctrlOptShift), QStringLiteral("No mode on ⌃⌥⇧3"));
+    // Every occurrence, without rewriting what was just put in.
+    EXPECT_EQ(localizedWith(QStringLiteral("⌃⌥S or ⌃⌥⌃⌥Z"), {}, ShortcutModifier::ctrlOptShift),
+              QStringLiteral("⌃⌥⇧S or ⌃⌥⇧⌃⌥⇧Z"));
+}
+
+TEST(Localized, FollowsTheStoredPreference)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath(QStringLiteral("preferences.json")));
+    const QString key = QStringLiteral("No mode on ⌃⌥%d");
+
+    preferences.setText(QStringLiteral("shortcutModifier"), QStringLiteral("ctrlOptShift"));
+    EXPECT_EQ(localizedWith(key, {3}, ShortcutModifier::current(preferences)), QStringLiteral("No mode on ⌃⌥⇧3"));
+    preferences.setText(QStringLiteral("shortcutModifier"), QStringLiteral("ctrlOpt"));
+    EXPECT_EQ(localizedWith(key, {3}, ShortcutModifier::current(preferences)), QStringLiteral("No mode on ⌃⌥3"));
+}
+
+TEST(Localized, RewritesGlyphsThatCameInWithAValue)
+{
+    ensureApplication();
+    EXPECT_EQ(localizedWith(QStringLiteral("Switched to %@"), {QStringLiteral("Focus ⌃⌥1")}, ShortcutModifier::ctrlOptCmd),
+              QStringLiteral("Switched to Focus ⌃⌥⌘1"));
+}
+
+TEST(Localized, WithoutValuesTheTextIsNotFormatted)
+{
+    ensureApplication();
+    for (const QString& text : {QStringLiteral("100% sure"), QStringLiteral("%d%% and %@"), QStringLiteral("50%%"),
+                                QStringLiteral("%")}) {
+        EXPECT_EQ(localizedWith(text, {}, ctrlOpt), text);
+    }
+}
+
+TEST(Localized, FillsPlaceholders)
+{
+    ensureApplication();
+    struct Case {
+        QString key;
+        QList<TextValue> values;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("%d windows on %@"), {4, QStringLiteral("Work")}, QStringLiteral("4 windows on Work")},
+        {QStringLiteral("%ld and %lld"), {qint64(-5), qint64(9000000000)}, QStringLiteral("-5 and 9000000000")},
+        // Plain digits, no group separators.
+        {QStringLiteral("%d seconds"), {1234567}, QStringLiteral("1234567 seconds")},
+        {QStringLiteral("Gap %d%%"), {8}, QStringLiteral("Gap 8%")},
+        {QStringLiteral("%2$@ before %1$d"), {7, QStringLiteral("seven")}, QStringLiteral("seven before 7")},
+        {QStringLiteral("%1$d, again %1$d"), {2}, QStringLiteral("2, again 2")},
+        // A number shown as a text.
+        {QStringLiteral("Value %@"), {42}, QStringLiteral("Value 42")},
+        // Values are put in as they are, "%" included.
+        {QStringLiteral("Mode %@"), {QStringLiteral("100% %d %@")}, QStringLiteral("Mode 100% %d %@")},
+        // What is not a placeholder stays as written.
+        {QStringLiteral("50% off %@"), {QStringLiteral("now")}, QStringLiteral("50% off now")},
+        {QStringLiteral("%s, %5d and %x for %@"), {QStringLiteral("a")}, QStringLiteral("%s, %5d and %x for a")},
+        {QStringLiteral("%@ %"), {QStringLiteral("a")}, QStringLiteral("a %")},
+        // A missing value or one the placeholder cannot show leaves the placeholder visible.
+        {QStringLiteral("%d of %d"), {1}, QStringLiteral("1 of %d")},
+        {QStringLiteral("Count %d"), {QStringLiteral("many")}, QStringLiteral("Count %d")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(localizedWith(c.key, c.values, ctrlOpt), c.expected) << c.key.toStdString();
+}
+
+TEST(Localized, UsesATranslationOnlyWhenItTakesTheSameValues)
+{
+    struct Case {
+        QString key;
+        QString translation;
+        QList<TextValue> values;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        // Accepted: same values, maybe reordered or spelled with a length modifier.
+        {QStringLiteral("%d of %@"), QStringLiteral("%2$@: %1$d"), {3, QStringLiteral("x")}, QStringLiteral("x: 3")},
+        {QStringLiteral("%d left"), QStringLiteral("tersisa %ld"), {5}, QStringLiteral("tersisa 5")},
+        {QStringLiteral("Gap %d%%"), QStringLiteral("Jarak %d %%"), {8}, QStringLiteral("Jarak 8 %")},
+        // Refused: the English text is shown.
+        {QStringLiteral("Moved %d of %d"), QStringLiteral("Dipindah %d"), {2, 3}, QStringLiteral("Moved 2 of 3")},
+        {QStringLiteral("Opened %@"), QStringLiteral("Dibuka %d"), {QStringLiteral("x")}, QStringLiteral("Opened x")},
+        {QStringLiteral("%d from %@"), QStringLiteral("%2$d dari %1$@"), {3, QStringLiteral("x")}, QStringLiteral("3 from x")},
+        {QStringLiteral("Copied %@"), QStringLiteral("Disalin %s"), {QStringLiteral("x")}, QStringLiteral("Copied x")},
+        {QStringLiteral("Pasted %@"), QStringLiteral("Ditempel %@ %@"), {QStringLiteral("x")}, QStringLiteral("Pasted x")},
+        {QStringLiteral("%d and %d"), QStringLiteral("%1$d dan %d"), {1, 2}, QStringLiteral("1 and 2")},
+        {QStringLiteral("Saved %@"), QStringLiteral("Disimpan %1$@ %1$d"), {QStringLiteral("x")}, QStringLiteral("Saved x")},
+    };
+    QHash<QString, QString> table;
+    for (const Case& c : cases) {
+        ASSERT_FALSE(table.contains(c.key)) << "one translation per key";
+        table.insert(c.key, c.translation);
+    }
+    const TableTranslator translator(table);
+
+    for (const Case& c : cases)
+        EXPECT_EQ(localizedWith(c.key, c.values, ctrlOpt), c.expected) << c.translation.toStdString();
+}
+
+TEST(Localized, ATranslationWithoutValuesIsShownAsItIs)
+{
+    const TableTranslator translator({{QStringLiteral("Saved"), QStringLiteral("Disimpan 100% %d")}});
+    EXPECT_EQ(localizedWith(QStringLiteral("Saved"), {}, ctrlOpt), QStringLiteral("Disimpan 100% %d"));
+}
+
+TEST(Localized, UsesTheIndonesianTableWhileItIsInstalled)
+{
+    ensureApplication();
+    const QString key = QStringLiteral("No mode on ⌃⌥%d");
+    {
+        const Translations translations(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+        ASSERT_TRUE(translations.isInstalled());
+        EXPECT_EQ(localizedWith(key, {4}, ShortcutModifier::ctrlOptShift), QStringLiteral("Tidak ada mode di ⌃⌥⇧4"));
+        EXPECT_EQ(localizedWith(QStringLiteral("Every day"), {}, ctrlOpt), QStringLiteral("Setiap hari"));
+        // A key the table does not have shows the English text.
+        EXPECT_EQ(localizedWith(QStringLiteral("Not in any table %d"), {1}, ctrlOpt),
+                  QStringLiteral("Not in any table 1"));
+    }
+    EXPECT_EQ(localizedWith(key, {4}, ctrlOpt), QStringLiteral("No mode on ⌃⌥4"));
+}
+
+TEST(Localized, OtherLanguagesKeepTheEnglishText)
+{
+    ensureApplication();
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale::c()}) {
+        const Translations translations(locale);
+        EXPECT_FALSE(translations.isInstalled()) << locale.name().toStdString();
+        EXPECT_EQ(localizedWith(QStringLiteral("Every day"), {}, ctrlOpt), QStringLiteral("Every day"));
+    }
+}
