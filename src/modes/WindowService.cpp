@@ -1,0 +1,116 @@
+#include "modes/WindowService.h"
+
+#include <QCoreApplication>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A window needs more than this in both directions to be worth saving; smaller ones are
+// toolbars, splash screens and other helpers.
+constexpr double minimumCapturedSide = 50;
+
+} // namespace
+
+WindowService::WindowService(Desktop& desktop)
+    : m_desktop(desktop)
+{
+}
+
+WindowService& WindowService::shared()
+{
+    static WindowService service(Desktop::shared());
+    return service;
+}
+
+QList<WindowService::VisibleApp> WindowService::visibleApps() const
+{
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    QList<VisibleApp> result;
+    // The desktop lists regular applications only, and never Quorvant's own windows; the
+    // pid check still keeps out a window of this process that the platform did not know.
+    for (const RunningApp& app : m_desktop.runningApps()) {
+        if (app.hidden || app.bundleID().isEmpty())
+            continue;
+        if (app.pid() != 0 && app.pid() == ownPid)
+            continue;
+        result.append(VisibleApp{app.pid(), app.bundleID(), app.name.isEmpty() ? app.bundleID() : app.name});
+    }
+    return result;
+}
+
+QList<WindowSnapshot> WindowService::capture(const QList<VisibleApp>& apps) const
+{
+    // One thread per application, each filling only its own slot, joined in order: a hung
+    // application delays the result by its time-out, not the others' reads.
+    std::vector<QList<WindowSnapshot>> slots(static_cast<size_t>(apps.size()));
+    std::vector<std::thread> workers;
+    workers.reserve(slots.size());
+    for (qsizetype k = 0; k < apps.size(); ++k) {
+        workers.emplace_back([this, &apps, &slots, k] {
+            slots[static_cast<size_t>(k)] = captureApp(apps.at(k));
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+
+    QList<WindowSnapshot> result;
+    for (const QList<WindowSnapshot>& slot : slots)
+        result.append(slot);
+    return result;
+}
+
+QList<WindowSnapshot> WindowService::captureApp(const VisibleApp& app) const
+{
+    QList<WindowSnapshot> result;
+    const QList<WindowId> standard = windows(app.handle());
+    for (qsizetype position = 0; position < standard.size(); ++position) {
+        const WindowId window = standard.at(position);
+        // A minimized state that cannot be read counts as not minimized.
+        if (m_desktop.isMinimized(window).value_or(false))
+            continue;
+        const std::optional<QRectF> outer = frame(window);
+        if (!outer)
+            continue;
+        if (outer->width() <= minimumCapturedSide || outer->height() <= minimumCapturedSide)
+            continue;
+        WindowSnapshot snapshot;
+        snapshot.bundleID = app.bundleID;
+        snapshot.appName = app.name;
+        snapshot.title = m_desktop.title(window).value_or(QString());
+        // The position among all standard windows, skipped ones included, so that placing
+        // can fall back on it when titles do not match.
+        snapshot.index = position;
+        snapshot.x = outer->x();
+        snapshot.y = outer->y();
+        snapshot.width = outer->width();
+        snapshot.height = outer->height();
+        result.append(snapshot);
+    }
+    return result;
+}
+
+QList<WindowId> WindowService::windows(const AppHandle& app) const
+{
+    QList<WindowId> result;
+    for (WindowId window : m_desktop.windows(app).value_or(QList<WindowId>{})) {
+        // Dialogs, sheets and floating panels, and windows whose kind cannot be read, are
+        // never arranged.
+        if (m_desktop.isStandard(window).value_or(false))
+            result.append(window);
+    }
+    return result;
+}
+
+std::optional<QRectF> WindowService::frame(WindowId window) const
+{
+    return m_desktop.frame(window);
+}
+
+void WindowService::setFrame(WindowId window, const QRectF& frame) const
+{
+    // One request sets size and position together: the window manager applies a move and
+    // resize atomically, so there is no need to write the size again after the move.
+    m_desktop.setFrame(window, frame);
+}
