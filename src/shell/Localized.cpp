@@ -74,7 +74,7 @@ private:
 
     // Reads a placeholder that starts with the "%" at `start`; returns its length, or 0
     // when the text there is not one of the placeholders understood.
-    qsizetype readPlaceholder(const QString& text, qsizetype start, int* position, Kind* kind) const
+    static qsizetype readPlaceholder(const QString& text, qsizetype start, int* position, Kind* kind)
     {
         qsizetype at = start + 1;
         *position = 0;
