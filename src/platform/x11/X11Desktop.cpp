@@ -1,0 +1,544 @@
+#include "platform/x11/X11Desktop.h"
+
+#include "platform/DesktopEntries.h"
+#include "platform/x11/ClientWindowReader.h"
+#include "platform/x11/QtScreenList.h"
+#include "platform/x11/X11Connection.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSemaphore>
+#include <QThread>
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+using Clock = X11Connection::Clock;
+
+// EWMH: requests from a pager or a tool acting for the user are honoured without the
+// focus-stealing checks applied to applications.
+constexpr uint32_t sourcePager = 2;
+constexpr uint32_t iconicState = 3; // ICCCM WM_CHANGE_STATE argument
+constexpr uint32_t stateRemove = 0; // _NET_WM_STATE action
+constexpr uint32_t stackAbove = 0;  // _NET_RESTACK_WINDOW detail
+constexpr uint32_t northWestGravity = 1;
+constexpr uint32_t moveResizeAll = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
+
+struct Extents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+Extents extentsOf(const xcb_get_property_reply_t* reply)
+{
+    const QList<uint32_t> values = X11Connection::cardinals(reply);
+    if (values.size() < 4)
+        return {};
+    return {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+            static_cast<int>(values[3])};
+}
+
+// "host:display.screen" without the screen and without the "unix" host, so that two ways of
+// naming one display compare equal.
+QByteArray normalizedDisplay(QByteArray name)
+{
+    if (name.startsWith("unix:"))
+        name.remove(0, 4);
+    const qsizetype colon = name.lastIndexOf(':');
+    const qsizetype dot = name.indexOf('.', colon < 0 ? 0 : colon);
+    if (dot >= 0)
+        name.truncate(dot);
+    return name;
+}
+
+} // namespace
+
+class X11Desktop::Impl {
+public:
+    Impl(const QByteArray& displayName, std::shared_ptr<const DesktopEntries> desktopEntries,
+         std::chrono::milliseconds timeout)
+        : display(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)
+        , connection(display, timeout)
+        , entries(desktopEntries ? std::move(desktopEntries) : DesktopEntries::shared())
+        , reader(connection, *entries)
+    {
+    }
+
+    ~Impl()
+    {
+        if (screenList)
+            screenList->deleteLater();
+    }
+
+    // The windows of `app` among `clients`, in the clients' order. This program's own
+    // windows belong to no application here.
+    static QList<ClientWindow> windowsOf(const QList<ClientWindow>& clients, const AppHandle& app)
+    {
+        QList<ClientWindow> result;
+        for (const ClientWindow& window : clients) {
+            if (!window.ownProcess && window.pid == app.pid && window.identity == app.bundleID)
+                result.append(window);
+        }
+        return result;
+    }
+
+    std::optional<xcb_window_t> activeWindow(Clock::time_point deadline) const
+    {
+        if (!connection.isOpen())
+            return std::nullopt;
+        const auto cookie = connection.requestProperty(connection.root(),
+                                                       connection.atom(X11Connection::NET_ACTIVE_WINDOW), 1);
+        const QList<uint32_t> value = X11Connection::cardinals(connection.propertyReply(cookie, deadline).get());
+        if (value.isEmpty() || value.first() == XCB_WINDOW_NONE)
+            return std::nullopt;
+        return value.first();
+    }
+
+    std::optional<ClientWindow> activeClient()
+    {
+        const auto clients = reader.clients();
+        if (!clients)
+            return std::nullopt;
+        const auto active = activeWindow(connection.deadline());
+        if (!active)
+            return std::nullopt;
+        for (const ClientWindow& window : *clients) {
+            if (window.id == *active && !window.ownProcess)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<ClientWindow> client(WindowId window)
+    {
+        const QList<ClientWindow> read = reader.read({static_cast<xcb_window_t>(window)}, connection.deadline());
+        if (read.isEmpty())
+            return std::nullopt;
+        return read.first();
+    }
+
+    // The application's standard windows from the top of the stack down.
+    QList<ClientWindow> standardFromTop(const AppHandle& app)
+    {
+        const auto deadline = connection.deadline();
+        const auto clients = reader.clients();
+        const auto stacking = reader.clientList(true, deadline);
+        if (!clients || !stacking)
+            return {};
+        QHash<xcb_window_t, ClientWindow> mine;
+        for (const ClientWindow& window : windowsOf(*clients, app)) {
+            if (window.standard)
+                mine.insert(window.id, window);
+        }
+        QList<ClientWindow> result;
+        for (auto it = stacking->crbegin(); it != stacking->crend(); ++it) {
+            if (mine.contains(*it))
+                result.append(mine.value(*it));
+        }
+        return result;
+    }
+
+    void minimize(xcb_window_t window) const
+    {
+        connection.sendToRoot(window, connection.atom(X11Connection::WM_CHANGE_STATE), {iconicState, 0, 0, 0, 0});
+    }
+
+    // Mapping an iconic window asks the window manager to restore it (ICCCM).
+    void restore(xcb_window_t window) const { connection.mapWindow(window); }
+
+    bool sameDisplayAsQt() const
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return false;
+        return normalizedDisplay(display) == normalizedDisplay(qgetenv("DISPLAY"));
+    }
+
+    // Qt's screen list is followed by an object on the application's thread; the first call
+    // from another thread has it made there and waits (bounded) for its first copy.
+    ScreenList screens()
+    {
+        std::shared_ptr<QtScreenList::Snapshot> snapshot;
+        {
+            std::lock_guard lock(screensMutex);
+            if (!screenSnapshot && !pendingList) {
+                if (!qGuiApp || !sameDisplayAsQt())
+                    return {};
+                if (QThread::currentThread() == qGuiApp->thread()) {
+                    screenList = new QtScreenList;
+                    screenSnapshot = screenList->snapshot();
+                } else {
+                    auto pending = std::make_shared<PendingList>();
+                    QMetaObject::invokeMethod(qGuiApp, [pending] {
+                        pending->list = new QtScreenList;
+                        pending->snapshot = pending->list->snapshot();
+                        pending->done.release();
+                    }, Qt::QueuedConnection);
+                    pendingList = pending;
+                }
+            }
+            if (!screenSnapshot) {
+                // The application's thread may be busy; a later call looks again.
+                if (!pendingList->done.tryAcquire(1, static_cast<int>(connection.timeout().count())))
+                    return {};
+                screenList = pendingList->list;
+                screenSnapshot = pendingList->snapshot;
+                pendingList.reset();
+            }
+            snapshot = screenSnapshot;
+        }
+        QMutexLocker lock(&snapshot->mutex);
+        return snapshot->screens;
+    }
+
+    QByteArray display;
+    X11Connection connection;
+    std::shared_ptr<const DesktopEntries> entries;
+    ClientWindowReader reader;
+
+    struct PendingList {
+        QSemaphore done;
+        QPointer<QtScreenList> list;
+        std::shared_ptr<QtScreenList::Snapshot> snapshot;
+    };
+    std::mutex screensMutex;
+    std::shared_ptr<PendingList> pendingList;
+    QPointer<QtScreenList> screenList;
+    std::shared_ptr<QtScreenList::Snapshot> screenSnapshot;
+};
+
+X11Desktop::X11Desktop(const QByteArray& displayName, std::shared_ptr<const DesktopEntries> entries,
+                       std::chrono::milliseconds requestTimeout)
+    : d(std::make_unique<Impl>(displayName, std::move(entries), requestTimeout))
+{
+}
+
+X11Desktop::~X11Desktop() = default;
+
+std::chrono::milliseconds X11Desktop::requestTimeout() const
+{
+    return d->connection.timeout();
+}
+
+bool X11Desktop::trusted()
+{
+    const X11Connection& c = d->connection;
+    if (!c.isOpen())
+        return false;
+    const auto deadline = c.deadline();
+    const auto checkCookie = c.requestProperty(c.root(), c.atom(X11Connection::NET_SUPPORTING_WM_CHECK), 1);
+    const auto supportedCookie = c.requestProperty(c.root(), c.atom(X11Connection::NET_SUPPORTED), 4096);
+    const auto check = c.propertyReply(checkCookie, deadline);
+    const auto supported = c.propertyReply(supportedCookie, deadline);
+    const QList<uint32_t> checkWindow = X11Connection::cardinals(check.get());
+    const QList<uint32_t> atoms = X11Connection::cardinals(supported.get());
+    if (!check || check->type != XCB_ATOM_WINDOW || checkWindow.isEmpty() || checkWindow.first() == XCB_WINDOW_NONE)
+        return false;
+    if (!atoms.contains(c.atom(X11Connection::NET_CLIENT_LIST)) || !atoms.contains(c.atom(X11Connection::NET_ACTIVE_WINDOW)))
+        return false;
+    // A window manager that died leaves its root property behind: the check window must
+    // still exist and point to itself.
+    const auto selfCookie = c.requestProperty(checkWindow.first(), c.atom(X11Connection::NET_SUPPORTING_WM_CHECK), 1);
+    const QList<uint32_t> self = X11Connection::cardinals(c.propertyReply(selfCookie, deadline).get());
+    return !self.isEmpty() && self.first() == checkWindow.first();
+}
+
+QList<RunningApp> X11Desktop::runningApps()
+{
+    const auto clients = d->reader.clients();
+    if (!clients)
+        return {};
+    struct Group {
+        RunningApp app;
+        bool regular = false;
+        bool allMarked = true;
+        bool allMinimized = true;
+    };
+    QList<Group> groups;
+    QHash<AppHandle, qsizetype> index;
+    for (const ClientWindow& window : *clients) {
+        if (window.ownProcess)
+            continue;
+        const AppHandle handle{window.pid, window.identity};
+        auto it = index.constFind(handle);
+        if (it == index.constEnd()) {
+            Group group;
+            group.app.handle = handle;
+            group.app.name = window.name;
+            const auto entry = d->entries->entry(window.identity);
+            group.regular = entry && entry->launchable;
+            it = index.insert(handle, groups.size());
+            groups.append(group);
+        }
+        Group& group = groups[*it];
+        group.regular = group.regular || window.standard;
+        group.allMarked = group.allMarked && window.hiddenMark != 0;
+        group.allMinimized = group.allMinimized && window.minimized;
+    }
+    QList<RunningApp> apps;
+    for (Group& group : groups) {
+        if (!group.regular)
+            continue;
+        // Hidden while every window still carries the mark and none has been brought back.
+        group.app.hidden = group.allMarked && group.allMinimized;
+        apps.append(group.app);
+    }
+    return apps;
+}
+
+std::optional<AppHandle> X11Desktop::frontmostApp()
+{
+    return focusedApp();
+}
+
+bool X11Desktop::isTerminated(const AppHandle& app)
+{
+    const auto clients = d->reader.clients();
+    return clients && Impl::windowsOf(*clients, app).isEmpty();
+}
+
+void X11Desktop::activate(const AppHandle& app)
+{
+    std::optional<WindowId> target = mainWindow(app);
+    if (!target) {
+        // Every standard window is minimised: activating the top-most one restores it.
+        const QList<ClientWindow> standard = d->standardFromTop(app);
+        if (!standard.isEmpty())
+            target = standard.first().id;
+    }
+    if (!target) {
+        const auto list = windows(app);
+        if (list && !list->isEmpty())
+            target = list->first();
+    }
+    if (!target)
+        return;
+    d->connection.sendToRoot(static_cast<xcb_window_t>(*target), d->connection.atom(X11Connection::NET_ACTIVE_WINDOW),
+                             {sourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+}
+
+void X11Desktop::hide(const AppHandle& app)
+{
+    const auto clients = d->reader.clients();
+    if (!clients)
+        return;
+    const xcb_atom_t mark = d->connection.atom(X11Connection::QUORVANT_HIDDEN);
+    for (const ClientWindow& window : Impl::windowsOf(*clients, app)) {
+        // The mark lives on the window so that every connection (and a later run) knows which
+        // windows hide minimised, and which the user had minimised before.
+        if (window.minimized) {
+            d->connection.setCardinal(window.id, mark, ClientWindowReader::alreadyMinimized);
+        } else {
+            d->connection.setCardinal(window.id, mark, ClientWindowReader::hiddenByUs);
+            d->minimize(window.id);
+        }
+    }
+}
+
+void X11Desktop::unhide(const AppHandle& app)
+{
+    const auto deadline = d->connection.deadline();
+    const auto clients = d->reader.clients();
+    const auto stacking = d->reader.clientList(true, deadline);
+    if (!clients)
+        return;
+    QHash<xcb_window_t, ClientWindow> marked;
+    for (const ClientWindow& window : Impl::windowsOf(*clients, app)) {
+        if (window.hiddenMark != 0)
+            marked.insert(window.id, window);
+    }
+    // Bottom to top, so that the windows come back in the order they were stacked.
+    const QList<xcb_window_t> order = stacking ? *stacking : marked.keys();
+    const xcb_atom_t mark = d->connection.atom(X11Connection::QUORVANT_HIDDEN);
+    for (xcb_window_t id : order) {
+        const auto it = marked.constFind(id);
+        if (it == marked.constEnd())
+            continue;
+        d->connection.deleteProperty(id, mark);
+        if (it->hiddenMark == ClientWindowReader::hiddenByUs && it->minimized)
+            d->restore(id);
+    }
+}
+
+void X11Desktop::terminate(const AppHandle& app)
+{
+    const auto clients = d->reader.clients();
+    if (!clients)
+        return;
+    for (const ClientWindow& window : Impl::windowsOf(*clients, app)) {
+        d->connection.sendToRoot(window.id, d->connection.atom(X11Connection::NET_CLOSE_WINDOW),
+                                 {XCB_CURRENT_TIME, sourcePager, 0, 0, 0});
+    }
+}
+
+std::optional<QList<WindowId>> X11Desktop::windows(const AppHandle& app)
+{
+    const auto clients = d->reader.clients();
+    if (!clients)
+        return std::nullopt;
+    QList<WindowId> result;
+    for (const ClientWindow& window : Impl::windowsOf(*clients, app))
+        result.append(window.id);
+    return result;
+}
+
+std::optional<bool> X11Desktop::isStandard(WindowId window)
+{
+    const auto found = d->client(window);
+    if (!found)
+        return std::nullopt;
+    return found->standard;
+}
+
+std::optional<QString> X11Desktop::title(WindowId window)
+{
+    const X11Connection& c = d->connection;
+    if (!c.isOpen())
+        return std::nullopt;
+    const auto deadline = c.deadline();
+    const auto id = static_cast<xcb_window_t>(window);
+    const auto netCookie = c.requestProperty(id, c.atom(X11Connection::NET_WM_NAME));
+    const auto wmCookie = c.requestProperty(id, XCB_ATOM_WM_NAME);
+    const auto netName = c.propertyReply(netCookie, deadline);
+    const auto wmName = c.propertyReply(wmCookie, deadline);
+    if (netName && netName->type == c.atom(X11Connection::UTF8_STRING) && netName->format == 8)
+        return QString::fromUtf8(X11Connection::bytes(netName.get()));
+    if (!wmName)
+        return netName ? std::optional<QString>(QString()) : std::nullopt;
+    const QByteArray bytes = X11Connection::bytes(wmName.get());
+    if (wmName->type == c.atom(X11Connection::UTF8_STRING))
+        return QString::fromUtf8(bytes);
+    // STRING is Latin-1; compound text is read the same way, which is right for its common
+    // ASCII and Latin-1 content.
+    return QString::fromLatin1(bytes);
+}
+
+std::optional<bool> X11Desktop::isMinimized(WindowId window)
+{
+    const auto found = d->client(window);
+    if (!found)
+        return std::nullopt;
+    return found->minimized;
+}
+
+void X11Desktop::setMinimized(WindowId window, bool minimized)
+{
+    if (minimized)
+        d->minimize(static_cast<xcb_window_t>(window));
+    else
+        d->restore(static_cast<xcb_window_t>(window));
+}
+
+std::optional<QRectF> X11Desktop::frame(WindowId window)
+{
+    const X11Connection& c = d->connection;
+    if (!c.isOpen())
+        return std::nullopt;
+    const auto deadline = c.deadline();
+    const auto id = static_cast<xcb_window_t>(window);
+    const auto geometryCookie = xcb_get_geometry(c.raw(), id);
+    const auto originCookie = xcb_translate_coordinates(c.raw(), id, c.root(), 0, 0);
+    const auto extentsCookie = c.requestProperty(id, c.atom(X11Connection::NET_FRAME_EXTENTS), 4);
+    const auto gtkCookie = c.requestProperty(id, c.atom(X11Connection::GTK_FRAME_EXTENTS), 4);
+    const auto geometry = c.reply<xcb_get_geometry_reply_t>(geometryCookie.sequence, deadline);
+    const auto origin = c.reply<xcb_translate_coordinates_reply_t>(originCookie.sequence, deadline);
+    const auto extentsReply = c.propertyReply(extentsCookie, deadline);
+    const auto gtkReply = c.propertyReply(gtkCookie, deadline);
+    if (!geometry || !origin)
+        return std::nullopt;
+    // The client area in root coordinates, widened by the window manager's decorations and
+    // narrowed by the shadows a client-side decorated window draws around itself.
+    const Extents wm = extentsOf(extentsReply.get());
+    const Extents gtk = extentsOf(gtkReply.get());
+    const int border = geometry->border_width;
+    const int x = origin->dst_x - border - wm.left + gtk.left;
+    const int y = origin->dst_y - border - wm.top + gtk.top;
+    const int width = geometry->width + 2 * border + wm.left + wm.right - gtk.left - gtk.right;
+    const int height = geometry->height + 2 * border + wm.top + wm.bottom - gtk.top - gtk.bottom;
+    return QRectF(x, y, width, height);
+}
+
+void X11Desktop::setFrame(WindowId window, const QRectF& frame)
+{
+    const X11Connection& c = d->connection;
+    if (!c.isOpen())
+        return;
+    const auto deadline = c.deadline();
+    const auto id = static_cast<xcb_window_t>(window);
+    const auto stateCookie = c.requestProperty(id, c.atom(X11Connection::NET_WM_STATE));
+    const auto extentsCookie = c.requestProperty(id, c.atom(X11Connection::NET_FRAME_EXTENTS), 4);
+    const auto gtkCookie = c.requestProperty(id, c.atom(X11Connection::GTK_FRAME_EXTENTS), 4);
+    const auto geometryCookie = xcb_get_geometry(c.raw(), id);
+    const auto stateReply = c.propertyReply(stateCookie, deadline);
+    const auto extentsReply = c.propertyReply(extentsCookie, deadline);
+    const auto gtkReply = c.propertyReply(gtkCookie, deadline);
+    const auto geometry = c.reply<xcb_get_geometry_reply_t>(geometryCookie.sequence, deadline);
+    if (!stateReply || !geometry)
+        return; // the window is gone or the server does not answer
+
+    const QList<uint32_t> state = X11Connection::cardinals(stateReply.get());
+    const xcb_atom_t vertical = c.atom(X11Connection::NET_WM_STATE_MAXIMIZED_VERT);
+    const xcb_atom_t horizontal = c.atom(X11Connection::NET_WM_STATE_MAXIMIZED_HORZ);
+    const xcb_atom_t fullscreen = c.atom(X11Connection::NET_WM_STATE_FULLSCREEN);
+    const xcb_atom_t stateAtom = c.atom(X11Connection::NET_WM_STATE);
+    // A maximised or full-screen window ignores moves and resizes until the state is gone.
+    if (state.contains(vertical) || state.contains(horizontal))
+        c.sendToRoot(id, stateAtom, {stateRemove, vertical, horizontal, sourcePager, 0});
+    if (state.contains(fullscreen))
+        c.sendToRoot(id, stateAtom, {stateRemove, fullscreen, 0, sourcePager, 0});
+
+    // With north-west gravity the window manager puts the outer frame's top-left corner at
+    // (x, y) but takes the size of the client area, so the decorations come off the size.
+    const Extents wm = extentsOf(extentsReply.get());
+    const Extents gtk = extentsOf(gtkReply.get());
+    const int border = geometry->border_width;
+    const int x = static_cast<int>(std::lround(frame.x())) - gtk.left;
+    const int y = static_cast<int>(std::lround(frame.y())) - gtk.top;
+    const int width = static_cast<int>(std::lround(frame.width())) - wm.left - wm.right + gtk.left + gtk.right - 2 * border;
+    const int height = static_cast<int>(std::lround(frame.height())) - wm.top - wm.bottom + gtk.top + gtk.bottom - 2 * border;
+    c.sendToRoot(id, c.atom(X11Connection::NET_MOVERESIZE_WINDOW),
+                 {northWestGravity | moveResizeAll | (sourcePager << 12), static_cast<uint32_t>(x),
+                  static_cast<uint32_t>(y), static_cast<uint32_t>(std::max(1, width)),
+                  static_cast<uint32_t>(std::max(1, height))});
+}
+
+void X11Desktop::raise(WindowId window)
+{
+    d->connection.sendToRoot(static_cast<xcb_window_t>(window), d->connection.atom(X11Connection::NET_RESTACK_WINDOW),
+                             {sourcePager, XCB_WINDOW_NONE, stackAbove, 0, 0});
+}
+
+std::optional<AppHandle> X11Desktop::focusedApp()
+{
+    const auto active = d->activeClient();
+    if (!active)
+        return std::nullopt;
+    return AppHandle{active->pid, active->identity};
+}
+
+std::optional<WindowId> X11Desktop::focusedWindow(const AppHandle& app)
+{
+    const auto active = d->activeClient();
+    if (!active || active->pid != app.pid || active->identity != app.bundleID)
+        return std::nullopt;
+    return active->id;
+}
+
+std::optional<WindowId> X11Desktop::mainWindow(const AppHandle& app)
+{
+    for (const ClientWindow& window : d->standardFromTop(app)) {
+        if (!window.minimized)
+            return window.id;
+    }
+    return std::nullopt;
+}
+
+ScreenList X11Desktop::screens()
+{
+    return d->screens();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Desktop.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+class DesktopEntries;
+
+// The real desktop: an X11 display and its EWMH window manager, on a connection of its own.
+// Several instances may work side by side (the window engine keeps one for its worker
+// thread); one instance may be used from many threads at once.
+class X11Desktop : public Desktop {
+public:
+    // An empty display name means $DISPLAY. When the display cannot be opened the desktop
+    // still works: it is not trusted and has no applications. `entries` defaults to the
+    // session's installed desktop entries.
+    explicit X11Desktop(const QByteArray& displayName,
+                        std::shared_ptr<const DesktopEntries> entries = nullptr,
+                        std::chrono::milliseconds requestTimeout = Desktop::defaultRequestTimeout);
+    ~X11Desktop() override;
+
+    std::chrono::milliseconds requestTimeout() const override;
+    bool trusted() override;
+
+    QList<RunningApp> runningApps() override;
+    std::optional<AppHandle> frontmostApp() override;
+    bool isTerminated(const AppHandle& app) override;
+    void activate(const AppHandle& app) override;
+    void hide(const AppHandle& app) override;
+    void unhide(const AppHandle& app) override;
+    void terminate(const AppHandle& app) override;
+
+    std::optional<QList<WindowId>> windows(const AppHandle& app) override;
+    std::optional<bool> isStandard(WindowId window) override;
+    std::optional<QString> title(WindowId window) override;
+    std::optional<bool> isMinimized(WindowId window) override;
+    void setMinimized(WindowId window, bool minimized) override;
+    std::optional<QRectF> frame(WindowId window) override;
+    void setFrame(WindowId window, const QRectF& frame) override;
+    void raise(WindowId window) override;
+    std::optional<AppHandle> focusedApp() override;
+    std::optional<WindowId> focusedWindow(const AppHandle& app) override;
+    std::optional<WindowId> mainWindow(const AppHandle& app) override;
+
+    ScreenList screens() override;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
