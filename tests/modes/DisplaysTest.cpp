@@ -1,8 +1,26 @@
 #include "modes/Displays.h"
+#include "modes/LayoutTemplate.h"
+#include "shell/Translations.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The string table needs the application object; a QApplication so that widget tests in
+// this program can share it.
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tests_modes";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv); // kept for the life of the test program
+}
 
 ScreenList screensOf(const QList<QRectF>& frames)
 {
@@ -40,4 +58,16 @@ TEST(DisplaysTitle, NamesTheDisplaysInWords)
     EXPECT_EQ(Displays::title(QString()), QStringLiteral("0 displays ()"));
     // Empty pieces are dropped before counting.
     EXPECT_EQ(Displays::title(QStringLiteral("+1920x1080+")), QStringLiteral("One display (1920×1080)"));
+}
+
+TEST(DisplaysTitle, IndonesianTitlesComeFromTheStringTable)
+{
+    ensureApplication();
+    const Translations indonesian{QLocale(QLocale::Indonesian, QLocale::Indonesia)};
+    ASSERT_TRUE(indonesian.isInstalled());
+    // The translations keep the placeholders of their keys, so they are filled, not replaced
+    // by the English fallback.
+    EXPECT_EQ(Displays::title(QStringLiteral("1512x982+1920x1080")), QStringLiteral("2 layar (1512×982, 1920×1080)"));
+    EXPECT_EQ(Displays::title(QStringLiteral("1512x982")), QStringLiteral("Satu layar (1512×982)"));
+    EXPECT_EQ(LayoutTemplates::title(LayoutTemplate::centerFocus), QStringLiteral("Fokus tengah"));
 }
