@@ -10,11 +10,11 @@
 //                       [--title T] [--geometry WxH+X+Y] [--type normal|dialog|utility]
 //                       [--minimized]
 //                       [--window "title=T;geometry=WxH+X+Y;frame=WxH+X+Y;type=dialog;
-//                                  minimized;transient;notitle;gtkextents=L,R,T,B"]...
+//                                  minimized;transient;notitle;nopid;gtkextents=L,R,T,B"]...
 // Without --window the single-window options describe one window. "geometry" is the client
 // area as X11 has it; "frame" is the outer frame, decorations included (the client asks the
 // window manager for its frame extents first). "transient" makes the window transient for
-// the process's first window.
+// the process's first window; "nopid" leaves out _NET_WM_PID on that window only.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
@@ -50,6 +50,7 @@ struct WindowSpec {
     std::string type = "normal";
     bool minimized = false;
     bool transient = false;
+    bool withPid = true;
     std::optional<std::vector<uint32_t>> gtkExtents;
 };
 
@@ -130,6 +131,8 @@ WindowSpec parseWindow(const std::string& text)
             spec.minimized = true;
         } else if (key == "transient") {
             spec.transient = true;
+        } else if (key == "nopid") {
+            spec.withPid = false;
         } else if (key == "gtkextents") {
             std::vector<uint32_t> extents;
             for (const std::string& part : split(value, ','))
@@ -368,7 +371,7 @@ private:
         char host[256] = {};
         gethostname(host, sizeof host - 1);
         setText(window.id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, host);
-        if (m_options.withPid) {
+        if (m_options.withPid && spec.withPid) {
             const uint32_t pid = static_cast<uint32_t>(getpid());
             setProperty(window.id, m_atoms[NET_WM_PID], XCB_ATOM_CARDINAL, 32, 1, &pid);
         }

@@ -1,0 +1,300 @@
+#include "PrivateDesktop.h"
+
+#include "platform/x11/X11Desktop.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRect>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int startTimeoutMs = 15000;
+
+const char* const openboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
+  <focus>
+    <focusNew>yes</focusNew>
+    <followMouse>no</followMouse>
+    <focusLast>yes</focusLast>
+    <underMouse>no</underMouse>
+  </focus>
+  <placement><policy>Smart</policy><center>no</center></placement>
+  <desktops><number>1</number><firstdesk>1</firstdesk></desktops>
+  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+  <keyboard></keyboard>
+  <mouse></mouse>
+  <applications></applications>
+</openbox_config>
+)";
+
+// Reads the display number Xvfb writes to its -displayfd descriptor once it accepts clients.
+QByteArray readDisplayNumber(int fd, int timeoutMs)
+{
+    QByteArray text;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        pollfd descriptor{fd, POLLIN, 0};
+        const int ready = poll(&descriptor, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        if (ready <= 0)
+            continue;
+        char buffer[32];
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        text.append(buffer, count);
+        if (text.contains('\n'))
+            break;
+    }
+    return text.trimmed();
+}
+
+} // namespace
+
+PrivateDesktop::PrivateDesktop()
+    : PrivateDesktop(Options{})
+{
+}
+
+PrivateDesktop::PrivateDesktop(const Options& options)
+    : m_home(std::make_unique<QTemporaryDir>())
+    , m_screenSize(options.screenSize)
+{
+    if (!m_home->isValid()) {
+        m_problem = QStringLiteral("no temporary folder");
+        return;
+    }
+    if (startServer(options.screenSize) && options.windowManager)
+        startWindowManager();
+}
+
+PrivateDesktop::~PrivateDesktop()
+{
+    stopWindowManager();
+    if (m_server.state() != QProcess::NotRunning) {
+        resumeServer();
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+}
+
+PrivateDesktop& PrivateDesktop::shared()
+{
+    static PrivateDesktop display;
+    return display;
+}
+
+QGuiApplication& PrivateDesktop::guiApplication()
+{
+    static std::unique_ptr<QGuiApplication> app = [] {
+        PrivateDesktop& display = shared();
+        qputenv("DISPLAY", display.displayName());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static int argc = 1;
+        static char name[] = "quorvant-tests";
+        static char* argv[] = {name, nullptr};
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }();
+    return *app;
+}
+
+bool PrivateDesktop::isRunning() const
+{
+    return m_server.state() == QProcess::Running && !m_displayName.isEmpty() && m_problem.isEmpty();
+}
+
+QProcessEnvironment PrivateDesktop::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_displayName));
+    // Keep the tools away from the user's own configuration and caches.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("HOME"), m_home->path());
+    environment.remove(QStringLiteral("XAUTHORITY"));
+    return environment;
+}
+
+bool PrivateDesktop::startServer(const QSize& screenSize)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        m_problem = QStringLiteral("no pipe for Xvfb");
+        return false;
+    }
+    const int writeEnd = pipeFds[1];
+    m_server.setStandardOutputFile(QProcess::nullDevice());
+    m_server.setStandardErrorFile(m_home->filePath(QStringLiteral("xvfb.log")));
+    // Only the write end goes to the server, as the descriptor it reports its display on.
+    m_server.setChildProcessModifier([writeEnd] { fcntl(writeEnd, F_SETFD, 0); });
+    const QString screen = QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height());
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QString::number(writeEnd), QStringLiteral("-screen"),
+                    QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                    QStringLiteral("-noreset")});
+    close(writeEnd);
+    if (!m_server.waitForStarted(startTimeoutMs)) {
+        close(pipeFds[0]);
+        m_problem = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
+        return false;
+    }
+    const QByteArray number = readDisplayNumber(pipeFds[0], startTimeoutMs);
+    close(pipeFds[0]);
+    bool ok = false;
+    number.toInt(&ok);
+    if (!ok) {
+        m_problem = QStringLiteral("Xvfb reported no display");
+        return false;
+    }
+    m_displayName = ':' + number;
+    return true;
+}
+
+QString PrivateDesktop::writeOpenboxConfig()
+{
+    const QString path = m_home->filePath(QStringLiteral("openbox-rc.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(openboxConfig);
+    return path;
+}
+
+bool PrivateDesktop::startWindowManager()
+{
+    if (m_server.state() != QProcess::Running || windowManagerRunning())
+        return windowManagerRunning();
+    const QString config = writeOpenboxConfig();
+    if (config.isEmpty()) {
+        m_problem = QStringLiteral("cannot write the openbox configuration");
+        return false;
+    }
+    m_windowManager.setProcessEnvironment(environment());
+    m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+    m_windowManager.setStandardOutputFile(m_home->filePath(QStringLiteral("openbox.log")));
+    m_windowManager.start(QStringLiteral("openbox"),
+                          {QStringLiteral("--config-file"), config, QStringLiteral("--sm-disable")});
+    if (!m_windowManager.waitForStarted(startTimeoutMs) || !waitForWindowManager(true)) {
+        m_problem = QStringLiteral("openbox did not take over the display");
+        return false;
+    }
+    return true;
+}
+
+void PrivateDesktop::stopWindowManager()
+{
+    if (m_windowManager.state() == QProcess::NotRunning)
+        return;
+    m_windowManager.terminate();
+    if (!m_windowManager.waitForFinished(5000)) {
+        m_windowManager.kill();
+        m_windowManager.waitForFinished(5000);
+    }
+    waitForWindowManager(false);
+}
+
+bool PrivateDesktop::windowManagerRunning() const
+{
+    return m_windowManager.state() == QProcess::Running;
+}
+
+bool PrivateDesktop::waitForWindowManager(bool running) const
+{
+    X11Desktop desktop(m_displayName, nullptr, std::chrono::milliseconds(500));
+    QDeadlineTimer deadline(startTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (desktop.trusted() == running)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+void PrivateDesktop::pauseServer()
+{
+    if (m_server.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_server.processId()), SIGSTOP);
+}
+
+void PrivateDesktop::resumeServer()
+{
+    if (m_server.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_server.processId()), SIGCONT);
+}
+
+QString PrivateDesktop::run(const QString& program, const QStringList& arguments, int timeoutMs) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QStringList PrivateDesktop::monitorNames() const
+{
+    // " 0: +*screen 1600/423x1000/265+0+0  screen"
+    static const QRegularExpression line(QStringLiteral(R"(^\s*\d+:\s+[+*]*(\S+)\s)"));
+    QStringList names;
+    for (const QString& text : run(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")}).split(u'\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch())
+            names.append(match.captured(1));
+    }
+    return names;
+}
+
+bool PrivateDesktop::resetMonitors()
+{
+    // The server's own monitor cannot be deleted (the request fails); every added one can.
+    for (const QString& name : monitorNames())
+        run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), name});
+    return monitorNames().size() == 1;
+}
+
+bool PrivateDesktop::setMonitors(const QList<QRect>& monitors)
+{
+    if (!resetMonitors() || monitors.isEmpty())
+        return false;
+    // The remaining line ends with the output's name ("screen" on Xvfb).
+    const QString listing = run(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
+    const QStringList words = listing.split(u'\n', Qt::SkipEmptyParts).value(1).split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return false;
+    const QString output = words.last();
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        const QRect& area = monitors.at(i);
+        // Physical sizes at about 100 dpi.
+        const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                     .arg(area.width())
+                                     .arg(area.width() / 4)
+                                     .arg(area.height())
+                                     .arg(area.height() / 4)
+                                     .arg(area.x())
+                                     .arg(area.y());
+        run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("quorvant-%1").arg(i), geometry,
+                                       i == 0 ? output : QStringLiteral("none")});
+    }
+    return monitorNames().size() == monitors.size();
+}
