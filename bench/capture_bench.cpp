@@ -1,0 +1,118 @@
+// Capture benchmark: on a private Xvfb display with openbox and 40 test windows, times one
+// capture of the desktop (the visible applications and their windows) against listing the
+// same windows with `wmctrl -lpGx`, side by side in one run, and prints the figures.
+//
+//   capture_bench [rounds]
+
+#include "modes/WindowService.h"
+#include "platform/x11/X11Desktop.h"
+#include "support/PrivateDesktop.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int processes = 8;
+constexpr int windowsPerProcess = 5;
+
+struct Figures {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Figures summarize(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return {samples.front(), samples[samples.size() / 2], samples.back()};
+}
+
+QString line(const char* what, const Figures& f)
+{
+    return QStringLiteral("%1  min %2 ms  median %3 ms  max %4 ms")
+        .arg(QString::fromLatin1(what), -22)
+        .arg(f.min, 0, 'f', 3)
+        .arg(f.median, 0, 'f', 3)
+        .arg(f.max, 0, 'f', 3);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 50;
+    QTextStream out(stdout);
+
+    PrivateDesktop display(PrivateDesktop::Options{true, QSize(1920, 1080)});
+    if (!display.isRunning()) {
+        out << "could not start the private display: " << display.problem() << "\n";
+        return 1;
+    }
+
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int p = 0; p < processes; ++p) {
+        QStringList arguments{QStringLiteral("--class"), QStringLiteral("bench%1").arg(p)};
+        for (int w = 0; w < windowsPerProcess; ++w) {
+            const int n = p * windowsPerProcess + w;
+            arguments << QStringLiteral("--window")
+                      << QStringLiteral("title=Window %1;geometry=300x200+%2+%3").arg(n).arg(20 + (n % 8) * 200).arg(20 + (n / 8) * 180);
+        }
+        auto client = std::make_unique<QProcess>();
+        client->setProcessEnvironment(display.environment());
+        client->start(QStringLiteral(QUORVANT_TESTCLIENT), arguments);
+        client->waitForReadyRead(10000); // "ready" once every window is managed
+        clients.push_back(std::move(client));
+    }
+
+    X11Desktop desktop(display.displayName());
+    WindowService service(desktop);
+    const int expected = processes * windowsPerProcess;
+    const int captured = static_cast<int>(service.capture(service.visibleApps()).size());
+
+    QProcess wmctrl;
+    wmctrl.setProcessEnvironment(display.environment());
+    auto listWithWmctrl = [&] {
+        wmctrl.start(QStringLiteral("wmctrl"), {QStringLiteral("-lpGx")});
+        wmctrl.waitForFinished(10000);
+        return static_cast<int>(wmctrl.readAllStandardOutput().count('\n'));
+    };
+    const int listed = listWithWmctrl();
+    out << "windows: " << expected << " shown, " << captured << " captured, " << listed << " listed by wmctrl\n";
+
+    std::vector<double> captureMs;
+    std::vector<double> appsMs;
+    std::vector<double> wmctrlMs;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        timer.start();
+        const auto apps = service.visibleApps();
+        appsMs.push_back(timer.nsecsElapsed() / 1e6);
+        service.capture(apps);
+        captureMs.push_back(timer.nsecsElapsed() / 1e6);
+
+        timer.start();
+        listWithWmctrl();
+        wmctrlMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+
+    const Figures capture = summarize(captureMs);
+    const Figures wm = summarize(wmctrlMs);
+    out << rounds << " rounds, alternating\n";
+    out << line("visible apps only", summarize(appsMs)) << "\n";
+    out << line("capture (apps + windows)", capture) << "\n";
+    out << line("wmctrl -lpGx", wm) << "\n";
+    out << QStringLiteral("ratio capture / wmctrl (medians): %1").arg(capture.median / wm.median, 0, 'f', 2) << "\n";
+
+    for (auto& client : clients) {
+        client->terminate();
+        client->waitForFinished(2000);
+    }
+    return 0;
+}
