@@ -470,27 +470,43 @@ void X11Desktop::setFrame(WindowId window, const QRectF& frame)
         return;
     const auto deadline = c.deadline();
     const auto id = static_cast<xcb_window_t>(window);
-    const auto stateCookie = c.requestProperty(id, c.atom(X11Connection::NET_WM_STATE));
-    const auto extentsCookie = c.requestProperty(id, c.atom(X11Connection::NET_FRAME_EXTENTS), 4);
-    const auto gtkCookie = c.requestProperty(id, c.atom(X11Connection::GTK_FRAME_EXTENTS), 4);
-    const auto geometryCookie = xcb_get_geometry(c.raw(), id);
-    const auto stateReply = c.propertyReply(stateCookie, deadline);
-    const auto extentsReply = c.propertyReply(extentsCookie, deadline);
-    const auto gtkReply = c.propertyReply(gtkCookie, deadline);
-    const auto geometry = c.reply<xcb_get_geometry_reply_t>(geometryCookie.sequence, deadline);
-    if (!stateReply || !geometry)
-        return; // the window is gone or the server does not answer
-
-    const QList<uint32_t> state = X11Connection::cardinals(stateReply.get());
+    const xcb_atom_t stateAtom = c.atom(X11Connection::NET_WM_STATE);
     const xcb_atom_t vertical = c.atom(X11Connection::NET_WM_STATE_MAXIMIZED_VERT);
     const xcb_atom_t horizontal = c.atom(X11Connection::NET_WM_STATE_MAXIMIZED_HORZ);
     const xcb_atom_t fullscreen = c.atom(X11Connection::NET_WM_STATE_FULLSCREEN);
-    const xcb_atom_t stateAtom = c.atom(X11Connection::NET_WM_STATE);
-    // A maximised or full-screen window ignores moves and resizes until the state is gone.
-    if (state.contains(vertical) || state.contains(horizontal))
-        c.sendToRoot(id, stateAtom, {stateRemove, vertical, horizontal, sourcePager, 0});
-    if (state.contains(fullscreen))
-        c.sendToRoot(id, stateAtom, {stateRemove, fullscreen, 0, sourcePager, 0});
+    const auto stretched = [&](const QList<uint32_t>& state) {
+        return state.contains(vertical) || state.contains(horizontal) || state.contains(fullscreen);
+    };
+
+    auto stateReply = c.propertyReply(c.requestProperty(id, stateAtom), deadline);
+    if (!stateReply)
+        return; // the window is gone or the server does not answer
+    QList<uint32_t> state = X11Connection::cardinals(stateReply.get());
+    if (stretched(state)) {
+        // A maximised or full-screen window ignores moves and resizes, and it has other
+        // decorations: drop the states and wait until the window manager has done so, so that
+        // the extents read below are those of the window in its normal state.
+        if (state.contains(vertical) || state.contains(horizontal))
+            c.sendToRoot(id, stateAtom, {stateRemove, vertical, horizontal, sourcePager, 0});
+        if (state.contains(fullscreen))
+            c.sendToRoot(id, stateAtom, {stateRemove, fullscreen, 0, sourcePager, 0});
+        while (stretched(state) && Clock::now() < deadline) {
+            QThread::msleep(5);
+            stateReply = c.propertyReply(c.requestProperty(id, stateAtom), deadline);
+            if (!stateReply)
+                return;
+            state = X11Connection::cardinals(stateReply.get());
+        }
+    }
+
+    const auto extentsCookie = c.requestProperty(id, c.atom(X11Connection::NET_FRAME_EXTENTS), 4);
+    const auto gtkCookie = c.requestProperty(id, c.atom(X11Connection::GTK_FRAME_EXTENTS), 4);
+    const auto geometryCookie = xcb_get_geometry(c.raw(), id);
+    const auto extentsReply = c.propertyReply(extentsCookie, deadline);
+    const auto gtkReply = c.propertyReply(gtkCookie, deadline);
+    const auto geometry = c.reply<xcb_get_geometry_reply_t>(geometryCookie.sequence, deadline);
+    if (!geometry)
+        return;
 
     // With north-west gravity the window manager puts the outer frame's top-left corner at
     // (x, y) but takes the size of the client area, so the decorations come off the size.

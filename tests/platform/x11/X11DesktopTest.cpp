@@ -1,0 +1,442 @@
+#include "support/X11DesktopDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Test-client windows as command-line arguments.
+QStringList windowArgs(const QStringList& specs)
+{
+    QStringList arguments;
+    for (const QString& spec : specs)
+        arguments << QStringLiteral("--window") << spec;
+    return arguments;
+}
+
+QStringList clientArgs(const QString& wmClass, const QStringList& windows, const QStringList& extra = {})
+{
+    return QStringList{QStringLiteral("--class"), wmClass} + extra + windowArgs(windows);
+}
+
+std::optional<RunningApp> findApp(Desktop& desktop, const AppHandle& handle)
+{
+    for (const RunningApp& app : desktop.runningApps()) {
+        if (app.handle == handle)
+            return app;
+    }
+    return std::nullopt;
+}
+
+// The root window's stacking list as an outside tool sees it, bottom to top.
+QList<WindowId> externalStacking(PrivateDesktop& display)
+{
+    const QString text = display.run(QStringLiteral("xprop"),
+                                     {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<WindowId> windows;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const QRegularExpressionMatch& match : id.globalMatch(text))
+        windows.append(match.captured().toULongLong(nullptr, 16));
+    return windows;
+}
+
+QString hex(WindowId window)
+{
+    return QStringLiteral("0x") + QString::number(window, 16);
+}
+
+class X11DesktopTest : public ::testing::Test {
+protected:
+    AppHandle start(const QString& wmClass, const QStringList& windows, const QStringList& extra = {})
+    {
+        return driver.startClient(clientArgs(wmClass, windows, extra), wmClass, wmClass.toLower(),
+                                  !extra.contains(QStringLiteral("--no-pid")));
+    }
+
+    X11DesktopDriver driver;
+    Desktop& desktop = driver.desktop();
+};
+
+TEST_F(X11DesktopTest, ListsApplicationsWithTheirProcessesAndWindowsInOrder)
+{
+    const AppHandle first = start(QStringLiteral("QuorvantListFirst"),
+                                  {QStringLiteral("title=Main;frame=400x300+100+100"),
+                                   QStringLiteral("title=Question;frame=300x200+150+150;type=dialog"),
+                                   QStringLiteral("title=Tools;frame=200x300+600+100;type=utility"),
+                                   QStringLiteral("title=Attached;frame=300x200+200+200;transient"),
+                                   QStringLiteral("title=Grüße ✓;frame=400x300+700+400"),
+                                   QStringLiteral("notitle;frame=300x300+300+500")});
+    const AppHandle second = start(QStringLiteral("QuorvantListSecond"), {QStringLiteral("title=Other;frame=400x300+900+100")});
+
+    EXPECT_EQ(first.pid, driver.processId(first));
+    EXPECT_EQ(first.bundleID, QStringLiteral("QuorvantListFirst"));
+    const QList<RunningApp> apps = desktop.runningApps();
+    const auto position = [&](const AppHandle& handle) {
+        return std::find_if(apps.begin(), apps.end(), [&](const RunningApp& app) { return app.handle == handle; })
+            - apps.begin();
+    };
+    ASSERT_LT(position(first), apps.size());
+    ASSERT_LT(position(second), apps.size());
+    EXPECT_LT(position(first), position(second)); // oldest first
+    EXPECT_EQ(apps.at(position(first)).name, QStringLiteral("QuorvantListFirst"));
+    EXPECT_FALSE(apps.at(position(first)).hidden);
+
+    const QList<WindowId> ids = driver.windowIds(first);
+    ASSERT_EQ(ids.size(), 6);
+    EXPECT_EQ(desktop.windows(first), ids); // every kind, in the order they were made
+
+    const struct {
+        int window;
+        bool standard;
+        const char* title;
+    } cases[] = {
+        {0, true, "Main"},
+        {1, false, "Question"},
+        {2, false, "Tools"},
+        {3, false, "Attached"}, // a normal window that is transient for another is no standard window
+        {4, true, "Grüße ✓"},
+        {5, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(desktop.isStandard(ids.at(c.window)), std::optional<bool>(c.standard));
+        EXPECT_EQ(desktop.title(ids.at(c.window)), std::optional<QString>(QString::fromUtf8(c.title)));
+    }
+}
+
+TEST_F(X11DesktopTest, ReadsOfAWindowThatIsGoneGiveNothing)
+{
+    const AppHandle app = start(QStringLiteral("QuorvantGone"), {QStringLiteral("title=Brief;frame=300x200+100+100")});
+    const WindowId window = driver.windowIds(app).value(0);
+    driver.stopApp(app);
+
+    EXPECT_FALSE(desktop.isStandard(window));
+    EXPECT_FALSE(desktop.title(window));
+    EXPECT_FALSE(desktop.isMinimized(window));
+    EXPECT_FALSE(desktop.frame(window));
+    EXPECT_EQ(desktop.windows(app), std::optional<QList<WindowId>>(QList<WindowId>()));
+    EXPECT_TRUE(desktop.isTerminated(app));
+    EXPECT_FALSE(findApp(desktop, app));
+    // Requests about it are harmless.
+    desktop.setFrame(window, QRectF(0, 0, 200, 200));
+    desktop.raise(window);
+    desktop.setMinimized(window, true);
+    EXPECT_TRUE(desktop.trusted());
+}
+
+TEST_F(X11DesktopTest, WindowsWithoutPidJoinTheirProcessOrStandAlone)
+{
+    // Only the second window lacks the pid: the X client's other window still names it.
+    const AppHandle mixed = start(QStringLiteral("QuorvantHalfPid"),
+                                  {QStringLiteral("title=With;frame=300x200+100+100"),
+                                   QStringLiteral("title=Without;frame=300x200+500+100;nopid")});
+    EXPECT_EQ(desktop.windows(mixed), driver.windowIds(mixed));
+    EXPECT_NE(mixed.pid, 0);
+
+    // A process that names no pid at all is an application of pid 0.
+    const AppHandle anonymous = start(QStringLiteral("QuorvantNoPid"), {QStringLiteral("title=Nobody;frame=300x200+100+400")},
+                                      {QStringLiteral("--no-pid")});
+    EXPECT_EQ(anonymous.pid, 0);
+    EXPECT_TRUE(findApp(desktop, anonymous));
+    EXPECT_EQ(desktop.windows(anonymous), driver.windowIds(anonymous));
+}
+
+TEST_F(X11DesktopTest, OuterFramesAgreeWithXwininfoAndSubtractClientShadows)
+{
+    const AppHandle app = start(QStringLiteral("QuorvantFrames"),
+                                {QStringLiteral("title=Plain;frame=400x300+100+100"),
+                                 QStringLiteral("title=Shadowed;geometry=440x340+600+200;gtkextents=10,10,8,12"),
+                                 QStringLiteral("title=Off screen;frame=400x300-50-30")});
+    const QList<WindowId> ids = driver.windowIds(app);
+    ASSERT_EQ(ids.size(), 3);
+
+    EXPECT_EQ(desktop.frame(ids[0]), std::optional<QRectF>(QRectF(100, 100, 400, 300)));
+    EXPECT_EQ(desktop.frame(ids[0]), std::optional<QRectF>(QRectF(driver.externalFrame(ids[0]))));
+    EXPECT_EQ(desktop.frame(ids[2]), std::optional<QRectF>(QRectF(driver.externalFrame(ids[2]))));
+
+    // A client-side decorated window draws its shadow inside its own area: the frame seen
+    // by the user is the X frame less the shadow on every side.
+    const QRect outer = driver.externalFrame(ids[1]);
+    EXPECT_EQ(desktop.frame(ids[1]),
+              std::optional<QRectF>(QRectF(outer.adjusted(10, 8, -10, -12))));
+    const QRectF target(300, 250, 500, 400);
+    desktop.setFrame(ids[1], target);
+    driver.settle();
+    EXPECT_EQ(desktop.frame(ids[1]), std::optional<QRectF>(target));
+}
+
+TEST_F(X11DesktopTest, SettingAFrameFirstUndoesMaximizedAndFullScreen)
+{
+    const AppHandle app = start(QStringLiteral("QuorvantMaximized"),
+                                {QStringLiteral("title=Big;frame=400x300+100+100"),
+                                 QStringLiteral("title=Whole;frame=400x300+200+200")});
+    const QList<WindowId> ids = driver.windowIds(app);
+    driver.display().run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hex(ids[0]),
+                                                    QStringLiteral("-b"), QStringLiteral("add,maximized_vert,maximized_horz")});
+    driver.display().run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hex(ids[1]),
+                                                    QStringLiteral("-b"), QStringLiteral("add,fullscreen")});
+    driver.settle();
+    ASSERT_EQ(driver.externalFrame(ids[1]), QRect(0, 0, 1600, 1000));
+
+    const QRectF left(0, 0, 800, 500);
+    const QRectF right(800, 500, 800, 500);
+    desktop.setFrame(ids[0], left);
+    desktop.setFrame(ids[1], right);
+    driver.settle();
+    EXPECT_EQ(QRectF(driver.externalFrame(ids[0])), left);
+    EXPECT_EQ(QRectF(driver.externalFrame(ids[1])), right);
+    const QString states = driver.display().run(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(ids[0]),
+                                                                          QStringLiteral("_NET_WM_STATE")})
+        + driver.display().run(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(ids[1]), QStringLiteral("_NET_WM_STATE")});
+    EXPECT_FALSE(states.contains(QLatin1String("MAXIMIZED"))) << states.toStdString();
+    EXPECT_FALSE(states.contains(QLatin1String("FULLSCREEN"))) << states.toStdString();
+}
+
+TEST_F(X11DesktopTest, XtermLandsWithinOneCharacterCell)
+{
+    // xterm sizes itself in character cells; the window manager rounds a requested size down
+    // to whole cells, so the frame can fall short by less than one cell. Its position is exact.
+    const AppHandle terminal = driver.startProgram(QStringLiteral("xterm"),
+                                                   {QStringLiteral("-geometry"), QStringLiteral("80x24+100+100")});
+    const QList<WindowId> ids = desktop.windows(terminal).value_or(QList<WindowId>());
+    ASSERT_EQ(ids.size(), 1);
+    const QString hints = driver.display().run(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(ids[0]),
+                                                                         QStringLiteral("WM_NORMAL_HINTS")});
+    const QRegularExpressionMatch increment =
+        QRegularExpression(QStringLiteral(R"(resize increment: (\d+) by (\d+))")).match(hints);
+    ASSERT_TRUE(increment.hasMatch()) << hints.toStdString();
+    const int cellWidth = increment.captured(1).toInt();
+    const int cellHeight = increment.captured(2).toInt();
+
+    for (const QRectF& target : {QRectF(200, 150, 603, 411), QRectF(40, 60, 500, 300)}) {
+        desktop.setFrame(ids[0], target);
+        driver.settle();
+        const QRect landed = driver.externalFrame(ids[0]);
+        EXPECT_EQ(landed.topLeft(), target.topLeft().toPoint());
+        EXPECT_LE(landed.width(), target.width());
+        EXPECT_GT(landed.width(), target.width() - cellWidth);
+        EXPECT_LE(landed.height(), target.height());
+        EXPECT_GT(landed.height(), target.height() - cellHeight);
+        EXPECT_EQ(desktop.frame(ids[0]), std::optional<QRectF>(QRectF(landed)));
+    }
+}
+
+TEST_F(X11DesktopTest, MinimizedStateIsReadAndWritten)
+{
+    const AppHandle app = start(QStringLiteral("QuorvantMinimize"),
+                                {QStringLiteral("title=Up;frame=400x300+100+100"),
+                                 QStringLiteral("title=Down;frame=400x300+600+100;minimized")});
+    const QList<WindowId> ids = driver.windowIds(app);
+    EXPECT_EQ(desktop.isMinimized(ids[0]), std::optional<bool>(false));
+    EXPECT_EQ(desktop.isMinimized(ids[1]), std::optional<bool>(true));
+
+    desktop.setMinimized(ids[0], true);
+    desktop.setMinimized(ids[1], false);
+    driver.settle();
+    EXPECT_EQ(desktop.isMinimized(ids[0]), std::optional<bool>(true));
+    EXPECT_EQ(desktop.isMinimized(ids[1]), std::optional<bool>(false));
+    EXPECT_TRUE(driver.display().run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hex(ids[1])})
+                    .contains(QLatin1String("IsViewable")));
+
+    // Minimized by someone else (here xdotool, as a taskbar would).
+    driver.display().run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), hex(ids[1])});
+    driver.settle();
+    EXPECT_EQ(desktop.isMinimized(ids[1]), std::optional<bool>(true));
+}
+
+TEST_F(X11DesktopTest, HidingIsSeenByEveryConnectionAndUnhidingRestoresOnlyWhatItHid)
+{
+    const AppHandle app = start(QStringLiteral("QuorvantHide"),
+                                {QStringLiteral("title=One;frame=400x300+100+100"),
+                                 QStringLiteral("title=Two;frame=400x300+600+100"),
+                                 QStringLiteral("title=Parked;frame=400x300+300+500;minimized")});
+    const QList<WindowId> ids = driver.windowIds(app);
+    X11Desktop other(driver.display().displayName(), std::make_shared<const DesktopEntries>(QStringList()));
+
+    desktop.hide(app);
+    driver.settle();
+    for (WindowId window : ids)
+        EXPECT_EQ(desktop.isMinimized(window), std::optional<bool>(true));
+    ASSERT_TRUE(findApp(other, app));
+    EXPECT_TRUE(findApp(other, app)->hidden);
+
+    // Unhide on the other connection: the mark on the windows tells it what hide did.
+    other.unhide(app);
+    driver.settle();
+    EXPECT_EQ(desktop.isMinimized(ids[0]), std::optional<bool>(false));
+    EXPECT_EQ(desktop.isMinimized(ids[1]), std::optional<bool>(false));
+    EXPECT_EQ(desktop.isMinimized(ids[2]), std::optional<bool>(true));
+    EXPECT_FALSE(findApp(desktop, app)->hidden);
+
+    // A window the user brings back by hand ends the hidden state.
+    desktop.hide(app);
+    driver.settle();
+    ASSERT_TRUE(findApp(desktop, app)->hidden);
+    desktop.setMinimized(ids[1], false);
+    driver.settle();
+    EXPECT_FALSE(findApp(desktop, app)->hidden);
+}
+
+TEST_F(X11DesktopTest, TerminateClosesEveryWindowPolitely)
+{
+    const AppHandle app = start(QStringLiteral("QuorvantQuit"),
+                                {QStringLiteral("title=One;frame=300x200+100+100"),
+                                 QStringLiteral("title=Two;frame=300x200+500+100;type=dialog")});
+    EXPECT_FALSE(desktop.isTerminated(app));
+
+    desktop.terminate(app);
+    // The test client leaves once WM_DELETE_WINDOW has closed both of its windows: it was
+    // asked, not killed.
+    EXPECT_TRUE(driver.waitForProcessesToEnd(app));
+    driver.settle();
+    EXPECT_TRUE(desktop.isTerminated(app));
+    EXPECT_FALSE(findApp(desktop, app));
+}
+
+TEST_F(X11DesktopTest, ActivateRaiseAndFocus)
+{
+    const AppHandle back = start(QStringLiteral("QuorvantBack"),
+                                 {QStringLiteral("title=Lower;frame=400x300+100+100"),
+                                  QStringLiteral("title=Upper;frame=400x300+150+150"),
+                                  QStringLiteral("title=Ask;frame=300x200+200+200;type=dialog")});
+    const AppHandle front = start(QStringLiteral("QuorvantFront"), {QStringLiteral("title=Front;frame=400x300+300+300")});
+    const QList<WindowId> backIds = driver.windowIds(back);
+    const WindowId frontId = driver.windowIds(front).value(0);
+
+    // New windows take the focus.
+    EXPECT_EQ(desktop.focusedApp(), std::optional<AppHandle>(front));
+    EXPECT_EQ(desktop.frontmostApp(), std::optional<AppHandle>(front));
+    EXPECT_EQ(desktop.focusedWindow(front), std::optional<WindowId>(frontId));
+    EXPECT_FALSE(desktop.focusedWindow(back));
+    // The main window is the top-most standard one; the dialog on top does not count.
+    EXPECT_EQ(desktop.mainWindow(back), std::optional<WindowId>(backIds[1]));
+
+    desktop.raise(backIds[0]);
+    driver.settle();
+    EXPECT_EQ(externalStacking(driver.display()).value(externalStacking(driver.display()).size() - 1), backIds[0]);
+    EXPECT_EQ(desktop.mainWindow(back), std::optional<WindowId>(backIds[0]));
+
+    desktop.activate(back);
+    driver.settle();
+    EXPECT_EQ(desktop.focusedApp(), std::optional<AppHandle>(back));
+    EXPECT_EQ(desktop.focusedWindow(back), std::optional<WindowId>(backIds[0]));
+
+    // Activating an application whose windows are all minimized brings one back.
+    desktop.hide(front);
+    driver.settle();
+    desktop.activate(front);
+    driver.settle();
+    EXPECT_EQ(desktop.focusedApp(), std::optional<AppHandle>(front));
+    EXPECT_EQ(desktop.isMinimized(frontId), std::optional<bool>(false));
+}
+
+TEST_F(X11DesktopTest, ConcurrentCallersGetConsistentAnswers)
+{
+    const AppHandle app = start(QStringLiteral("QuorvantThreads"),
+                                {QStringLiteral("title=A;frame=400x300+100+100"),
+                                 QStringLiteral("title=B;frame=300x250+600+150"),
+                                 QStringLiteral("title=C;frame=350x200+200+600")});
+    const QList<WindowId> ids = driver.windowIds(app);
+    QList<QRectF> frames;
+    QStringList titles;
+    for (WindowId window : ids) {
+        frames.append(desktop.frame(window).value_or(QRectF()));
+        titles.append(desktop.title(window).value_or(QString()));
+    }
+
+    // Many threads on one connection: every answer must belong to its own question.
+    std::vector<int> mismatches(8, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < mismatches.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 25; ++round) {
+                const qsizetype i = static_cast<qsizetype>((t + static_cast<size_t>(round)) % 3);
+                if (desktop.frame(ids[i]) != std::optional<QRectF>(frames[i]))
+                    ++mismatches[t];
+                if (desktop.title(ids[i]) != std::optional<QString>(titles[i]))
+                    ++mismatches[t];
+                if (desktop.windows(app) != std::optional<QList<WindowId>>(ids))
+                    ++mismatches[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t t = 0; t < mismatches.size(); ++t)
+        EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+// Identity comes from _GTK_APPLICATION_ID, else from the desktop entries, else the class.
+TEST(X11DesktopIdentity, ApplicationsAreNamedByTheirDesktopEntries)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("applications"))));
+    const auto write = [&](const QString& file, const QByteArray& content) {
+        QFile out(data.filePath(QStringLiteral("applications/") + file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    };
+    write(QStringLiteral("org.example.Editor.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Example Editor\nExec=true\nStartupWMClass=QuorvantEditor\n");
+    write(QStringLiteral("quorvant-tool.desktop"), "[Desktop Entry]\nType=Application\nName=Handy Tool\nExec=true\n");
+    write(QStringLiteral("org.example.Palette.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Palette\nExec=true\nStartupWMClass=QuorvantPalette\n");
+    X11DesktopDriver driver(PrivateDesktop::shared(),
+                            std::make_shared<const DesktopEntries>(QStringList{data.path()}));
+    Desktop& desktop = driver.desktop();
+
+    const struct {
+        QStringList extra;
+        const char* wmClass;
+        const char* identity;
+        const char* name;
+    } cases[] = {
+        {{}, "quorvanteditor", "org.example.Editor", "Example Editor"},
+        {{QStringLiteral("--instance"), QStringLiteral("quorvant-tool")}, "QuorvantToolWindow", "quorvant-tool", "Handy Tool"},
+        {{QStringLiteral("--gtk-app-id"), QStringLiteral("org.example.Gtk")}, "QuorvantEditor", "org.example.Gtk",
+         "QuorvantEditor"},
+        {{}, "QuorvantUnlisted", "QuorvantUnlisted", "QuorvantUnlisted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identity);
+        const QString wmClass = QString::fromLatin1(c.wmClass);
+        const int instanceAt = static_cast<int>(c.extra.indexOf(QStringLiteral("--instance")));
+        const QString instance = instanceAt >= 0 ? c.extra.at(instanceAt + 1) : wmClass.toLower();
+        const AppHandle started = driver.startClient(
+            clientArgs(wmClass, {QStringLiteral("title=Window;frame=300x200+100+100")}, c.extra), wmClass, instance);
+        const QList<WindowId> ids = driver.windowIds(started);
+        ASSERT_EQ(ids.size(), 1);
+        std::optional<RunningApp> found;
+        for (const RunningApp& app : desktop.runningApps()) {
+            if (desktop.windows(app.handle).value_or(QList<WindowId>()).contains(ids.first()))
+                found = app;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->bundleID(), QString::fromLatin1(c.identity));
+        EXPECT_EQ(found->name, QString::fromLatin1(c.name));
+        EXPECT_EQ(found->pid(), driver.processId(started));
+        driver.stopApp(started);
+    }
+
+    // Only dialogs and panels: an application when its desktop entry can launch it, else not.
+    const AppHandle palette = driver.startClient(
+        clientArgs(QStringLiteral("QuorvantPalette"), {QStringLiteral("title=Colours;frame=200x300+100+100;type=utility")}),
+        QStringLiteral("QuorvantPalette"), QStringLiteral("quorvantpalette"));
+    const AppHandle helper = driver.startClient(
+        clientArgs(QStringLiteral("QuorvantHelper"), {QStringLiteral("title=Ask;frame=300x200+400+100;type=dialog")}),
+        QStringLiteral("QuorvantHelper"), QStringLiteral("quorvanthelper"));
+    EXPECT_EQ(palette.bundleID, QStringLiteral("org.example.Palette"));
+    EXPECT_TRUE(findApp(desktop, palette));
+    EXPECT_FALSE(findApp(desktop, helper));
+    EXPECT_EQ(desktop.windows(helper), driver.windowIds(helper)); // its windows are still reachable
+}
+
+} // namespace
