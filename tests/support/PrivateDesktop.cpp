@@ -195,11 +195,14 @@ bool PrivateDesktop::startWindowManager()
     return true;
 }
 
-void PrivateDesktop::stopWindowManager()
+void PrivateDesktop::stopWindowManager(bool abruptly)
 {
     if (m_windowManager.state() == QProcess::NotRunning)
         return;
-    m_windowManager.terminate();
+    if (abruptly)
+        m_windowManager.kill();
+    else
+        m_windowManager.terminate();
     if (!m_windowManager.waitForFinished(5000)) {
         m_windowManager.kill();
         m_windowManager.waitForFinished(5000);

@@ -51,7 +51,9 @@ public:
 
     // Starts openbox with the generated configuration and waits until it manages the display.
     bool startWindowManager();
-    void stopWindowManager();
+    // Asks openbox to quit; `abruptly` kills it instead (SIGKILL), leaving its root-window
+    // properties behind as a crashed window manager would.
+    void stopWindowManager(bool abruptly = false);
     bool windowManagerRunning() const;
 
     // Stops and resumes the X server (SIGSTOP / SIGCONT), to see callers survive a server
