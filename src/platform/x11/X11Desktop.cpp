@@ -149,7 +149,8 @@ public:
         connection.sendToRoot(window, connection.atom(X11Connection::WM_CHANGE_STATE), {iconicState, 0, 0, 0, 0});
     }
 
-    // Mapping an iconic window asks the window manager to restore it (ICCCM).
+    // Mapping an iconic window asks the window manager to restore it (ICCCM); openbox also
+    // raises and focuses it.
     void restore(xcb_window_t window) const { connection.mapWindow(window); }
 
     bool sameDisplayAsQt() const
@@ -547,6 +548,7 @@ std::optional<WindowId> X11Desktop::focusedWindow(const AppHandle& app)
 
 std::optional<WindowId> X11Desktop::mainWindow(const AppHandle& app)
 {
+    // A minimised window is nobody's main window: the top-most one still on screen.
     for (const ClientWindow& window : d->standardFromTop(app)) {
         if (!window.minimized)
             return window.id;
