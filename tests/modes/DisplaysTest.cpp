@@ -4,23 +4,12 @@
 
 #include <QApplication>
 
+#include "support/TestApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// The string table needs the application object; a QApplication so that widget tests in
-// this program can share it.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tests_modes";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv); // kept for the life of the test program
-}
 
 ScreenList screensOf(const QList<QRectF>& frames)
 {

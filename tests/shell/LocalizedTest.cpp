@@ -9,23 +9,12 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
+#include "support/TestApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// translate() and installTranslator() need the application object. A QApplication (not a
-// bare QCoreApplication) so that widget tests in this program can share it.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tests_shell";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv); // kept for the life of the test program
-}
 
 // A string table given as a map, installed while the object lives; stands in for a
 // translation whose placeholders are wrong.
