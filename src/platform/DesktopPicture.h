@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The desktop picture of each screen. Screens are numbered as in the platform's screen list
+// (Desktop::screens(), Qt's order). Pictures are absolute file paths. Main thread.
+//
+// Backends differ in what they can tell apart: GNOME-family desktops and the X root window
+// keep one picture for all screens, so every screen reports and takes the same one; XFCE keeps
+// one per monitor.
+class DesktopPicture {
+public:
+    virtual ~DesktopPicture() = default;
+
+    // The picture the screen shows, as far as the backend can tell; nothing when unknown.
+    virtual std::optional<QString> picture(int screen) = 0;
+    // Shows the picture on that screen; false when the desktop refused or could not be asked.
+    virtual bool setPicture(int screen, const QString& path) = 0;
+
+    // Chosen once for this session: gsettings on a GNOME-family desktop, xfconf on XFCE,
+    // otherwise the X root window of $DISPLAY.
+    static DesktopPicture& shared();
+};
