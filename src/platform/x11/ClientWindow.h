@@ -5,7 +5,9 @@
 
 #include <xcb/xcb.h>
 
-// What the desktop layer reads about one managed top-level client window in one pass.
+// What the desktop layer knows about one managed top-level client window: who it belongs to
+// and what kind it is. None of it changes during a window's life in practice, so it is read
+// once per window; changing state (minimised, hidden) is read separately when needed.
 struct ClientWindow {
     xcb_window_t id = XCB_WINDOW_NONE;
     qint64 pid = 0;           // _NET_WM_PID, or the pid of another window of the same X client; 0 when unknown
@@ -13,6 +15,4 @@ struct ClientWindow {
     QString identity;         // desktop-entry ID (or bare class) of its application
     QString name;             // the application's display name
     bool standard = false;    // normal type (or none) and not transient
-    bool minimized = false;   // _NET_WM_STATE_HIDDEN or ICCCM iconic
-    quint32 hiddenMark = 0;   // Quorvant's hide mark; 0 when there is none
 };

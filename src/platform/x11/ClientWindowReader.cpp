@@ -1,10 +1,10 @@
 #include "platform/x11/ClientWindowReader.h"
 
-#include <QHash>
 #include <QSysInfo>
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -12,7 +12,8 @@ namespace {
 // ICCCM's WM_STATE value of a minimised (iconic) window.
 constexpr uint32_t iconicState = 3;
 
-enum Property { Pid, Machine, Class, GtkId, Type, Transient, State, WmState, Mark, PropertyCount };
+// The properties that decide a window's application and kind.
+enum KnownProperty { Pid, Machine, Class, GtkId, Type, Transient, KnownPropertyCount };
 
 // The two strings of WM_CLASS: instance, then class.
 std::pair<QString, QString> splitClass(const QByteArray& value)
@@ -21,6 +22,12 @@ std::pair<QString, QString> splitClass(const QByteArray& value)
     const QString instance = parts.size() > 0 ? QString::fromLatin1(parts.at(0)) : QString();
     const QString wmClass = parts.size() > 1 ? QString::fromLatin1(parts.at(1)) : QString();
     return {instance, wmClass};
+}
+
+// Whether request `later` was sent after request `earlier` (sequence numbers wrap around).
+bool sentAfter(unsigned int later, unsigned int earlier)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(later - earlier)) > 0;
 }
 
 } // namespace
@@ -33,30 +40,236 @@ ClientWindowReader::ClientWindowReader(const X11Connection& connection, const De
 {
 }
 
-std::optional<QList<xcb_window_t>> ClientWindowReader::clientList(bool stacking,
-                                                                  X11Connection::Clock::time_point deadline) const
+std::optional<QList<xcb_window_t>> ClientWindowReader::clientList(Order order, Deadline deadline,
+                                                                  unsigned int* sequence) const
 {
     if (!m_connection.isOpen())
         return std::nullopt;
-    const xcb_atom_t list = m_connection.atom(stacking ? X11Connection::NET_CLIENT_LIST_STACKING
-                                                       : X11Connection::NET_CLIENT_LIST);
+    const xcb_atom_t list = m_connection.atom(order == Order::bottomToTop ? X11Connection::NET_CLIENT_LIST_STACKING
+                                                                          : X11Connection::NET_CLIENT_LIST);
     const auto cookie = m_connection.requestProperty(m_connection.root(), list, 1u << 16);
     const auto answer = m_connection.propertyReply(cookie, deadline);
     if (!answer || answer->type != XCB_ATOM_WINDOW)
         return std::nullopt;
+    *sequence = cookie.sequence;
     QList<xcb_window_t> windows;
     for (uint32_t window : X11Connection::cardinals(answer.get()))
         windows.append(window);
     return windows;
 }
 
-std::optional<QList<ClientWindow>> ClientWindowReader::clients() const
+std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Deadline deadline)
 {
-    const auto deadline = m_connection.deadline();
-    const auto windows = clientList(false, deadline);
+    unsigned int listedAt = 0;
+    const auto windows = clientList(order, deadline, &listedAt);
     if (!windows)
         return std::nullopt;
-    return read(*windows, deadline);
+
+    QHash<xcb_window_t, Known> known;
+    QList<xcb_window_t> unknown;
+    {
+        const QSet<xcb_window_t> listed(windows->cbegin(), windows->cend());
+        std::lock_guard lock(m_knownMutex);
+        // A window that left the list is gone, and its id may come back on another window.
+        // Only what was read before this list was asked for can be judged by it.
+        for (auto it = m_known.begin(); it != m_known.end();) {
+            if (!listed.contains(it.key()) && sentAfter(listedAt, it->readAt))
+                it = m_known.erase(it);
+            else
+                ++it;
+        }
+        for (xcb_window_t window : *windows) {
+            const auto it = m_known.constFind(window);
+            if (it != m_known.constEnd())
+                known.insert(window, *it);
+            else
+                unknown.append(window);
+        }
+    }
+    if (!unknown.isEmpty()) {
+        const QHash<xcb_window_t, Known> read = readKnown(unknown, deadline);
+        std::lock_guard lock(m_knownMutex);
+        for (auto it = read.cbegin(); it != read.cend(); ++it) {
+            m_known.insert(it.key(), *it);
+            known.insert(it.key(), *it);
+        }
+    }
+
+    // A window without a pid still belongs to the process of the other windows its X client
+    // made (resource ids carry the client's bits), as long as one of them names the pid.
+    QHash<uint32_t, const Known*> byClient;
+    for (xcb_window_t window : *windows) {
+        const auto it = known.constFind(window);
+        if (it != known.constEnd() && it->hasPid)
+            byClient.insert(m_connection.clientBits(window), &*it);
+    }
+
+    QList<ClientWindow> result;
+    result.reserve(windows->size());
+    for (xcb_window_t window : *windows) {
+        const auto it = known.constFind(window);
+        if (it == known.constEnd())
+            continue; // gone (BadWindow) or the server did not answer in time
+        ClientWindow client;
+        client.id = window;
+        client.identity = it->identity;
+        client.name = it->name;
+        client.standard = it->standard;
+        const Known* process = it->hasPid ? &*it : byClient.value(m_connection.clientBits(window));
+        if (process) {
+            client.pid = process->pid;
+            // A pid names a process on the machine the client runs on; only there is it ours.
+            client.ownProcess = process->pid == m_ownPid && process->onThisMachine;
+        }
+        result.append(client);
+    }
+    return result;
+}
+
+QHash<xcb_window_t, ClientWindowReader::Known> ClientWindowReader::readKnown(const QList<xcb_window_t>& windows,
+                                                                          Deadline deadline) const
+{
+    QHash<xcb_window_t, Known> result;
+    if (!m_connection.isOpen() || windows.isEmpty())
+        return result;
+    const xcb_atom_t properties[KnownPropertyCount] = {
+        m_connection.atom(X11Connection::NET_WM_PID),
+        XCB_ATOM_WM_CLIENT_MACHINE,
+        XCB_ATOM_WM_CLASS,
+        m_connection.atom(X11Connection::GTK_APPLICATION_ID),
+        m_connection.atom(X11Connection::NET_WM_WINDOW_TYPE),
+        XCB_ATOM_WM_TRANSIENT_FOR,
+    };
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(static_cast<size_t>(windows.size()) * KnownPropertyCount);
+    for (xcb_window_t window : windows) {
+        for (xcb_atom_t property : properties)
+            cookies.push_back(m_connection.requestProperty(window, property, 256));
+    }
+
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        X11Connection::ReplyPtr<xcb_get_property_reply_t> replies[KnownPropertyCount];
+        bool vanished = false;
+        for (int p = 0; p < KnownPropertyCount; ++p) {
+            replies[p] = m_connection.propertyReply(cookies[static_cast<size_t>(i * KnownPropertyCount + p)], deadline);
+            vanished = vanished || !replies[p];
+        }
+        if (vanished)
+            continue;
+
+        Known known;
+        known.readAt = cookies[static_cast<size_t>(i * KnownPropertyCount)].sequence;
+        const QList<uint32_t> pid = X11Connection::cardinals(replies[Pid].get());
+        if (!pid.isEmpty() && pid.first() != 0) {
+            known.pid = pid.first();
+            known.hasPid = true;
+        }
+        QByteArray machine = X11Connection::bytes(replies[Machine].get());
+        machine.truncate(machine.indexOf('\0') >= 0 ? machine.indexOf('\0') : machine.size());
+        known.onThisMachine = machine.isEmpty() || machine == m_hostName;
+        known.standard = !isTransient(replies[Transient].get())
+                         && isStandardType(X11Connection::cardinals(replies[Type].get()));
+
+        const auto [instance, wmClass] = splitClass(X11Connection::bytes(replies[Class].get()));
+        QString identity = QString::fromUtf8(X11Connection::bytes(replies[GtkId].get()));
+        if (identity.isEmpty())
+            identity = m_entries.identityForWindowClass(wmClass, instance).value_or(QString());
+        if (identity.isEmpty())
+            identity = !wmClass.isEmpty() ? wmClass : instance;
+        known.identity = identity;
+        const auto entry = m_entries.entry(identity);
+        known.name = entry ? entry->name : (!wmClass.isEmpty() ? wmClass : identity);
+        result.insert(windows.at(i), known);
+    }
+    return result;
+}
+
+std::optional<bool> ClientWindowReader::isStandard(xcb_window_t window, Deadline deadline) const
+{
+    {
+        std::lock_guard lock(m_knownMutex);
+        const auto it = m_known.constFind(window);
+        if (it != m_known.constEnd())
+            return it->standard;
+    }
+    if (!m_connection.isOpen())
+        return std::nullopt;
+    const auto typeCookie = m_connection.requestProperty(window, m_connection.atom(X11Connection::NET_WM_WINDOW_TYPE), 256);
+    const auto transientCookie = m_connection.requestProperty(window, XCB_ATOM_WM_TRANSIENT_FOR, 1);
+    const auto type = m_connection.propertyReply(typeCookie, deadline);
+    const auto transientFor = m_connection.propertyReply(transientCookie, deadline);
+    if (!type || !transientFor)
+        return std::nullopt;
+    return !isTransient(transientFor.get()) && isStandardType(X11Connection::cardinals(type.get()));
+}
+
+QHash<xcb_window_t, ClientWindowReader::State> ClientWindowReader::states(const QList<xcb_window_t>& windows,
+                                                                          int parts, Deadline deadline) const
+{
+    QHash<xcb_window_t, State> result;
+    if (!m_connection.isOpen() || windows.isEmpty() || parts == 0)
+        return result;
+    QList<xcb_atom_t> properties;
+    if (parts & minimizedPart)
+        properties << m_connection.atom(X11Connection::NET_WM_STATE) << m_connection.atom(X11Connection::WM_STATE);
+    if (parts & markPart)
+        properties << m_connection.atom(X11Connection::QUORVANT_HIDDEN);
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(static_cast<size_t>(windows.size() * properties.size()));
+    for (xcb_window_t window : windows) {
+        for (xcb_atom_t property : properties)
+            cookies.push_back(m_connection.requestProperty(window, property, 256));
+    }
+
+    const xcb_atom_t hidden = m_connection.atom(X11Connection::NET_WM_STATE_HIDDEN);
+    size_t next = 0;
+    for (xcb_window_t window : windows) {
+        std::vector<X11Connection::ReplyPtr<xcb_get_property_reply_t>> replies;
+        bool readable = true;
+        for (qsizetype p = 0; p < properties.size(); ++p) {
+            replies.push_back(m_connection.propertyReply(cookies[next++], deadline));
+            readable = readable && replies.back();
+        }
+        if (!readable)
+            continue;
+        State state;
+        size_t at = 0;
+        if (parts & minimizedPart) {
+            const QList<uint32_t> netState = X11Connection::cardinals(replies[at++].get());
+            const QList<uint32_t> wmState = X11Connection::cardinals(replies[at++].get());
+            state.minimized = netState.contains(hidden) || (!wmState.isEmpty() && wmState.first() == iconicState);
+        }
+        if (parts & markPart) {
+            const QList<uint32_t> mark = X11Connection::cardinals(replies[at++].get());
+            state.hiddenMark = mark.isEmpty() ? 0 : mark.first();
+        }
+        result.insert(window, state);
+    }
+    return result;
+}
+
+QSet<xcb_window_t> ClientWindowReader::closable(const QList<xcb_window_t>& windows, Deadline deadline) const
+{
+    QSet<xcb_window_t> result;
+    if (!m_connection.isOpen())
+        return result;
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(static_cast<size_t>(windows.size()));
+    for (xcb_window_t window : windows)
+        cookies.push_back(m_connection.requestProperty(window, m_connection.atom(X11Connection::WM_PROTOCOLS), 64));
+    const xcb_atom_t deleteWindow = m_connection.atom(X11Connection::WM_DELETE_WINDOW);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const auto protocols = m_connection.propertyReply(cookies[static_cast<size_t>(i)], deadline);
+        if (protocols && protocols->type == XCB_ATOM_ATOM && X11Connection::cardinals(protocols.get()).contains(deleteWindow))
+            result.insert(windows.at(i));
+    }
+    return result;
+}
+
+bool ClientWindowReader::isTransient(const xcb_get_property_reply_t* transientFor)
+{
+    const QList<uint32_t> owner = X11Connection::cardinals(transientFor);
+    return !owner.isEmpty() && owner.first() != XCB_WINDOW_NONE;
 }
 
 bool ClientWindowReader::isStandardType(const QList<uint32_t>& types) const
@@ -71,104 +284,4 @@ bool ClientWindowReader::isStandardType(const QList<uint32_t>& types) const
         }
     }
     return true;
-}
-
-QList<ClientWindow> ClientWindowReader::read(const QList<xcb_window_t>& windows,
-                                             X11Connection::Clock::time_point deadline) const
-{
-    QList<ClientWindow> result;
-    if (!m_connection.isOpen() || windows.isEmpty())
-        return result;
-    const xcb_atom_t properties[PropertyCount] = {
-        m_connection.atom(X11Connection::NET_WM_PID),
-        XCB_ATOM_WM_CLIENT_MACHINE,
-        XCB_ATOM_WM_CLASS,
-        m_connection.atom(X11Connection::GTK_APPLICATION_ID),
-        m_connection.atom(X11Connection::NET_WM_WINDOW_TYPE),
-        XCB_ATOM_WM_TRANSIENT_FOR,
-        m_connection.atom(X11Connection::NET_WM_STATE),
-        m_connection.atom(X11Connection::WM_STATE),
-        m_connection.atom(X11Connection::QUORVANT_HIDDEN),
-    };
-    std::vector<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(static_cast<size_t>(windows.size()) * PropertyCount);
-    for (xcb_window_t window : windows) {
-        for (xcb_atom_t property : properties)
-            cookies.push_back(m_connection.requestProperty(window, property, 256));
-    }
-
-    struct Raw {
-        ClientWindow window;
-        bool hasPid = false;
-        QString wmClass;
-        QString instance;
-        QString gtkId;
-    };
-    std::vector<Raw> raws;
-    raws.reserve(static_cast<size_t>(windows.size()));
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        X11Connection::ReplyPtr<xcb_get_property_reply_t> replies[PropertyCount];
-        bool vanished = false;
-        for (int p = 0; p < PropertyCount; ++p) {
-            replies[p] = m_connection.propertyReply(cookies[static_cast<size_t>(i * PropertyCount + p)], deadline);
-            vanished = vanished || !replies[p];
-        }
-        if (vanished)
-            continue; // gone (BadWindow) or the server did not answer in time
-
-        Raw raw;
-        raw.window.id = windows.at(i);
-        const QList<uint32_t> pid = X11Connection::cardinals(replies[Pid].get());
-        if (!pid.isEmpty() && pid.first() != 0) {
-            raw.window.pid = pid.first();
-            raw.hasPid = true;
-        }
-        QByteArray machine = X11Connection::bytes(replies[Machine].get());
-        machine.truncate(machine.indexOf('\0') >= 0 ? machine.indexOf('\0') : machine.size());
-        // A pid names a process on the machine the client runs on; only there is it ours.
-        raw.window.ownProcess = raw.hasPid && raw.window.pid == m_ownPid
-                                && (machine.isEmpty() || machine == m_hostName);
-        std::tie(raw.instance, raw.wmClass) = splitClass(X11Connection::bytes(replies[Class].get()));
-        raw.gtkId = QString::fromUtf8(X11Connection::bytes(replies[GtkId].get()));
-        const bool transient = !X11Connection::cardinals(replies[Transient].get()).isEmpty()
-                               && X11Connection::cardinals(replies[Transient].get()).first() != XCB_WINDOW_NONE;
-        raw.window.standard = !transient && isStandardType(X11Connection::cardinals(replies[Type].get()));
-        const QList<uint32_t> state = X11Connection::cardinals(replies[State].get());
-        const QList<uint32_t> wmState = X11Connection::cardinals(replies[WmState].get());
-        raw.window.minimized = state.contains(m_connection.atom(X11Connection::NET_WM_STATE_HIDDEN))
-                               || (!wmState.isEmpty() && wmState.first() == iconicState);
-        const QList<uint32_t> mark = X11Connection::cardinals(replies[Mark].get());
-        raw.window.hiddenMark = mark.isEmpty() ? 0 : mark.first();
-        raws.push_back(raw);
-    }
-
-    // A window without a pid still belongs to the process of the other windows its X client
-    // made (resource ids carry the client's bits), as long as one of them names the pid.
-    QHash<uint32_t, Raw*> byClient;
-    for (Raw& raw : raws) {
-        if (raw.hasPid)
-            byClient.insert(m_connection.clientBits(raw.window.id), &raw);
-    }
-    for (Raw& raw : raws) {
-        if (raw.hasPid)
-            continue;
-        if (const Raw* sibling = byClient.value(m_connection.clientBits(raw.window.id))) {
-            raw.window.pid = sibling->window.pid;
-            raw.window.ownProcess = sibling->window.ownProcess;
-        }
-    }
-
-    result.reserve(static_cast<qsizetype>(raws.size()));
-    for (Raw& raw : raws) {
-        QString identity = raw.gtkId;
-        if (identity.isEmpty())
-            identity = m_entries.identityForWindowClass(raw.wmClass, raw.instance).value_or(QString());
-        if (identity.isEmpty())
-            identity = !raw.wmClass.isEmpty() ? raw.wmClass : raw.instance;
-        raw.window.identity = identity;
-        const auto entry = m_entries.entry(identity);
-        raw.window.name = entry ? entry->name : (!raw.wmClass.isEmpty() ? raw.wmClass : identity);
-        result.append(raw.window);
-    }
-    return result;
 }

@@ -5,37 +5,77 @@
 #include "platform/x11/X11Connection.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QSet>
 
+#include <mutex>
 #include <optional>
 
-// Reads the window manager's client list and, for each client window, the properties that
-// decide its application (pid, identity), its kind and its state. Requests are pipelined: all
-// are sent first and their answers collected against one deadline.
+// Reads the window manager's client list and what decides each client window's application
+// (pid, identity) and kind. That part does not change during a window's life, so it is read
+// once per window and kept until the window leaves the client list: with a warm cache the
+// list of clients costs one request. State that changes (minimised, Quorvant's hide mark) is
+// read on demand, for the windows asked about only. Requests are pipelined: all are sent
+// first and their answers collected against one deadline. Every method may be called from
+// several threads at once.
 class ClientWindowReader {
 public:
+    using Deadline = X11Connection::Clock::time_point;
+
     // The values of Quorvant's hide mark on a window.
     static constexpr quint32 hiddenByUs = 1;       // minimised by hide; unhide restores it
     static constexpr quint32 alreadyMinimized = 2; // was minimised before hide; unhide leaves it
 
+    // The order of a client list: _NET_CLIENT_LIST or _NET_CLIENT_LIST_STACKING.
+    enum class Order { oldestFirst, bottomToTop };
+
+    // What a window's changing state says; which parts were read depends on the request.
+    struct State {
+        bool minimized = false; // _NET_WM_STATE_HIDDEN or ICCCM iconic
+        quint32 hiddenMark = 0; // Quorvant's hide mark; 0 when there is none
+    };
+    enum StatePart { minimizedPart = 1, markPart = 2 };
+
     ClientWindowReader(const X11Connection& connection, const DesktopEntries& entries);
 
-    // _NET_CLIENT_LIST (oldest first) or _NET_CLIENT_LIST_STACKING (bottom to top); nothing
-    // when it cannot be read.
-    std::optional<QList<xcb_window_t>> clientList(bool stacking, X11Connection::Clock::time_point deadline) const;
+    // The client windows in this order, windows that vanished meanwhile (or could not be read
+    // in time) left out; nothing when the list itself cannot be read.
+    std::optional<QList<ClientWindow>> clients(Order order, Deadline deadline);
 
-    // Every client window in client-list order, windows that vanished meanwhile left out.
-    std::optional<QList<ClientWindow>> clients() const;
+    // Normal type (or none) and not transient. Known from the last client list when the window
+    // was on it (without a request), read otherwise; nothing when it cannot be read.
+    std::optional<bool> isStandard(xcb_window_t window, Deadline deadline) const;
 
-    // These windows only (with their application resolved as in clients()); windows that
-    // cannot be read are left out.
-    QList<ClientWindow> read(const QList<xcb_window_t>& windows, X11Connection::Clock::time_point deadline) const;
+    // The state parts (StatePart flags) of these windows; windows that cannot be read are left out.
+    QHash<xcb_window_t, State> states(const QList<xcb_window_t>& windows, int parts, Deadline deadline) const;
+
+    // Those of these windows whose WM_PROTOCOLS take WM_DELETE_WINDOW: the ones that can be
+    // asked to close.
+    QSet<xcb_window_t> closable(const QList<xcb_window_t>& windows, Deadline deadline) const;
 
 private:
+    // What is kept per window.
+    struct Known {
+        unsigned int readAt = 0; // sequence number of the first request that read it
+        bool hasPid = false;
+        qint64 pid = 0;
+        bool onThisMachine = true; // WM_CLIENT_MACHINE names this host (or nothing)
+        bool standard = false;
+        QString identity;
+        QString name;
+    };
+
+    std::optional<QList<xcb_window_t>> clientList(Order order, Deadline deadline, unsigned int* sequence) const;
+    QHash<xcb_window_t, Known> readKnown(const QList<xcb_window_t>& windows, Deadline deadline) const;
     bool isStandardType(const QList<uint32_t>& types) const;
+    static bool isTransient(const xcb_get_property_reply_t* transientFor);
 
     const X11Connection& m_connection;
     const DesktopEntries& m_entries;
     qint64 m_ownPid = 0;
     QByteArray m_hostName;
+
+    mutable std::mutex m_knownMutex;
+    QHash<xcb_window_t, Known> m_known;
 };

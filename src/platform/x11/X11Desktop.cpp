@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSemaphore>
+#include <QSet>
 #include <QThread>
 
 #include <cmath>
@@ -88,58 +89,63 @@ public:
         return result;
     }
 
-    std::optional<xcb_window_t> activeWindow(Clock::time_point deadline) const
+    static QList<xcb_window_t> idsOf(const QList<ClientWindow>& windows)
     {
-        if (!connection.isOpen())
-            return std::nullopt;
-        const auto cookie = connection.requestProperty(connection.root(),
-                                                       connection.atom(X11Connection::NET_ACTIVE_WINDOW), 1);
-        const QList<uint32_t> value = X11Connection::cardinals(connection.propertyReply(cookie, deadline).get());
-        if (value.isEmpty() || value.first() == XCB_WINDOW_NONE)
-            return std::nullopt;
-        return value.first();
+        QList<xcb_window_t> ids;
+        ids.reserve(windows.size());
+        for (const ClientWindow& window : windows)
+            ids.append(window.id);
+        return ids;
+    }
+
+    std::optional<QList<ClientWindow>> clients(ClientWindowReader::Order order, Clock::time_point deadline)
+    {
+        return reader.clients(order, deadline);
     }
 
     std::optional<ClientWindow> activeClient()
     {
-        const auto clients = reader.clients();
-        if (!clients)
+        if (!connection.isOpen())
             return std::nullopt;
-        const auto active = activeWindow(connection.deadline());
-        if (!active)
+        const auto deadline = connection.deadline();
+        // Asked for first, so that its answer comes with the client list's.
+        const auto activeCookie = connection.requestProperty(connection.root(),
+                                                             connection.atom(X11Connection::NET_ACTIVE_WINDOW), 1);
+        const auto clients = reader.clients(ClientWindowReader::Order::oldestFirst, deadline);
+        const QList<uint32_t> active = X11Connection::cardinals(connection.propertyReply(activeCookie, deadline).get());
+        if (!clients || active.isEmpty() || active.first() == XCB_WINDOW_NONE)
             return std::nullopt;
         for (const ClientWindow& window : *clients) {
-            if (window.id == *active && !window.ownProcess)
+            if (window.id == active.first() && !window.ownProcess)
                 return window;
         }
         return std::nullopt;
     }
 
-    std::optional<ClientWindow> client(WindowId window)
-    {
-        const QList<ClientWindow> read = reader.read({static_cast<xcb_window_t>(window)}, connection.deadline());
-        if (read.isEmpty())
-            return std::nullopt;
-        return read.first();
-    }
+    struct Stacked {
+        xcb_window_t id = XCB_WINDOW_NONE;
+        bool minimized = false;
+    };
 
-    // The application's standard windows from the top of the stack down.
-    QList<ClientWindow> standardFromTop(const AppHandle& app)
+    // The application's standard windows from the top of the stack down, with their
+    // minimised state; windows that cannot be read are left out.
+    QList<Stacked> standardFromTop(const AppHandle& app)
     {
         const auto deadline = connection.deadline();
-        const auto clients = reader.clients();
-        const auto stacking = reader.clientList(true, deadline);
-        if (!clients || !stacking)
+        const auto stacking = reader.clients(ClientWindowReader::Order::bottomToTop, deadline);
+        if (!stacking)
             return {};
-        QHash<xcb_window_t, ClientWindow> mine;
-        for (const ClientWindow& window : windowsOf(*clients, app)) {
+        QList<xcb_window_t> mine;
+        for (const ClientWindow& window : windowsOf(*stacking, app)) {
             if (window.standard)
-                mine.insert(window.id, window);
+                mine.prepend(window.id);
         }
-        QList<ClientWindow> result;
-        for (auto it = stacking->crbegin(); it != stacking->crend(); ++it) {
-            if (mine.contains(*it))
-                result.append(mine.value(*it));
+        const auto states = reader.states(mine, ClientWindowReader::minimizedPart, deadline);
+        QList<Stacked> result;
+        for (xcb_window_t id : mine) {
+            const auto it = states.constFind(id);
+            if (it != states.constEnd())
+                result.append(Stacked{id, it->minimized});
         }
         return result;
     }
@@ -251,14 +257,14 @@ bool X11Desktop::trusted()
 
 QList<RunningApp> X11Desktop::runningApps()
 {
-    const auto clients = d->reader.clients();
+    const auto deadline = d->connection.deadline();
+    const auto clients = d->clients(ClientWindowReader::Order::oldestFirst, deadline);
     if (!clients)
         return {};
     struct Group {
         RunningApp app;
         bool regular = false;
-        bool allMarked = true;
-        bool allMinimized = true;
+        QList<xcb_window_t> windows;
     };
     QList<Group> groups;
     QHash<AppHandle, qsizetype> index;
@@ -278,17 +284,47 @@ QList<RunningApp> X11Desktop::runningApps()
         }
         Group& group = groups[*it];
         group.regular = group.regular || window.standard;
-        group.allMarked = group.allMarked && window.hiddenMark != 0;
-        group.allMinimized = group.allMinimized && window.minimized;
+        group.windows.append(window.id);
     }
-    QList<RunningApp> apps;
+    groups.removeIf([](const Group& group) { return !group.regular; });
+
+    // Hidden while every window still carries the mark and none has been brought back. The
+    // marks come first: usually no application is hidden, and then the minimised states of
+    // its windows need not be read at all. Windows that cannot be read are left out.
+    const auto allOf = [](const QHash<xcb_window_t, ClientWindowReader::State>& states, const QList<xcb_window_t>& windows,
+                          auto holds) {
+        bool any = false;
+        for (xcb_window_t window : windows) {
+            const auto it = states.constFind(window);
+            if (it == states.constEnd())
+                continue;
+            if (!holds(*it))
+                return false;
+            any = true;
+        }
+        return any;
+    };
+    QList<xcb_window_t> all;
+    for (const Group& group : groups)
+        all.append(group.windows);
+    const auto marks = d->reader.states(all, ClientWindowReader::markPart, deadline);
+    QList<xcb_window_t> marked;
     for (Group& group : groups) {
-        if (!group.regular)
-            continue;
-        // Hidden while every window still carries the mark and none has been brought back.
-        group.app.hidden = group.allMarked && group.allMinimized;
-        apps.append(group.app);
+        group.app.hidden = allOf(marks, group.windows, [](const auto& state) { return state.hiddenMark != 0; });
+        if (group.app.hidden)
+            marked.append(group.windows);
     }
+    if (!marked.isEmpty()) {
+        const auto minimized = d->reader.states(marked, ClientWindowReader::minimizedPart, deadline);
+        for (Group& group : groups) {
+            if (group.app.hidden)
+                group.app.hidden = allOf(minimized, group.windows, [](const auto& state) { return state.minimized; });
+        }
+    }
+
+    QList<RunningApp> apps;
+    for (const Group& group : groups)
+        apps.append(group.app);
     return apps;
 }
 
@@ -299,19 +335,23 @@ std::optional<AppHandle> X11Desktop::frontmostApp()
 
 bool X11Desktop::isTerminated(const AppHandle& app)
 {
-    const auto clients = d->reader.clients();
+    const auto clients = d->clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline());
     return clients && Impl::windowsOf(*clients, app).isEmpty();
 }
 
 void X11Desktop::activate(const AppHandle& app)
 {
-    std::optional<WindowId> target = mainWindow(app);
-    if (!target) {
-        // Every standard window is minimised: activating the top-most one restores it.
-        const QList<ClientWindow> standard = d->standardFromTop(app);
-        if (!standard.isEmpty())
-            target = standard.first().id;
+    std::optional<WindowId> target;
+    const QList<Impl::Stacked> standard = d->standardFromTop(app);
+    for (const Impl::Stacked& window : standard) {
+        if (!window.minimized) {
+            target = window.id;
+            break;
+        }
     }
+    // Every standard window is minimised: activating the top-most one restores it.
+    if (!target && !standard.isEmpty())
+        target = standard.first().id;
     if (!target) {
         const auto list = windows(app);
         if (list && !list->isEmpty())
@@ -325,18 +365,24 @@ void X11Desktop::activate(const AppHandle& app)
 
 void X11Desktop::hide(const AppHandle& app)
 {
-    const auto clients = d->reader.clients();
+    const auto deadline = d->connection.deadline();
+    const auto clients = d->clients(ClientWindowReader::Order::oldestFirst, deadline);
     if (!clients)
         return;
+    const QList<xcb_window_t> windows = Impl::idsOf(Impl::windowsOf(*clients, app));
+    const auto states = d->reader.states(windows, ClientWindowReader::minimizedPart, deadline);
     const xcb_atom_t mark = d->connection.atom(X11Connection::QUORVANT_HIDDEN);
-    for (const ClientWindow& window : Impl::windowsOf(*clients, app)) {
+    for (xcb_window_t window : windows) {
+        const auto state = states.constFind(window);
+        if (state == states.constEnd())
+            continue; // gone meanwhile
         // The mark lives on the window so that every connection (and a later run) knows which
         // windows hide minimised, and which the user had minimised before.
-        if (window.minimized) {
-            d->connection.setCardinal(window.id, mark, ClientWindowReader::alreadyMinimized);
+        if (state->minimized) {
+            d->connection.setCardinal(window, mark, ClientWindowReader::alreadyMinimized);
         } else {
-            d->connection.setCardinal(window.id, mark, ClientWindowReader::hiddenByUs);
-            d->minimize(window.id);
+            d->connection.setCardinal(window, mark, ClientWindowReader::hiddenByUs);
+            d->minimize(window);
         }
     }
 }
@@ -344,42 +390,45 @@ void X11Desktop::hide(const AppHandle& app)
 void X11Desktop::unhide(const AppHandle& app)
 {
     const auto deadline = d->connection.deadline();
-    const auto clients = d->reader.clients();
-    const auto stacking = d->reader.clientList(true, deadline);
-    if (!clients)
-        return;
-    QHash<xcb_window_t, ClientWindow> marked;
-    for (const ClientWindow& window : Impl::windowsOf(*clients, app)) {
-        if (window.hiddenMark != 0)
-            marked.insert(window.id, window);
-    }
     // Bottom to top, so that the windows come back in the order they were stacked.
-    const QList<xcb_window_t> order = stacking ? *stacking : marked.keys();
+    const auto stacking = d->clients(ClientWindowReader::Order::bottomToTop, deadline);
+    if (!stacking)
+        return;
+    const QList<xcb_window_t> windows = Impl::idsOf(Impl::windowsOf(*stacking, app));
+    const auto states = d->reader.states(windows, ClientWindowReader::markPart | ClientWindowReader::minimizedPart,
+                                         deadline);
     const xcb_atom_t mark = d->connection.atom(X11Connection::QUORVANT_HIDDEN);
-    for (xcb_window_t id : order) {
-        const auto it = marked.constFind(id);
-        if (it == marked.constEnd())
+    for (xcb_window_t window : windows) {
+        const auto state = states.constFind(window);
+        if (state == states.constEnd() || state->hiddenMark == 0)
             continue;
-        d->connection.deleteProperty(id, mark);
-        if (it->hiddenMark == ClientWindowReader::hiddenByUs && it->minimized)
-            d->restore(id);
+        d->connection.deleteProperty(window, mark);
+        if (state->hiddenMark == ClientWindowReader::hiddenByUs && state->minimized)
+            d->restore(window);
     }
 }
 
 void X11Desktop::terminate(const AppHandle& app)
 {
-    const auto clients = d->reader.clients();
+    const auto deadline = d->connection.deadline();
+    const auto clients = d->clients(ClientWindowReader::Order::oldestFirst, deadline);
     if (!clients)
         return;
-    for (const ClientWindow& window : Impl::windowsOf(*clients, app)) {
-        d->connection.sendToRoot(window.id, d->connection.atom(X11Connection::NET_CLOSE_WINDOW),
-                                 {XCB_CURRENT_TIME, sourcePager, 0, 0, 0});
+    const QList<xcb_window_t> windows = Impl::idsOf(Impl::windowsOf(*clients, app));
+    // Only a window that takes WM_DELETE_WINDOW can be asked: for any other, the window
+    // manager answers _NET_CLOSE_WINDOW by cutting its client's connection, which kills the
+    // application. A client that takes none is left running.
+    const QSet<xcb_window_t> closable = d->reader.closable(windows, deadline);
+    for (xcb_window_t window : windows) {
+        if (closable.contains(window))
+            d->connection.sendToRoot(window, d->connection.atom(X11Connection::NET_CLOSE_WINDOW),
+                                     {XCB_CURRENT_TIME, sourcePager, 0, 0, 0});
     }
 }
 
 std::optional<QList<WindowId>> X11Desktop::windows(const AppHandle& app)
 {
-    const auto clients = d->reader.clients();
+    const auto clients = d->clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline());
     if (!clients)
         return std::nullopt;
     QList<WindowId> result;
@@ -390,10 +439,7 @@ std::optional<QList<WindowId>> X11Desktop::windows(const AppHandle& app)
 
 std::optional<bool> X11Desktop::isStandard(WindowId window)
 {
-    const auto found = d->client(window);
-    if (!found)
-        return std::nullopt;
-    return found->standard;
+    return d->reader.isStandard(static_cast<xcb_window_t>(window), d->connection.deadline());
 }
 
 std::optional<QString> X11Desktop::title(WindowId window)
@@ -421,10 +467,12 @@ std::optional<QString> X11Desktop::title(WindowId window)
 
 std::optional<bool> X11Desktop::isMinimized(WindowId window)
 {
-    const auto found = d->client(window);
-    if (!found)
+    const auto id = static_cast<xcb_window_t>(window);
+    const auto states = d->reader.states({id}, ClientWindowReader::minimizedPart, d->connection.deadline());
+    const auto it = states.constFind(id);
+    if (it == states.constEnd())
         return std::nullopt;
-    return found->minimized;
+    return it->minimized;
 }
 
 void X11Desktop::setMinimized(WindowId window, bool minimized)
@@ -549,7 +597,7 @@ std::optional<WindowId> X11Desktop::focusedWindow(const AppHandle& app)
 std::optional<WindowId> X11Desktop::mainWindow(const AppHandle& app)
 {
     // A minimised window is nobody's main window: the top-most one still on screen.
-    for (const ClientWindow& window : d->standardFromTop(app)) {
+    for (const Impl::Stacked& window : d->standardFromTop(app)) {
         if (!window.minimized)
             return window.id;
     }
