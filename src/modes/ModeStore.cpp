@@ -1,0 +1,206 @@
+#include "modes/ModeStore.h"
+
+#include "modes/Displays.h"
+#include "modes/WindowService.h"
+#include "platform/Clock.h"
+#include "platform/DataPaths.h"
+#include "platform/Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <utility>
+
+namespace {
+
+const QString usedShortcutKey = QStringLiteral("usedShortcut");
+
+} // namespace
+
+ModeStore::ModeStore(QString filePath, Preferences& preferences, Clock& clock, WindowService& windows,
+                     QObject* parent)
+    : QObject(parent)
+    , m_filePath(std::move(filePath))
+    , m_preferences(preferences)
+    , m_clock(clock)
+    , m_windows(windows)
+{
+    m_usedShortcut = m_preferences.boolValue(usedShortcutKey).value_or(false);
+    // A folder that cannot be made shows up as a failed read or save; both are silent.
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    load();
+}
+
+ModeStore& ModeStore::shared()
+{
+    static ModeStore store(QDir(DataPaths::dataFolder()).filePath(QStringLiteral("modes.json")),
+                           Preferences::shared(), Clock::system(), WindowService::shared());
+    return store;
+}
+
+void ModeStore::load()
+{
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    file.close();
+
+    if (std::optional<QList<Mode>> decoded = Mode::decodeList(bytes)) {
+        // Saving at once rewrites a hand-edited or older file in the store's own form.
+        setModes(*decoded);
+        return;
+    }
+    if (bytes.isEmpty())
+        return;
+    if (!copyAside(bytes))
+        m_keepUnreadableFile = true;
+}
+
+bool ModeStore::copyAside(const QByteArray& bytes) const
+{
+    const qint64 seconds = m_clock.now().toSecsSinceEpoch();
+    const QString name = QStringLiteral("modes-unreadable-%1.json").arg(seconds);
+    const QString path = QFileInfo(m_filePath).absoluteDir().filePath(name);
+
+    // Written in one piece so that a copy of that name is never half a file.
+    QSaveFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly))
+        return false;
+    if (copy.write(bytes) != bytes.size())
+        return false; // the destructor discards the temporary file
+    if (!copy.commit())
+        return false;
+
+    // Only a copy that reads back byte for byte may let the original be replaced.
+    QFile check(path);
+    if (!check.open(QIODevice::ReadOnly))
+        return false;
+    return check.readAll() == bytes && check.error() == QFileDevice::NoError;
+}
+
+void ModeStore::save() const
+{
+    if (!m_persist || m_keepUnreadableFile)
+        return;
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray bytes = Mode::encodeList(m_modes);
+    if (file.write(bytes) != bytes.size())
+        return; // the destructor discards the temporary file; the old file stays
+    file.commit();
+}
+
+void ModeStore::setModes(const QList<Mode>& modes)
+{
+    m_modes = modes;
+    Q_EMIT modesChanged();
+    save();
+}
+
+bool ModeStore::updateMode(const Mode& mode)
+{
+    for (qsizetype k = 0; k < m_modes.size(); ++k) {
+        if (m_modes.at(k).id == mode.id)
+            return setMode(k, mode);
+    }
+    return false;
+}
+
+bool ModeStore::setMode(qsizetype index, const Mode& mode)
+{
+    if (index < 0 || index >= m_modes.size())
+        return false;
+    QList<Mode> modes = m_modes;
+    modes[index] = mode;
+    setModes(modes);
+    return true;
+}
+
+void ModeStore::setLastApplied(const std::optional<QUuid>& id)
+{
+    m_lastApplied = id;
+    Q_EMIT lastAppliedChanged();
+}
+
+void ModeStore::setUsedShortcut(bool used)
+{
+    m_usedShortcut = used;
+    m_preferences.setBool(usedShortcutKey, used);
+    Q_EMIT usedShortcutChanged();
+}
+
+void ModeStore::setLayoutBeforeSwitch(const std::optional<QList<WindowSnapshot>>& windows)
+{
+    m_layoutBeforeSwitch = windows;
+    Q_EMIT layoutBeforeSwitchChanged();
+}
+
+QString ModeStore::currentSignature() const
+{
+    return Displays::signature(m_windows.desktop().screens());
+}
+
+void ModeStore::addMode(const QString& name, const QList<WindowSnapshot>& windows,
+                        const std::optional<LayoutTemplate>& layoutTemplate)
+{
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = name;
+    mode.windows = windows;
+    mode.hideOtherApps = true;
+    mode.launchMissingApps = true;
+    mode.layoutTemplate = layoutTemplate;
+    // Kept also with a template, so the mode still knows its frames if the template goes.
+    mode.layouts = QMap<QString, QList<WindowSnapshot>>{{currentSignature(), windows}};
+
+    QList<Mode> modes = m_modes;
+    modes.append(mode);
+    setModes(modes);
+}
+
+void ModeStore::updateLayout(const QUuid& id)
+{
+    qsizetype index = -1;
+    for (qsizetype k = 0; k < m_modes.size(); ++k) {
+        if (m_modes.at(k).id == id) {
+            index = k;
+            break;
+        }
+    }
+    if (index < 0)
+        return;
+
+    Mode mode = m_modes.at(index);
+    QSet<QString> apps;
+    for (const WindowSnapshot& window : mode.windows)
+        apps.insert(window.bundleID);
+
+    // Only the mode's own applications: an update never adds applications to a mode.
+    QList<WindowSnapshot> kept;
+    for (const WindowSnapshot& window : m_windows.capture(m_windows.visibleApps())) {
+        if (apps.contains(window.bundleID))
+            kept.append(window);
+    }
+    if (kept.isEmpty())
+        return;
+
+    mode.windows = kept;
+    if (!mode.layouts)
+        mode.layouts.emplace();
+    mode.layouts->insert(currentSignature(), kept);
+    setMode(index, mode);
+}
+
+void ModeStore::deleteMode(const QUuid& id)
+{
+    QList<Mode> modes = m_modes;
+    modes.removeIf([&id](const Mode& mode) { return mode.id == id; });
+    setModes(modes);
+}

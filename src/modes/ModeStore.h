@@ -1,0 +1,106 @@
+#pragma once
+
+#include "modes/LayoutTemplate.h"
+#include "modes/Mode.h"
+#include "modes/WindowSnapshot.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class Clock;
+class Preferences;
+class WindowService;
+
+// The user's modes and the little switch state that goes with them. The list lives in the
+// mode-list file and is written whole, atomically, at every assignment: there is no separate
+// save step anywhere. The file is read once, when the store is created.
+//
+// A file that cannot be decoded is copied aside and the store starts empty; the next change
+// replaces the broken file. When that copy cannot be made completely, the broken file is the
+// user's only copy, so the store never writes over it in this run and keeps changes in
+// memory only.
+//
+// Main thread only.
+class ModeStore final : public QObject {
+    Q_OBJECT
+
+public:
+    // `filePath` is the mode-list file; its folder is created when missing. `windows` captures
+    // for updateLayout() and its desktop's screens name the current display set.
+    ModeStore(QString filePath, Preferences& preferences, Clock& clock, WindowService& windows,
+              QObject* parent = nullptr);
+
+    // The process-wide store on "modes.json" in the data folder, created at first use.
+    static ModeStore& shared();
+
+    const QString& filePath() const { return m_filePath; }
+
+    // The modes in display and hot-key order (positions 1 to 9 are the digits).
+    const QList<Mode>& modes() const { return m_modes; }
+    // One assignment: announces the new list and, while persist() is on, rewrites the file.
+    void setModes(const QList<Mode>& modes);
+    // Replaces the first mode with the same id: one assignment, one save. False (and
+    // nothing happens) when no mode has that id.
+    bool updateMode(const Mode& mode);
+    // Replaces the mode at `index`: one assignment, one save. False (and nothing happens)
+    // when the index is out of range.
+    bool setMode(qsizetype index, const Mode& mode);
+
+    // The id of the mode switched to last (the active mode); never saved.
+    const std::optional<QUuid>& lastApplied() const { return m_lastApplied; }
+    void setLastApplied(const std::optional<QUuid>& id);
+
+    // True once a mode was switched with a hot key. Every assignment writes the preference,
+    // whether or not the value changed.
+    bool usedShortcut() const { return m_usedShortcut; }
+    void setUsedShortcut(bool used);
+
+    // The windows captured just before the last switch, for undo; never saved.
+    const std::optional<QList<WindowSnapshot>>& layoutBeforeSwitch() const { return m_layoutBeforeSwitch; }
+    void setLayoutBeforeSwitch(const std::optional<QList<WindowSnapshot>>& windows);
+
+    // While false nothing is written to the file (sample data of self-tests and snapshots).
+    bool persist() const { return m_persist; }
+    void setPersist(bool persist) { m_persist = persist; }
+
+    // Appends a new mode with a fresh id that hides other applications and launches missing
+    // ones, its windows also kept as the layout of the current display set.
+    void addMode(const QString& name, const QList<WindowSnapshot>& windows,
+                 const std::optional<LayoutTemplate>& layoutTemplate);
+    // Replaces the mode's windows (and its layout for the current display set) with the
+    // windows its applications show now. Nothing changes when the id is unknown or none of
+    // its applications has a window to capture.
+    void updateLayout(const QUuid& id);
+    // Removes every mode with this id and saves, also when none was removed.
+    void deleteMode(const QUuid& id);
+
+Q_SIGNALS:
+    void modesChanged();
+    void lastAppliedChanged();
+    void usedShortcutChanged();
+    void layoutBeforeSwitchChanged();
+
+private:
+    void load();
+    // Copies undecodable bytes aside; true only when the copy holds every byte.
+    bool copyAside(const QByteArray& bytes) const;
+    void save() const;
+    QString currentSignature() const;
+
+    QString m_filePath;
+    Preferences& m_preferences;
+    Clock& m_clock;
+    WindowService& m_windows;
+
+    QList<Mode> m_modes;
+    std::optional<QUuid> m_lastApplied;
+    bool m_usedShortcut = false;
+    bool m_persist = true;
+    std::optional<QList<WindowSnapshot>> m_layoutBeforeSwitch;
+    // The file could not be decoded nor copied aside: it is never overwritten in this run.
+    bool m_keepUnreadableFile = false;
+};
