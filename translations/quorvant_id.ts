@@ -95,5 +95,13 @@
         <source>No mode on ⌃⌥%d</source>
         <translation>Tidak ada mode di ⌃⌥%d</translation>
     </message>
+    <message>
+        <source>Report a problem</source>
+        <translation>Laporkan masalah</translation>
+    </message>
+    <message>
+        <source>Shortcuts didn't work several times in a row (%@).</source>
+        <translation>Pintasan gagal beberapa kali berturut-turut (%@).</translation>
+    </message>
 </context>
 </TS>
