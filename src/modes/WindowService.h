@@ -28,6 +28,15 @@ public:
         bool operator==(const VisibleApp&) const = default;
     };
 
+    // What a mode switch reports at once, before any window has moved: the number of
+    // distinct applications it arranges and the number of applications it hides.
+    struct ApplyResult {
+        int arrangedApps = 0;
+        int hiddenApps = 0;
+
+        bool operator==(const ApplyResult&) const = default;
+    };
+
     explicit WindowService(Desktop& desktop);
 
     // The service on the process-wide desktop.

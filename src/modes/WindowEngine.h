@@ -1,0 +1,95 @@
+#pragma once
+
+#include "modes/Mode.h"
+#include "modes/WindowService.h"
+#include "platform/PlatformTypes.h"
+#include "platform/WorkQueues.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+class AppCatalog;
+class Desktop;
+class DiagnosticLog;
+class Preferences;
+
+// Turns a mode into real window positions. A switch works out every window's final frame
+// for the current screen and display set, launches the mode's missing applications, hides
+// the others, captures the layout on screen for undo, and then places the windows
+// application by application: up to seven passes while windows are still missing, each
+// followed by up to two checks that the windows stayed where they were put.
+//
+// Lookups, launching, hiding and unhiding happen on the main thread through `mainDesktop`;
+// every request that can block (capture, reading and moving windows) happens on the engine
+// queue through `engineDesktop`, a connection of its own, fanned out per application. A
+// newer switch (an undo too) supersedes an older one: the older one's remaining passes and
+// checks do not run.
+class WindowEngine {
+public:
+    // Receives the windows captured just before a switch changed anything; main thread.
+    using BeforeCallback = std::function<void(const QList<WindowSnapshot>& windows)>;
+    // Told, on the main thread, that a switch's last pass placed no window although an
+    // application of the mode was running; the text names what failed, ready to show.
+    using FailureCallback = std::function<void(const QString& text)>;
+
+    // Placement passes are numbered 0 to lastAttempt.
+    static constexpr int lastAttempt = 6;
+    // From the end of one pass to the start of the next, while windows are missing.
+    static constexpr std::chrono::milliseconds retryDelay{700};
+    // From a pass (or a check) to the next check of the windows it placed.
+    static constexpr std::chrono::milliseconds verifyDelay{300};
+    static constexpr int verificationPasses = 2;
+    // A placed window counts as moved off when an edge or a side is further off than this.
+    static constexpr double tolerance = 2;
+
+    WindowEngine(Desktop& mainDesktop, Desktop& engineDesktop, AppCatalog& catalog, WorkQueues& queues,
+                 DiagnosticLog& log, Preferences& preferences, FailureCallback onFailure);
+
+    // The engine on the real desktop, with a worker thread and an X connection of its own.
+    static WindowEngine& shared();
+
+    // Starts switching to `mode` and returns at once, before any window has moved, with the
+    // number of applications arranged and hidden. `before`, when given, is called once on
+    // the main thread with the layout as it was before the switch. Main thread.
+    WindowService::ApplyResult apply(const Mode& mode, BeforeCallback before = {});
+
+private:
+    struct Target {
+        AppHandle app;
+        QList<WindowSnapshot> windows; // in the mode's order
+    };
+    struct Placement {
+        WindowId window = 0;
+        QRectF frame;
+    };
+    struct MoveResult {
+        int missing = 0;
+        QList<Placement> placed;
+    };
+
+    bool isCurrent(quint64 generation) const;
+    bool belongsToMode(const QString& bundleID, const QStringList& modeApps) const;
+    void hideAll(const QList<AppHandle>& apps);
+
+    // The main-thread half of a pass: find and unhide the applications, then hand over.
+    void place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation);
+    // The engine half: move, log, check, retry.
+    void placeOnEngine(const QList<Target>& targets, int missing, const QList<WindowSnapshot>& windows,
+                       int attempt, quint64 generation);
+    MoveResult move(const AppHandle& app, const QList<WindowSnapshot>& snapshots) const;
+    void verify(const QList<Placement>& placed, int pass, quint64 generation);
+
+    Desktop& m_mainDesktop;
+    Desktop& m_engineDesktop;
+    AppCatalog& m_catalog;
+    WorkQueues& m_queues;
+    DiagnosticLog& m_log;
+    Preferences& m_preferences;
+    FailureCallback m_onFailure;
+    std::atomic<quint64> m_generation{0};
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+// The two queues the window engine works on: the main thread, where applications are
+// looked up, launched, hidden and unhidden, and the engine's own serial queue, where
+// windows are read and moved. Tasks of one queue run one after another in the order they
+// become due; a delayed task becomes due `delay` after it was posted.
+//
+// ThreadWorkQueues runs them on the main thread's event loop and a worker thread;
+// ManualWorkQueues (sim/) runs them on demand on the test's clock, so a whole timeline of
+// retries and checks can be followed without waiting.
+class WorkQueues {
+public:
+    enum class Queue { main, engine };
+    using Task = std::function<void()>;
+
+    virtual ~WorkQueues() = default;
+
+    // Thread-safe: may be called from any thread, also from a running task.
+    virtual void post(Queue queue, Task task,
+                      std::chrono::milliseconds delay = std::chrono::milliseconds{0}) = 0;
+};

@@ -1,0 +1,510 @@
+#include "modes/WindowEngine.h"
+
+#include "platform/AppCatalog.h"
+#include "platform/Preferences.h"
+#include "platform/sim/FakeClock.h"
+#include "platform/sim/ManualWorkQueues.h"
+#include "platform/sim/SimDesktop.h"
+#include "shell/DiagnosticLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using std::chrono::milliseconds;
+
+namespace {
+
+// Installed applications as a set of identities; launching records the request and lets
+// the test decide what appears on the desktop.
+class FakeCatalog final : public AppCatalog {
+public:
+    std::optional<InstalledApp> installedApp(const QString& bundleID) override
+    {
+        if (!installed.contains(bundleID))
+            return std::nullopt;
+        return InstalledApp{bundleID, bundleID, QString(), QString()};
+    }
+    QList<InstalledApp> installedApps() override { return {}; }
+    bool launch(const QString& bundleID) override
+    {
+        launched.append(bundleID);
+        if (onLaunch)
+            onLaunch(bundleID);
+        return installed.contains(bundleID);
+    }
+
+    QSet<QString> installed;
+    QStringList launched;
+    std::function<void(const QString&)> onLaunch;
+};
+
+WindowSnapshot snapshot(const QString& bundleID, const QString& title, qint64 index, const QRectF& frame)
+{
+    WindowSnapshot result;
+    result.bundleID = bundleID;
+    result.appName = bundleID;
+    result.title = title;
+    result.index = index;
+    result.setFrame(frame);
+    return result;
+}
+
+Mode modeOf(const QList<WindowSnapshot>& windows)
+{
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = QStringLiteral("Test");
+    mode.windows = windows;
+    return mode;
+}
+
+// Distinct frames on the 1440 x 900 simulated screen.
+QRectF target(int n)
+{
+    return QRectF(40 + 50 * n, 60 + 30 * n, 600, 400);
+}
+
+class WindowEngineTest : public ::testing::Test {
+public: // the table cases set the fixture up
+    AppHandle addApp(qint64 pid, const QString& bundleID, bool hidden = false)
+    {
+        SimAppSpec spec;
+        spec.pid = pid;
+        spec.bundleID = bundleID;
+        spec.hidden = hidden;
+        return sim.addApp(spec);
+    }
+
+    WindowId addWindow(const AppHandle& app, const std::optional<QString>& title, bool minimized = false)
+    {
+        SimWindowSpec spec;
+        spec.title = title;
+        spec.frame = QRectF(700, 500, 300, 200);
+        spec.minimized = minimized;
+        return sim.addWindow(app, spec);
+    }
+
+    // The log's messages without their dates.
+    QStringList logLines() const
+    {
+        QFile file(log.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            lines.append(line.section(QLatin1Char(' '), 3));
+        return lines;
+    }
+
+    QList<milliseconds> requestTimes(SimRequest::Kind kind, WindowId window = 0) const
+    {
+        QList<milliseconds> times;
+        for (const SimRequest& request : sim.requests(kind)) {
+            if (window == 0 || request.window == window)
+                times.append(request.at);
+        }
+        return times;
+    }
+
+    static QList<milliseconds> passTimes(int count)
+    {
+        QList<milliseconds> times;
+        for (int attempt = 0; attempt < count; ++attempt)
+            times.append(WindowEngine::retryDelay * attempt);
+        return times;
+    }
+
+    QTemporaryDir folder;
+    FakeClock clock;
+    SimDesktop sim{clock};
+    ManualWorkQueues queues{clock};
+    FakeCatalog catalog;
+    DiagnosticLog log{folder.path(), clock};
+    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
+    QStringList failures;
+    WindowEngine engine{sim, sim, catalog, queues, log, preferences,
+                        [this](const QString& text) { failures.append(text); }};
+};
+
+TEST_F(WindowEngineTest, PlacesMatchingWindowsInOnePassAndReturnsAtOnce)
+{
+    const AppHandle editor = addApp(10, QStringLiteral("editor"));
+    const AppHandle browser = addApp(11, QStringLiteral("browser"));
+    const WindowId notes = addWindow(editor, QStringLiteral("Notes"));
+    const WindowId code = addWindow(editor, QStringLiteral("Code"));
+    const WindowId web = addWindow(browser, QStringLiteral("Web"));
+
+    const Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("Code"), 0, target(0)),
+                              snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), 1, target(1)),
+                              snapshot(QStringLiteral("browser"), QStringLiteral("Web"), 0, target(2))});
+
+    const WindowService::ApplyResult result = engine.apply(mode);
+    EXPECT_EQ(result, (WindowService::ApplyResult{2, 0}));
+    EXPECT_TRUE(sim.requests(SimRequest::Kind::setFrame).isEmpty()) << "nothing moves before apply returns";
+
+    queues.runAll();
+    EXPECT_EQ(sim.windowFrame(code), target(0));
+    EXPECT_EQ(sim.windowFrame(notes), target(1));
+    EXPECT_EQ(sim.windowFrame(web), target(2));
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("place attempt 0: 2 apps, moved 3, missing 0")});
+    EXPECT_EQ(requestTimes(SimRequest::Kind::windows).size(), 2) << "one pass, no retry";
+    EXPECT_TRUE(failures.isEmpty());
+}
+
+// Which saved window each of the application's windows ends up with.
+struct ChoiceCase {
+    const char* name;
+    QList<std::optional<QString>> windowTitles;
+    QList<std::pair<QString, qint64>> snapshots; // title, index; snapshot n targets target(n)
+    QList<int> expected;                         // per window: the snapshot it took, -1 none
+};
+
+TEST_F(WindowEngineTest, ChoosesWindowsByTitleThenSavedPositionThenFirstFree)
+{
+    const QList<ChoiceCase> cases = {
+        {"same title twice: lower index takes the first",
+         {QStringLiteral("Doc"), QStringLiteral("Doc")},
+         {{QStringLiteral("Doc"), 1}, {QStringLiteral("Doc"), 0}},
+         {1, 0}},
+        {"untitled windows come back in their own places",
+         {std::nullopt, std::nullopt, std::nullopt},
+         {{QString(), 0}, {QString(), 1}, {QString(), 2}},
+         {0, 1, 2}},
+        {"untitled, saved in reverse order of the mode",
+         {QString(), QString(), QString()},
+         {{QString(), 2}, {QString(), 0}, {QString(), 1}},
+         {1, 2, 0}},
+        {"title that no longer matches falls back to the saved position",
+         {QStringLiteral("a"), QStringLiteral("b")},
+         {{QStringLiteral("gone"), 1}},
+         {-1, 0}},
+        {"negative and out-of-range indexes take the first free window",
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         {{QString(), -1}, {QString(), 7}},
+         {0, 1, -1}},
+        {"saved position already taken by a title match: first free window",
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         {{QStringLiteral("c"), 0}, {QString(), 2}},
+         {1, -1, 0}},
+    };
+
+    qint64 pid = 100;
+    for (const ChoiceCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString bundleID = QStringLiteral("app%1").arg(pid);
+        const AppHandle app = addApp(pid++, bundleID);
+        QList<WindowId> windows;
+        for (const std::optional<QString>& title : test.windowTitles)
+            windows.append(addWindow(app, title));
+        QList<WindowSnapshot> snapshots;
+        for (qsizetype n = 0; n < test.snapshots.size(); ++n)
+            snapshots.append(snapshot(bundleID, test.snapshots.at(n).first, test.snapshots.at(n).second, target(int(n))));
+
+        engine.apply(modeOf(snapshots));
+        queues.runAll();
+
+        for (qsizetype w = 0; w < windows.size(); ++w) {
+            const int expected = test.expected.at(w);
+            const QRectF wanted = expected < 0 ? QRectF(700, 500, 300, 200) : target(expected);
+            EXPECT_EQ(sim.windowFrame(windows.at(w)), wanted) << "window " << w;
+        }
+    }
+}
+
+TEST_F(WindowEngineTest, ExtraSnapshotsCountAsMissingAndRetrySevenTimes)
+{
+    const AppHandle app = addApp(10, QStringLiteral("editor"));
+    const WindowId only = addWindow(app, QStringLiteral("One"));
+    engine.apply(modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("One"), 0, target(0)),
+                         snapshot(QStringLiteral("editor"), QStringLiteral("Two"), 1, target(1))}));
+    queues.runAll();
+
+    QStringList expected;
+    for (int attempt = 0; attempt <= WindowEngine::lastAttempt; ++attempt)
+        expected.append(QStringLiteral("place attempt %1: 1 apps, moved 1, missing 1").arg(attempt));
+    EXPECT_EQ(logLines(), expected);
+    EXPECT_EQ(requestTimes(SimRequest::Kind::windows), passTimes(7)) << "a pass every 0.7 s";
+    EXPECT_EQ(sim.windowFrame(only), target(0));
+    EXPECT_TRUE(failures.isEmpty()) << "windows were placed, so nothing failed";
+}
+
+TEST_F(WindowEngineTest, LaunchesMissingAppsInTheBackgroundAndPlacesTheirLateWindows)
+{
+    catalog.installed = {QStringLiteral("mail")};
+    WindowId late = 0;
+    catalog.onLaunch = [&](const QString& bundleID) {
+        SimAppSpec spec;
+        spec.pid = 50;
+        spec.bundleID = bundleID;
+        const AppHandle app = sim.addApp(spec, milliseconds(1000));
+        SimWindowSpec window;
+        window.title = QStringLiteral("Inbox");
+        late = sim.addWindow(app, window, milliseconds(1500));
+    };
+    Mode mode = modeOf({snapshot(QStringLiteral("mail"), QStringLiteral("Inbox"), 0, target(0)),
+                        snapshot(QStringLiteral("absent"), QString(), 0, target(1))});
+    mode.launchMissingApps = true;
+
+    const WindowService::ApplyResult result = engine.apply(mode);
+    EXPECT_EQ(result.arrangedApps, 2);
+    EXPECT_EQ(catalog.launched, QStringList{QStringLiteral("mail")}) << "an app that is not installed is skipped";
+    EXPECT_TRUE(sim.requests(SimRequest::Kind::activate).isEmpty());
+
+    queues.runAll();
+    EXPECT_EQ(sim.windowFrame(late), target(0));
+    const QStringList lines = logLines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.at(0), QStringLiteral("place attempt 0: 0 apps, moved 0, missing 2"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("place attempt 2: 1 apps, moved 0, missing 2"));
+    EXPECT_EQ(lines.at(3), QStringLiteral("place attempt 3: 1 apps, moved 1, missing 1"));
+    EXPECT_EQ(lines.size(), 7) << "the app that is not installed keeps the passes going";
+    EXPECT_TRUE(failures.isEmpty());
+}
+
+// The failure count: only when the last pass placed nothing while an app of the mode ran.
+TEST_F(WindowEngineTest, ReportsFailureOnceAtTheLastAttemptOnlyWhenAnAppRan)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WindowEngineTest&)> setUp;
+        int failures;
+    };
+    const QList<Case> cases = {
+        {"running app whose window list cannot be read",
+         [](WindowEngineTest& t) {
+             const AppHandle app = t.addApp(10, QStringLiteral("stuck"));
+             t.addWindow(app, QStringLiteral("W"));
+             t.sim.setWindowListUnreadable(app, true);
+         },
+         1},
+        {"launched app that never opens a window",
+         [](WindowEngineTest& t) {
+             t.catalog.installed = {QStringLiteral("stuck")};
+             t.catalog.onLaunch = [&t](const QString& id) { t.sim.addApp(SimAppSpec{60, id, QString(), true, false}); };
+         },
+         1},
+        {"no app of the mode runs", [](WindowEngineTest&) {}, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        failures.clear();
+        test.setUp(*this);
+        Mode mode = modeOf({snapshot(QStringLiteral("stuck"), QStringLiteral("W"), 0, target(0))});
+        mode.launchMissingApps = true;
+        const milliseconds start = clock.monotonic();
+        engine.apply(mode);
+        queues.runAll();
+        EXPECT_EQ(failures.size(), test.failures);
+        if (test.failures > 0) {
+            EXPECT_EQ(failures.first(), QStringLiteral("switching modes"));
+            EXPECT_EQ(clock.monotonic() - start, WindowEngine::retryDelay * WindowEngine::lastAttempt)
+                << "reported after attempt 6, without waiting longer";
+        }
+        if (sim.hasApp(AppHandle{10, QStringLiteral("stuck")}))
+            sim.removeApp(AppHandle{10, QStringLiteral("stuck")});
+        if (sim.hasApp(AppHandle{60, QStringLiteral("stuck")}))
+            sim.removeApp(AppHandle{60, QStringLiteral("stuck")});
+        catalog.installed.clear();
+        catalog.onLaunch = nullptr;
+    }
+}
+
+TEST_F(WindowEngineTest, RestoresMinimizedWindowsAndUnhidesTheModesApps)
+{
+    const AppHandle hiddenApp = addApp(10, QStringLiteral("notes"));
+    const WindowId hiddenWindow = addWindow(hiddenApp, QStringLiteral("N"));
+    sim.setAppHidden(hiddenApp, true);
+    const AppHandle other = addApp(11, QStringLiteral("viewer"));
+    const WindowId minimized = addWindow(other, QStringLiteral("V"), true);
+
+    engine.apply(modeOf({snapshot(QStringLiteral("notes"), QStringLiteral("N"), 0, target(0)),
+                         snapshot(QStringLiteral("viewer"), QStringLiteral("V"), 0, target(1))}));
+    EXPECT_FALSE(sim.appHidden(hiddenApp)) << "unhidden by the first pass before apply returned";
+
+    queues.runAll();
+    EXPECT_FALSE(sim.windowMinimized(minimized));
+    EXPECT_EQ(sim.windowFrame(minimized), target(1));
+    EXPECT_EQ(sim.windowFrame(hiddenWindow), target(0));
+}
+
+TEST_F(WindowEngineTest, HidesOtherAppsButNotOwnProcessOrThoseAlreadyHidden)
+{
+    const AppHandle member = addApp(10, QStringLiteral("editor"));
+    addWindow(member, QStringLiteral("E"));
+    const AppHandle front = addApp(11, QStringLiteral("chat"));
+    addWindow(front, QStringLiteral("C"));
+    sim.setFocus(front);
+    const AppHandle alreadyHidden = addApp(12, QStringLiteral("music"), true);
+    addWindow(alreadyHidden, QStringLiteral("M"));
+    const AppHandle own = addApp(QCoreApplication::applicationPid(), QStringLiteral("quorvant"));
+    addWindow(own, QStringLiteral("Q"));
+
+    Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0))});
+    mode.hideOtherApps = true;
+    const WindowService::ApplyResult result = engine.apply(mode);
+
+    EXPECT_EQ(result, (WindowService::ApplyResult{1, 1}));
+    EXPECT_TRUE(sim.appHidden(front));
+    EXPECT_FALSE(sim.appHidden(member));
+    EXPECT_FALSE(sim.appHidden(own));
+    QList<AppHandle> hidden;
+    for (const SimRequest& request : sim.requests(SimRequest::Kind::hide))
+        hidden.append(request.app);
+    EXPECT_EQ(hidden, QList<AppHandle>{front});
+}
+
+TEST_F(WindowEngineTest, HungAppCostsOneTimeOutPerPassAndDoesNotHoldUpOthers)
+{
+    const AppHandle hung = addApp(10, QStringLiteral("frozen"));
+    addWindow(hung, QStringLiteral("F"));
+    sim.setHung(hung, true);
+    const AppHandle fine = addApp(11, QStringLiteral("fine"));
+    const WindowId window = addWindow(fine, QStringLiteral("W"));
+
+    engine.apply(modeOf({snapshot(QStringLiteral("frozen"), QStringLiteral("F"), 0, target(0)),
+                         snapshot(QStringLiteral("fine"), QStringLiteral("W"), 0, target(1))}));
+    queues.runDue(); // the first pass only
+    EXPECT_EQ(sim.windowFrame(window), target(1));
+    EXPECT_EQ(clock.monotonic(), sim.requestTimeout());
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("place attempt 0: 2 apps, moved 1, missing 1")});
+
+    queues.runAll();
+    EXPECT_EQ(logLines().size(), 7);
+    EXPECT_TRUE(failures.isEmpty());
+}
+
+TEST_F(WindowEngineTest, VerificationCorrectsADriftingWindowAtMostTwice)
+{
+    struct Case {
+        const char* name;
+        int stubbornTimes;
+        int expectedWrites;
+        bool endsInPlace;
+    };
+    const QList<Case> cases = {
+        {"obeys at once", 0, 1, true},
+        {"drifts once", 1, 2, true},
+        {"drifts twice", 2, 3, true},
+        {"always drifts", -1, 3, false},
+    };
+    qint64 pid = 10;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString bundleID = QStringLiteral("app%1").arg(pid);
+        const AppHandle app = addApp(pid++, bundleID);
+        const WindowId window = addWindow(app, QStringLiteral("W"));
+        if (test.stubbornTimes != 0) {
+            SimStubbornness drift;
+            drift.drift = QPointF(5, 0);
+            drift.times = test.stubbornTimes;
+            sim.setStubborn(window, drift);
+        }
+        const milliseconds start = clock.monotonic();
+        engine.apply(modeOf({snapshot(bundleID, QStringLiteral("W"), 0, target(0))}));
+        queues.runAll();
+
+        QList<milliseconds> writes = requestTimes(SimRequest::Kind::setFrame, window);
+        ASSERT_EQ(writes.size(), test.expectedWrites);
+        for (int n = 0; n < writes.size(); ++n)
+            EXPECT_EQ(writes.at(n) - start, WindowEngine::verifyDelay * n) << "write " << n;
+        EXPECT_EQ(sim.windowFrame(window) == target(0), test.endsInPlace);
+    }
+}
+
+TEST_F(WindowEngineTest, ANewerSwitchStopsTheRetriesAndChecksOfAnOlderOne)
+{
+    const AppHandle first = addApp(10, QStringLiteral("first"));
+    const WindowId drifting = addWindow(first, QStringLiteral("A"));
+    SimStubbornness drift;
+    drift.drift = QPointF(20, 20);
+    sim.setStubborn(drifting, drift);
+    const AppHandle second = addApp(11, QStringLiteral("second"));
+    const WindowId steady = addWindow(second, QStringLiteral("B"));
+
+    engine.apply(modeOf({snapshot(QStringLiteral("first"), QStringLiteral("A"), 0, target(0)),
+                         snapshot(QStringLiteral("ghost"), QString(), 0, target(1))}));
+    queues.runDue();
+    // An undo: no before-callback, same as any other switch.
+    engine.apply(modeOf({snapshot(QStringLiteral("second"), QStringLiteral("B"), 0, target(2))}));
+    queues.runAll();
+
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("place attempt 0: 1 apps, moved 1, missing 1"),
+                                       QStringLiteral("place attempt 0: 1 apps, moved 1, missing 0")}));
+    EXPECT_EQ(requestTimes(SimRequest::Kind::setFrame, drifting).size(), 1) << "no correction after the newer switch";
+    EXPECT_EQ(sim.windowFrame(steady), target(2));
+}
+
+TEST_F(WindowEngineTest, SupersededSwitchStillReportsItsCaptureButHidesAndMovesNothing)
+{
+    const AppHandle member = addApp(10, QStringLiteral("editor"));
+    const WindowId window = addWindow(member, QStringLiteral("E"));
+    const AppHandle other = addApp(11, QStringLiteral("chat"));
+    addWindow(other, QStringLiteral("C"));
+
+    Mode hiding = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0))});
+    hiding.hideOtherApps = true;
+    int calls = 0;
+    engine.apply(hiding, [&](const QList<WindowSnapshot>&) { ++calls; });
+    engine.apply(modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(1))}));
+    queues.runAll();
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(sim.appHidden(other));
+    EXPECT_EQ(sim.windowFrame(window), target(1));
+}
+
+TEST_F(WindowEngineTest, BeforeCallbackGetsTheLayoutBeforeAnythingChanged)
+{
+    const AppHandle member = addApp(10, QStringLiteral("editor"));
+    const WindowId window = addWindow(member, QStringLiteral("E"));
+    const AppHandle other = addApp(11, QStringLiteral("chat"));
+    addWindow(other, QStringLiteral("C"));
+
+    Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0))});
+    mode.hideOtherApps = true;
+    std::optional<QList<WindowSnapshot>> captured;
+    bool otherHiddenAtCallback = true;
+    std::optional<WorkQueues::Queue> callbackQueue;
+    const WindowService::ApplyResult result = engine.apply(mode, [&](const QList<WindowSnapshot>& windows) {
+        captured = windows;
+        otherHiddenAtCallback = sim.appHidden(other);
+        callbackQueue = queues.runningQueue();
+    });
+    EXPECT_EQ(result, (WindowService::ApplyResult{1, 1}));
+    EXPECT_FALSE(captured) << "the capture runs on the engine queue, after apply returned";
+    EXPECT_FALSE(sim.appHidden(other));
+
+    queues.runAll();
+    ASSERT_TRUE(captured);
+    QStringList titles;
+    for (const WindowSnapshot& snapshot : *captured) {
+        titles.append(snapshot.title);
+        EXPECT_EQ(snapshot.frame(), QRectF(700, 500, 300, 200));
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("E"), QStringLiteral("C")}));
+    EXPECT_FALSE(otherHiddenAtCallback);
+    EXPECT_EQ(callbackQueue, WorkQueues::Queue::main);
+    EXPECT_TRUE(sim.appHidden(other));
+    EXPECT_EQ(sim.windowFrame(window), target(0));
+}
+
+TEST_F(WindowEngineTest, OnlyTheFirstInstanceOfAnAppRunningTwiceIsPlaced)
+{
+    const AppHandle firstInstance = addApp(10, QStringLiteral("term"));
+    const WindowId firstWindow = addWindow(firstInstance, QStringLiteral("T"));
+    const AppHandle secondInstance = addApp(11, QStringLiteral("term"));
+    const WindowId secondWindow = addWindow(secondInstance, QStringLiteral("T"));
+
+    engine.apply(modeOf({snapshot(QStringLiteral("term"), QStringLiteral("T"), 0, target(0))}));
+    queues.runAll();
+    EXPECT_EQ(sim.windowFrame(firstWindow), target(0));
+    EXPECT_EQ(sim.windowFrame(secondWindow), QRectF(700, 500, 300, 200));
+}
+
+} // namespace
