@@ -3,18 +3,22 @@
 // One process, one WM_CLASS, one or more top-level windows. It sets exactly the properties
 // a window manager and Quorvant look at (no size increments, no toolkit), prints
 // "ready <window ids>" once every window is managed, and exits when all of its windows have
-// been closed through WM_DELETE_WINDOW (or when it is killed).
+// been closed through WM_DELETE_WINDOW (so never while a "nodelete" window is open), or when it
+// is killed.
 //
 // Usage:
 //   quorvant-testclient [--class NAME] [--instance NAME] [--no-pid] [--gtk-app-id ID]
 //                       [--title T] [--geometry WxH+X+Y] [--type normal|dialog|utility]
 //                       [--minimized]
 //                       [--window "title=T;geometry=WxH+X+Y;frame=WxH+X+Y;type=dialog;
-//                                  minimized;transient;notitle;nopid;gtkextents=L,R,T,B"]...
+//                                  minimized;transient;notitle;nopid;nodelete;
+//                                  gtkextents=L,R,T,B"]...
 // Without --window the single-window options describe one window. "geometry" is the client
 // area as X11 has it; "frame" is the outer frame, decorations included (the client asks the
 // window manager for its frame extents first). "transient" makes the window transient for
-// the process's first window; "nopid" leaves out _NET_WM_PID on that window only.
+// the process's first window; "nopid" leaves out _NET_WM_PID on that window only; "nodelete"
+// leaves WM_DELETE_WINDOW out of its WM_PROTOCOLS (it lists WM_TAKE_FOCUS only), so the window
+// cannot be asked to close.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
@@ -51,6 +55,7 @@ struct WindowSpec {
     bool minimized = false;
     bool transient = false;
     bool withPid = true;
+    bool takesDelete = true;
     std::optional<std::vector<uint32_t>> gtkExtents;
 };
 
@@ -133,6 +138,8 @@ WindowSpec parseWindow(const std::string& text)
             spec.transient = true;
         } else if (key == "nopid") {
             spec.withPid = false;
+        } else if (key == "nodelete") {
+            spec.takesDelete = false;
         } else if (key == "gtkextents") {
             std::vector<uint32_t> extents;
             for (const std::string& part : split(value, ','))
@@ -240,11 +247,13 @@ private:
         bool minimized = false;
         bool managed = false;
         bool open = true;
+        bool takesDelete = true;
     };
 
     enum AtomIndex {
         WM_PROTOCOLS,
         WM_DELETE_WINDOW,
+        WM_TAKE_FOCUS,
         WM_STATE,
         UTF8_STRING,
         NET_WM_NAME,
@@ -266,6 +275,7 @@ private:
         static const char* const names[ATOM_COUNT] = {
             "WM_PROTOCOLS",
             "WM_DELETE_WINDOW",
+            "WM_TAKE_FOCUS",
             "WM_STATE",
             "UTF8_STRING",
             "_NET_WM_NAME",
@@ -349,6 +359,7 @@ private:
         Window window;
         window.id = xcb_generate_id(m_connection);
         window.minimized = spec.minimized;
+        window.takesDelete = spec.takesDelete;
         const uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
         const uint32_t values[] = {m_screen->white_pixel,
                                    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -379,7 +390,7 @@ private:
             setText(window.id, m_atoms[GTK_APPLICATION_ID], m_atoms[UTF8_STRING], m_options.gtkAppId);
         if (spec.gtkExtents)
             setProperty(window.id, m_atoms[GTK_FRAME_EXTENTS], XCB_ATOM_CARDINAL, 32, 4, spec.gtkExtents->data());
-        const xcb_atom_t protocols[] = {m_atoms[WM_DELETE_WINDOW]};
+        const xcb_atom_t protocols[] = {m_atoms[spec.takesDelete ? WM_DELETE_WINDOW : WM_TAKE_FOCUS]};
         setProperty(window.id, m_atoms[WM_PROTOCOLS], XCB_ATOM_ATOM, 32, 1, protocols);
         const xcb_atom_t type = spec.type == "dialog"    ? m_atoms[NET_WM_WINDOW_TYPE_DIALOG]
                                 : spec.type == "utility" ? m_atoms[NET_WM_WINDOW_TYPE_UTILITY]
@@ -481,7 +492,8 @@ private:
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
             if (message->type == m_atoms[WM_PROTOCOLS] && message->format == 32
                 && message->data.data32[0] == m_atoms[WM_DELETE_WINDOW]) {
-                if (Window* window = find(message->window); window && window->open) {
+                // A window that does not take the protocol ignores it, as real clients do.
+                if (Window* window = find(message->window); window && window->open && window->takesDelete) {
                     window->open = false;
                     xcb_destroy_window(m_connection, window->id);
                     xcb_flush(m_connection);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <thread>
@@ -301,6 +303,60 @@ TEST_F(X11DesktopTest, TerminateClosesEveryWindowPolitely)
     EXPECT_FALSE(findApp(desktop, app));
 }
 
+TEST_F(X11DesktopTest, TerminateLeavesWindowsThatCannotBeAskedAlone)
+{
+    // The window manager answers a close request for a window without WM_DELETE_WINDOW by
+    // cutting its client's connection: that would be a kill, so such windows are not asked.
+    const AppHandle stubborn = start(QStringLiteral("QuorvantStubborn"), {QStringLiteral("title=Stay;frame=300x200+100+100;nodelete")});
+    const AppHandle mixed = start(QStringLiteral("QuorvantMixed"),
+                                  {QStringLiteral("title=Keeps;frame=300x200+100+400;nodelete"),
+                                   QStringLiteral("title=Goes;frame=300x200+500+400")});
+    const QList<WindowId> mixedIds = driver.windowIds(mixed);
+
+    desktop.terminate(stubborn);
+    desktop.terminate(mixed);
+    driver.settle();
+    // The window that could be asked has closed, so every earlier request has been handled.
+    EXPECT_EQ(desktop.windows(mixed), std::optional<QList<WindowId>>(QList<WindowId>{mixedIds[0]}));
+    EXPECT_EQ(desktop.windows(stubborn), std::optional<QList<WindowId>>(driver.windowIds(stubborn)));
+    EXPECT_FALSE(desktop.isTerminated(stubborn));
+    EXPECT_FALSE(desktop.isTerminated(mixed));
+    EXPECT_FALSE(driver.processesEnded(stubborn));
+    EXPECT_FALSE(driver.processesEnded(mixed));
+}
+
+TEST_F(X11DesktopTest, AWindowThatLeavesTheClientListIsReadAfreshWhenItComesBack)
+{
+    const AppHandle app = start(QStringLiteral("QuorvantReborn"), {QStringLiteral("title=Phoenix;frame=300x200+100+100")});
+    const WindowId window = driver.windowIds(app).value(0);
+    const QString id = hex(window);
+    ASSERT_EQ(desktop.windows(app), std::optional<QList<WindowId>>(QList<WindowId>{window}));
+
+    // Withdrawn, it leaves the client list; while it is away it takes another application's
+    // identity and process, as a new window under a reused id would.
+    driver.display().run(QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), id});
+    driver.settle();
+    ASSERT_EQ(desktop.windows(app), std::optional<QList<WindowId>>(QList<WindowId>()));
+    driver.display().run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("-f"),
+                                                   QStringLiteral("_GTK_APPLICATION_ID"), QStringLiteral("8u"),
+                                                   QStringLiteral("-set"), QStringLiteral("_GTK_APPLICATION_ID"),
+                                                   QStringLiteral("org.example.Reborn")});
+    driver.display().run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("-f"),
+                                                   QStringLiteral("_NET_WM_PID"), QStringLiteral("32c"),
+                                                   QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"),
+                                                   QStringLiteral("4242")});
+    driver.display().run(QStringLiteral("xdotool"), {QStringLiteral("windowmap"), id});
+
+    const AppHandle reborn{4242, QStringLiteral("org.example.Reborn")};
+    QDeadlineTimer deadline(10000);
+    while (!desktop.windows(reborn).value_or(QList<WindowId>()).contains(window) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(desktop.windows(reborn), std::optional<QList<WindowId>>(QList<WindowId>{window}));
+    EXPECT_EQ(desktop.windows(app), std::optional<QList<WindowId>>(QList<WindowId>()));
+    EXPECT_TRUE(findApp(desktop, reborn));
+    EXPECT_FALSE(findApp(desktop, app));
+}
+
 TEST_F(X11DesktopTest, ActivateRaiseAndFocus)
 {
     const AppHandle back = start(QStringLiteral("QuorvantBack"),
@@ -352,18 +408,26 @@ TEST_F(X11DesktopTest, ConcurrentCallersGetConsistentAnswers)
         titles.append(desktop.title(window).value_or(QString()));
     }
 
-    // Many threads on one connection: every answer must belong to its own question.
+    // Many threads on one connection, starting on a desktop that has read nothing yet: every
+    // answer must belong to its own question.
+    X11Desktop fresh(driver.display().displayName(), std::make_shared<const DesktopEntries>(QStringList()));
     std::vector<int> mismatches(8, 0);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < mismatches.size(); ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 25; ++round) {
                 const qsizetype i = static_cast<qsizetype>((t + static_cast<size_t>(round)) % 3);
-                if (desktop.frame(ids[i]) != std::optional<QRectF>(frames[i]))
+                if (fresh.windows(app) != std::optional<QList<WindowId>>(ids))
                     ++mismatches[t];
-                if (desktop.title(ids[i]) != std::optional<QString>(titles[i]))
+                if (fresh.frame(ids[i]) != std::optional<QRectF>(frames[i]))
                     ++mismatches[t];
-                if (desktop.windows(app) != std::optional<QList<WindowId>>(ids))
+                if (fresh.title(ids[i]) != std::optional<QString>(titles[i]))
+                    ++mismatches[t];
+                if (fresh.isStandard(ids[i]) != std::optional<bool>(true))
+                    ++mismatches[t];
+                if (fresh.isMinimized(ids[i]) != std::optional<bool>(false))
+                    ++mismatches[t];
+                if (!findApp(fresh, app))
                     ++mismatches[t];
             }
         });
