@@ -103,5 +103,37 @@
         <source>Shortcuts didn't work several times in a row (%@).</source>
         <translation>Pintasan gagal beberapa kali berturut-turut (%@).</translation>
     </message>
+    <message>
+        <source>Left half</source>
+        <translation>Separuh kiri</translation>
+    </message>
+    <message>
+        <source>Right half</source>
+        <translation>Separuh kanan</translation>
+    </message>
+    <message>
+        <source>Fill screen</source>
+        <translation>Penuhi layar</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>Tengah</translation>
+    </message>
+    <message>
+        <source>Left third</source>
+        <translation>Sepertiga kiri</translation>
+    </message>
+    <message>
+        <source>Middle third</source>
+        <translation>Sepertiga tengah</translation>
+    </message>
+    <message>
+        <source>Right third</source>
+        <translation>Sepertiga kanan</translation>
+    </message>
+    <message>
+        <source>switching modes</source>
+        <translation>berganti mode</translation>
+    </message>
 </context>
 </TS>

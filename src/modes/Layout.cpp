@@ -4,6 +4,7 @@
 #include "modes/LayoutTemplate.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
+#include "shell/DiagnosticLog.h"
 
 #include <QLocale>
 
@@ -13,6 +14,7 @@
 namespace {
 
 const QString gapKey = QStringLiteral("layoutGap");
+const QString snapEnabledKey = QStringLiteral("snapEnabled");
 
 // A double in its shortest round-trip form, always with a fraction or an exponent:
 // 3 -> "3.0", 10.5 -> "10.5", 0.00001 -> "1e-05".
@@ -210,4 +212,67 @@ QList<WindowSnapshot> Mode::previewWindows() const
 {
     const ScreenList screens = Desktop::shared().screens();
     return Layout::previewWindows(*this, screens, Layout::gap());
+}
+
+bool Layout::snapEnabled(const Preferences& preferences)
+{
+    return preferences.boolValue(snapEnabledKey).value_or(true);
+}
+
+bool Layout::snapEnabled()
+{
+    return snapEnabled(Preferences::shared());
+}
+
+bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app, Desktop& desktop,
+                               const ScreenList& screens, double gap, DiagnosticLog& log)
+{
+    // The window manager knows no focused application apart from the active window's, so
+    // the fallback reads the keyboard focus; it has no error code to log, only an answer or
+    // none.
+    std::optional<AppHandle> target = app;
+    if (!target)
+        target = desktop.frontmostApp();
+    if (!target)
+        target = desktop.focusedApp();
+    if (!target)
+        return false;
+
+    std::optional<WindowId> window = desktop.focusedWindow(*target);
+    if (!window)
+        window = desktop.mainWindow(*target);
+    if (!window) {
+        const QList<WindowId> listed = desktop.windows(*target).value_or(QList<WindowId>{});
+        if (!listed.isEmpty())
+            window = listed.first();
+    }
+    if (!window) {
+        log.append(QStringLiteral("snap: no window found"));
+        return false;
+    }
+
+    // A frame that cannot be read snaps on the first screen, the one holding the origin.
+    const QRectF current = desktop.frame(*window).value_or(QRectF());
+    const QPointF middle = current.center();
+    std::optional<ScreenInfo> screen;
+    for (const ScreenInfo& candidate : screens.screens) {
+        if (holds(candidate.frame, middle)) {
+            screen = candidate;
+            break;
+        }
+    }
+    if (!screen)
+        screen = screens.main();
+    if (!screen)
+        return false;
+
+    // Maximised and full-screen states are dropped by the desktop before it moves the window.
+    desktop.setFrame(*window, frame(action.unitRect(), axVisibleFrame(*screen), gap));
+    return true;
+}
+
+bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app)
+{
+    Desktop& desktop = Desktop::shared();
+    return snapFocusedWindow(action, app, desktop, desktop.screens(), gap(), DiagnosticLog::shared());
 }

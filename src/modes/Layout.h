@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modes/Mode.h"
+#include "modes/SnapAction.h"
 #include "platform/PlatformTypes.h"
 
 #include <QList>
@@ -8,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class Desktop;
+class DiagnosticLog;
 class Preferences;
 
 // The geometry of window arrangements: template slots turned into window frames, the usable
@@ -46,6 +51,19 @@ public:
     // The windows a thumbnail of `mode` shows: resolved for the main screen of `screens`.
     // Without any screen the saved windows are shown as they are.
     static QList<WindowSnapshot> previewWindows(const Mode& mode, const ScreenList& screens, double gap);
+
+    // The "snapEnabled" preference: a stored boolean as it is, anything else true.
+    static bool snapEnabled(const Preferences& preferences);
+    static bool snapEnabled();
+
+    // Snaps the focused window of `app` (else of the frontmost application, else of the one
+    // with the keyboard focus) to `action` on the screen its midpoint lies on (else the main
+    // screen). The window is the application's focused one, else its main one, else the first
+    // it lists, of any kind. True when a window was found and moved; false, with a line in
+    // `log`, when none was. The move is not checked afterwards. Main thread.
+    static bool snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app, Desktop& desktop,
+                                  const ScreenList& screens, double gap, DiagnosticLog& log);
+    static bool snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app = std::nullopt);
 
     // Checks every template for 1 to 9 windows in `area` with `gap`: slot count, frames
     // inside the area, no overlaps, neighbours at least about `gap` apart, full coverage.
