@@ -19,6 +19,6 @@ public:
     virtual ~WorkQueues() = default;
 
     // Thread-safe: may be called from any thread, also from a running task.
-    virtual void post(Queue queue, Task task,
-                      std::chrono::milliseconds delay = std::chrono::milliseconds{0}) = 0;
+    virtual void post(Queue queue, Task task, std::chrono::milliseconds delay) = 0;
+    void post(Queue queue, Task task) { post(queue, std::move(task), std::chrono::milliseconds{0}); }
 };
