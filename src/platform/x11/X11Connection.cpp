@@ -51,9 +51,8 @@ const char* const atomNames[X11Connection::AtomCount] = {
     "_QUORVANT_HIDDEN",
 };
 
-// How long a waiting thread sleeps at most before it looks at the reply queue again. The
-// waiters take turns watching the socket and wake the others when answers come, but xcb may
-// also read answers while it sends requests, unseen by the watcher; the slice bounds that.
+// How long one poll() sleeps before the reply queue is looked at again. Another thread may
+// read our reply off the socket while we sleep, so the slice must stay short.
 constexpr std::chrono::milliseconds pollSlice{5};
 
 } // namespace
@@ -110,43 +109,22 @@ void* X11Connection::waitForReply(unsigned int sequence, Clock::time_point deadl
         return nullptr;
     xcb_flush(m_connection);
     const int fd = xcb_get_file_descriptor(m_connection);
-    std::unique_lock lock(m_waitMutex);
-    bool watched = false;
     while (true) {
         void* answer = nullptr;
         xcb_generic_error_t* error = nullptr;
-        // Reads what the socket holds, which may be other threads' answers too. After a watch,
-        // or when our own answer came, the others look again (not after every look, or waiters
-        // would wake each other without end).
-        const bool done = xcb_poll_for_reply(m_connection, sequence, &answer, &error);
-        if (done || watched)
-            m_arrived.notify_all();
-        watched = false;
-        if (done) {
+        if (xcb_poll_for_reply(m_connection, sequence, &answer, &error)) {
             std::free(error);
             return answer; // null after an error
         }
         if (xcb_connection_has_error(m_connection))
             return nullptr;
-        const auto now = Clock::now();
-        if (now >= deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
             xcb_discard_reply(m_connection, sequence);
             return nullptr;
         }
-        const auto until = std::min(deadline, now + pollSlice);
-        if (m_watching) {
-            // Another thread watches the socket and wakes us when something came.
-            m_arrived.wait_until(lock, until);
-            continue;
-        }
-        m_watching = true;
-        lock.unlock();
         pollfd descriptor{fd, POLLIN, 0};
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
-        poll(&descriptor, 1, static_cast<int>(left.count()));
-        lock.lock();
-        m_watching = false;
-        watched = true;
+        poll(&descriptor, 1, static_cast<int>(std::min(left, pollSlice).count()) + 1);
     }
 }
 

@@ -7,17 +7,15 @@
 #include <xcb/xcb.h>
 
 #include <array>
-#include <condition_variable>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 // One xcb connection to an X display with the atoms the desktop layer uses. Every wait for an
-// answer is bounded by a deadline, so a server that stops answering delays a caller by the
-// time-out at most. xcb itself is thread-safe, the atoms do not change after construction, and
-// waits for answers are coordinated here, so all threads may share one connection.
+// answer is bounded by a deadline: replies are polled in short slices, so a server that stops
+// answering delays a caller by the time-out at most. xcb itself is thread-safe and nothing here
+// changes after construction, so all threads may share one connection.
 class X11Connection {
 public:
     using Clock = std::chrono::steady_clock;
@@ -122,10 +120,6 @@ private:
     bool internAtoms();
 
     xcb_connection_t* m_connection = nullptr;
-    // One waiting thread at a time sleeps on the socket; the others sleep on m_arrived.
-    mutable std::mutex m_waitMutex;
-    mutable std::condition_variable m_arrived;
-    mutable bool m_watching = false;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     uint32_t m_resourceMask = 0;
     std::chrono::milliseconds m_timeout;

@@ -98,11 +98,6 @@ public:
         return ids;
     }
 
-    std::optional<QList<ClientWindow>> clients(ClientWindowReader::Order order, Clock::time_point deadline)
-    {
-        return reader.clients(order, deadline);
-    }
-
     std::optional<ClientWindow> activeClient()
     {
         if (!connection.isOpen())
@@ -258,7 +253,7 @@ bool X11Desktop::trusted()
 QList<RunningApp> X11Desktop::runningApps()
 {
     const auto deadline = d->connection.deadline();
-    const auto clients = d->clients(ClientWindowReader::Order::oldestFirst, deadline);
+    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, deadline);
     if (!clients)
         return {};
     struct Group {
@@ -335,7 +330,7 @@ std::optional<AppHandle> X11Desktop::frontmostApp()
 
 bool X11Desktop::isTerminated(const AppHandle& app)
 {
-    const auto clients = d->clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline());
+    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline());
     return clients && Impl::windowsOf(*clients, app).isEmpty();
 }
 
@@ -366,7 +361,7 @@ void X11Desktop::activate(const AppHandle& app)
 void X11Desktop::hide(const AppHandle& app)
 {
     const auto deadline = d->connection.deadline();
-    const auto clients = d->clients(ClientWindowReader::Order::oldestFirst, deadline);
+    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, deadline);
     if (!clients)
         return;
     const QList<xcb_window_t> windows = Impl::idsOf(Impl::windowsOf(*clients, app));
@@ -391,7 +386,7 @@ void X11Desktop::unhide(const AppHandle& app)
 {
     const auto deadline = d->connection.deadline();
     // Bottom to top, so that the windows come back in the order they were stacked.
-    const auto stacking = d->clients(ClientWindowReader::Order::bottomToTop, deadline);
+    const auto stacking = d->reader.clients(ClientWindowReader::Order::bottomToTop, deadline);
     if (!stacking)
         return;
     const QList<xcb_window_t> windows = Impl::idsOf(Impl::windowsOf(*stacking, app));
@@ -411,7 +406,7 @@ void X11Desktop::unhide(const AppHandle& app)
 void X11Desktop::terminate(const AppHandle& app)
 {
     const auto deadline = d->connection.deadline();
-    const auto clients = d->clients(ClientWindowReader::Order::oldestFirst, deadline);
+    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, deadline);
     if (!clients)
         return;
     const QList<xcb_window_t> windows = Impl::idsOf(Impl::windowsOf(*clients, app));
@@ -428,7 +423,7 @@ void X11Desktop::terminate(const AppHandle& app)
 
 std::optional<QList<WindowId>> X11Desktop::windows(const AppHandle& app)
 {
-    const auto clients = d->clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline());
+    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline());
     if (!clients)
         return std::nullopt;
     QList<WindowId> result;

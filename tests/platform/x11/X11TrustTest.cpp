@@ -75,6 +75,7 @@ TEST(X11Trust, AServerThatStopsAnsweringCostsATimeOutAndNoMore)
     EXPECT_FALSE(desktop.windows(app));
     EXPECT_FALSE(desktop.frame(window));
     EXPECT_FALSE(desktop.title(window));
+    EXPECT_FALSE(desktop.isMinimized(window));
     display.resumeServer();
 
     // The late answers are thrown away: the next questions get their own answers.
