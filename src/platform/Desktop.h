@@ -38,7 +38,8 @@ public:
     virtual void hide(const AppHandle& app) = 0;
     // Maps back the windows Quorvant hid.
     virtual void unhide(const AppHandle& app) = 0;
-    // Asks every window of the application to close; never a signal.
+    // Asks every window of the application that accepts a close request to close; never a
+    // signal. A window that takes no close request is left alone (closing it would kill it).
     virtual void terminate(const AppHandle& app) = 0;
 
     // --- Windows --------------------------------------------------------------------
