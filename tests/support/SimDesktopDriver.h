@@ -28,5 +28,5 @@ private:
     FakeClock m_clock;
     SimDesktop m_desktop;
     qint64 m_nextPid = 4201;
-    QHash<AppHandle, QList<WindowId>> m_windows; // in the order of the spec
+    QHash<AppHandle, QList<WindowId>> m_windows; // in the order the app was described
 };

@@ -30,7 +30,7 @@ public:
     X11Desktop& x11() { return m_desktop; }
     PrivateDesktop& display() { return m_display; }
 
-    // The test client with the spec's class and windows; each window's geometry is its outer
+    // The test client with the given class and windows; each window's geometry is its outer
     // frame.
     AppHandle startApp(const TestAppSpec& spec) override;
     // The test client with these arguments (see tools/testclient); returns once every window
