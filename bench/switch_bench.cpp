@@ -1,0 +1,299 @@
+// Switch benchmark: on a private Xvfb display with openbox and 20 test windows (4 processes x
+// 5 windows), times a mode switch that gives every window a new frame until all of them read
+// back at their targets, against a plain loop that asks the window manager to move the same
+// windows directly (_NET_MOVERESIZE_WINDOW through a desktop connection of its own), in the
+// same run, alternating, with fresh targets each round. Frames are read back on a third
+// connection. Also prints the program's CPU time for one switch.
+//
+//   switch_bench [rounds]
+
+#include "modes/Mode.h"
+#include "modes/WindowEngine.h"
+#include "platform/AppCatalog.h"
+#include "platform/Clock.h"
+#include "platform/DesktopEntries.h"
+#include "platform/Preferences.h"
+#include "platform/ThreadWorkQueues.h"
+#include "platform/x11/X11Desktop.h"
+#include "shell/DiagnosticLog.h"
+#include "support/PrivateDesktop.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int processes = 4;
+constexpr int windowsPerProcess = 5;
+constexpr QSize screenSize{1920, 1080};
+constexpr int giveUpMs = 20000;
+
+struct Figures {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Figures summarize(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return {samples.front(), samples[samples.size() / 2], samples.back()};
+}
+
+QString line(const char* what, const Figures& f)
+{
+    return QStringLiteral("%1  min %2 ms  median %3 ms  max %4 ms")
+        .arg(QString::fromLatin1(what), -32)
+        .arg(f.min, 0, 'f', 2)
+        .arg(f.median, 0, 'f', 2)
+        .arg(f.max, 0, 'f', 2);
+}
+
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+class NothingInstalled final : public AppCatalog {
+public:
+    std::optional<InstalledApp> installedApp(const QString&) override { return std::nullopt; }
+    QList<InstalledApp> installedApps() override { return {}; }
+    bool launch(const QString&) override { return false; }
+};
+
+// Screens come from Qt, which this program does not run on the private display: the one
+// 1920 x 1080 screen without panels is given here.
+class BenchDesktop final : public X11Desktop {
+public:
+    explicit BenchDesktop(const QByteArray& displayName)
+        : X11Desktop(displayName, std::make_shared<const DesktopEntries>(QStringList()))
+    {
+        ScreenInfo screen;
+        screen.frame = QRectF(QPointF(0, 0), QSizeF(screenSize));
+        screen.visibleFrame = screen.frame;
+        m_screens.screens.append(screen);
+        m_screens.mainIndex = 0;
+    }
+    ScreenList screens() override { return m_screens; }
+
+private:
+    ScreenList m_screens;
+};
+
+struct BenchWindow {
+    AppHandle app;
+    WindowId id = 0;
+    QString title;
+    qint64 index = 0;
+};
+
+bool landed(Desktop& observer, const std::vector<BenchWindow>& windows, const QList<QRectF>& targets)
+{
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const std::optional<QRectF> frame = observer.frame(windows[i].id);
+        const QRectF& target = targets.at(qsizetype(i));
+        if (!frame || std::abs(frame->x() - target.x()) > WindowEngine::tolerance
+            || std::abs(frame->y() - target.y()) > WindowEngine::tolerance
+            || std::abs(frame->width() - target.width()) > WindowEngine::tolerance
+            || std::abs(frame->height() - target.height()) > WindowEngine::tolerance)
+            return false;
+    }
+    return true;
+}
+
+// Runs the event loop (the engine's main queue) while polling; false when it never happened.
+bool pollUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(giveUpMs);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
+
+// Lets the event loop run (blocking while there is nothing to do) for a while.
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QList<QRectF> freshTargets(QRandomGenerator& random, int count)
+{
+    QList<QRectF> targets;
+    for (int i = 0; i < count; ++i) {
+        const int width = random.bounded(250, 700);
+        const int height = random.bounded(180, 500);
+        targets.append(QRectF(random.bounded(0, screenSize.width() - width), random.bounded(0, screenSize.height() - height),
+                              width, height));
+    }
+    return targets;
+}
+
+Mode modeFor(const std::vector<BenchWindow>& windows, const QList<QRectF>& targets)
+{
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = QStringLiteral("Bench");
+    for (size_t i = 0; i < windows.size(); ++i) {
+        WindowSnapshot snapshot;
+        snapshot.bundleID = windows[i].app.bundleID;
+        snapshot.appName = windows[i].app.bundleID;
+        snapshot.title = windows[i].title;
+        snapshot.index = windows[i].index;
+        snapshot.setFrame(targets.at(qsizetype(i)));
+        mode.windows.append(snapshot);
+    }
+    return mode;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
+    QTextStream out(stdout);
+
+    PrivateDesktop display(PrivateDesktop::Options{true, screenSize});
+    if (!display.isRunning()) {
+        out << "could not start the private display: " << display.problem() << "\n";
+        return 1;
+    }
+
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int p = 0; p < processes; ++p) {
+        QStringList arguments{QStringLiteral("--class"), QStringLiteral("SwitchBench%1").arg(p)};
+        for (int w = 0; w < windowsPerProcess; ++w) {
+            const int n = p * windowsPerProcess + w;
+            arguments << QStringLiteral("--window")
+                      << QStringLiteral("title=Window %1;frame=300x200+%2+%3").arg(n).arg(20 + (n % 6) * 310).arg(20 + (n / 6) * 240);
+        }
+        auto client = std::make_unique<QProcess>();
+        client->setProcessEnvironment(display.environment());
+        client->start(QStringLiteral(QUORVANT_TESTCLIENT), arguments);
+        client->waitForReadyRead(10000); // "ready" once every window is managed
+        clients.push_back(std::move(client));
+    }
+
+    BenchDesktop mainDesktop(display.displayName());
+    BenchDesktop engineDesktop(display.displayName());
+    X11Desktop mover(display.displayName(), std::make_shared<const DesktopEntries>(QStringList()));
+    X11Desktop observer(display.displayName(), std::make_shared<const DesktopEntries>(QStringList()));
+
+    std::vector<BenchWindow> windows;
+    for (const RunningApp& running : observer.runningApps()) {
+        if (!running.bundleID().startsWith(QLatin1String("SwitchBench")))
+            continue;
+        const QList<WindowId> ids = observer.windows(running.handle).value_or(QList<WindowId>());
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            windows.push_back(BenchWindow{running.handle, ids.at(i), observer.title(ids.at(i)).value_or(QString()), i});
+    }
+    const int expected = processes * windowsPerProcess;
+    out << "windows: " << expected << " shown, " << windows.size() << " found\n";
+    if (int(windows.size()) != expected)
+        return 1;
+
+    QTemporaryDir folder;
+    DiagnosticLog log(folder.path(), Clock::system());
+    Preferences preferences(folder.filePath(QStringLiteral("preferences.json")));
+    NothingInstalled catalog;
+    auto queues = std::make_unique<ThreadWorkQueues>();
+    int failures = 0;
+    auto engine = std::make_unique<WindowEngine>(mainDesktop, engineDesktop, catalog, *queues, log, preferences,
+                                                 [&failures](const QString&) { ++failures; });
+
+    QRandomGenerator random(20240611);
+    std::vector<double> engineMs;
+    std::vector<double> directMs;
+    int lost = 0;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        QList<QRectF> targets = freshTargets(random, expected);
+        const Mode mode = modeFor(windows, targets);
+        timer.start();
+        engine->apply(mode);
+        if (pollUntil([&] { return landed(observer, windows, targets); }))
+            engineMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        else
+            ++lost;
+        // The switch's checks run 0.3 and 0.6 s after its pass; they would pull the windows
+        // back from the direct moves if those came earlier.
+        idle(900);
+
+        targets = freshTargets(random, expected);
+        timer.start();
+        for (size_t i = 0; i < windows.size(); ++i)
+            mover.setFrame(windows[i].id, targets.at(qsizetype(i)));
+        if (pollUntil([&] { return landed(observer, windows, targets); }))
+            directMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        else
+            ++lost;
+        idle(100);
+    }
+
+    // CPU time of one switch, without the read-back polling: apply, then let the event loop
+    // and the engine's worker run until its checks are over, and look once.
+    std::vector<double> engineCpu;
+    std::vector<double> directCpu;
+    for (int round = 0; round < 5; ++round) {
+        QList<QRectF> targets = freshTargets(random, expected);
+        const Mode mode = modeFor(windows, targets);
+        double before = cpuMs();
+        engine->apply(mode);
+        idle(900);
+        engineCpu.push_back(cpuMs() - before);
+        if (!landed(observer, windows, targets))
+            ++lost;
+
+        targets = freshTargets(random, expected);
+        before = cpuMs();
+        for (size_t i = 0; i < windows.size(); ++i)
+            mover.setFrame(windows[i].id, targets.at(qsizetype(i)));
+        idle(900);
+        directCpu.push_back(cpuMs() - before);
+        if (!landed(observer, windows, targets))
+            ++lost;
+    }
+    queues.reset(); // the worker stops before the engine it works for
+    engine.reset();
+
+    if (engineMs.empty() || directMs.empty()) {
+        out << "no round finished\n";
+        return 1;
+    }
+    const Figures switched = summarize(engineMs);
+    const Figures direct = summarize(directMs);
+    out << rounds << " rounds, alternating, " << expected << " windows moved each time\n";
+    out << line("switch (apply until read back)", switched) << "\n";
+    out << line("direct _NET_MOVERESIZE loop", direct) << "\n";
+    out << QStringLiteral("ratio switch / direct (medians): %1").arg(switched.median / direct.median, 0, 'f', 2) << "\n";
+    out << line("CPU, one switch (+0.9 s idle)", summarize(engineCpu)) << "\n";
+    out << line("CPU, direct loop (+0.9 s idle)", summarize(directCpu)) << "\n";
+    out << "rounds that did not land: " << lost << ", failures reported: " << failures << "\n";
+
+    for (auto& client : clients) {
+        client->terminate();
+        client->waitForFinished(2000);
+    }
+    return 0;
+}
