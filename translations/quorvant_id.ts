@@ -135,5 +135,77 @@
         <source>switching modes</source>
         <translation>berganti mode</translation>
     </message>
+    <message>
+        <source>Study</source>
+        <translation>Belajar</translation>
+    </message>
+    <message>
+        <source>Browser for the material, notes beside it.</source>
+        <translation>Peramban untuk materi, catatan di sampingnya.</translation>
+    </message>
+    <message>
+        <source>Coding</source>
+        <translation>Pemrograman</translation>
+    </message>
+    <message>
+        <source>Editor in the main spot, terminal and browser stacked.</source>
+        <translation>Editor di tempat utama, terminal dan peramban bertumpuk.</translation>
+    </message>
+    <message>
+        <source>Meeting</source>
+        <translation>Rapat</translation>
+    </message>
+    <message>
+        <source>Call on the left, your notes on the right.</source>
+        <translation>Panggilan di kiri, catatan Anda di kanan.</translation>
+    </message>
+    <message>
+        <source>Design</source>
+        <translation>Desain</translation>
+    </message>
+    <message>
+        <source>Design app large, references and chat beside it.</source>
+        <translation>Aplikasi desain besar, referensi dan obrolan di sampingnya.</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>Konten</translation>
+    </message>
+    <message>
+        <source>Video editor large, browser and music beside it.</source>
+        <translation>Editor video besar, peramban dan musik di sampingnya.</translation>
+    </message>
+    <message>
+        <source>Writing</source>
+        <translation>Menulis</translation>
+    </message>
+    <message>
+        <source>Your document and a browser for research.</source>
+        <translation>Dokumen Anda dan peramban untuk riset.</translation>
+    </message>
+    <message>
+        <source>Office</source>
+        <translation>Kantor</translation>
+    </message>
+    <message>
+        <source>Spreadsheet, document, slides and mail in a grid.</source>
+        <translation>Lembar kerja, dokumen, salindia, dan surel dalam kisi.</translation>
+    </message>
+    <message>
+        <source>Chats</source>
+        <translation>Obrolan</translation>
+    </message>
+    <message>
+        <source>All your chat apps side by side.</source>
+        <translation>Semua aplikasi obrolan Anda berdampingan.</translation>
+    </message>
+    <message>
+        <source>AI research</source>
+        <translation>Riset AI</translation>
+    </message>
+    <message>
+        <source>AI assistant next to your browser and notes.</source>
+        <translation>Asisten AI di samping peramban dan catatan Anda.</translation>
+    </message>
 </context>
 </TS>
