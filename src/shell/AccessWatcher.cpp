@@ -1,0 +1,71 @@
+#include "shell/AccessWatcher.h"
+
+#include "platform/Clock.h"
+#include "platform/DataPaths.h"
+#include "platform/Desktop.h"
+#include "platform/ThreadWorkQueues.h"
+#include "shell/DiagnosticsFile.h"
+#include "shell/Relaunch.h"
+
+#include <QPointer>
+
+AccessWatcher::AccessWatcher(Desktop& desktop, WorkQueues& queues)
+    : m_desktop(desktop)
+    , m_queues(queues)
+    , m_trusted(desktop.trusted())
+{
+    if (qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR")) {
+        m_trusted = true;
+        return;
+    }
+    m_polling = true;
+    schedulePoll();
+}
+
+AccessWatcher::~AccessWatcher() = default;
+
+AccessWatcher& AccessWatcher::shared()
+{
+    // Kept for the life of the process, like the queues it polls on.
+    static ThreadWorkQueues* queues = new ThreadWorkQueues(QStringLiteral("access-watcher"));
+    static AccessWatcher* watcher = new AccessWatcher(Desktop::shared(), *queues);
+    return *watcher;
+}
+
+void AccessWatcher::schedulePoll()
+{
+    // A pending poll must not reach a watcher that is gone.
+    QPointer<AccessWatcher> self(this);
+    m_queues.post(
+        WorkQueues::Queue::main,
+        [self] {
+            if (self)
+                self->poll();
+        },
+        pollInterval);
+}
+
+void AccessWatcher::poll()
+{
+    const bool now = m_desktop.trusted();
+    if (now != m_trusted) {
+        m_trusted = now;
+        Q_EMIT trustedChanged(now);
+    }
+    schedulePoll();
+}
+
+void AccessWatcher::openSystemSettings()
+{
+    Q_EMIT explanationRequested();
+}
+
+void AccessWatcher::relaunch()
+{
+    Relaunch::forThisProgram().run();
+}
+
+void AccessWatcher::writeDiagnostics()
+{
+    DiagnosticsFile(DataPaths::dataFolder(), Clock::system(), Desktop::shared(), DiagnosticsFile::thisProgram()).write();
+}
