@@ -24,6 +24,9 @@ public:
     // Whether windows can be read and moved at all: a display is open and its window
     // manager speaks EWMH.
     virtual bool trusted() = 0;
+    // The running window manager's own name ("Openbox"), for diagnostics; nothing when
+    // there is none or it does not say.
+    virtual std::optional<QString> windowManagerName() { return std::nullopt; }
 
     // --- Applications -------------------------------------------------------------
     // The running regular applications in the platform's order (oldest first). Quorvant's

@@ -46,6 +46,8 @@ QStringList DiagnosticsFile::lines() const
         QStringLiteral("pid: ") + QString::number(m_program.pid),
         QStringLiteral("trusted: ") + (trusted ? QStringLiteral("true") : QStringLiteral("false")),
     };
+    if (const std::optional<QString> windowManager = m_desktop.windowManagerName())
+        lines.append(QStringLiteral("window manager: ") + *windowManager);
 
     const QList<RunningApp> apps = m_desktop.runningApps();
     const auto manager = std::find_if(apps.begin(), apps.end(), [](const RunningApp& app) {

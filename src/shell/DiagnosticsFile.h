@@ -15,10 +15,12 @@ class Desktop;
 //   version: 0.1.0
 //   pid: 4242
 //   trusted: true
+//   window manager: Openbox
 //   read file manager windows (org.gnome.Nautilus): ok
 //
-// The last line is a test read of another application's window list, present only while a
-// file manager runs; a failed read ends in " (not trusted)" when windows cannot be read at all.
+// The window manager's line is there when one runs and names itself. The last line is a
+// test read of another application's window list, present only while a file manager runs; a
+// failed read ends in " (not trusted)" when windows cannot be read at all.
 class DiagnosticsFile {
 public:
     struct Program {

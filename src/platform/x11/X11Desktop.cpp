@@ -250,6 +250,25 @@ bool X11Desktop::trusted()
     return !self.isEmpty() && self.first() == checkWindow.first();
 }
 
+std::optional<QString> X11Desktop::windowManagerName()
+{
+    const X11Connection& c = d->connection;
+    if (!c.isOpen())
+        return std::nullopt;
+    const auto deadline = c.deadline();
+    const auto checkCookie = c.requestProperty(c.root(), c.atom(X11Connection::NET_SUPPORTING_WM_CHECK), 1);
+    const auto check = c.propertyReply(checkCookie, deadline);
+    const QList<uint32_t> checkWindow = X11Connection::cardinals(check.get());
+    if (!check || check->type != XCB_ATOM_WINDOW || checkWindow.isEmpty() || checkWindow.first() == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const auto nameCookie = c.requestProperty(checkWindow.first(), c.atom(X11Connection::NET_WM_NAME));
+    const auto name = c.propertyReply(nameCookie, deadline);
+    if (!name || name->type != c.atom(X11Connection::UTF8_STRING) || name->format != 8)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(X11Connection::bytes(name.get()));
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
 QList<RunningApp> X11Desktop::runningApps()
 {
     const auto deadline = d->connection.deadline();

@@ -23,6 +23,7 @@ public:
 
     std::chrono::milliseconds requestTimeout() const override;
     bool trusted() override;
+    std::optional<QString> windowManagerName() override;
 
     QList<RunningApp> runningApps() override;
     std::optional<AppHandle> frontmostApp() override;

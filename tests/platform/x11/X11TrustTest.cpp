@@ -37,9 +37,11 @@ TEST(X11Trust, NeedsAWindowManagerThatSpeaksEwmh)
     ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
     X11Desktop desktop(display.displayName(), noEntries());
     EXPECT_FALSE(desktop.trusted());
+    EXPECT_FALSE(desktop.windowManagerName());
 
     ASSERT_TRUE(display.startWindowManager()) << display.problem().toStdString();
     EXPECT_TRUE(desktop.trusted());
+    EXPECT_EQ(desktop.windowManagerName(), QStringLiteral("Openbox"));
 
     // A window manager that crashed leaves its properties on the root window; its check
     // window is gone with it, and that is what counts.
@@ -47,6 +49,7 @@ TEST(X11Trust, NeedsAWindowManagerThatSpeaksEwmh)
     EXPECT_TRUE(display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                     .contains(QLatin1String("window id")));
     EXPECT_FALSE(desktop.trusted());
+    EXPECT_FALSE(desktop.windowManagerName());
 
     ASSERT_TRUE(display.startWindowManager());
     EXPECT_TRUE(desktop.trusted());
