@@ -1,0 +1,365 @@
+#include "platform/x11/X11HotKeyGrabber.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xcbext.h>
+// The XKB header names a structure member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How long a request to the display may take before the display counts as not answering.
+constexpr std::chrono::milliseconds answerTimeout{3000};
+
+constexpr xcb_keysym_t numLockSymbol = 0xff7f; // XK_Num_Lock
+
+// The modifier bits a hot key is told apart by; the lock keys and the rest are ignored.
+constexpr uint16_t relevantModifiers =
+    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, FreeDeleter>;
+
+uint16_t modifierMask(HotKeyGrabber::Modifiers modifiers)
+{
+    uint16_t mask = 0;
+    if (modifiers & HotKeyGrabber::control)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & HotKeyGrabber::alt)
+        mask |= XCB_MOD_MASK_1;
+    if (modifiers & HotKeyGrabber::super)
+        mask |= XCB_MOD_MASK_4;
+    if (modifiers & HotKeyGrabber::shift)
+        mask |= XCB_MOD_MASK_SHIFT;
+    return mask;
+}
+
+} // namespace
+
+struct X11HotKeyGrabber::State {
+    struct Grab {
+        int identifier = 0;
+        quint32 keySymbol = 0;
+        uint16_t mask = 0;
+        quint64 handle = 0;
+        QList<xcb_keycode_t> keyCodes; // what is grabbed now
+    };
+
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_key_symbols_t* keySymbols = nullptr;
+    uint16_t numLock = 0; // the modifier bit NumLock sets; 0 when no modifier carries it
+    bool broken = false;  // the display stopped answering
+
+    std::unique_ptr<QSocketNotifier> notifier;
+    PressHandler handler;
+    QList<Grab> grabs;
+    quint64 nextHandle = 1;
+
+    QSet<xcb_keycode_t> down;                       // keys pressed and not yet released
+    QHash<xcb_keycode_t, xcb_timestamp_t> released; // time of each key's last release
+
+    bool usable() const { return connection && !broken && !xcb_connection_has_error(connection); }
+
+    // The answer to request `sequence`, waited for at most until `deadline`; nothing on an
+    // error or when the time runs out (the display then counts as broken).
+    void* waitForReply(unsigned int sequence, SteadyClock::time_point deadline)
+    {
+        if (!usable())
+            return nullptr;
+        const int fd = xcb_get_file_descriptor(connection);
+        while (true) {
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_poll_for_reply(connection, sequence, &reply, &error)) {
+                std::free(error);
+                return reply;
+            }
+            if (xcb_connection_has_error(connection))
+                return nullptr;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+            if (left.count() <= 0) {
+                broken = true;
+                return nullptr;
+            }
+            pollfd descriptor{fd, POLLIN, 0};
+            poll(&descriptor, 1, int(std::min<qint64>(left.count(), 50)) + 1);
+        }
+    }
+
+    template <typename Reply>
+    Owned<Reply> reply(unsigned int sequence)
+    {
+        return Owned<Reply>(static_cast<Reply*>(waitForReply(sequence, SteadyClock::now() + answerTimeout)));
+    }
+
+    // A round trip: once it is answered, the errors of every earlier request have arrived.
+    bool sync()
+    {
+        xcb_flush(connection);
+        return bool(reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection).sequence));
+    }
+
+    void enableDetectableAutoRepeat()
+    {
+        auto use = reply<xcb_xkb_use_extension_reply_t>(
+            xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION).sequence);
+        if (!use || !use->supported)
+            return;
+        const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        reply<xcb_xkb_per_client_flags_reply_t>(
+            xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0).sequence);
+    }
+
+    QList<xcb_keycode_t> keyCodes(xcb_keysym_t symbol) const
+    {
+        QList<xcb_keycode_t> codes;
+        if (!keySymbols)
+            return codes;
+        Owned<xcb_keycode_t> list(xcb_key_symbols_get_keycode(keySymbols, symbol));
+        for (const xcb_keycode_t* code = list.get(); code && *code != XCB_NO_SYMBOL; ++code) {
+            if (!codes.contains(*code))
+                codes.append(*code);
+        }
+        return codes;
+    }
+
+    void readKeyboardMapping()
+    {
+        if (keySymbols)
+            xcb_key_symbols_free(keySymbols);
+        keySymbols = xcb_key_symbols_alloc(connection);
+
+        numLock = 0;
+        const QList<xcb_keycode_t> numLockCodes = keyCodes(numLockSymbol);
+        auto mapping = reply<xcb_get_modifier_mapping_reply_t>(xcb_get_modifier_mapping(connection).sequence);
+        if (!mapping)
+            return;
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping.get());
+        const int perModifier = mapping->keycodes_per_modifier;
+        for (int modifier = 0; modifier < 8; ++modifier) {
+            for (int i = 0; i < perModifier; ++i) {
+                if (numLockCodes.contains(codes[modifier * perModifier + i]))
+                    numLock = uint16_t(1u << modifier);
+            }
+        }
+    }
+
+    // The modifier set alone and with the lock keys added.
+    QList<uint16_t> variants(uint16_t mask) const
+    {
+        QList<uint16_t> result;
+        for (const uint16_t locks : {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), numLock,
+                                     uint16_t(XCB_MOD_MASK_LOCK | numLock)}) {
+            if (!result.contains(uint16_t(mask | locks)))
+                result.append(uint16_t(mask | locks));
+        }
+        return result;
+    }
+
+    void ungrab(const Grab& grab)
+    {
+        for (const xcb_keycode_t code : grab.keyCodes) {
+            for (const uint16_t modifiers : variants(grab.mask))
+                xcb_ungrab_key(connection, code, root, modifiers);
+        }
+    }
+
+    // Grabs the grab's key (every key that produces its symbol) in every lock variant; ok, or
+    // the failure, after which nothing of it stays grabbed.
+    int grabKeys(Grab& grab)
+    {
+        grab.keyCodes.clear();
+        if (!usable())
+            return noDisplay;
+        const QList<xcb_keycode_t> codes = keyCodes(grab.keySymbol);
+        if (codes.isEmpty())
+            return noKeyCode;
+
+        QList<xcb_void_cookie_t> cookies;
+        for (const xcb_keycode_t code : codes) {
+            for (const uint16_t modifiers : variants(grab.mask))
+                cookies.append(xcb_grab_key_checked(connection, 0, root, modifiers, code, XCB_GRAB_MODE_ASYNC,
+                                                    XCB_GRAB_MODE_ASYNC));
+        }
+        grab.keyCodes = codes;
+        if (!sync()) {
+            ungrab(grab);
+            grab.keyCodes.clear();
+            return noDisplay;
+        }
+        int status = ok;
+        for (const xcb_void_cookie_t cookie : cookies) {
+            // Answered already: the round trip above came after these requests.
+            Owned<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
+            if (error && status == ok)
+                status = error->error_code;
+        }
+        if (status != ok) {
+            ungrab(grab);
+            grab.keyCodes.clear();
+            xcb_flush(connection);
+        }
+        return status;
+    }
+
+    // The identifier of the hot key a press belongs to; 0 when it matches none.
+    int identify(xcb_keycode_t code, uint16_t state) const
+    {
+        const uint16_t modifiers = state & relevantModifiers;
+        for (const Grab& grab : grabs) {
+            if (grab.mask == modifiers && grab.keyCodes.contains(code))
+                return grab.identifier;
+        }
+        return 0;
+    }
+
+    void refreshMapping()
+    {
+        for (const Grab& grab : std::as_const(grabs))
+            ungrab(grab);
+        readKeyboardMapping();
+        for (Grab& grab : grabs)
+            grabKeys(grab);
+        xcb_flush(connection);
+    }
+};
+
+X11HotKeyGrabber::X11HotKeyGrabber(const QByteArray& displayName)
+    : m_state(std::make_unique<State>())
+{
+    int screenNumber = 0;
+    m_state->connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(m_state->connection))
+        return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_state->connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        m_state->broken = true;
+        return;
+    }
+    m_state->root = screens.data->root;
+    m_state->enableDetectableAutoRepeat();
+    m_state->readKeyboardMapping();
+}
+
+X11HotKeyGrabber::~X11HotKeyGrabber()
+{
+    m_state->notifier.reset();
+    if (m_state->keySymbols)
+        xcb_key_symbols_free(m_state->keySymbols);
+    // Closing the connection releases every grab made on it.
+    if (m_state->connection)
+        xcb_disconnect(m_state->connection);
+}
+
+bool X11HotKeyGrabber::isOpen() const
+{
+    return m_state->usable();
+}
+
+int X11HotKeyGrabber::installPressHandler(PressHandler handler)
+{
+    if (!isOpen())
+        return noDisplay;
+    if (!m_state->notifier) {
+        m_state->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_state->connection),
+                                                              QSocketNotifier::Read);
+        QObject::connect(m_state->notifier.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
+    }
+    m_state->handler = std::move(handler);
+    // Events may have been read into the connection's queue before the notifier watched it.
+    readEventsSoon();
+    return ok;
+}
+
+HotKeyGrabber::Registration X11HotKeyGrabber::registerHotKey(int identifier, quint32 keySymbol, Modifiers modifiers)
+{
+    State::Grab grab;
+    grab.identifier = identifier;
+    grab.keySymbol = keySymbol;
+    grab.mask = modifierMask(modifiers);
+    const int status = m_state->grabKeys(grab);
+    // Waiting for the server's answer reads events that the socket will not announce again.
+    readEventsSoon();
+    if (status != ok)
+        return Registration{status, std::nullopt};
+    grab.handle = m_state->nextHandle++;
+    m_state->grabs.append(grab);
+    return Registration{ok, grab.handle};
+}
+
+void X11HotKeyGrabber::unregisterAll()
+{
+    if (m_state->usable()) {
+        for (const State::Grab& grab : std::as_const(m_state->grabs))
+            m_state->ungrab(grab);
+        xcb_flush(m_state->connection);
+    }
+    m_state->grabs.clear();
+    m_state->down.clear();
+}
+
+void X11HotKeyGrabber::readEventsSoon()
+{
+    if (m_state->notifier)
+        QTimer::singleShot(0, this, [this] { readEvents(); });
+}
+
+void X11HotKeyGrabber::readEvents()
+{
+    State& state = *m_state;
+    if (!state.connection)
+        return;
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(state.connection)) {
+        Owned<xcb_generic_event_t> event(raw);
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS: {
+            const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
+            const bool repeat = state.down.contains(press->detail)
+                || (state.released.contains(press->detail) && state.released.value(press->detail) == press->time);
+            state.down.insert(press->detail);
+            if (!repeat && state.handler)
+                state.handler(state.identify(press->detail, press->state));
+            break;
+        }
+        case XCB_KEY_RELEASE: {
+            const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event.get());
+            state.down.remove(release->detail);
+            state.released.insert(release->detail, release->time);
+            break;
+        }
+        case XCB_MAPPING_NOTIFY: {
+            const auto* mapping = reinterpret_cast<const xcb_mapping_notify_event_t*>(event.get());
+            if (mapping->request == XCB_MAPPING_KEYBOARD || mapping->request == XCB_MAPPING_MODIFIER)
+                state.refreshMapping();
+            break;
+        }
+        default:
+            break; // errors of requests without answers, and nothing else is asked for
+        }
+    }
+    // A display that went away would keep the socket readable for ever.
+    if (xcb_connection_has_error(state.connection) && state.notifier)
+        state.notifier->setEnabled(false);
+}

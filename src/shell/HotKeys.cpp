@@ -1,0 +1,124 @@
+#include "shell/HotKeys.h"
+
+#include "modes/SnapAction.h"
+#include "platform/Preferences.h"
+#include "platform/x11/X11HotKeyGrabber.h"
+#include "shell/DiagnosticLog.h"
+
+#include <QMetaObject>
+
+HotKeys::HotKeys(HotKeyGrabber& grabber, DiagnosticLog& log, Preferences& preferences)
+    : m_grabber(grabber)
+    , m_log(log)
+    , m_preferences(preferences)
+{
+}
+
+HotKeys& HotKeys::shared()
+{
+    // Kept to the end of the process: the grab connection is closed with it, which is what
+    // removes the grabs.
+    static auto* grabber = new X11HotKeyGrabber(QByteArray());
+    static auto* keys = new HotKeys(*grabber, DiagnosticLog::shared(), Preferences::shared());
+    return *keys;
+}
+
+HotKeyGrabber::Modifiers HotKeys::modifiers(ShortcutModifier modifier)
+{
+    switch (modifier.value()) {
+    case ShortcutModifier::ctrlOpt:
+        return HotKeyGrabber::control | HotKeyGrabber::alt;
+    case ShortcutModifier::ctrlOptCmd:
+        return HotKeyGrabber::control | HotKeyGrabber::alt | HotKeyGrabber::super;
+    case ShortcutModifier::ctrlOptShift:
+        return HotKeyGrabber::control | HotKeyGrabber::alt | HotKeyGrabber::shift;
+    }
+    return HotKeyGrabber::control | HotKeyGrabber::alt;
+}
+
+quint32 HotKeys::snapKey(int snapIdentifier)
+{
+    using Key = HotKeyGrabber::KeySymbol;
+    switch (snapIdentifier) {
+    case SnapAction::leftHalf:
+        return Key::left;
+    case SnapAction::rightHalf:
+        return Key::right;
+    case SnapAction::maximize:
+        return Key::up;
+    case SnapAction::center:
+        return Key::letter('c');
+    case SnapAction::leftThird:
+        return Key::letter('d');
+    case SnapAction::middleThird:
+        return Key::letter('f');
+    case SnapAction::rightThird:
+        return Key::letter('g');
+    default:
+        return 0;
+    }
+}
+
+void HotKeys::registerKeys(bool snap)
+{
+    installHandlerOnce();
+    unregisterAll();
+    m_failures.clear();
+
+    for (int i = 0; i < int(digitKeys.size()); ++i)
+        add(digitKeys[size_t(i)], i + 1);
+    add(HotKeyGrabber::KeySymbol::letter('s'), 100);
+    add(HotKeyGrabber::KeySymbol::letter('z'), 101);
+    add(HotKeyGrabber::KeySymbol::letter('m'), 102);
+    if (snap) {
+        for (const SnapAction action : SnapAction::all())
+            add(snapKey(action.rawValue()), action.rawValue());
+    }
+
+    QStringList quoted;
+    for (const QString& failure : std::as_const(m_failures))
+        quoted.append(QLatin1Char('"') + failure + QLatin1Char('"'));
+    m_log.append(QStringLiteral("registered %1 hotkeys with %2, snap=%3, failed ids: [%4]")
+                     .arg(m_refs.size())
+                     .arg(ShortcutModifier::current(m_preferences).glyphs(),
+                          snap ? QStringLiteral("true") : QStringLiteral("false"),
+                          quoted.join(QStringLiteral(", "))));
+}
+
+void HotKeys::add(quint32 keySymbol, int identifier)
+{
+    const HotKeyGrabber::Modifiers mask = modifiers(ShortcutModifier::current(m_preferences));
+    const HotKeyGrabber::Registration registration = m_grabber.registerHotKey(identifier, keySymbol, mask);
+    if (registration.status != HotKeyGrabber::ok || !registration.handle)
+        m_failures.append(QString::number(identifier) + QLatin1Char(':') + QString::number(registration.status));
+    m_refs.append(registration.status == HotKeyGrabber::ok ? registration.handle : std::nullopt);
+}
+
+void HotKeys::unregisterAll()
+{
+    m_grabber.unregisterAll();
+    m_refs.clear();
+}
+
+void HotKeys::installHandlerOnce()
+{
+    if (m_handlerInstalled)
+        return;
+    const int status = m_grabber.installPressHandler([this](int identifier) { handlePress(identifier); });
+    m_handlerInstalled = status == HotKeyGrabber::ok;
+    m_log.append(QStringLiteral("event handler installed: status %1").arg(status));
+}
+
+void HotKeys::handlePress(int identifier)
+{
+    m_log.append(QStringLiteral("pressed id %1").arg(identifier));
+    // The press is handled in a later turn of the main loop, never inside the grabber's own
+    // event handling.
+    QMetaObject::invokeMethod(
+        this,
+        [this, identifier] {
+            if (onPress)
+                onPress(identifier);
+        },
+        Qt::QueuedConnection);
+}
