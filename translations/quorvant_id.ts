@@ -207,5 +207,9 @@
         <source>AI assistant next to your browser and notes.</source>
         <translation>Asisten AI di samping peramban dan catatan Anda.</translation>
     </message>
+    <message>
+        <source>Modes</source>
+        <translation>Mode</translation>
+    </message>
 </context>
 </TS>

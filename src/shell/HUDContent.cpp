@@ -1,0 +1,51 @@
+#include "shell/HUDContent.h"
+
+#include "ui/Brand.h"
+#include "ui/SymbolImage.h"
+#include "ui/VisualEffect.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+HUDContent::HUDContent(const QString& title, const QString& subtitle, QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 14, 20, 14);
+    row->setSpacing(12);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    row->addWidget(new SymbolImage(QStringLiteral("rectangle.3.group.fill"), 22, palette().color(QPalette::Highlight), this),
+                   0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* titleLabel = new QLabel(this);
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setText(title);
+    titleLabel->setFont(Brand::headline());
+    column->addWidget(titleLabel);
+    auto* subtitleLabel = new QLabel(this);
+    subtitleLabel->setTextFormat(Qt::PlainText);
+    subtitleLabel->setText(subtitle);
+    subtitleLabel->setFont(Brand::subheadline());
+    subtitleLabel->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(subtitleLabel);
+    row->addLayout(column);
+    row->setAlignment(column, Qt::AlignVCenter);
+}
+
+QPainterPath HUDContent::shape(const QSize& size)
+{
+    return Brand::roundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius);
+}
+
+void HUDContent::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    VisualEffect::paint(painter, shape(size()), VisualEffect::Material::hudWindow, palette());
+    Brand::strokeInside(painter, QRectF(rect()), radius, Brand::primary(palette(), 0.10), 0.5);
+}

@@ -1,0 +1,91 @@
+#include "ui/Appearance.h"
+
+#include "platform/DesktopAppearance.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace {
+
+std::optional<Appearance::Scheme>& forcedScheme()
+{
+    static std::optional<Appearance::Scheme> scheme;
+    return scheme;
+}
+
+QPalette makePalette(const QColor& window, const QColor& base, const QColor& alternate, const QColor& text,
+                     const QColor& secondary, const QColor& button, const QColor& highlight,
+                     const QColor& highlightedText)
+{
+    QPalette p;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, window);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Base, base);
+        p.setColor(group, QPalette::AlternateBase, alternate);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::Button, button);
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::BrightText, Qt::red);
+        p.setColor(group, QPalette::ToolTipBase, base);
+        p.setColor(group, QPalette::ToolTipText, text);
+        p.setColor(group, QPalette::PlaceholderText, secondary);
+        p.setColor(group, QPalette::Highlight, highlight);
+        p.setColor(group, QPalette::HighlightedText, highlightedText);
+        p.setColor(group, QPalette::Link, highlight);
+        p.setColor(group, QPalette::Light, button.lighter(130));
+        p.setColor(group, QPalette::Midlight, button.lighter(115));
+        p.setColor(group, QPalette::Mid, button.darker(130));
+        p.setColor(group, QPalette::Dark, button.darker(160));
+        p.setColor(group, QPalette::Shadow, Qt::black);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, window);
+    p.setColor(QPalette::Disabled, QPalette::Base, base);
+    p.setColor(QPalette::Disabled, QPalette::Button, button);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, secondary);
+    p.setColor(QPalette::Disabled, QPalette::Text, secondary);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, secondary);
+    p.setColor(QPalette::Disabled, QPalette::PlaceholderText, secondary);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, highlight);
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, highlightedText);
+    return p;
+}
+
+} // namespace
+
+QPalette Appearance::palette(Scheme scheme)
+{
+    const QColor accent(0x7F, 0x77, 0xDD); // the brand's purple
+    if (scheme == Scheme::dark)
+        return makePalette(QColor(0x1E, 0x1E, 0x22), QColor(0x28, 0x28, 0x2D), QColor(0x30, 0x30, 0x36),
+                           QColor(0xF2, 0xF2, 0xF5), QColor(0x9A, 0x9A, 0xA3), QColor(0x32, 0x32, 0x38), accent,
+                           Qt::white);
+    return makePalette(QColor(0xF5, 0xF5, 0xF7), Qt::white, QColor(0xF2, 0xF2, 0xF4), QColor(0x1D, 0x1D, 0x1F),
+                       QColor(0x6E, 0x6E, 0x73), QColor(0xFB, 0xFB, 0xFC), accent, Qt::white);
+}
+
+Appearance::Scheme Appearance::current()
+{
+    if (forcedScheme())
+        return *forcedScheme();
+    return DesktopAppearance::prefersDark() ? Scheme::dark : Scheme::light;
+}
+
+void Appearance::force(std::optional<Scheme> scheme)
+{
+    forcedScheme() = scheme;
+}
+
+void Appearance::apply(QApplication& application)
+{
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        application.setStyle(fusion); // the application takes ownership
+    application.setPalette(palette(current()));
+}
+
+void Appearance::apply(QWidget& widget, Scheme scheme)
+{
+    widget.setPalette(palette(scheme));
+    widget.setAutoFillBackground(true);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QPalette>
+#include <QRectF>
+#include <QString>
+
+class QLabel;
+class QPainter;
+class QWidget;
+
+// The program's look: its colours, fonts and the rounded shapes every card, button and
+// small view is drawn with. Colours that follow the appearance are read from the palette of
+// the widget being drawn, so one widget tree can be drawn light while another is dark.
+class Brand {
+public:
+    // Fixed colours.
+    static QColor purple();    // #7F77DD accent
+    static QColor yellow();    // #FAC775 main action buttons, warning banners
+    static QColor yellowInk(); // #412402 text on yellow and mint
+    static QColor mint();      // #9FE1CB
+    static QColor pink();      // #F4C0D1
+    static QColor sky();       // #B5D4F4
+    static QColor lilac();     // #CECBF6
+
+    // Colours that follow the appearance of `palette`.
+    static bool isDark(const QPalette& palette);
+    static QColor ink(const QPalette& palette);        // borders and hard shadows: the primary text colour
+    static QColor card(const QPalette& palette);       // face of cards and snap buttons
+    static QColor lavender(const QPalette& palette);   // selected rows
+    static QColor onLavender(const QPalette& palette); // text on lavender
+    static QColor secondary(const QPalette& palette);  // secondary text
+    // The primary text colour at an opacity (0 ... 1).
+    static QColor primary(const QPalette& palette, qreal opacity);
+    static QColor withOpacity(QColor color, qreal opacity);
+
+    // Fonts, sizes in logical pixels.
+    enum class Design { standard, monospaced, rounded };
+    static QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal, Design design = Design::standard);
+    // The text styles: headline 13 bold, body 13, callout 12, subheadline 11, caption 10.
+    static QFont headline();
+    static QFont body();
+    static QFont callout();
+    static QFont subheadline();
+    static QFont caption();
+    // For a mode's emoji: the colour emoji font first, the system font after it.
+    static QFont emojiFont(qreal pixelSize);
+
+    // A rounded rectangle with continuous corners: each corner eases out of the straight edge
+    // instead of meeting a quarter circle abruptly.
+    static QPainterPath roundedRect(const QRectF& rect, qreal radius);
+    static void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
+    // A border drawn wholly inside the shape: the shape is inset by half the width, then stroked
+    // with butt caps and miter joins.
+    static void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width);
+
+    // The small upper-case caption over a section: `key` translated, then upper-cased;
+    // 10 px semibold monospaced, letter spacing 0.8, secondary colour. Plain text.
+    static QLabel* label(const QString& key, QWidget* parent = nullptr);
+    // Its text alone.
+    static QString labelText(const QString& key);
+};

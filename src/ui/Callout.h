@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+// A tinted note across the full width: a symbol in the tint, then text that wraps as far as
+// it needs to, on a pale face of the tint with a border of it. No hard shadow.
+class Callout : public QWidget {
+public:
+    Callout(const QString& text, const QString& symbol, const QColor& tint, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_tint;
+};

@@ -1,0 +1,79 @@
+#include "ui/KeyCaps.h"
+
+#include "ui/Brand.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+namespace {
+
+QFont capFont()
+{
+    return Brand::font(11, QFont::DemiBold, Brand::Design::rounded);
+}
+
+} // namespace
+
+KeyCaps::KeyCaps(const QString& keys, QWidget* parent)
+    : QWidget(parent)
+    , m_caps(caps(keys))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(keys);
+}
+
+QStringList KeyCaps::caps(const QString& keys)
+{
+    QStringList result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, keys);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype end = finder.position();
+        if (end > start)
+            result.append(keys.mid(start, end - start));
+        start = end;
+    }
+    return result;
+}
+
+QList<QRectF> KeyCaps::capRects() const
+{
+    const QFontMetricsF metrics(capFont());
+    const qreal height = metrics.height() + 4;
+    QList<QRectF> rects;
+    qreal x = 0;
+    for (const QString& cap : m_caps) {
+        const qreal width = qMax<qreal>(12, metrics.horizontalAdvance(cap)) + 8;
+        rects.append(QRectF(x, 0, width, height));
+        x += width + spacing;
+    }
+    return rects;
+}
+
+QSize KeyCaps::sizeHint() const
+{
+    const QList<QRectF> rects = capRects();
+    const qreal height = QFontMetricsF(capFont()).height() + 4;
+    const qreal width = rects.isEmpty() ? 0 : rects.last().right();
+    return {int(std::ceil(width)), int(std::ceil(height + edge))};
+}
+
+void KeyCaps::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(capFont());
+    const QPalette colours = palette();
+    const QList<QRectF> rects = capRects();
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        const QRectF& cap = rects[i];
+        Brand::fillRounded(painter, cap.translated(0, edge), 4, Brand::primary(colours, 0.22));
+        Brand::fillRounded(painter, cap, 4, Brand::primary(colours, 0.05));
+        Brand::strokeInside(painter, cap, 4, Brand::primary(colours, 0.35), 1);
+        painter.setPen(Brand::ink(colours));
+        painter.drawText(cap, Qt::AlignCenter | Qt::TextSingleLine, m_caps[i]);
+    }
+}

@@ -1,0 +1,78 @@
+#include "ui/PageHeader.h"
+
+#include "ui/Brand.h"
+#include "ui/IconTile.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+PageHeader::PageHeader(const QString& title, const QString& subtitle, const QString& symbol, const QColor& tint,
+                       QWidget* parent)
+    : QWidget(parent)
+    , m_subtitleText(subtitle)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 20, 24, 4);
+    row->setSpacing(12);
+    m_tile = new IconTile(symbol, tint, 36, this);
+    row->addWidget(m_tile, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* titleLabel = new QLabel(this);
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setText(title);
+    titleLabel->setFont(Brand::font(20, QFont::Bold));
+    titleLabel->setWordWrap(true);
+    column->addWidget(titleLabel);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setFont(Brand::callout());
+    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_subtitle->setText(subtitle);
+    column->addWidget(m_subtitle);
+    row->addLayout(column, 1);
+    row->setAlignment(column, Qt::AlignVCenter);
+}
+
+void PageHeader::paintEvent(QPaintEvent*)
+{
+    // The tile's hard shadow: black in both appearances, behind the tile.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Brand::fillRounded(painter, QRectF(m_tile->geometry()).translated(2, 2), 10, QColor::fromRgbF(0, 0, 0, 0.85f));
+}
+
+void PageHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    elideSubtitle();
+}
+
+void PageHeader::elideSubtitle()
+{
+    const qreal width = qMax(1, m_subtitle->width());
+    const QFontMetricsF metrics(m_subtitle->font());
+    QTextLayout layout(m_subtitleText, m_subtitle->font());
+    layout.beginLayout();
+    QString shown;
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+        const QString part = m_subtitleText.mid(line.textStart(), line.textLength());
+        if (lines == 2) {
+            const QString rest = m_subtitleText.mid(line.textStart());
+            shown += metrics.elidedText(rest.simplified(), Qt::ElideRight, width);
+            break;
+        }
+        shown += part.trimmed() + QLatin1Char('\n');
+    }
+    layout.endLayout();
+    m_subtitle->setText(shown.endsWith(QLatin1Char('\n')) ? shown.chopped(1) : shown);
+}
