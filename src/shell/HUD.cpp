@@ -1,0 +1,158 @@
+#include "shell/HUD.h"
+
+#include "platform/Clock.h"
+#include "platform/Compositor.h"
+#include "platform/Desktop.h"
+#include "platform/Preferences.h"
+#include "platform/ThreadWorkQueues.h"
+#include "shell/HUDContent.h"
+
+#include <QGuiApplication>
+#include <QPolygon>
+#include <QRegion>
+#include <QWidget>
+
+namespace {
+
+const QString showHUDKey = QStringLiteral("showHUD");
+
+} // namespace
+
+HUD::HUD(WorkQueues& queues, const Clock& clock, Preferences& preferences, std::function<ScreenList()> screens)
+    : m_queues(queues)
+    , m_clock(clock)
+    , m_preferences(preferences)
+    , m_screens(std::move(screens))
+{
+}
+
+HUD::~HUD()
+{
+    *m_alive = false; // tasks still queued find the banner gone
+}
+
+HUD& HUD::shared()
+{
+    // The banner's timers only need the main queue; the idle worker of these queues costs
+    // nothing worth sharing the engine's queues for.
+    static ThreadWorkQueues queues(QStringLiteral("banner"));
+    static HUD hud(queues, Clock::system(), Preferences::shared(), [] { return Desktop::shared().screens(); });
+    return hud;
+}
+
+bool HUD::isEnabled(const Preferences& preferences)
+{
+    return preferences.boolValue(showHUDKey).value_or(true);
+}
+
+bool HUD::isEnabled()
+{
+    return isEnabled(Preferences::shared());
+}
+
+bool HUD::isShowing() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+qreal HUD::opacity() const
+{
+    return m_panel ? m_panel->windowOpacity() : 0.0;
+}
+
+std::optional<QPoint> HUD::position(const ScreenList& screens, const QSize& size)
+{
+    const std::optional<ScreenInfo> main = screens.main();
+    if (!main)
+        return std::nullopt;
+    const QRectF visible = main->visibleFrame;
+    return QPoint(qRound(visible.center().x() - size.width() / 2.0),
+                  qRound(visible.bottom() - bottomDistance - size.height()));
+}
+
+void HUD::createPanel()
+{
+    m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                                    | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
+                                                    | Qt::X11BypassWindowManagerHint);
+    m_panel->setObjectName(QStringLiteral("QuorvantBanner"));
+    m_panel->setAttribute(Qt::WA_TranslucentBackground);
+    m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_panel->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
+    m_panel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_panel->setFocusPolicy(Qt::NoFocus);
+}
+
+void HUD::fitShape()
+{
+    // Without a compositor the translucent corners would show as black: a mask cuts them off.
+    if (Compositor::isRunning()) {
+        m_panel->clearMask();
+        return;
+    }
+    const QPolygon outline = HUDContent::shape(m_panel->size()).toFillPolygon().toPolygon();
+    m_panel->setMask(QRegion(outline));
+}
+
+void HUD::show(const QString& title, const QString& subtitle)
+{
+    if (!isEnabled(m_preferences))
+        return;
+    if (!m_panel)
+        createPanel();
+
+    delete m_content;
+    m_content = new HUDContent(title, subtitle, m_panel.get());
+    m_content->adjustSize(); // its fitting size
+    const QSize size = m_content->size();
+    m_content->move(0, 0);
+    m_content->show();
+    m_panel->setFixedSize(size);
+    fitShape();
+    if (const std::optional<QPoint> where = position(m_screens(), size))
+        m_panel->move(*where);
+
+    const quint64 generation = ++m_generation; // earlier hides and fades stop here
+    m_panel->setWindowOpacity(0.0);
+    m_panel->show();
+    const std::chrono::milliseconds shownAt = m_clock.monotonic();
+    fade(generation, 0.0, 1.0, fadeIn, shownAt, {});
+
+    std::weak_ptr<bool> alive = m_alive;
+    m_queues.post(
+        WorkQueues::Queue::main,
+        [this, alive, generation] {
+            if (alive.expired() || generation != m_generation)
+                return; // a newer banner took over
+            fade(generation, opacity(), 0.0, fadeOut, m_clock.monotonic(), [this, generation] {
+                if (generation == m_generation && m_panel)
+                    m_panel->hide();
+            });
+        },
+        stay);
+}
+
+void HUD::fade(quint64 generation, qreal from, qreal to, std::chrono::milliseconds duration,
+               std::chrono::milliseconds start, std::function<void()> done)
+{
+    if (generation != m_generation || !m_panel)
+        return;
+    const auto elapsed = m_clock.monotonic() - start;
+    const qreal progress = duration.count() > 0 ? qBound<qreal>(0, qreal(elapsed.count()) / duration.count(), 1) : 1;
+    m_panel->setWindowOpacity(from + (to - from) * progress);
+    if (progress >= 1) {
+        if (done)
+            done();
+        return;
+    }
+    // The last step lands exactly on the fade's end.
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(duration - elapsed);
+    std::weak_ptr<bool> alive = m_alive;
+    m_queues.post(
+        WorkQueues::Queue::main,
+        [this, alive, generation, from, to, duration, start, done = std::move(done)]() mutable {
+            if (!alive.expired())
+                fade(generation, from, to, duration, start, std::move(done));
+        },
+        std::min(frame, remaining));
+}
