@@ -55,6 +55,11 @@ bool HUD::isShowing() const
     return m_panel && m_panel->isVisible();
 }
 
+HUDContent* HUD::content() const
+{
+    return m_content;
+}
+
 qreal HUD::opacity() const
 {
     return m_panel ? m_panel->windowOpacity() : 0.0;

@@ -47,7 +47,7 @@ public:
 
     // The panel, once a banner was shown; kept and reused afterwards.
     QWidget* panel() const { return m_panel.get(); }
-    HUDContent* content() const { return m_content; }
+    HUDContent* content() const;
     // Whether the panel is on screen (ordered in).
     bool isShowing() const;
     qreal opacity() const;

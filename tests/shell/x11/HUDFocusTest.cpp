@@ -1,0 +1,133 @@
+#include "support/PrivateDesktop.h"
+#include "support/X11DesktopDriver.h"
+
+#include "platform/Preferences.h"
+#include "platform/sim/FakeClock.h"
+#include "platform/sim/ManualWorkQueues.h"
+#include "platform/x11/X11Compositing.h"
+#include "shell/HUD.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The banner is a widget, so this program needs a QApplication, on xcb on the shared private
+// display (the support helper only makes a QGuiApplication).
+QApplication& xcbApplication()
+{
+    // Kept for the life of the program and never destroyed: a widget application torn down
+    // among the other statics at exit would outlive parts of Qt it still uses.
+    static QApplication* app = [] {
+        PrivateDesktop& display = PrivateDesktop::shared();
+        qputenv("DISPLAY", display.displayName());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static int argc = 1;
+        static char name[] = "quorvant-tests";
+        static char* argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// Lets Qt and the window manager exchange their events for a while.
+void pump(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+std::optional<quint64> activeWindow(const PrivateDesktop& display)
+{
+    const QString out = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("0x([0-9a-fA-F]+)")).match(out);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toULongLong(nullptr, 16);
+}
+
+bool viewable(const PrivateDesktop& display, WId window)
+{
+    const QString out = display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    return out.contains(QLatin1String("IsViewable"));
+}
+
+ScreenList qtScreens()
+{
+    ScreenList list;
+    for (QScreen* screen : QGuiApplication::screens())
+        list.screens.append(ScreenInfo{QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
+    list.mainIndex = list.screens.isEmpty() ? -1 : 0;
+    return list;
+}
+
+TEST(BannerOnX11, NeverTakesTheFocusFromTheActiveWindow)
+{
+    PrivateDesktop& display = PrivateDesktop::shared();
+    ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
+    xcbApplication();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+
+    X11DesktopDriver driver;
+    TestAppSpec spec;
+    spec.wmClass = QStringLiteral("banner-focus");
+    spec.windows = {TestWindowSpec{QStringLiteral("Editor"), QRect(100, 100, 500, 400)}};
+    const AppHandle app = driver.startApp(spec);
+    const QList<WindowId> windows = driver.windowIds(app);
+    ASSERT_EQ(windows.size(), 1);
+    const WindowId client = windows.first();
+
+    driver.desktop().activate(app);
+    QDeadlineTimer deadline(5000);
+    while (activeWindow(display) != client && !deadline.hasExpired())
+        QThread::msleep(20);
+    ASSERT_EQ(activeWindow(display), client) << "the test client must be active first";
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Preferences preferences(folder.filePath(QStringLiteral("preferences.json")));
+    FakeClock clock;
+    ManualWorkQueues queues(clock);
+    HUD hud(queues, clock, preferences, qtScreens);
+
+    hud.show(QStringLiteral("Deep work"), QStringLiteral("1 app arranged"));
+    queues.advance(150ms);
+    pump(700);
+    ASSERT_NE(hud.panel(), nullptr);
+    EXPECT_TRUE(viewable(display, hud.panel()->winId())) << "the banner is on screen";
+    EXPECT_EQ(activeWindow(display), client);
+    EXPECT_FALSE(hud.panel()->isActiveWindow());
+    EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
+
+    // A replacing banner does not take it either.
+    queues.advance(500ms);
+    hud.show(QStringLiteral("Saved"), QStringLiteral("Deep work"));
+    queues.advance(150ms);
+    pump(500);
+    EXPECT_EQ(activeWindow(display), client);
+    EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
+
+    // No compositor runs on this display: the corners are cut by a mask.
+    EXPECT_FALSE(X11Compositing::isActive());
+    EXPECT_FALSE(hud.panel()->mask().isEmpty());
+
+    queues.advance(1800ms + 350ms);
+    pump(300);
+    EXPECT_FALSE(viewable(display, hud.panel()->winId())) << "gone after its time";
+    EXPECT_EQ(activeWindow(display), client);
+    driver.stopApp(app);
+}
+
+} // namespace
