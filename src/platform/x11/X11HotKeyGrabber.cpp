@@ -69,6 +69,8 @@ struct X11HotKeyGrabber::State {
     xcb_key_symbols_t* keySymbols = nullptr;
     uint16_t numLock = 0; // the modifier bit NumLock sets; 0 when no modifier carries it
     bool broken = false;  // the display stopped answering
+    uint8_t xkbEvents = 0; // the first event code of the keyboard extension; 0 without it
+    bool refreshQueued = false;
 
     std::unique_ptr<QSocketNotifier> notifier;
     PressHandler handler;
@@ -86,6 +88,7 @@ struct X11HotKeyGrabber::State {
     {
         if (!usable())
             return nullptr;
+        xcb_flush(connection);
         const int fd = xcb_get_file_descriptor(connection);
         while (true) {
             void* reply = nullptr;
@@ -115,12 +118,17 @@ struct X11HotKeyGrabber::State {
     // A round trip: once it is answered, the errors of every earlier request have arrived.
     bool sync()
     {
-        xcb_flush(connection);
         return bool(reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection).sequence));
     }
 
-    void enableDetectableAutoRepeat()
+    // Asks the keyboard extension for detectable auto-repeat, and for word of keyboard mapping
+    // changes: a client that uses the extension no longer gets the core MappingNotify for them
+    // unless it asks.
+    void useKeyboardExtension()
     {
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
+        if (!extension || !extension->present)
+            return;
         auto use = reply<xcb_xkb_use_extension_reply_t>(
             xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION).sequence);
         if (!use || !use->supported)
@@ -128,6 +136,12 @@ struct X11HotKeyGrabber::State {
         const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
         reply<xcb_xkb_per_client_flags_reply_t>(
             xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0).sequence);
+
+        const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+        const uint16_t parts = XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP;
+        const xcb_xkb_select_events_details_t noDetails{};
+        xcb_xkb_select_events_aux(connection, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, &noDetails);
+        xkbEvents = extension->first_event;
     }
 
     QList<xcb_keycode_t> keyCodes(xcb_keysym_t symbol) const
@@ -259,7 +273,7 @@ X11HotKeyGrabber::X11HotKeyGrabber(const QByteArray& displayName)
         return;
     }
     m_state->root = screens.data->root;
-    m_state->enableDetectableAutoRepeat();
+    m_state->useKeyboardExtension();
     m_state->readKeyboardMapping();
 }
 
@@ -320,6 +334,21 @@ void X11HotKeyGrabber::unregisterAll()
     m_state->down.clear();
 }
 
+void X11HotKeyGrabber::refreshMappingSoon()
+{
+    // One change often comes as several notifications: one refresh for all of them, after the
+    // events read with them.
+    if (m_state->refreshQueued)
+        return;
+    m_state->refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_state->refreshQueued = false;
+        if (m_state->usable())
+            m_state->refreshMapping();
+        readEvents();
+    });
+}
+
 void X11HotKeyGrabber::readEventsSoon()
 {
     if (m_state->notifier)
@@ -352,11 +381,15 @@ void X11HotKeyGrabber::readEvents()
         case XCB_MAPPING_NOTIFY: {
             const auto* mapping = reinterpret_cast<const xcb_mapping_notify_event_t*>(event.get());
             if (mapping->request == XCB_MAPPING_KEYBOARD || mapping->request == XCB_MAPPING_MODIFIER)
-                state.refreshMapping();
+                refreshMappingSoon();
             break;
         }
         default:
-            break; // errors of requests without answers, and nothing else is asked for
+            // The keyboard extension's events share one code; the second byte tells them apart.
+            if (state.xkbEvents && (event->response_type & 0x7f) == state.xkbEvents
+                && (event->pad0 == XCB_XKB_MAP_NOTIFY || event->pad0 == XCB_XKB_NEW_KEYBOARD_NOTIFY))
+                refreshMappingSoon();
+            break; // otherwise errors of requests without answers: nothing else is asked for
         }
     }
     // A display that went away would keep the socket readable for ever.

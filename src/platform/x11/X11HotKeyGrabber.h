@@ -41,6 +41,7 @@ private:
 
     void readEvents();
     void readEventsSoon();
+    void refreshMappingSoon();
 
     std::unique_ptr<State> m_state;
 };

@@ -1,0 +1,226 @@
+// The global hot keys on a real X display: the shared private Xvfb with openbox (whose test
+// configuration binds no keys), key presses typed by xdotool through XTEST, and the program's
+// HotKeys on the X11 grabber, read by the main thread's event loop.
+
+#include "platform/Preferences.h"
+#include "platform/sim/FakeClock.h"
+#include "platform/x11/X11HotKeyGrabber.h"
+#include "shell/DiagnosticLog.h"
+#include "shell/HotKeys.h"
+#include "support/PrivateDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Key = HotKeyGrabber::KeySymbol;
+constexpr HotKeyGrabber::Modifiers ctrlAlt = HotKeyGrabber::control | HotKeyGrabber::alt;
+
+// Runs the main thread's event loop until `done` holds or the deadline has passed. The
+// deadline only ends a test that would hang.
+bool pumpUntil(const std::function<bool()>& done, int deadlineMs = 10000)
+{
+    QDeadlineTimer deadline(deadlineMs);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+class X11HotKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrivateDesktop::guiApplication();
+        ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
+        ASSERT_TRUE(m_dir.isValid());
+        m_grabber = std::make_unique<X11HotKeyGrabber>(display.displayName());
+        ASSERT_TRUE(m_grabber->isOpen());
+        m_keys = std::make_unique<HotKeys>(*m_grabber, m_log, m_preferences);
+        m_keys->onPress = [this](int identifier) { pressed.append(identifier); };
+    }
+
+    void TearDown() override
+    {
+        // Leave the shared display's keyboard as it was found.
+        if (lockIsOn(QStringLiteral("Num Lock")))
+            key(QStringLiteral("Num_Lock"));
+        if (lockIsOn(QStringLiteral("Caps Lock")))
+            key(QStringLiteral("Caps_Lock"));
+    }
+
+    void key(const QString& keys) const
+    {
+        display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    }
+
+    bool lockIsOn(const QString& name) const
+    {
+        const QString state = display.run(QStringLiteral("xset"), {QStringLiteral("q")});
+        const qsizetype at = state.indexOf(name + QLatin1Char(':'));
+        return at >= 0 && state.mid(at + name.size() + 1).trimmed().startsWith(QLatin1String("on"));
+    }
+
+    QString logText() const
+    {
+        QFile file(m_log.filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Types `keys` and waits for the presses received to number `count`.
+    bool typeAndWait(const QStringList& keys, qsizetype count)
+    {
+        for (const QString& k : keys)
+            key(k);
+        return pumpUntil([&] { return pressed.size() >= count; });
+    }
+
+    PrivateDesktop& display = PrivateDesktop::shared();
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    DiagnosticLog m_log{m_dir.filePath(QStringLiteral("data")), m_clock};
+    Preferences m_preferences{m_dir.filePath(QStringLiteral("preferences.json"))};
+    std::unique_ptr<X11HotKeyGrabber> m_grabber;
+    std::unique_ptr<HotKeys> m_keys;
+    QList<int> pressed;
+};
+
+TEST_F(X11HotKeysTest, EveryKindOfKeyReachesTheDispatcherWithItsIdentifier)
+{
+    m_keys->registerKeys(true);
+    ASSERT_TRUE(m_keys->failures().isEmpty()) << m_keys->failures().join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(m_keys->refs().size(), 19);
+
+    // Control alone, or Control + Alt + Super, is another combination and stays with the
+    // focused window; presses come in the order typed, so a stray one would show up in the list.
+    ASSERT_TRUE(typeAndWait({QStringLiteral("ctrl+alt+1"), QStringLiteral("ctrl+1"), QStringLiteral("ctrl+alt+Left"),
+                             QStringLiteral("ctrl+alt+super+s"), QStringLiteral("ctrl+alt+s"),
+                             QStringLiteral("ctrl+alt+g"), QStringLiteral("ctrl+alt+9")},
+                            5));
+    EXPECT_EQ(pressed, QList<int>({1, 200, 100, 206, 9}));
+}
+
+TEST_F(X11HotKeysTest, NumLockAndCapsLockDoNotDisableTheKeys)
+{
+    m_keys->registerKeys(true);
+    ASSERT_TRUE(m_keys->failures().isEmpty());
+
+    key(QStringLiteral("Num_Lock"));
+    ASSERT_TRUE(lockIsOn(QStringLiteral("Num Lock")));
+    ASSERT_TRUE(typeAndWait({QStringLiteral("ctrl+alt+2")}, 1));
+
+    key(QStringLiteral("Caps_Lock"));
+    ASSERT_TRUE(lockIsOn(QStringLiteral("Caps Lock")));
+    ASSERT_TRUE(typeAndWait({QStringLiteral("ctrl+alt+Right")}, 2));
+
+    key(QStringLiteral("Num_Lock"));
+    ASSERT_FALSE(lockIsOn(QStringLiteral("Num Lock")));
+    ASSERT_TRUE(typeAndWait({QStringLiteral("ctrl+alt+z")}, 3));
+
+    EXPECT_EQ(pressed, QList<int>({2, 201, 101}));
+}
+
+TEST_F(X11HotKeysTest, AHeldKeyIsOnePress)
+{
+    m_keys->registerKeys(false);
+    // Quick auto-repeat, so that holding the key briefly repeats it many times.
+    display.run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("100"),
+                                         QStringLiteral("50")});
+
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+alt+1")});
+    QThread::msleep(600);
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl+alt+1")});
+    // Pressed again after its release: a press of its own.
+    const bool arrived = typeAndWait({QStringLiteral("ctrl+alt+1"), QStringLiteral("ctrl+alt+2")}, 3);
+    display.run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate")});
+
+    ASSERT_TRUE(arrived) << pressed.size();
+    EXPECT_EQ(pressed, QList<int>({1, 1, 2}));
+}
+
+TEST_F(X11HotKeysTest, ACombinationAnotherClientHoldsFailsAloneAndIsFreeAgainOnceReleased)
+{
+    auto other = std::make_unique<X11HotKeyGrabber>(display.displayName());
+    ASSERT_EQ(other->registerHotKey(1, Key::letter('s'), ctrlAlt).status, HotKeyGrabber::ok);
+
+    m_keys->registerKeys(false);
+    EXPECT_EQ(m_keys->failures(), QStringList({QStringLiteral("100:10")}));
+    ASSERT_EQ(m_keys->refs().size(), 12);
+    EXPECT_FALSE(m_keys->refs().at(9));
+    EXPECT_TRUE(logText().contains(QStringLiteral("registered 12 hotkeys with ") + ShortcutModifier().glyphs()
+                                   + QStringLiteral(", snap=false, failed ids: [\"100:10\"]\n")));
+
+    // S goes to the other client; the rest still work.
+    ASSERT_TRUE(typeAndWait({QStringLiteral("ctrl+alt+s"), QStringLiteral("ctrl+alt+m")}, 1));
+    EXPECT_EQ(pressed, QList<int>({102}));
+
+    // Once the other client lets go, the next registration gets it.
+    other.reset();
+    m_keys->registerKeys(false);
+    EXPECT_TRUE(m_keys->failures().isEmpty());
+    ASSERT_TRUE(typeAndWait({QStringLiteral("ctrl+alt+s")}, 2));
+    EXPECT_EQ(pressed, QList<int>({102, 100}));
+}
+
+TEST_F(X11HotKeysTest, RegisteringUnderAnotherModifierSetReleasesTheOldGrabs)
+{
+    m_keys->registerKeys(true);
+    ShortcutModifier::setCurrent(ShortcutModifier::ctrlOptShift, m_preferences);
+    m_keys->registerKeys(true);
+    ASSERT_TRUE(m_keys->failures().isEmpty());
+
+    ASSERT_TRUE(typeAndWait({QStringLiteral("ctrl+alt+1"), QStringLiteral("ctrl+alt+Up"),
+                             QStringLiteral("ctrl+alt+shift+1"), QStringLiteral("ctrl+alt+shift+Up")},
+                            2));
+    EXPECT_EQ(pressed, QList<int>({1, 202}));
+
+    // Nothing of the old set is held any more, not even with a lock key: another client gets it.
+    X11HotKeyGrabber other(display.displayName());
+    for (const quint32 symbol : {Key::digit(1), Key::up, Key::letter('g')})
+        EXPECT_EQ(other.registerHotKey(1, symbol, ctrlAlt).status, HotKeyGrabber::ok) << symbol;
+}
+
+TEST_F(X11HotKeysTest, KeysFollowAChangedKeyboardMapping)
+{
+    m_keys->registerKeys(false);
+    // S moves to another key: the grab must move with it.
+    const QStringList remap = {QStringLiteral("-e"), QStringLiteral("keycode 39 = x X"), QStringLiteral("-e"),
+                               QStringLiteral("keycode 38 = s S")};
+    const QStringList restore = {QStringLiteral("-e"), QStringLiteral("keycode 38 = a A"), QStringLiteral("-e"),
+                                 QStringLiteral("keycode 39 = s S")};
+    display.run(QStringLiteral("xmodmap"), remap);
+
+    // The new grab is made once the mapping change has been read; until then a press can pass.
+    bool arrived = false;
+    for (int attempt = 0; attempt < 20 && !arrived; ++attempt) {
+        key(QStringLiteral("ctrl+alt+s"));
+        arrived = pumpUntil([&] { return !pressed.isEmpty(); }, 300);
+    }
+    display.run(QStringLiteral("xmodmap"), restore);
+
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(pressed.first(), 100);
+}
+
+TEST(X11HotKeyGrabber, WithoutADisplayEveryCallFails)
+{
+    X11HotKeyGrabber grabber(QByteArrayLiteral(":65534"));
+    EXPECT_FALSE(grabber.isOpen());
+    EXPECT_EQ(grabber.installPressHandler([](int) {}), HotKeyGrabber::noDisplay);
+    const HotKeyGrabber::Registration registration = grabber.registerHotKey(1, Key::digit(1), ctrlAlt);
+    EXPECT_EQ(registration.status, HotKeyGrabber::noDisplay);
+    EXPECT_FALSE(registration.handle);
+    grabber.unregisterAll();
+}
+
+} // namespace
