@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QImage>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -202,6 +204,29 @@ TEST(BrandColours, FollowTheAppearanceOfThePaletteTheyAreDrawnIn)
     EXPECT_EQ(Brand::pink().name(), QStringLiteral("#f4c0d1"));
     EXPECT_EQ(Brand::sky().name(), QStringLiteral("#b5d4f4"));
     EXPECT_EQ(Brand::lilac().name(), QStringLiteral("#cecbf6"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppearanceSwitch, AForcedSchemeWinsAndAppliesFusionWithItsPalette)
+{
+    ensureApplication();
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    const QPalette before = QApplication::palette();
+    const QString styleBefore = QApplication::style()->name();
+    for (const Appearance::Scheme scheme : {Appearance::Scheme::dark, Appearance::Scheme::light}) {
+        Appearance::force(scheme);
+        EXPECT_EQ(Appearance::current(), scheme);
+        Appearance::apply(*application);
+        EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        EXPECT_EQ(Brand::isDark(QApplication::palette()), scheme == Appearance::Scheme::dark);
+    }
+    Appearance::force(std::nullopt);
+    QApplication::setStyle(styleBefore);
+    QApplication::setPalette(before);
 }
 
 } // namespace
