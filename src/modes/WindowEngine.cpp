@@ -6,7 +6,7 @@
 #include "platform/AppCatalog.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
-#include "platform/ThreadWorkQueues.h"
+#include "platform/WorkQueues.h"
 #include "platform/x11/X11Desktop.h"
 #include "services/ProblemReport.h"
 #include "shell/DiagnosticLog.h"
@@ -38,9 +38,8 @@ WindowEngine& WindowEngine::shared()
     // Kept for the life of the process: the worker thread reads and moves windows on an X
     // connection of its own, so a slow application never stalls the main thread's.
     static X11Desktop* engineDesktop = new X11Desktop(QByteArray());
-    static ThreadWorkQueues* queues = new ThreadWorkQueues();
     static WindowEngine* engine = new WindowEngine(
-        Desktop::shared(), *engineDesktop, AppCatalog::shared(), *queues, DiagnosticLog::shared(),
+        Desktop::shared(), *engineDesktop, AppCatalog::shared(), WorkQueues::shared(), DiagnosticLog::shared(),
         Preferences::shared(), [](const QString& text) { ProblemReport::shared().shortcutFailed(text); });
     return *engine;
 }

@@ -35,3 +35,9 @@ void ThreadWorkQueues::post(Queue queue, Task task, std::chrono::milliseconds de
         },
         Qt::QueuedConnection);
 }
+
+WorkQueues& WorkQueues::shared()
+{
+    static ThreadWorkQueues* queues = new ThreadWorkQueues();
+    return *queues;
+}

@@ -21,4 +21,8 @@ public:
     // Thread-safe: may be called from any thread, also from a running task.
     virtual void post(Queue queue, Task task, std::chrono::milliseconds delay) = 0;
     void post(Queue queue, Task task) { post(queue, std::move(task), std::chrono::milliseconds{0}); }
+
+    // The process-wide queues: the main thread and the window engine's worker thread.
+    // Created on first use, which must be on the main thread; kept for the process's life.
+    static WorkQueues& shared();
 };

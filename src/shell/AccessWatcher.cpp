@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/Desktop.h"
-#include "platform/ThreadWorkQueues.h"
+#include "platform/WorkQueues.h"
 #include "shell/DiagnosticsFile.h"
 #include "shell/Relaunch.h"
 
@@ -26,9 +26,7 @@ AccessWatcher::~AccessWatcher() = default;
 
 AccessWatcher& AccessWatcher::shared()
 {
-    // Kept for the life of the process, like the queues it polls on.
-    static ThreadWorkQueues* queues = new ThreadWorkQueues(QStringLiteral("access-watcher"));
-    static AccessWatcher* watcher = new AccessWatcher(Desktop::shared(), *queues);
+    static AccessWatcher* watcher = new AccessWatcher(Desktop::shared(), WorkQueues::shared());
     return *watcher;
 }
 

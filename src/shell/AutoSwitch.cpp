@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
-#include "platform/ThreadWorkQueues.h"
+#include "platform/WorkQueues.h"
 
 AutoSwitch::AutoSwitch(Clock& clock, WorkQueues& queues, int screenCount)
     : m_clock(clock), m_queues(queues), m_screenCount(screenCount)
@@ -16,10 +16,8 @@ AutoSwitch::~AutoSwitch()
 
 AutoSwitch& AutoSwitch::shared()
 {
-    // Kept for the life of the process, like the queues its delayed evaluations run on.
-    static ThreadWorkQueues* queues = new ThreadWorkQueues(QStringLiteral("auto-switch"));
     static AutoSwitch* state =
-        new AutoSwitch(Clock::system(), *queues, int(Desktop::shared().screens().screens.size()));
+        new AutoSwitch(Clock::system(), WorkQueues::shared(), int(Desktop::shared().screens().screens.size()));
     return *state;
 }
 

@@ -4,7 +4,7 @@
 #include "platform/Compositor.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
-#include "platform/ThreadWorkQueues.h"
+#include "platform/WorkQueues.h"
 #include "shell/HUDContent.h"
 
 #include <QGuiApplication>
@@ -33,10 +33,7 @@ HUD::~HUD()
 
 HUD& HUD::shared()
 {
-    // The banner's timers only need the main queue; the idle worker of these queues costs
-    // nothing worth sharing the engine's queues for.
-    static ThreadWorkQueues queues(QStringLiteral("banner"));
-    static HUD hud(queues, Clock::system(), Preferences::shared(), [] { return Desktop::shared().screens(); });
+    static HUD hud(WorkQueues::shared(), Clock::system(), Preferences::shared(), [] { return Desktop::shared().screens(); });
     return hud;
 }
 
