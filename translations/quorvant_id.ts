@@ -211,5 +211,73 @@
         <source>Modes</source>
         <translation>Mode</translation>
     </message>
+    <message>
+        <source>%@ mode is on</source>
+        <translation>Mode %@ aktif</translation>
+    </message>
+    <message>
+        <source>%d apps arranged</source>
+        <translation>%d aplikasi ditata</translation>
+    </message>
+    <message>
+        <source>%d apps arranged · %d hidden</source>
+        <translation>%d aplikasi ditata · %d disembunyikan</translation>
+    </message>
+    <message>
+        <source>Save a mode first with ⌃⌥S</source>
+        <translation>Simpan mode dulu dengan ⌃⌥S</translation>
+    </message>
+    <message>
+        <source>No windows to save</source>
+        <translation>Tidak ada jendela untuk disimpan</translation>
+    </message>
+    <message>
+        <source>Open and arrange the windows you want in this mode, then try again.</source>
+        <translation>Buka dan tata jendela yang Anda inginkan dalam mode ini, lalu coba lagi.</translation>
+    </message>
+    <message>
+        <source>Save new mode</source>
+        <translation>Simpan mode baru</translation>
+    </message>
+    <message>
+        <source>Mode %d</source>
+        <translation>Mode %d</translation>
+    </message>
+    <message>
+        <source>%@ saved</source>
+        <translation>%@ disimpan</translation>
+    </message>
+    <message>
+        <source>Switch to it with ⌃⌥%d</source>
+        <translation>Beralih ke mode ini dengan ⌃⌥%d</translation>
+    </message>
+    <message>
+        <source>Open it from the menu bar</source>
+        <translation>Buka dari bilah menu</translation>
+    </message>
+    <message>
+        <source>Nothing to undo</source>
+        <translation>Tidak ada yang bisa dibatalkan</translation>
+    </message>
+    <message>
+        <source>Switch to a mode first</source>
+        <translation>Beralih ke sebuah mode dulu</translation>
+    </message>
+    <message>
+        <source>Switch undone</source>
+        <translation>Peralihan dibatalkan</translation>
+    </message>
+    <message>
+        <source>Your windows are back where they were</source>
+        <translation>Jendela Anda kembali ke tempat semula</translation>
+    </message>
+    <message>
+        <source>No window to move here</source>
+        <translation>Tidak ada jendela untuk dipindahkan di sini</translation>
+    </message>
+    <message>
+        <source>Keeps happening? Settings → About → Report a problem</source>
+        <translation>Terus terjadi? Pengaturan → Tentang → Laporkan masalah</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,354 @@
+#include "shell/AppActions.h"
+
+#include "modes/Focus.h"
+#include "modes/Layout.h"
+#include "modes/ModeExtras.h"
+#include "modes/ModeStore.h"
+#include "modes/WindowEngine.h"
+#include "modes/WindowService.h"
+#include "platform/Desktop.h"
+#include "platform/Preferences.h"
+#include "platform/WorkQueues.h"
+#include "services/ProblemReport.h"
+#include "shell/AutoSwitch.h"
+#include "shell/DiagnosticLog.h"
+#include "shell/HUD.h"
+#include "shell/Localized.h"
+#include "shell/WindowHost.h"
+#include "ui/InstalledAppCache.h"
+#include "ui/ModeRecipe.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QUuid>
+#include <QWidget>
+
+namespace {
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The mode as banners name it: its symbol and name, or the name alone.
+QString label(const Mode& mode)
+{
+    if (mode.symbol && !mode.symbol->isEmpty())
+        return *mode.symbol + QLatin1Char(' ') + mode.name;
+    return mode.name;
+}
+
+void messageBoxAlert(const QString& message, const QString& informativeText)
+{
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.setInformativeText(informativeText);
+    box.setStandardButtons(QMessageBox::Ok);
+    // The program has no window of its own in front: bring the alert forward over the others.
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+}
+
+} // namespace
+
+const QString AppActions::saveWindowID = QStringLiteral("save");
+
+AppActions::AppActions(const Services& services, Hooks hooks)
+    : m_services(services)
+    , m_hooks(std::move(hooks))
+{
+}
+
+AppActions::~AppActions()
+{
+    *m_alive = false;
+}
+
+AppActions& AppActions::shared()
+{
+    // Kept for the life of the process, like the services it drives.
+    static AppActions* actions = new AppActions(
+        Services{Desktop::shared(), WindowEngine::shared(), WindowService::shared(), ModeStore::shared(),
+                 Focus::shared(), ModeExtras::shared(), AutoSwitch::shared(), HUD::shared(), WindowHost::shared(),
+                 DiagnosticLog::shared(), ProblemReport::shared(), Preferences::shared(), WorkQueues::shared(),
+                 InstalledAppCache::shared()},
+        Hooks{[] { QApplication::beep(); }, messageBoxAlert,
+              // SAVE WINDOW FACTORY: the save window's content is not wired here yet.
+              SaveWindowFactory()});
+    return *actions;
+}
+
+QString AppActions::caseName(SnapAction action)
+{
+    switch (action.value()) {
+    case SnapAction::leftHalf:
+        return QStringLiteral("leftHalf");
+    case SnapAction::rightHalf:
+        return QStringLiteral("rightHalf");
+    case SnapAction::maximize:
+        return QStringLiteral("maximize");
+    case SnapAction::center:
+        return QStringLiteral("center");
+    case SnapAction::leftThird:
+        return QStringLiteral("leftThird");
+    case SnapAction::middleThird:
+        return QStringLiteral("middleThird");
+    case SnapAction::rightThird:
+        return QStringLiteral("rightThird");
+    }
+    return QString::number(action.rawValue());
+}
+
+void AppActions::apply(const Mode& mode, bool viaShortcut)
+{
+    Services& s = m_services;
+    // One check serves both the log line and the decision, so the line tells what happened.
+    const bool trusted = s.desktop.trusted();
+    s.log.append(QStringLiteral("apply ") + mode.name + QStringLiteral(" trusted=") + flag(trusted));
+    if (!trusted) {
+        showOnboarding();
+        return;
+    }
+
+    s.autoSwitch.holdOffLaunches();
+    const bool wasActive = s.store.lastApplied() == mode.id;
+    s.store.setLastApplied(mode.id);
+
+    const quint64 command = ++m_command;
+    m_awaitingCapture = command;
+    const std::weak_ptr<bool> alive = m_alive;
+    const WindowService::ApplyResult result =
+        s.engine.apply(mode, [this, alive, command](const QList<WindowSnapshot>& windows) {
+            if (alive.lock())
+                captured(command, windows);
+        });
+
+    if (!wasActive)
+        s.extras.run(mode);
+    s.focus.closeApps(mode);
+    s.focus.setWallpaper(mode.wallpaper);
+
+    if (viaShortcut)
+        s.store.setUsedShortcut(true);
+
+    const QString subtitle = result.hiddenApps == 0
+        ? localized(QStringLiteral("%d apps arranged"), qint64(result.arrangedApps))
+        : localized(QStringLiteral("%d apps arranged · %d hidden"), qint64(result.arrangedApps),
+                    qint64(result.hiddenApps));
+    s.hud.show(localized(QStringLiteral("%@ mode is on"), label(mode)), subtitle);
+}
+
+void AppActions::captured(quint64 command, const QList<WindowSnapshot>& windows)
+{
+    // The engine hands over the capture of a superseded switch too: a newer switch or an
+    // undo came first, and that capture no longer describes the layout to go back to.
+    if (command != m_command)
+        return;
+    m_awaitingCapture.reset();
+    // An empty capture keeps the previous undo layout.
+    if (!windows.isEmpty())
+        m_services.store.setLayoutBeforeSwitch(windows);
+}
+
+void AppActions::apply(int index, bool viaShortcut)
+{
+    const QList<Mode>& modes = m_services.store.modes();
+    if (index < 0 || index >= modes.size()) {
+        m_services.hud.show(localized(QStringLiteral("No mode on ⌃⌥%d"), qint64(index) + 1),
+                            localized(QStringLiteral("Save a mode first with ⌃⌥S")));
+        return;
+    }
+    const Mode mode = modes.at(index); // a copy: the switch writes to the store
+    apply(mode, viaShortcut);
+}
+
+void AppActions::saveNewMode()
+{
+    Services& s = m_services;
+    if (!s.desktop.trusted()) {
+        showOnboarding();
+        return;
+    }
+
+    const QList<WindowSnapshot> windows = s.windows.capture(s.windows.visibleApps());
+    if (windows.isEmpty()) {
+        if (m_hooks.alert) {
+            m_hooks.alert(localized(QStringLiteral("No windows to save")),
+                          localized(QStringLiteral("Open and arrange the windows you want in this mode, then try again.")));
+        }
+        return;
+    }
+
+    const std::weak_ptr<bool> alive = m_alive;
+    SaveHandler onSave = [this, alive](const QString& name, const QList<WindowSnapshot>& chosen,
+                                       const std::optional<LayoutTemplate>& layoutTemplate) {
+        if (alive.lock())
+            save(name, chosen, layoutTemplate);
+    };
+    std::function<void()> onCancel = [this, alive] {
+        if (alive.lock())
+            cancelSave();
+    };
+    const SaveWindowFactory factory = m_hooks.saveWindow;
+    s.host.show(saveWindowID, localized(QStringLiteral("Save new mode")), [factory, windows, onSave, onCancel] {
+        return factory ? factory(windows, onSave, onCancel) : std::unique_ptr<QWidget>();
+    });
+}
+
+void AppActions::save(const QString& name, const QList<WindowSnapshot>& windows,
+                      const std::optional<LayoutTemplate>& layoutTemplate)
+{
+    Services& s = m_services;
+    QString finalName = name.trimmed();
+    if (finalName.isEmpty())
+        finalName = localized(QStringLiteral("Mode %d"), qint64(s.store.modes().size()) + 1);
+
+    s.store.addMode(finalName, windows, layoutTemplate);
+    // With a template the windows take its arrangement at once; the saved banner below
+    // replaces the switch's.
+    if (layoutTemplate && !s.store.modes().isEmpty()) {
+        const Mode added = s.store.modes().last();
+        apply(added, false);
+    }
+
+    s.host.close(saveWindowID);
+    showSaved(finalName);
+}
+
+void AppActions::cancelSave()
+{
+    m_services.host.close(saveWindowID);
+}
+
+void AppActions::showSaved(const QString& name)
+{
+    const qsizetype count = m_services.store.modes().size();
+    const QString subtitle = count <= 9 ? localized(QStringLiteral("Switch to it with ⌃⌥%d"), qint64(count))
+                                        : localized(QStringLiteral("Open it from the menu bar"));
+    m_services.hud.show(localized(QStringLiteral("%@ saved"), name), subtitle);
+}
+
+void AppActions::undoLastSwitch()
+{
+    Services& s = m_services;
+    if (!s.desktop.trusted()) {
+        showOnboarding();
+        return;
+    }
+
+    // A switch whose capture has not arrived has not moved a window yet (the engine places
+    // only after the capture), so stopping it is the undo. The slot meanwhile still holds the
+    // layout from before an older switch, which must not come back.
+    const bool switchPending = m_awaitingCapture.has_value();
+    const std::optional<QList<WindowSnapshot>> layout = s.store.layoutBeforeSwitch();
+    if (!switchPending && !layout) {
+        s.hud.show(localized(QStringLiteral("Nothing to undo")), localized(QStringLiteral("Switch to a mode first")));
+        return;
+    }
+
+    s.autoSwitch.holdOffLaunches();
+
+    // Never stored: it only carries the windows back (none when the switch is stopped).
+    Mode restore;
+    restore.id = QUuid::createUuid();
+    if (!switchPending)
+        restore.windows = *layout;
+    ++m_command;
+    m_awaitingCapture.reset();
+    s.engine.apply(restore);
+
+    s.store.setLayoutBeforeSwitch(std::nullopt);
+    s.store.setLastApplied(std::nullopt);
+    s.hud.show(localized(QStringLiteral("Switch undone")), localized(QStringLiteral("Your windows are back where they were")));
+}
+
+void AppActions::snap(SnapAction action)
+{
+    Services& s = m_services;
+    const bool trusted = s.desktop.trusted();
+    s.log.append(QStringLiteral("snap ") + caseName(action) + QStringLiteral(" trusted=") + flag(trusted));
+    if (!trusted) {
+        showOnboarding();
+        return;
+    }
+
+    const bool moved = Layout::snapFocusedWindow(action, std::nullopt, s.desktop, s.desktop.screens(),
+                                                 Layout::gap(s.preferences), s.log);
+    s.log.append(QStringLiteral("snap ") + caseName(action) + QStringLiteral(" moved=") + flag(moved));
+    if (moved)
+        return;
+
+    beep();
+    s.hud.show(localized(QStringLiteral("No window to move here")),
+               localized(QStringLiteral("Keeps happening? Settings → About → Report a problem")));
+    s.problems.shortcutFailed(action.title());
+}
+
+void AppActions::snapFromPopover(SnapAction action)
+{
+    Services& s = m_services;
+    if (!s.desktop.trusted()) {
+        showOnboarding();
+        return;
+    }
+    if (!m_lastFrontApp || s.desktop.isTerminated(*m_lastFrontApp)) {
+        beep();
+        return;
+    }
+
+    const AppHandle app = *m_lastFrontApp;
+    s.desktop.activate(app);
+    // The application needs a moment to become frontmost and focus its window.
+    const std::weak_ptr<bool> alive = m_alive;
+    s.queues.post(
+        WorkQueues::Queue::main,
+        [this, alive, action, app] {
+            if (!alive.lock())
+                return;
+            Services& services = m_services;
+            if (!Layout::snapFocusedWindow(action, app, services.desktop, services.desktop.screens(),
+                                           Layout::gap(services.preferences), services.log))
+                beep();
+        },
+        popoverSnapDelay);
+}
+
+void AppActions::addRecipe(const ModeRecipe& recipe)
+{
+    Services& s = m_services;
+    const Mode mode = recipe.makeMode(s.installed);
+    if (mode.windows.isEmpty())
+        return;
+
+    QList<Mode> modes = s.store.modes();
+    modes.append(mode);
+    s.store.setModes(modes);
+    showSaved(label(mode));
+}
+
+void AppActions::showOnboarding()
+{
+    if (m_showOnboarding)
+        m_showOnboarding();
+}
+
+void AppActions::showTemplates()
+{
+    if (m_showTemplates)
+        m_showTemplates();
+}
+
+void AppActions::openSettings(SettingsTab tab)
+{
+    if (m_openSettings)
+        m_openSettings(tab);
+}
+
+void AppActions::beep()
+{
+    if (m_hooks.beep)
+        m_hooks.beep();
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "modes/LayoutTemplate.h"
+#include "modes/Mode.h"
+#include "modes/SnapAction.h"
+#include "modes/WindowSnapshot.h"
+#include "platform/PlatformTypes.h"
+#include "settings/SettingsTab.h"
+
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AutoSwitch;
+class Desktop;
+class DiagnosticLog;
+class Focus;
+class HUD;
+class InstalledAppCache;
+class ModeExtras;
+class ModeStore;
+class Preferences;
+class ProblemReport;
+class QWidget;
+class WindowEngine;
+class WindowHost;
+class WindowService;
+class WorkQueues;
+struct ModeRecipe;
+
+// The commands every surface uses: switch to a mode, save the current layout, undo a switch,
+// snap a window, add a ready-made mode. Commands that move windows ask the desktop whether it
+// can be driven at the moment they run (not a polled value) and open the welcome guide when
+// it cannot. Each command confirms its outcome in the banner.
+//
+// The undo slot follows the commands, not the engine: a switch's capture of the windows
+// arrives later, on the main queue, and only fills the slot while that switch is still the
+// latest command. An undo that comes before that capture stops the switch, which has not
+// moved a window yet, instead of putting back an older layout.
+//
+// Main thread only.
+class AppActions {
+public:
+    // What the save window hands back: the name (trimmed), the selected windows in the user's
+    // order and the chosen template.
+    using SaveHandler = std::function<void(const QString& name, const QList<WindowSnapshot>& windows,
+                                           const std::optional<LayoutTemplate>& layoutTemplate)>;
+    // Builds the content of the save window for the captured windows.
+    using SaveWindowFactory = std::function<std::unique_ptr<QWidget>(
+        const QList<WindowSnapshot>& captured, SaveHandler onSave, std::function<void()> onCancel)>;
+    // Shows a modal alert with a message and an informative text; returns once it is dismissed.
+    using Alert = std::function<void(const QString& message, const QString& informativeText)>;
+
+    // The services the commands drive.
+    struct Services {
+        Desktop& desktop;
+        WindowEngine& engine;
+        WindowService& windows;
+        ModeStore& store;
+        Focus& focus;
+        ModeExtras& extras;
+        AutoSwitch& autoSwitch;
+        HUD& hud;
+        WindowHost& host;
+        DiagnosticLog& log;
+        ProblemReport& problems;
+        Preferences& preferences;
+        WorkQueues& queues;
+        InstalledAppCache& installed;
+    };
+
+    // What the commands do besides driving the services. Empty members do nothing.
+    struct Hooks {
+        std::function<void()> beep;
+        Alert alert;
+        SaveWindowFactory saveWindow;
+    };
+
+    AppActions(const Services& services, Hooks hooks);
+    ~AppActions();
+    AppActions(const AppActions&) = delete;
+    AppActions& operator=(const AppActions&) = delete;
+
+    // The commands on the real desktop and the process-wide services, created at first use.
+    static AppActions& shared();
+
+    // How long after activating the application the popover's snap moves its window.
+    static constexpr std::chrono::milliseconds popoverSnapDelay{150};
+    // The save window's identifier in the window host.
+    static const QString saveWindowID;
+
+    // Switches to `mode`; `viaShortcut` marks a switch by hot key.
+    void apply(const Mode& mode, bool viaShortcut);
+    // Switches to the mode at a 0-based position of the list; a banner when there is none.
+    void apply(int index, bool viaShortcut);
+
+    // Captures the visible windows and opens the save window for them.
+    void saveNewMode();
+    // The save window's handlers.
+    void save(const QString& name, const QList<WindowSnapshot>& windows,
+              const std::optional<LayoutTemplate>& layoutTemplate);
+    void cancelSave();
+
+    // Puts the windows back where they were before the last switch.
+    void undoLastSwitch();
+
+    // Snaps the focused window of the frontmost application (the snap hot keys).
+    void snap(SnapAction action);
+    // Activates lastFrontApp() and snaps its focused window a moment later (the popover).
+    void snapFromPopover(SnapAction action);
+
+    // Adds the ready-made mode that `recipe` makes here, unless it finds no application.
+    void addRecipe(const ModeRecipe& recipe);
+
+    // The application that was frontmost when the popover last opened.
+    const std::optional<AppHandle>& lastFrontApp() const { return m_lastFrontApp; }
+    void setLastFrontApp(const std::optional<AppHandle>& app) { m_lastFrontApp = app; }
+
+    // The commands that open the program's own windows. Until their windows are installed
+    // with the setters below they do nothing.
+    void showOnboarding();
+    void showTemplates();
+    void openSettings(SettingsTab tab);
+    void setOnboardingHook(std::function<void()> hook) { m_showOnboarding = std::move(hook); }
+    void setTemplatesHook(std::function<void()> hook) { m_showTemplates = std::move(hook); }
+    void setSettingsHook(std::function<void(SettingsTab)> hook) { m_openSettings = std::move(hook); }
+
+    // The case name of an action, as the diagnostic log writes it ("leftHalf").
+    static QString caseName(SnapAction action);
+
+private:
+    void beep();
+    void showSaved(const QString& label);
+    void captured(quint64 command, const QList<WindowSnapshot>& windows);
+
+    Services m_services;
+    Hooks m_hooks;
+    std::optional<AppHandle> m_lastFrontApp;
+    std::function<void()> m_showOnboarding;
+    std::function<void()> m_showTemplates;
+    std::function<void(SettingsTab)> m_openSettings;
+
+    // Numbers every switch and undo; a capture counts only for the latest one.
+    quint64 m_command = 0;
+    // The switch whose capture has not arrived yet, while it is the latest command.
+    std::optional<quint64> m_awaitingCapture;
+    // Cleared on destruction, so late callbacks from the queues find nobody to call.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
