@@ -279,5 +279,53 @@
         <source>Keeps happening? Settings → About → Report a problem</source>
         <translation>Terus terjadi? Pengaturan → Tentang → Laporkan masalah</translation>
     </message>
+    <message>
+        <source>Name</source>
+        <translation>Nama</translation>
+    </message>
+    <message>
+        <source>Coding, Meeting, Design…</source>
+        <translation>Koding, Rapat, Desain…</translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation>Tata letak</translation>
+    </message>
+    <message>
+        <source>Apps in this mode</source>
+        <translation>Aplikasi dalam mode ini</translation>
+    </message>
+    <message>
+        <source>Unchecked apps are left alone when you switch to this mode.</source>
+        <translation>Aplikasi yang tidak dicentang dibiarkan saat Anda beralih ke mode ini.</translation>
+    </message>
+    <message>
+        <source>The first app gets the main spot. Use ↑ to change the order.</source>
+        <translation>Aplikasi pertama mendapat tempat utama. Gunakan ↑ untuk mengubah urutan.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Batal</translation>
+    </message>
+    <message>
+        <source>Save mode</source>
+        <translation>Simpan mode</translation>
+    </message>
+    <message>
+        <source>%d windows</source>
+        <translation>%d jendela</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Naikkan</translation>
+    </message>
+    <message>
+        <source>As arranged</source>
+        <translation>Seperti diatur</translation>
+    </message>
+    <message>
+        <source>More layouts (%d)</source>
+        <translation>Tata letak lain (%d)</translation>
+    </message>
 </context>
 </TS>
