@@ -1,10 +1,13 @@
 #include "ui/SaveModeView.h"
 
+#include "modes/Layout.h"
+#include "platform/Desktop.h"
 #include "shell/Localized.h"
 #include "ui/Brand.h"
 #include "ui/LayoutThumbnail.h"
 #include "ui/NBButton.h"
 #include "ui/SaveModel.h"
+#include "ui/ScreenSpace.h"
 #include "ui/SymbolIcons.h"
 #include "ui/TemplatePicker.h"
 
@@ -24,6 +27,7 @@ namespace {
 
 constexpr int padding = 20;
 constexpr int upIconSize = 13;
+constexpr int appIconSize = 18;
 
 QLabel* plainLabel(const QString& text, const QFont& font, bool secondary)
 {
@@ -57,14 +61,30 @@ QString literalButtonText(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// A symbolic picture (the generic "app" symbol) takes a text colour, as symbols do; an
+// application's own icon keeps its colours.
+QIcon tinted(const QIcon& symbolic, const QColor& color, qreal devicePixelRatio)
+{
+    const int side = qRound(appIconSize * devicePixelRatio);
+    QPixmap picture = symbolic.pixmap(QSize(side, side));
+    picture.setDevicePixelRatio(1);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(picture.rect(), color);
+    painter.end();
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return QIcon(picture);
+}
+
 } // namespace
 
 SaveModeView::SaveModeView(std::shared_ptr<SaveModel> model, SaveHandler onSave, CancelHandler onCancel,
-                           QWidget* parent)
+                           ScreenSource screens, QWidget* parent)
     : QDialog(parent)
     , m_model(std::move(model))
     , m_onSave(std::move(onSave))
     , m_onCancel(std::move(onCancel))
+    , m_screens(screens ? std::move(screens) : ScreenSource([] { return Desktop::shared().screens(); }))
 {
     setSizeGripEnabled(false);
     setFixedWidth(width);
@@ -214,8 +234,7 @@ void SaveModeView::buildRows()
         layout->setSpacing(8);
 
         auto* check = new QCheckBox(literalButtonText(entry.name));
-        check->setIcon(entry.icon);
-        check->setIconSize(QSize(18, 18));
+        check->setIconSize(QSize(appIconSize, appIconSize));
         const QString id = entry.id;
         connect(check, &QCheckBox::toggled, m_model.get(), [this, id](bool on) { m_model->setIncluded(id, on); });
         layout->addWidget(check, 0, Qt::AlignVCenter);
@@ -231,7 +250,7 @@ void SaveModeView::buildRows()
         connect(up, &QToolButton::clicked, m_model.get(), [this, id] { m_model->moveUp(id); });
         layout->addWidget(up, 0, Qt::AlignVCenter);
 
-        m_rows.insert(id, Row{row, check, up});
+        m_rows.insert(id, Row{row, check, up, entry.icon});
     }
     arrangeRows();
 }
@@ -261,7 +280,9 @@ void SaveModeView::arrangeRows()
 void SaveModeView::updatePreview()
 {
     delete m_preview;
-    m_preview = new LayoutThumbnail(m_model->previewWindows(), true, m_previewBox);
+    // Without any screen the captured frames are shown as they are, on the default area.
+    m_preview = new LayoutThumbnail(m_model->previewWindows(m_screens(), Layout::gap()), true, m_previewBox,
+                                    [screens = m_screens] { return ScreenSpace::bounds(screens()); });
     m_previewBox->layout()->addWidget(m_preview);
 }
 
@@ -290,10 +311,17 @@ void SaveModeView::updateForTemplate()
 
 void SaveModeView::updateIcons()
 {
-    const QIcon arrow(SymbolIcons::picture(QStringLiteral("arrow.up"), upIconSize, Brand::ink(palette()),
-                                           devicePixelRatioF()));
-    for (const Row& row : std::as_const(m_rows))
+    QIcon arrow(SymbolIcons::picture(QStringLiteral("arrow.up"), upIconSize, Brand::ink(palette()),
+                                     devicePixelRatioF()));
+    arrow.addPixmap(SymbolIcons::picture(QStringLiteral("arrow.up"), upIconSize, Brand::primary(palette(), 0.25),
+                                         devicePixelRatioF()),
+                    QIcon::Disabled);
+    for (const Row& row : std::as_const(m_rows)) {
         row.up->setIcon(arrow);
+        row.check->setIcon(SymbolIcons::isSymbolic(row.icon) ? tinted(row.icon, Brand::secondary(palette()),
+                                                                      devicePixelRatioF())
+                                                             : row.icon);
+    }
 }
 
 void SaveModeView::fitListHeight()

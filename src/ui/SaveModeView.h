@@ -2,9 +2,11 @@
 
 #include "modes/LayoutTemplate.h"
 #include "modes/WindowSnapshot.h"
+#include "platform/PlatformTypes.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QString>
 
@@ -40,13 +42,15 @@ public:
     using SaveHandler = std::function<void(const QString& name, const QList<WindowSnapshot>& windows,
                                            const std::optional<LayoutTemplate>& layoutTemplate)>;
     using CancelHandler = std::function<void()>;
+    // The screens the preview is drawn for, asked at every redraw; the desktop's by default.
+    using ScreenSource = std::function<ScreenList()>;
 
     static constexpr int width = 560;
     static constexpr int previewHeight = 120;
     static constexpr int listMaximumHeight = 180;
 
     SaveModeView(std::shared_ptr<SaveModel> model, SaveHandler onSave, CancelHandler onCancel,
-                 QWidget* parent = nullptr);
+                 ScreenSource screens = {}, QWidget* parent = nullptr);
     ~SaveModeView() override;
 
     SaveModel& model() const { return *m_model; }
@@ -80,6 +84,7 @@ private:
         QWidget* row;
         QCheckBox* check;
         QToolButton* up;
+        QIcon icon; // the application's picture as the model gives it
     };
 
     void save();
@@ -94,6 +99,7 @@ private:
     std::shared_ptr<SaveModel> m_model;
     SaveHandler m_onSave;
     CancelHandler m_onCancel;
+    ScreenSource m_screens;
 
     QLineEdit* m_name = nullptr;
     QWidget* m_previewBox = nullptr;
