@@ -17,6 +17,8 @@
 #include "shell/WindowHost.h"
 #include "ui/InstalledAppCache.h"
 #include "ui/ModeRecipe.h"
+#include "ui/SaveModeView.h"
+#include "ui/SaveModel.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -54,6 +56,18 @@ void messageBoxAlert(const QString& message, const QString& informativeText)
 
 } // namespace
 
+std::unique_ptr<QWidget> AppActions::saveModeView(const QList<WindowSnapshot>& captured, SaveHandler onSave,
+                                                  std::function<void()> onCancel)
+{
+    return std::make_unique<SaveModeView>(
+        std::make_shared<SaveModel>(captured),
+        [onSave = std::move(onSave)](const QString& name, const QList<WindowSnapshot>& windows,
+                                     std::optional<LayoutTemplate> layoutTemplate) {
+            onSave(name, windows, layoutTemplate);
+        },
+        std::move(onCancel));
+}
+
 const QString AppActions::saveWindowID = QStringLiteral("save");
 
 AppActions::AppActions(const Services& services, Hooks hooks)
@@ -75,9 +89,7 @@ AppActions& AppActions::shared()
                  Focus::shared(), ModeExtras::shared(), AutoSwitch::shared(), HUD::shared(), WindowHost::shared(),
                  DiagnosticLog::shared(), ProblemReport::shared(), Preferences::shared(), WorkQueues::shared(),
                  InstalledAppCache::shared()},
-        Hooks{[] { QApplication::beep(); }, messageBoxAlert,
-              // SAVE WINDOW FACTORY: the save window's content is not wired here yet.
-              SaveWindowFactory()});
+        Hooks{[] { QApplication::beep(); }, messageBoxAlert, saveModeView});
     return *actions;
 }
 

@@ -88,6 +88,10 @@ public:
     // The commands on the real desktop and the process-wide services, created at first use.
     static AppActions& shared();
 
+    // The save window's content: a save model of the captured windows and its view.
+    static std::unique_ptr<QWidget> saveModeView(const QList<WindowSnapshot>& captured, SaveHandler onSave,
+                                                 std::function<void()> onCancel);
+
     // How long after activating the application the popover's snap moves its window.
     static constexpr std::chrono::milliseconds popoverSnapDelay{150};
     // The save window's identifier in the window host.

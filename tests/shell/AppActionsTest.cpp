@@ -22,11 +22,14 @@
 #include "shell/WindowHost.h"
 #include "ui/InstalledAppCache.h"
 #include "ui/ModeRecipe.h"
+#include "ui/SaveModeView.h"
+#include "ui/SaveModel.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -365,6 +368,32 @@ TEST_F(Commands, SavingOpensTheSaveWindowWithTheCapturedWindows)
     actions.cancelSave();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(store.modes().isEmpty());
+}
+
+TEST_F(Commands, TheSaveWindowListsTheCapturedApplicationsAndSavesThroughTheHandler)
+{
+    addEditorAndBrowser();
+    AppActions withSaveWindow(
+        AppActions::Services{sim, engine, windows, store, focus, extras, autoSwitch, hud, host, log, problems,
+                             preferences, queues, installed},
+        AppActions::Hooks{{}, {}, AppActions::saveModeView});
+
+    withSaveWindow.saveNewMode();
+    auto* view = qobject_cast<SaveModeView*>(host.content(AppActions::saveWindowID));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->rowOrder(), (QStringList{QStringLiteral("editor"), QStringLiteral("browser")}));
+    EXPECT_EQ(view->model().windows().size(), 2);
+
+    view->model().setLayoutTemplate(std::nullopt);
+    view->model().setName(QStringLiteral(" Desk "));
+    ASSERT_NE(view->saveButton(), nullptr);
+    ASSERT_TRUE(view->saveButton()->isEnabled());
+    view->saveButton()->click();
+    ASSERT_EQ(store.modes().size(), 1);
+    EXPECT_EQ(store.modes().first().name, QStringLiteral("Desk"));
+    EXPECT_EQ(store.modes().first().windows.size(), 2);
+    EXPECT_FALSE(host.window(AppActions::saveWindowID)->isVisible());
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("Desk saved"), QStringLiteral("Switch to it with ⌃⌥1")}));
 }
 
 TEST_F(Commands, TheSaveHandlerNamesStoresAndConfirmsTheNewMode)
