@@ -73,7 +73,8 @@ public:
         InstalledAppCache& installed;
     };
 
-    // What the commands do besides driving the services. Empty members do nothing.
+    // What the commands do besides driving the services. An empty beep or alert does nothing;
+    // without a save window factory the save window opens empty.
     struct Hooks {
         std::function<void()> beep;
         Alert alert;
