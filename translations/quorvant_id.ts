@@ -327,5 +327,93 @@
         <source>More layouts (%d)</source>
         <translation>Tata letak lain (%d)</translation>
     </message>
+    <message>
+        <source>Welcome to Quorvant</source>
+        <translation>Selamat datang di Quorvant</translation>
+    </message>
+    <message>
+        <source>Three quick steps and your desk sets itself up.</source>
+        <translation>Tiga langkah singkat dan mejamu menata dirinya sendiri.</translation>
+    </message>
+    <message>
+        <source>Allow Accessibility access</source>
+        <translation>Izinkan akses Aksesibilitas</translation>
+    </message>
+    <message>
+        <source>macOS asks for your OK before any app can move windows. Quorvant only reads and sets window positions.</source>
+        <translation>macOS meminta persetujuanmu sebelum aplikasi apa pun boleh memindahkan jendela. Quorvant hanya membaca dan mengatur posisi jendela.</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>Buka Pengaturan Sistem</translation>
+    </message>
+    <message>
+        <source>Already switched on? Remove Quorvant from the list with –, add it again with +, then restart Quorvant.</source>
+        <translation>Sudah dinyalakan? Hapus Quorvant dari daftar dengan –, tambahkan lagi dengan +, lalu mulai ulang Quorvant.</translation>
+    </message>
+    <message>
+        <source>Restart Quorvant</source>
+        <translation>Mulai ulang Quorvant</translation>
+    </message>
+    <message>
+        <source>Save your first mode</source>
+        <translation>Simpan mode pertamamu</translation>
+    </message>
+    <message>
+        <source>Arrange your windows for one task, then press ⌃⌥S or click the menu bar icon.</source>
+        <translation>Atur jendelamu untuk satu tugas, lalu tekan ⌃⌥S atau klik ikon di bilah menu.</translation>
+    </message>
+    <message>
+        <source>Save now</source>
+        <translation>Simpan sekarang</translation>
+    </message>
+    <message>
+        <source>Try a shortcut</source>
+        <translation>Coba pintasan</translation>
+    </message>
+    <message>
+        <source>Move a few windows around, then press ⌃⌥1 to bring your mode back.</source>
+        <translation>Pindahkan beberapa jendela, lalu tekan ⌃⌥1 untuk mengembalikan modemu.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Selesai</translation>
+    </message>
+    <message>
+        <source>Skip for now</source>
+        <translation>Lewati dulu</translation>
+    </message>
+    <message>
+        <source>Quorvant lives in your menu bar.</source>
+        <translation>Quorvant ada di bilah menumu.</translation>
+    </message>
+    <message>
+        <source>Quorvant arranges windows through your window manager. That works in an X11 session whose window manager supports EWMH, as most do. Under Wayland, or with no window manager running, windows can't be moved: choose an X11 (Xorg) session at the login screen, then restart Quorvant.</source>
+        <translation>Quorvant menata jendela melalui pengelola jendelamu. Itu berfungsi di sesi X11 yang pengelola jendelanya mendukung EWMH, seperti kebanyakan. Di Wayland, atau tanpa pengelola jendela yang berjalan, jendela tidak bisa dipindahkan: pilih sesi X11 (Xorg) di layar masuk, lalu mulai ulang Quorvant.</translation>
+    </message>
+    <message>
+        <source>Ready-made modes</source>
+        <translation>Mode siap pakai</translation>
+    </message>
+    <message>
+        <source>Pick one: Quorvant uses the apps you already have and arranges them for you.</source>
+        <translation>Pilih satu: Quorvant memakai aplikasi yang sudah kamu punya dan menatanya untukmu.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Tambah</translation>
+    </message>
+    <message>
+        <source>Use it now</source>
+        <translation>Pakai sekarang</translation>
+    </message>
+    <message>
+        <source>Saved. Arranges your windows now.</source>
+        <translation>Tersimpan. Menata jendelamu sekarang.</translation>
+    </message>
+    <message>
+        <source>Needs an app this Mac doesn't have yet.</source>
+        <translation>Butuh aplikasi yang belum ada di Mac ini.</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,204 @@
+#include "ui/OnboardingView.h"
+
+#include "modes/ModeStore.h"
+#include "shell/AccessWatcher.h"
+#include "shell/Localized.h"
+#include "ui/Brand.h"
+#include "ui/Callout.h"
+#include "ui/IconTile.h"
+#include "ui/SymbolImage.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int iconSize = 56;
+
+QLabel* plainLabel(const QString& text, const QFont& font, bool secondary)
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText); // the palette's secondary text colour
+    return label;
+}
+
+// The program's own icon; without one installed, a tile in the accent colour.
+QWidget* applicationIcon()
+{
+    const QIcon icon = QApplication::windowIcon();
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        return new IconTile(QStringLiteral("rectangle.3.group"), Brand::purple(), iconSize);
+    auto* label = new QLabel;
+    label->setFixedSize(iconSize, iconSize);
+    label->setPixmap(icon.pixmap(QSize(iconSize, iconSize)));
+    return label;
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(AccessWatcher& access, ModeStore& store, Actions actions, ModifierSource modifier,
+                               QWidget* parent)
+    : QDialog(parent)
+    , m_access(access)
+    , m_store(store)
+    , m_actions(std::move(actions))
+    , m_modifier(modifier ? std::move(modifier) : ModifierSource([] { return ShortcutModifier::current(); }))
+{
+    setSizeGripEnabled(false);
+    setFixedWidth(width);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(18);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(14);
+    header->addWidget(applicationIcon(), 0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(plainLabel(text(QStringLiteral("Welcome to Quorvant")), Brand::font(17, QFont::Bold), false));
+    QLabel* subtitle = plainLabel(text(QStringLiteral("Three quick steps and your desk sets itself up.")), Brand::body(),
+                                  true);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    header->setAlignment(titles, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    for (int i = 0; i < 3; ++i) {
+        m_steps[i] = new StepRow(StepRow::Step{}, this);
+        column->addWidget(m_steps[i]);
+        if (i == 0) {
+            m_explanation = new Callout(explanationText(), QStringLiteral("info.circle.fill"), Brand::purple(), this);
+            m_explanation->hide();
+            column->addWidget(m_explanation);
+        }
+    }
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    divider->setForegroundRole(QPalette::Mid);
+    column->addWidget(divider);
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(6);
+    footer->addWidget(new SymbolImage(QStringLiteral("menubar.arrow.up.rectangle"), 10, std::nullopt, this), 0,
+                      Qt::AlignVCenter);
+    footer->addWidget(plainLabel(text(QStringLiteral("Quorvant lives in your menu bar.")), Brand::caption(), true), 0,
+                      Qt::AlignVCenter);
+    footer->addStretch(1);
+    m_footer = new QPushButton(this);
+    m_footer->setAutoDefault(false);
+    m_footer->setDefault(true);
+    footer->addWidget(m_footer, 0, Qt::AlignVCenter);
+    column->addLayout(footer);
+
+    connect(m_footer, &QPushButton::clicked, this, &OnboardingView::finish);
+    connect(&m_access, &AccessWatcher::trustedChanged, this, &OnboardingView::refresh);
+    connect(&m_store, &ModeStore::modesChanged, this, &OnboardingView::refresh);
+    connect(&m_store, &ModeStore::usedShortcutChanged, this, &OnboardingView::refresh);
+    refresh();
+}
+
+StepRow* OnboardingView::step(int number) const
+{
+    return number >= 1 && number <= 3 ? m_steps[number - 1] : nullptr;
+}
+
+QString OnboardingView::explanationText()
+{
+    return localized(QStringLiteral(
+        "Quorvant arranges windows through your window manager. That works in an X11 session whose window manager "
+        "supports EWMH, as most do. Under Wayland, or with no window manager running, windows can't be moved: choose "
+        "an X11 (Xorg) session at the login screen, then restart Quorvant."));
+}
+
+QString OnboardingView::text(const QString& key) const
+{
+    return localizedWith(key, {}, m_modifier());
+}
+
+void OnboardingView::refresh()
+{
+    const bool trusted = m_access.trusted();
+    const bool hasModes = !m_store.modes().isEmpty();
+    const bool usedShortcut = m_store.usedShortcut();
+
+    StepRow::Step access{1,
+                         trusted,
+                         text(QStringLiteral("Allow Accessibility access")),
+                         text(QStringLiteral("macOS asks for your OK before any app can move windows. Quorvant only "
+                                             "reads and sets window positions.")),
+                         std::nullopt,
+                         {},
+                         std::nullopt,
+                         std::nullopt,
+                         {}};
+    if (!trusted) {
+        access.actionTitle = text(QStringLiteral("Open System Settings"));
+        access.action = [this] { m_explanation->show(); };
+        access.help = text(QStringLiteral(
+            "Already switched on? Remove Quorvant from the list with \u2013, add it again with +, then restart Quorvant."));
+        access.secondaryTitle = text(QStringLiteral("Restart Quorvant"));
+        access.secondaryAction = [this] {
+            if (m_actions.relaunch)
+                m_actions.relaunch();
+        };
+    }
+    m_steps[0]->setStep(access);
+    // The explanation is about the missing access; once granted it has nothing left to say.
+    if (trusted)
+        m_explanation->hide();
+
+    StepRow::Step save{2,
+                       hasModes,
+                       text(QStringLiteral("Save your first mode")),
+                       text(QStringLiteral("Arrange your windows for one task, then press ⌃⌥S or click the menu bar icon.")),
+                       std::nullopt,
+                       {},
+                       std::nullopt,
+                       std::nullopt,
+                       {}};
+    if (trusted && !hasModes) {
+        save.actionTitle = text(QStringLiteral("Save now"));
+        save.action = [this] {
+            if (m_actions.saveNewMode)
+                m_actions.saveNewMode();
+        };
+    }
+    m_steps[1]->setStep(save);
+
+    m_steps[2]->setStep(StepRow::Step{3,
+                                      usedShortcut,
+                                      text(QStringLiteral("Try a shortcut")),
+                                      text(QStringLiteral("Move a few windows around, then press ⌃⌥1 to bring your mode back.")),
+                                      std::nullopt,
+                                      {},
+                                      std::nullopt,
+                                      std::nullopt,
+                                      {}});
+
+    m_footer->setText(usedShortcut ? text(QStringLiteral("Done")) : text(QStringLiteral("Skip for now")));
+}
+
+void OnboardingView::finish()
+{
+    if (m_actions.finish)
+        m_actions.finish();
+}
+
+void OnboardingView::accept()
+{
+    finish();
+}
+
+void OnboardingView::reject() {}

@@ -1,0 +1,149 @@
+#include "ui/TemplateGalleryView.h"
+
+#include "modes/ModeStore.h"
+#include "shell/Localized.h"
+#include "ui/AppIcons.h"
+#include "ui/Brand.h"
+#include "ui/InstalledAppCache.h"
+#include "ui/PageHeader.h"
+#include "ui/RecipeCard.h"
+#include "ui/TemplateGalleryModel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseAction onUse, CloseAction onClose,
+                                         Columns columns, QWidget* parent)
+    : TemplateGalleryView(store, std::move(onAdd), std::move(onUse), std::move(onClose), columns, AppSources{nullptr, nullptr},
+                          parent)
+{
+}
+
+TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseAction onUse, CloseAction onClose,
+                                         Columns columns, AppSources apps, QWidget* parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_add(std::move(onAdd))
+    , m_use(std::move(onUse))
+    , m_close(std::move(onClose))
+{
+    InstalledAppCache& installed = apps.installed ? *apps.installed : InstalledAppCache::shared();
+    AppIcons& icons = apps.icons ? *apps.icons : AppIcons::shared();
+    m_model = std::make_unique<TemplateGalleryModel>(installed);
+
+    setSizeGripEnabled(false);
+    setFixedSize(width, height);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(0);
+
+    auto* header = new PageHeader(
+        localized(QStringLiteral("Ready-made modes")),
+        localized(QStringLiteral("Pick one: Quorvant uses the apps you already have and arranges them for you.")),
+        QStringLiteral("sparkles"), Brand::yellow(), this);
+    header->layout()->setContentsMargins(0, 0, 0, 16);
+    column->addWidget(header);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* gridBox = new QWidget;
+    gridBox->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* grid = new QGridLayout(gridBox);
+    // Room for the last column's and row's shadows.
+    grid->setContentsMargins(0, 0, 6, 6);
+    grid->setHorizontalSpacing(columns.spacing);
+    grid->setVerticalSpacing(14);
+    grid->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    const int count = std::max(columns.count, 1);
+    for (int c = 0; c < count; ++c) {
+        grid->setColumnStretch(c, 1);
+        grid->setColumnMinimumWidth(c, columns.minimumWidth);
+    }
+    const QList<ModeRecipe>& recipes = m_model->recipes();
+    for (qsizetype i = 0; i < recipes.size(); ++i) {
+        const ModeRecipe& recipe = recipes.at(i);
+        const QString id = recipe.id;
+        auto* card = new RecipeCard(
+            recipe, installed, [&icons](const QString& bundleID) { return icons.icon(bundleID); },
+            [this, recipe] { addRecipe(recipe); }, [this, id] { useRecipe(id); }, gridBox);
+        grid->addWidget(card, int(i / count), int(i % count));
+        m_cards.append(card);
+        m_byID.insert(id, card);
+    }
+    m_scroll->setWidget(gridBox);
+    column->addWidget(m_scroll, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 12, 0, 0);
+    footer->addStretch(1);
+    m_done = new QPushButton(localized(QStringLiteral("Done")), this);
+    m_done->setAutoDefault(false);
+    m_done->setDefault(true);
+    footer->addWidget(m_done);
+    column->addLayout(footer);
+
+    connect(m_done, &QPushButton::clicked, this, &TemplateGalleryView::closeGallery);
+    connect(m_model.get(), &TemplateGalleryModel::addedChanged, this, [this](const QString& recipeID) {
+        if (RecipeCard* changed = card(recipeID))
+            changed->setAdded(m_model->isAdded(recipeID));
+    });
+    connect(&m_store, &ModeStore::modesChanged, this, &TemplateGalleryView::refreshCards);
+}
+
+TemplateGalleryView::~TemplateGalleryView() = default;
+
+QList<RecipeCard*> TemplateGalleryView::cards() const
+{
+    return m_cards;
+}
+
+RecipeCard* TemplateGalleryView::card(const QString& recipeID) const
+{
+    return m_byID.value(recipeID);
+}
+
+void TemplateGalleryView::addRecipe(const ModeRecipe& recipe)
+{
+    m_model->add(recipe, m_store, m_add);
+}
+
+void TemplateGalleryView::useRecipe(const QString& recipeID)
+{
+    const std::optional<Mode> mode = m_model->modeToUse(recipeID, m_store);
+    if (!mode)
+        return;
+    // Closing first: the switch then arranges windows without the gallery in front of them.
+    // The action is copied first, as closing may end the view.
+    const UseAction use = m_use;
+    closeGallery();
+    if (use)
+        use(*mode);
+}
+
+void TemplateGalleryView::closeGallery()
+{
+    if (m_close)
+        m_close();
+}
+
+void TemplateGalleryView::refreshCards()
+{
+    for (RecipeCard* each : std::as_const(m_cards))
+        each->refresh();
+}
+
+void TemplateGalleryView::accept()
+{
+    closeGallery();
+}
+
+void TemplateGalleryView::reject() {}

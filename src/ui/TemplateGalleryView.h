@@ -1,0 +1,104 @@
+#pragma once
+
+#include "modes/Mode.h"
+#include "ui/ModeRecipe.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AppIcons;
+class InstalledAppCache;
+class ModeStore;
+class QPushButton;
+class QScrollArea;
+class RecipeCard;
+class TemplateGalleryModel;
+
+// The content of the ready-made-modes window: a header, the recipe cards in a scrolling grid
+// (available recipes first) and "Done". "Add" on a card hands its recipe to `add` and, when
+// that stored a new mode, turns the card's button into "Use it now", which calls `close` and
+// then `use` with that mode (nothing when the mode was deleted meanwhile). The view makes its
+// own model when it is built, so each opening starts afresh: applications are looked up
+// again and every card offers "Add". It redraws its cards whenever the mode list changes.
+//
+// A dialog for its keys, meant to be shown as the content of a host window: Return presses
+// "Done"; Escape does nothing.
+//
+// Wiring (the commands' side):
+//   std::make_unique<TemplateGalleryView>(ModeStore::shared(),
+//       [](const ModeRecipe& r) { AppActions::shared().addRecipe(r); },
+//       [](const Mode& m) { AppActions::shared().apply(m, false); },
+//       [] { WindowHost::shared().close(QStringLiteral("templates")); },
+//       TemplateGalleryView::standardColumns());
+// `apps` names where installed applications and their icons come from; by default the
+// program's (InstalledAppCache::shared(), AppIcons::shared()).
+class TemplateGalleryView : public QDialog {
+    Q_OBJECT
+
+public:
+    using AddAction = std::function<void(const ModeRecipe&)>;
+    using UseAction = std::function<void(const Mode&)>;
+    using CloseAction = std::function<void()>;
+
+    // The grid's columns: how many, the smallest width of each (no largest: they share the
+    // width evenly) and the room between columns and between rows.
+    struct Columns {
+        int count = 3;
+        int minimumWidth = 10;
+        int spacing = 14;
+    };
+    // Three flexible columns, at least 10 wide, 14 apart.
+    static Columns standardColumns() { return Columns{}; }
+
+    // Where applications are looked up; nullptr takes the program's shared one. Both must
+    // outlive the view.
+    struct AppSources {
+        InstalledAppCache* installed = nullptr;
+        AppIcons* icons = nullptr;
+    };
+
+    static constexpr int width = 720;
+    static constexpr int height = 560;
+    static constexpr int padding = 22;
+
+    // `store` must outlive the view. Applications come from the program's shared lookups.
+    TemplateGalleryView(ModeStore& store, AddAction onAdd, UseAction onUse, CloseAction onClose, Columns columns,
+                        QWidget* parent = nullptr);
+    // The same with the lookups given (tests, snapshots).
+    TemplateGalleryView(ModeStore& store, AddAction onAdd, UseAction onUse, CloseAction onClose, Columns columns,
+                        AppSources apps, QWidget* parent = nullptr);
+    ~TemplateGalleryView() override;
+
+    TemplateGalleryModel& model() const { return *m_model; }
+
+    // Parts, for tests and the screen snapshots.
+    QList<RecipeCard*> cards() const; // in grid order
+    RecipeCard* card(const QString& recipeID) const;
+    QPushButton* doneButton() const { return m_done; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+    // Return: "Done".
+    void accept() override;
+    // Escape: nothing.
+    void reject() override;
+
+private:
+    void addRecipe(const ModeRecipe& recipe);
+    void useRecipe(const QString& recipeID);
+    void closeGallery();
+    void refreshCards();
+
+    ModeStore& m_store;
+    AddAction m_add;
+    UseAction m_use;
+    CloseAction m_close;
+    std::unique_ptr<TemplateGalleryModel> m_model;
+    QList<RecipeCard*> m_cards;
+    QHash<QString, RecipeCard*> m_byID;
+    QScrollArea* m_scroll = nullptr;
+    QPushButton* m_done = nullptr;
+};
