@@ -26,6 +26,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -327,6 +329,9 @@ TEST_P(GalleryRender, WritesTheGallery)
     sheet.show();
     layout->activate();
     const QImage image = sheet.grab().toImage();
+    // The end of the list, where the unavailable recipe waits.
+    view->scrollArea()->verticalScrollBar()->setValue(view->scrollArea()->verticalScrollBar()->maximum());
+    const QImage end = sheet.grab().toImage();
     view->setParent(nullptr);
 
     ASSERT_FALSE(image.isNull());
@@ -335,6 +340,10 @@ TEST_P(GalleryRender, WritesTheGallery)
     const QString path = QDir(artefactsDir()).filePath(
         GetParam() == Appearance::Scheme::dark ? QStringLiteral("gallery-dark.png") : QStringLiteral("gallery-light.png"));
     EXPECT_TRUE(image.save(path)) << path.toStdString();
+    const QString endPath = QDir(artefactsDir()).filePath(GetParam() == Appearance::Scheme::dark
+                                                              ? QStringLiteral("gallery-end-dark.png")
+                                                              : QStringLiteral("gallery-end-light.png"));
+    EXPECT_TRUE(end.save(endPath)) << endPath.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, GalleryRender,
