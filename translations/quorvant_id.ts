@@ -415,5 +415,21 @@
         <source>Needs an app this Mac doesn't have yet.</source>
         <translation>Butuh aplikasi yang belum ada di Mac ini.</translation>
     </message>
+    <message>
+        <source>General</source>
+        <translation>Umum</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Waktu</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Tentang</translation>
+    </message>
+    <message>
+        <source>Quorvant Settings</source>
+        <translation>Pengaturan Quorvant</translation>
+    </message>
 </context>
 </TS>

@@ -10,6 +10,8 @@
 #include "platform/Preferences.h"
 #include "platform/WorkQueues.h"
 #include "services/ProblemReport.h"
+#include "settings/SettingsState.h"
+#include "settings/SettingsView.h"
 #include "shell/AutoSwitch.h"
 #include "shell/DiagnosticLog.h"
 #include "shell/HUD.h"
@@ -69,6 +71,10 @@ std::unique_ptr<QWidget> AppActions::saveModeView(const QList<WindowSnapshot>& c
 }
 
 const QString AppActions::saveWindowID = QStringLiteral("save");
+const QString AppActions::welcomeWindowID = QStringLiteral("welcome");
+const QString AppActions::templatesWindowID = QStringLiteral("templates");
+const QString AppActions::settingsWindowID = QStringLiteral("settings");
+const QString AppActions::onboardedPreference = QStringLiteral("onboarded");
 
 AppActions::AppActions(const Services& services, Hooks hooks)
     : m_services(services)
@@ -84,13 +90,27 @@ AppActions::~AppActions()
 AppActions& AppActions::shared()
 {
     // Kept for the life of the process, like the services it drives.
-    static AppActions* actions = new AppActions(
-        Services{Desktop::shared(), WindowEngine::shared(), WindowService::shared(), ModeStore::shared(),
-                 Focus::shared(), ModeExtras::shared(), AutoSwitch::shared(), HUD::shared(), WindowHost::shared(),
-                 DiagnosticLog::shared(), ProblemReport::shared(), Preferences::shared(), WorkQueues::shared(),
-                 InstalledAppCache::shared()},
-        Hooks{[] { QApplication::beep(); }, messageBoxAlert, saveModeView});
+    static AppActions* actions = [] {
+        auto* created = new AppActions(
+            Services{Desktop::shared(), WindowEngine::shared(), WindowService::shared(), ModeStore::shared(),
+                     Focus::shared(), ModeExtras::shared(), AutoSwitch::shared(), HUD::shared(),
+                     WindowHost::shared(), DiagnosticLog::shared(), ProblemReport::shared(), Preferences::shared(),
+                     WorkQueues::shared(), InstalledAppCache::shared()},
+            Hooks{[] { QApplication::beep(); }, messageBoxAlert, saveModeView});
+        created->setSettingsHook(settingsOpener(WindowHost::shared(), SettingsState::shared()));
+        return created;
+    }();
     return *actions;
+}
+
+std::function<void(SettingsTab)> AppActions::settingsOpener(WindowHost& host, SettingsState& state)
+{
+    return [&host, &state](SettingsTab tab) {
+        // The tab first: an open window switches its page, a new view starts on it.
+        state.setTab(tab);
+        host.show(settingsWindowID, localized(QStringLiteral("Quorvant Settings")),
+                  [&state] { return std::make_unique<SettingsView>(state); });
+    };
 }
 
 QString AppActions::caseName(SnapAction action)
@@ -357,6 +377,81 @@ void AppActions::openSettings(SettingsTab tab)
 {
     if (m_openSettings)
         m_openSettings(tab);
+}
+
+void AppActions::finishOnboarding()
+{
+    m_services.preferences.setBool(onboardedPreference, true);
+    m_services.host.close(welcomeWindowID);
+    if (m_services.store.modes().isEmpty())
+        showTemplates();
+}
+
+void AppActions::dispatchHotKey(int identifier)
+{
+    m_presses.push_back(identifier);
+    const std::weak_ptr<bool> alive = m_alive;
+    m_services.queues.post(WorkQueues::Queue::main, [this, alive] {
+        if (alive.lock())
+            runPresses();
+    });
+}
+
+bool AppActions::modalDialogOpen()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget();
+}
+
+void AppActions::runPresses()
+{
+    // Inside a running command (its dialog's event loop): that command's own loop below
+    // takes the next press once the command is over.
+    if (m_runningPress)
+        return;
+    while (!m_presses.empty()) {
+        if (modalDialogOpen()) {
+            // The dialog belongs to something else that is waiting for the user; look again
+            // shortly rather than run a command behind it or inside its event loop.
+            if (!m_retryPosted) {
+                m_retryPosted = true;
+                const std::weak_ptr<bool> alive = m_alive;
+                m_services.queues.post(
+                    WorkQueues::Queue::main,
+                    [this, alive] {
+                        if (!alive.lock())
+                            return;
+                        m_retryPosted = false;
+                        runPresses();
+                    },
+                    modalRetryDelay);
+            }
+            return;
+        }
+        const int identifier = m_presses.front();
+        m_presses.pop_front();
+        const std::weak_ptr<bool> alive = m_alive;
+        m_runningPress = true;
+        runHotKey(identifier);
+        if (!alive.lock())
+            return;
+        m_runningPress = false;
+    }
+}
+
+void AppActions::runHotKey(int identifier)
+{
+    if (identifier >= 1 && identifier <= 9) {
+        apply(identifier - 1, true);
+    } else if (identifier == 100) {
+        saveNewMode();
+    } else if (identifier == 101) {
+        undoLastSwitch();
+    } else if (identifier == 102) {
+        if (m_togglePalette)
+            m_togglePalette();
+    } else if (const std::optional<SnapAction> action = SnapAction::fromRawValue(identifier)) {
+        snap(*action);
+    }
 }
 
 void AppActions::beep()

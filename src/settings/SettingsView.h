@@ -1,0 +1,33 @@
+#pragma once
+
+#include "settings/SettingsTab.h"
+
+#include <QString>
+#include <QWidget>
+
+class QListWidget;
+class QStackedWidget;
+class SettingsState;
+
+// The settings window's content: a sidebar listing the pages and the page of the model's tab.
+// Choosing a page in the sidebar sets the model's tab; a tab set on the model from elsewhere
+// switches the page shown. The pages are empty for now.
+class SettingsView final : public QWidget {
+public:
+    // On SettingsState::shared().
+    SettingsView();
+    explicit SettingsView(SettingsState& state);
+
+    // A page's title in the sidebar, localized.
+    static QString title(SettingsTab tab);
+
+    // The page shown now.
+    SettingsTab shownTab() const;
+
+private:
+    void showPage(SettingsTab tab);
+
+    SettingsState& m_state;
+    QListWidget* m_sidebar = nullptr;
+    QStackedWidget* m_pages = nullptr;
+};

@@ -1,0 +1,285 @@
+// Hot-key presses turned into commands, and the commands that open the program's own windows,
+// on the simulated desktop with the queues run by hand.
+
+#include "support/TestApplication.h"
+
+#include "modes/Focus.h"
+#include "modes/ModeExtras.h"
+#include "modes/ModeStore.h"
+#include "modes/WindowEngine.h"
+#include "modes/WindowService.h"
+#include "platform/DesktopPicture.h"
+#include "platform/Preferences.h"
+#include "platform/ShortcutsFolder.h"
+#include "platform/sim/FakeClock.h"
+#include "platform/sim/ManualWorkQueues.h"
+#include "platform/sim/SimAppCatalog.h"
+#include "platform/sim/SimDesktop.h"
+#include "services/ProblemReport.h"
+#include "settings/SettingsState.h"
+#include "settings/SettingsView.h"
+#include "shell/AppActions.h"
+#include "shell/AutoSwitch.h"
+#include "shell/DiagnosticLog.h"
+#include "shell/HUD.h"
+#include "shell/HUDContent.h"
+#include "shell/Localized.h"
+#include "shell/WindowHost.h"
+#include "ui/InstalledAppCache.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QWidget>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class NoPicture final : public DesktopPicture {
+public:
+    std::optional<QString> picture(int) override { return std::nullopt; }
+    bool setPicture(int, const QString&) override { return true; }
+};
+
+Mode modeOf(const QString& name)
+{
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = name;
+    return mode;
+}
+
+class HotKeyDispatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        ASSERT_TRUE(folder.isValid());
+        actions.setOnboardingHook([this] { events.append(QStringLiteral("onboarding")); });
+        actions.setTemplatesHook([this] { events.append(QStringLiteral("templates")); });
+        actions.setPaletteHook([this] { events.append(QStringLiteral("palette")); });
+        actions.setSettingsHook(AppActions::settingsOpener(host, settings));
+    }
+
+    void TearDown() override
+    {
+        for (const QString& id : {AppActions::settingsWindowID, AppActions::welcomeWindowID})
+            host.close(id);
+    }
+
+    QStringList banner() const
+    {
+        QStringList texts;
+        if (hud.content()) {
+            for (const QLabel* label : hud.content()->findChildren<QLabel*>())
+                texts.append(label->text());
+        }
+        return texts;
+    }
+
+    // The commands as they happened: the log's command lines and the hooks' events, in order.
+    QStringList commands() const
+    {
+        QStringList lines;
+        QFile file(log.filePath());
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const QString message = line.section(QLatin1Char(' '), 3);
+                if (message.startsWith(QLatin1String("apply ")) || message.startsWith(QLatin1String("snap ")))
+                    lines.append(message);
+            }
+        }
+        return lines;
+    }
+
+    void storeModes(int count)
+    {
+        QList<Mode> modes;
+        for (int k = 0; k < count; ++k)
+            modes.append(modeOf(QStringLiteral("M%1").arg(k + 1)));
+        store.setModes(modes);
+    }
+
+    QTemporaryDir folder;
+    FakeClock clock;
+    SimDesktop sim{clock};
+    ManualWorkQueues queues{clock};
+    SimAppCatalog catalog{&sim};
+    DiagnosticLog log{folder.path(), clock};
+    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
+    WindowEngine engine{sim, sim, catalog, queues, log, preferences, [](const QString&) {}};
+    WindowService windows{sim};
+    ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
+    NoPicture picture;
+    Focus focus{sim, picture, preferences};
+    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")),
+                              [](const QString&) { return QStringList(); }};
+    ModeExtras extras{shortcuts, [](const QUrl&) { return true; }};
+    AutoSwitch autoSwitch{clock, queues, 1};
+    HUD hud{queues, clock, preferences, [] { return SimDesktop::defaultScreens(); }};
+    WindowHost host;
+    ProblemReport problems{clock, preferences};
+    InstalledAppCache installed{catalog};
+    SettingsState settings;
+
+    QStringList events;
+    int beeps = 0;
+    std::function<void()> onAlert;
+
+    AppActions actions{
+        AppActions::Services{sim, engine, windows, store, focus, extras, autoSwitch, hud, host, log, problems,
+                             preferences, queues, installed},
+        AppActions::Hooks{[this] { ++beeps; },
+                          [this](const QString& message, const QString&) {
+                              events.append(QStringLiteral("alert ") + message);
+                              if (onAlert)
+                                  onAlert();
+                          },
+                          [](const QList<WindowSnapshot>&, AppActions::SaveHandler, std::function<void()>) {
+                              return std::make_unique<QWidget>();
+                          }}};
+};
+
+TEST_F(HotKeyDispatch, IdentifiersOutsideTheTableDoNothing)
+{
+    storeModes(2);
+    store.setLayoutBeforeSwitch(QList<WindowSnapshot>{});
+    for (const int identifier : {0, 10, 99, 103, 199, 207, -1}) {
+        SCOPED_TRACE(identifier);
+        actions.dispatchHotKey(identifier);
+        queues.runAll();
+    }
+    EXPECT_EQ(hud.panel(), nullptr) << "no banner";
+    EXPECT_TRUE(commands().isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(beeps, 0);
+    EXPECT_FALSE(store.lastApplied());
+    EXPECT_EQ(actions.pendingPresses(), 0);
+}
+
+TEST_F(HotKeyDispatch, TheFirstDigitWithoutAModeShowsTheBannerForTheFirstPositionAfterThePress)
+{
+    actions.dispatchHotKey(1);
+    EXPECT_EQ(hud.panel(), nullptr) << "never inside the press's own handling";
+    queues.runDue();
+    EXPECT_EQ(banner(), (QStringList{localized(QStringLiteral("No mode on ⌃⌥%d"), qint64(1)),
+                                     localized(QStringLiteral("Save a mode first with ⌃⌥S"))}));
+    EXPECT_EQ(banner().first(), QStringLiteral("No mode on ⌃⌥1"));
+    EXPECT_FALSE(store.usedShortcut());
+}
+
+TEST_F(HotKeyDispatch, EachIdentifierRunsItsCommandInPressOrder)
+{
+    storeModes(3);
+    for (const int identifier : {3, 200, 102, 1, 206, 101, 9})
+        actions.dispatchHotKey(identifier);
+    EXPECT_TRUE(commands().isEmpty()) << "nothing runs before the main queue does";
+    EXPECT_EQ(actions.pendingPresses(), 7);
+    queues.runDue();
+
+    EXPECT_EQ(commands(), (QStringList{QStringLiteral("apply M3 trusted=true"), QStringLiteral("snap leftHalf trusted=true"),
+                                       QStringLiteral("snap leftHalf moved=false"), QStringLiteral("apply M1 trusted=true"),
+                                       QStringLiteral("snap rightThird trusted=true"),
+                                       QStringLiteral("snap rightThird moved=false")}));
+    EXPECT_EQ(events, QStringList{QStringLiteral("palette")});
+    EXPECT_EQ(beeps, 2) << "both snaps found no window";
+    EXPECT_TRUE(store.usedShortcut()) << "digits switch as a shortcut";
+    // The undo after M1 stopped that switch; the digit 9 then found no mode.
+    EXPECT_FALSE(store.lastApplied());
+    EXPECT_EQ(banner().first(), localized(QStringLiteral("No mode on ⌃⌥%d"), qint64(9)));
+}
+
+TEST_F(HotKeyDispatch, SaveHotKeyRunsTheSaveCommand)
+{
+    actions.dispatchHotKey(100);
+    queues.runAll();
+    EXPECT_EQ(events, QStringList{QStringLiteral("alert ") + localized(QStringLiteral("No windows to save"))});
+}
+
+TEST_F(HotKeyDispatch, APressWhileAModalDialogIsOpenWaitsUntilItCloses)
+{
+    storeModes(1);
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+    actions.dispatchHotKey(102);
+    actions.dispatchHotKey(1);
+    queues.advance(2s);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(commands().isEmpty());
+    EXPECT_EQ(actions.pendingPresses(), 2);
+
+    dialog.close();
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    queues.advance(AppActions::modalRetryDelay);
+    EXPECT_EQ(events, QStringList{QStringLiteral("palette")});
+    EXPECT_EQ(commands(), QStringList{QStringLiteral("apply M1 trusted=true")});
+    EXPECT_EQ(actions.pendingPresses(), 0);
+}
+
+TEST_F(HotKeyDispatch, APressDuringACommandsOwnDialogRunsAfterThatCommandHasEnded)
+{
+    // The save command's alert runs an event loop of its own; a press handled there must not
+    // start the undo inside the save.
+    onAlert = [this] {
+        actions.dispatchHotKey(101);
+        queues.advance(2s);
+        events.append(QStringLiteral("alert closed"));
+    };
+    actions.dispatchHotKey(100);
+    queues.runDue();
+
+    EXPECT_EQ(events, (QStringList{QStringLiteral("alert ") + localized(QStringLiteral("No windows to save")),
+                                   QStringLiteral("alert closed")}));
+    EXPECT_EQ(banner(), (QStringList{localized(QStringLiteral("Nothing to undo")),
+                                     localized(QStringLiteral("Switch to a mode first"))}))
+        << "the undo ran once the save was over";
+    EXPECT_EQ(actions.pendingPresses(), 0);
+}
+
+TEST_F(HotKeyDispatch, OpeningSettingsOnAnotherTabWhileOpenSwitchesIt)
+{
+    EXPECT_EQ(settings.tab(), SettingsTab::modes) << "a new model starts on the modes";
+    actions.openSettings(SettingsTab::modes);
+    QWidget* window = host.window(AppActions::settingsWindowID);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), localized(QStringLiteral("Quorvant Settings")));
+    auto* first = dynamic_cast<SettingsView*>(host.content(AppActions::settingsWindowID));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->shownTab(), SettingsTab::modes);
+
+    actions.openSettings(SettingsTab::general);
+    EXPECT_EQ(host.window(AppActions::settingsWindowID), window) << "the same window";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(settings.tab(), SettingsTab::general);
+    auto* second = dynamic_cast<SettingsView*>(host.content(AppActions::settingsWindowID));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->shownTab(), SettingsTab::general);
+}
+
+TEST_F(HotKeyDispatch, FinishingTheGuideRemembersItClosesItAndOffersReadyMadeModesOnlyWithoutModes)
+{
+    for (const int modes : {0, 2}) {
+        SCOPED_TRACE(modes);
+        storeModes(modes);
+        events.clear();
+        preferences.remove(AppActions::onboardedPreference);
+        host.show(AppActions::welcomeWindowID, QStringLiteral("Quorvant"), [] { return std::make_unique<QWidget>(); });
+        ASSERT_TRUE(host.window(AppActions::welcomeWindowID)->isVisible());
+
+        actions.finishOnboarding();
+        EXPECT_EQ(preferences.boolValue(AppActions::onboardedPreference), true);
+        EXPECT_FALSE(host.window(AppActions::welcomeWindowID)->isVisible());
+        EXPECT_EQ(events, modes == 0 ? QStringList{QStringLiteral("templates")} : QStringList());
+    }
+}
+
+} // namespace
