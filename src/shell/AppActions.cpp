@@ -12,6 +12,7 @@
 #include "services/ProblemReport.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
+#include "shell/AccessWatcher.h"
 #include "shell/AutoSwitch.h"
 #include "shell/DiagnosticLog.h"
 #include "shell/HUD.h"
@@ -19,8 +20,10 @@
 #include "shell/WindowHost.h"
 #include "ui/InstalledAppCache.h"
 #include "ui/ModeRecipe.h"
+#include "ui/OnboardingView.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
+#include "ui/TemplateGalleryView.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -98,6 +101,23 @@ AppActions& AppActions::shared()
                      WorkQueues::shared(), InstalledAppCache::shared()},
             Hooks{[] { QApplication::beep(); }, messageBoxAlert, saveModeView});
         created->setSettingsHook(settingsOpener(WindowHost::shared(), SettingsState::shared()));
+        created->setOnboardingHook([created] {
+            // The product name, not translated.
+            WindowHost::shared().show(welcomeWindowID, QStringLiteral("Quorvant"), [created] {
+                return std::make_unique<OnboardingView>(
+                    AccessWatcher::shared(), ModeStore::shared(),
+                    OnboardingView::Actions{[created] { created->finishOnboarding(); },
+                                            [created] { created->saveNewMode(); }, [] { AccessWatcher::relaunch(); }});
+            });
+        });
+        created->setTemplatesHook([created] {
+            WindowHost::shared().show(templatesWindowID, localized(QStringLiteral("Ready-made modes")), [created] {
+                return std::make_unique<TemplateGalleryView>(
+                    ModeStore::shared(), [created](const ModeRecipe& recipe) { created->addRecipe(recipe); },
+                    [created](const Mode& mode) { created->apply(mode, false); },
+                    [] { WindowHost::shared().close(templatesWindowID); }, TemplateGalleryView::standardColumns());
+            });
+        });
         return created;
     }();
     return *actions;
