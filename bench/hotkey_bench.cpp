@@ -1,0 +1,296 @@
+// Hot-key latency benchmark: on a private Xvfb display with openbox and 4 test windows (2
+// processes x 2 windows), the program's hot keys are grabbed on that display and dispatched to
+// the commands; each round types Ctrl+Alt+1 or Ctrl+Alt+2 (alternating between two modes that
+// give every window another frame) with xdotool, through XTEST, and times from the moment just
+// before xdotool is started to the switch's first window move request (the first setFrame of the
+// window engine, seen through the engine's desktop). Also prints the two halves: until the press
+// reaches the dispatcher (mostly starting xdotool), and from there to the first move request.
+//
+//   hotkey_bench [rounds]
+
+#include "modes/Focus.h"
+#include "modes/Mode.h"
+#include "modes/ModeExtras.h"
+#include "modes/ModeStore.h"
+#include "modes/WindowEngine.h"
+#include "modes/WindowService.h"
+#include "platform/AppCatalog.h"
+#include "platform/Clock.h"
+#include "platform/DesktopEntries.h"
+#include "platform/DesktopPicture.h"
+#include "platform/Preferences.h"
+#include "platform/ShortcutsFolder.h"
+#include "platform/ThreadWorkQueues.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11HotKeyGrabber.h"
+#include "services/ProblemReport.h"
+#include "shell/AppActions.h"
+#include "shell/AutoSwitch.h"
+#include "shell/DiagnosticLog.h"
+#include "shell/HUD.h"
+#include "shell/HotKeys.h"
+#include "shell/WindowHost.h"
+#include "support/PrivateDesktop.h"
+#include "ui/InstalledAppCache.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int processes = 2;
+constexpr int windowsPerProcess = 2;
+constexpr QSize screenSize{1920, 1080};
+constexpr int giveUpMs = 10000;
+
+using SteadyClock = std::chrono::steady_clock;
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+struct Figures {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Figures summarize(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return {samples.front(), samples[samples.size() / 2], samples.back()};
+}
+
+QString line(const char* what, const Figures& f)
+{
+    return QStringLiteral("%1  min %2 ms  median %3 ms  max %4 ms")
+        .arg(QString::fromLatin1(what), -40)
+        .arg(f.min, 0, 'f', 2)
+        .arg(f.median, 0, 'f', 2)
+        .arg(f.max, 0, 'f', 2);
+}
+
+class NothingInstalled final : public AppCatalog {
+public:
+    std::optional<InstalledApp> installedApp(const QString&) override { return std::nullopt; }
+    QList<InstalledApp> installedApps() override { return {}; }
+    bool launch(const QString&) override { return false; }
+};
+
+class NoPicture final : public DesktopPicture {
+public:
+    std::optional<QString> picture(int) override { return std::nullopt; }
+    bool setPicture(int, const QString&) override { return true; }
+};
+
+// The desktop on the private display with its one 1920 x 1080 screen (Qt runs elsewhere). The
+// engine's copy notes when the first move request after arm() goes out; it is called on the
+// engine's worker thread.
+class BenchDesktop final : public X11Desktop {
+public:
+    explicit BenchDesktop(const QByteArray& displayName)
+        : X11Desktop(displayName, std::make_shared<const DesktopEntries>(QStringList()))
+    {
+        ScreenInfo screen;
+        screen.frame = QRectF(QPointF(0, 0), QSizeF(screenSize));
+        screen.visibleFrame = screen.frame;
+        m_screens.screens.append(screen);
+        m_screens.mainIndex = 0;
+    }
+    ScreenList screens() override { return m_screens; }
+
+    void setFrame(WindowId window, const QRectF& frame) override
+    {
+        qint64 expected = 0;
+        m_firstMove.compare_exchange_strong(expected, nowNs());
+        X11Desktop::setFrame(window, frame);
+    }
+
+    void arm() { m_firstMove = 0; }
+    qint64 firstMove() const { return m_firstMove; }
+
+private:
+    ScreenList m_screens;
+    std::atomic<qint64> m_firstMove{0};
+};
+
+bool pollUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(giveUpMs);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return false;
+}
+
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The program's own widgets (the banner) need an application object; they stay offscreen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 20;
+    QTextStream out(stdout);
+
+    PrivateDesktop display(PrivateDesktop::Options{true, screenSize});
+    if (!display.isRunning()) {
+        out << "could not start the private display: " << display.problem() << "\n";
+        return 1;
+    }
+
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int p = 0; p < processes; ++p) {
+        QStringList arguments{QStringLiteral("--class"), QStringLiteral("HotKeyBench%1").arg(p)};
+        for (int w = 0; w < windowsPerProcess; ++w) {
+            const int n = p * windowsPerProcess + w;
+            arguments << QStringLiteral("--window")
+                      << QStringLiteral("title=Window %1;frame=400x300+%2+%3").arg(n).arg(40 + n * 420).arg(60);
+        }
+        auto client = std::make_unique<QProcess>();
+        client->setProcessEnvironment(display.environment());
+        client->start(QStringLiteral(QUORVANT_TESTCLIENT), arguments);
+        client->waitForReadyRead(10000); // "ready" once every window is managed
+        clients.push_back(std::move(client));
+    }
+
+    BenchDesktop mainDesktop(display.displayName());
+    BenchDesktop engineDesktop(display.displayName());
+
+    // Two modes, each giving every window another frame.
+    Mode first;
+    first.id = QUuid::createUuid();
+    first.name = QStringLiteral("First");
+    Mode second = first;
+    second.id = QUuid::createUuid();
+    second.name = QStringLiteral("Second");
+    int found = 0;
+    for (const RunningApp& running : mainDesktop.runningApps()) {
+        if (!running.bundleID().startsWith(QLatin1String("HotKeyBench")))
+            continue;
+        const QList<WindowId> ids = mainDesktop.windows(running.handle).value_or(QList<WindowId>());
+        for (qsizetype i = 0; i < ids.size(); ++i, ++found) {
+            WindowSnapshot window;
+            window.bundleID = running.bundleID();
+            window.appName = running.bundleID();
+            window.title = mainDesktop.title(ids.at(i)).value_or(QString());
+            window.index = i;
+            window.setFrame(QRectF(found * 480, 0, 460, 500));
+            first.windows.append(window);
+            window.setFrame(QRectF(found * 480, 540, 420, 400));
+            second.windows.append(window);
+        }
+    }
+    const int expected = processes * windowsPerProcess;
+    out << "windows: " << expected << " shown, " << found << " found\n";
+    if (found != expected)
+        return 1;
+
+    QTemporaryDir folder;
+    DiagnosticLog log(folder.path(), Clock::system());
+    Preferences preferences(folder.filePath(QStringLiteral("preferences.json")));
+    NothingInstalled catalog;
+    NoPicture picture;
+    auto queues = std::make_unique<ThreadWorkQueues>();
+    auto engine = std::make_unique<WindowEngine>(mainDesktop, engineDesktop, catalog, *queues, log, preferences,
+                                                 [](const QString&) {});
+    WindowService windows(mainDesktop);
+    ModeStore store(folder.filePath(QStringLiteral("modes.json")), preferences, Clock::system(), windows);
+    store.setModes({first, second});
+    Focus focus(mainDesktop, picture, preferences);
+    ShortcutsFolder shortcuts(folder.filePath(QStringLiteral("Shortcuts")), [](const QString&) { return QStringList(); });
+    ModeExtras extras(shortcuts, [](const QUrl&) { return true; });
+    AutoSwitch autoSwitch(Clock::system(), *queues, 1);
+    HUD hud(*queues, Clock::system(), preferences, [&mainDesktop] { return mainDesktop.screens(); });
+    WindowHost host;
+    ProblemReport problems(Clock::system(), preferences);
+    InstalledAppCache installed(catalog);
+    auto actions = std::make_unique<AppActions>(
+        AppActions::Services{mainDesktop, *engine, windows, store, focus, extras, autoSwitch, hud, host, log, problems,
+                             preferences, *queues, installed},
+        AppActions::Hooks{[] {}, [](const QString&, const QString&) {},
+                          [](const QList<WindowSnapshot>&, AppActions::SaveHandler, std::function<void()>) {
+                              return std::make_unique<QWidget>();
+                          }});
+
+    X11HotKeyGrabber grabber(display.displayName());
+    HotKeys keys(grabber, log, preferences);
+    qint64 delivered = 0;
+    keys.onPress = [&](int identifier) {
+        delivered = nowNs();
+        actions->dispatchHotKey(identifier);
+    };
+    keys.registerKeys(false);
+    if (!keys.failures().isEmpty()) {
+        out << "hot keys not registered: " << keys.failures().join(QLatin1Char(' ')) << "\n";
+        return 1;
+    }
+
+    std::vector<double> totalMs;
+    std::vector<double> deliveryMs;
+    std::vector<double> commandMs;
+    int lost = 0;
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(display.environment());
+    for (int round = 0; round < rounds; ++round) {
+        const QString combination = round % 2 == 0 ? QStringLiteral("ctrl+alt+1") : QStringLiteral("ctrl+alt+2");
+        engineDesktop.arm();
+        delivered = 0;
+        const qint64 sent = nowNs();
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), combination});
+        if (pollUntil([&] { return engineDesktop.firstMove() != 0; }) && delivered != 0) {
+            totalMs.push_back(double(engineDesktop.firstMove() - sent) / 1e6);
+            deliveryMs.push_back(double(delivered - sent) / 1e6);
+            commandMs.push_back(double(engineDesktop.firstMove() - delivered) / 1e6);
+        } else {
+            ++lost;
+        }
+        xdotool.waitForFinished(5000);
+        // Let the switch's placement and its checks (0.3 and 0.6 s later) finish.
+        idle(1000);
+    }
+
+    actions.reset();
+    queues.reset(); // the worker stops before the engine it works for
+    engine.reset();
+
+    if (totalMs.empty()) {
+        out << "no round finished\n";
+        return 1;
+    }
+    out << rounds << " rounds, alternating between two modes of " << expected << " windows\n";
+    out << line("key sent -> first move request", summarize(totalMs)) << "\n";
+    out << line("  key sent -> press at the dispatcher", summarize(deliveryMs)) << "\n";
+    out << line("  press at the dispatcher -> first move", summarize(commandMs)) << "\n";
+    out << "rounds without a move: " << lost << "\n";
+
+    for (auto& client : clients) {
+        client->terminate();
+        client->waitForFinished(2000);
+    }
+    return 0;
+}

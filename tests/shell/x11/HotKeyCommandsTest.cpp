@@ -1,0 +1,458 @@
+// Hot keys driving the commands on a real X display: keys typed by xdotool (XTEST) on a private
+// 1920 x 1080 Xvfb with openbox (whose generated configuration binds no keys, so Ctrl+Alt with
+// the arrows is free), grabbed by the program's HotKeys on the X11 grabber of that display and
+// handed to the hot-key dispatcher. Test-client windows live on the same display and their
+// frames are read from outside through xwininfo. The program's widgets (banner, windows) live on
+// the test program's shared display, where its QApplication runs on xcb.
+
+#include "support/PrivateDesktop.h"
+#include "support/X11DesktopDriver.h"
+
+#include "modes/Focus.h"
+#include "modes/Layout.h"
+#include "modes/ModeExtras.h"
+#include "modes/ModeStore.h"
+#include "modes/WindowEngine.h"
+#include "modes/WindowService.h"
+#include "platform/AppCatalog.h"
+#include "platform/Clock.h"
+#include "platform/DesktopEntries.h"
+#include "platform/DesktopPicture.h"
+#include "platform/Preferences.h"
+#include "platform/ShortcutsFolder.h"
+#include "platform/ThreadWorkQueues.h"
+#include "platform/x11/X11HotKeyGrabber.h"
+#include "services/ProblemReport.h"
+#include "shell/AppActions.h"
+#include "shell/AutoSwitch.h"
+#include "shell/DiagnosticLog.h"
+#include "shell/HUD.h"
+#include "shell/HotKeys.h"
+#include "shell/WindowHost.h"
+#include "ui/InstalledAppCache.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr QSize screenSize{1920, 1080};
+
+// One QApplication for the whole program, on xcb on the shared private display, made by
+// whichever test asks first.
+void xcbApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    PrivateDesktop& display = PrivateDesktop::shared();
+    qputenv("DISPLAY", display.displayName());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    static int argc = 1;
+    static char name[] = "quorvant-tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv); // kept for the life of the program, never destroyed
+}
+
+// Runs the main thread's event loop until `done` holds or the deadline (which only ends a
+// test that would hang) has passed.
+bool pumpUntil(const std::function<bool()>& done, int deadlineMs = 15000)
+{
+    QDeadlineTimer deadline(deadlineMs);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+void pump(int milliseconds)
+{
+    pumpUntil([] { return false; }, milliseconds);
+}
+
+bool within(const QRect& actual, const QRectF& target)
+{
+    const double tolerance = WindowEngine::tolerance;
+    return std::abs(actual.x() - target.x()) <= tolerance && std::abs(actual.y() - target.y()) <= tolerance
+        && std::abs(actual.width() - target.width()) <= tolerance
+        && std::abs(actual.height() - target.height()) <= tolerance;
+}
+
+std::string describe(const QRectF& rect)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
+}
+
+class NothingInstalled final : public AppCatalog {
+public:
+    std::optional<InstalledApp> installedApp(const QString&) override { return std::nullopt; }
+    QList<InstalledApp> installedApps() override { return {}; }
+    bool launch(const QString&) override { return false; }
+};
+
+class NoPicture final : public DesktopPicture {
+public:
+    std::optional<QString> picture(int) override { return std::nullopt; }
+    bool setPicture(int, const QString&) override { return true; }
+};
+
+// The desktop layer on the private display, with that display's screens (Qt's are the shared
+// display's).
+class PrivateDisplayDesktop final : public X11Desktop {
+public:
+    PrivateDisplayDesktop(const QByteArray& displayName, const ScreenList& screens)
+        : X11Desktop(displayName, std::make_shared<const DesktopEntries>(QStringList()))
+        , m_screens(screens)
+    {
+    }
+    ScreenList screens() override { return m_screens; }
+
+private:
+    ScreenList m_screens;
+};
+
+// The display's monitor (xrandr) and the window manager's work area (_NET_WORKAREA).
+ScreenList screensFromOutside(const PrivateDesktop& display)
+{
+    ScreenList list;
+    const QString monitors = display.run(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
+    const QRegularExpressionMatch monitor =
+        QRegularExpression(QStringLiteral(R"((\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+))")).match(monitors);
+    const QString workArea = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+    const QRegularExpressionMatch area =
+        QRegularExpression(QStringLiteral(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))")).match(workArea);
+    if (!monitor.hasMatch() || !area.hasMatch())
+        return list;
+    ScreenInfo screen;
+    screen.frame = QRectF(monitor.captured(3).toDouble(), monitor.captured(4).toDouble(), monitor.captured(1).toDouble(),
+                          monitor.captured(2).toDouble());
+    screen.visibleFrame = QRectF(area.captured(1).toDouble(), area.captured(2).toDouble(), area.captured(3).toDouble(),
+                                 area.captured(4).toDouble());
+    list.screens.append(screen);
+    list.mainIndex = 0;
+    return list;
+}
+
+std::optional<quint64> activeWindow(const PrivateDesktop& display)
+{
+    const QString out = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("0x([0-9a-fA-F]+)")).match(out);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toULongLong(nullptr, 16);
+}
+
+class HotKeyCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xcbApplication();
+        ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
+        ASSERT_TRUE(folder.isValid());
+        pumpUntil([this] {
+            screens = screensFromOutside(display);
+            return !screens.isEmpty();
+        }, 10000);
+        ASSERT_EQ(screens.screens.size(), 1);
+
+        driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const DesktopEntries>(QStringList()));
+        mainDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
+        engineDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
+        queues = std::make_unique<ThreadWorkQueues>();
+        engine = std::make_unique<WindowEngine>(*mainDesktop, *engineDesktop, catalog, *queues, log, preferences,
+                                                [](const QString&) {});
+        windows = std::make_unique<WindowService>(*mainDesktop);
+        store = std::make_unique<ModeStore>(folder.filePath(QStringLiteral("modes.json")), preferences,
+                                            Clock::system(), *windows);
+        focus = std::make_unique<Focus>(*mainDesktop, picture, preferences);
+        autoSwitch = std::make_unique<AutoSwitch>(Clock::system(), *queues, 1);
+        hud = std::make_unique<HUD>(*queues, Clock::system(), preferences, [this] { return screens; });
+        actions = std::make_unique<AppActions>(
+            AppActions::Services{*mainDesktop, *engine, *windows, *store, *focus, extras, *autoSwitch, *hud, host,
+                                 log, problems, preferences, *queues, installed},
+            AppActions::Hooks{[] {}, [](const QString&, const QString&) {},
+                              [](const QList<WindowSnapshot>&, AppActions::SaveHandler, std::function<void()>) {
+                                  return std::make_unique<QWidget>();
+                              }});
+        actions->setOnboardingHook([this] { ++onboardingShown; });
+
+        grabber = std::make_unique<X11HotKeyGrabber>(display.displayName());
+        ASSERT_TRUE(grabber->isOpen());
+        keys = std::make_unique<HotKeys>(*grabber, log, preferences);
+        keys->onPress = [this](int identifier) { actions->dispatchHotKey(identifier); };
+    }
+
+    void TearDown() override
+    {
+        keys.reset();
+        grabber.reset();
+        // The worker stops before the engine its tasks refer to goes away.
+        queues.reset();
+        actions.reset();
+        engine.reset();
+        for (const Client& client : clients)
+            driver->stopApp(client.app);
+    }
+
+    struct Client {
+        AppHandle app;
+        WindowId window = 0;
+        QString title;
+    };
+
+    Client startClient(const QString& wmClass, const QString& title, const QRect& frame)
+    {
+        const QString spec = QStringLiteral("title=%1;frame=%2x%3+%4+%5")
+                                 .arg(title)
+                                 .arg(frame.width())
+                                 .arg(frame.height())
+                                 .arg(frame.x())
+                                 .arg(frame.y());
+        const AppHandle app = driver->startClient({QStringLiteral("--class"), wmClass, QStringLiteral("--window"), spec},
+                                                  wmClass, wmClass.toLower());
+        const QList<WindowId> ids = driver->windowIds(app);
+        Client client{app, ids.isEmpty() ? WindowId(0) : ids.first(), title};
+        clients.append(client);
+        return client;
+    }
+
+    // A mode that puts each client's window at its target.
+    Mode modeFor(const QString& name, const QList<QRectF>& targets) const
+    {
+        Mode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = name;
+        for (qsizetype k = 0; k < clients.size(); ++k) {
+            WindowSnapshot window;
+            window.bundleID = clients[k].app.bundleID;
+            window.appName = clients[k].app.bundleID;
+            window.title = clients[k].title;
+            window.index = 0;
+            window.setFrame(targets[k]);
+            mode.windows.append(window);
+        }
+        return mode;
+    }
+
+    bool allWithin(const QList<QRectF>& targets)
+    {
+        for (qsizetype k = 0; k < clients.size(); ++k) {
+            if (!within(driver->externalFrame(clients[k].window), targets[k]))
+                return false;
+        }
+        return true;
+    }
+
+    void expectWithin(const QList<QRectF>& targets, const char* when)
+    {
+        for (qsizetype k = 0; k < clients.size(); ++k) {
+            const QRect actual = driver->externalFrame(clients[k].window);
+            EXPECT_TRUE(within(actual, targets[k]))
+                << when << ": window " << k << " at " << describe(actual) << ", expected " << describe(targets[k]);
+        }
+    }
+
+    void moveAll(const QList<QRectF>& frames)
+    {
+        // Past the last switch's checks, which would put the windows back.
+        pump(1200);
+        for (qsizetype k = 0; k < clients.size(); ++k)
+            mainDesktop->setFrame(clients[k].window, frames[k]);
+        ASSERT_TRUE(pumpUntil([&] { return allWithin(frames); }));
+    }
+
+    void key(const QString& combination) const
+    {
+        display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), combination});
+    }
+
+    bool lockIsOn(const QString& name) const
+    {
+        const QString state = display.run(QStringLiteral("xset"), {QStringLiteral("q")});
+        const qsizetype at = state.indexOf(name + QLatin1Char(':'));
+        return at >= 0 && state.mid(at + name.size() + 1).trimmed().startsWith(QLatin1String("on"));
+    }
+
+    // The log's messages without their dates.
+    QStringList logLines() const
+    {
+        QFile file(log.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            lines.append(line.section(QLatin1Char(' '), 3));
+        return lines;
+    }
+
+    qsizetype countLines(const QString& prefix) const
+    {
+        qsizetype count = 0;
+        for (const QString& line : logLines())
+            count += line.startsWith(prefix) ? 1 : 0;
+        return count;
+    }
+
+    // Types a key that the program grabbed and waits until the press has been dispatched, so
+    // that every key typed before it has been seen.
+    bool typeMarker(const QString& combination, int identifier)
+    {
+        const QString pressed = QStringLiteral("pressed id %1").arg(identifier);
+        const qsizetype before = countLines(pressed);
+        key(combination);
+        return pumpUntil([&] { return countLines(pressed) > before && actions->pendingPresses() == 0; });
+    }
+
+    PrivateDesktop display{PrivateDesktop::Options{true, screenSize}};
+    ScreenList screens;
+    QTemporaryDir folder;
+    DiagnosticLog log{folder.filePath(QStringLiteral("data")), Clock::system()};
+    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
+    NothingInstalled catalog;
+    NoPicture picture;
+    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")), [](const QString&) { return QStringList(); }};
+    ModeExtras extras{shortcuts, [](const QUrl&) { return true; }};
+    WindowHost host;
+    ProblemReport problems{Clock::system(), preferences};
+    InstalledAppCache installed{catalog};
+    int onboardingShown = 0;
+
+    std::unique_ptr<X11DesktopDriver> driver;
+    std::unique_ptr<PrivateDisplayDesktop> mainDesktop;
+    std::unique_ptr<PrivateDisplayDesktop> engineDesktop;
+    std::unique_ptr<ThreadWorkQueues> queues;
+    std::unique_ptr<WindowEngine> engine;
+    std::unique_ptr<WindowService> windows;
+    std::unique_ptr<ModeStore> store;
+    std::unique_ptr<Focus> focus;
+    std::unique_ptr<AutoSwitch> autoSwitch;
+    std::unique_ptr<HUD> hud;
+    std::unique_ptr<AppActions> actions;
+    std::unique_ptr<X11HotKeyGrabber> grabber;
+    std::unique_ptr<HotKeys> keys;
+    QList<Client> clients;
+};
+
+const QList<QRectF> starts{QRectF(60, 60, 500, 400), QRectF(700, 100, 600, 450)};
+const QList<QRectF> saved{QRectF(0, 0, 940, 1080), QRectF(960, 0, 960, 700)};
+
+TEST_F(HotKeyCommandsTest, TheKeysSwitchUndoAndSnapAlsoWithNumLockAndAHeldKeySwitchesOnce)
+{
+    const Client notes = startClient(QStringLiteral("QuorvantNotes"), QStringLiteral("Notes"), starts[0].toRect());
+    startClient(QStringLiteral("QuorvantMail"), QStringLiteral("Inbox"), starts[1].toRect());
+    for (const Client& client : clients)
+        ASSERT_NE(client.window, WindowId(0));
+    ASSERT_TRUE(pumpUntil([&] { return allWithin(starts); }));
+    const Mode desk = modeFor(QStringLiteral("Desk"), saved);
+    store->setModes({desk});
+
+    keys->registerKeys(true);
+    ASSERT_TRUE(keys->failures().isEmpty()) << keys->failures().join(QLatin1Char(' ')).toStdString();
+
+    // Ctrl+Alt+1: the first mode; the windows go to their saved frames.
+    key(QStringLiteral("ctrl+alt+1"));
+    EXPECT_TRUE(pumpUntil([&] { return allWithin(saved) && store->layoutBeforeSwitch().has_value(); }));
+    expectWithin(saved, "after ctrl+alt+1");
+    EXPECT_EQ(store->lastApplied(), desk.id);
+    EXPECT_TRUE(store->usedShortcut());
+
+    // Ctrl+Alt+Z: back where they were.
+    key(QStringLiteral("ctrl+alt+z"));
+    EXPECT_TRUE(pumpUntil([&] { return allWithin(starts); }));
+    expectWithin(starts, "after ctrl+alt+z");
+    EXPECT_FALSE(store->lastApplied());
+
+    // Ctrl+Alt+Left: the active window takes the left half of the work area.
+    mainDesktop->activate(notes.app);
+    ASSERT_TRUE(pumpUntil([&] { return activeWindow(display) == notes.window; }));
+    key(QStringLiteral("ctrl+alt+Left"));
+    const QRectF leftHalf =
+        Layout::frame(SnapAction(SnapAction::leftHalf).unitRect(), screens.screens.first().visibleFrame, Layout::gap(preferences));
+    EXPECT_TRUE(pumpUntil([&] { return within(driver->externalFrame(notes.window), leftHalf); }))
+        << describe(QRectF(driver->externalFrame(notes.window))) << ", expected " << describe(leftHalf);
+    EXPECT_TRUE(logLines().contains(QStringLiteral("snap leftHalf moved=true")));
+
+    // With NumLock on, the same keys still switch.
+    moveAll(starts);
+    key(QStringLiteral("Num_Lock"));
+    ASSERT_TRUE(lockIsOn(QStringLiteral("Num Lock")));
+    key(QStringLiteral("ctrl+alt+1"));
+    const bool switchedWithNumLock = pumpUntil([&] { return allWithin(saved); });
+    key(QStringLiteral("Num_Lock"));
+    EXPECT_TRUE(switchedWithNumLock);
+    expectWithin(saved, "after ctrl+alt+1 with NumLock");
+
+    // Holding the key with a quick auto-repeat is one switch.
+    moveAll(starts);
+    ASSERT_TRUE(pumpUntil([&] { return actions->pendingPresses() == 0; }));
+    const qsizetype switchesBefore = countLines(QStringLiteral("apply Desk"));
+    display.run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("100"),
+                                         QStringLiteral("50")});
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+alt+1")});
+    QThread::msleep(600);
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl+alt+1")});
+    display.run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate")});
+    ASSERT_TRUE(typeMarker(QStringLiteral("ctrl+alt+9"), 9));
+    EXPECT_EQ(countLines(QStringLiteral("apply Desk")), switchesBefore + 1);
+    EXPECT_TRUE(pumpUntil([&] { return allWithin(saved); }));
+    EXPECT_EQ(onboardingShown, 0);
+}
+
+TEST_F(HotKeyCommandsTest, AKeyHeldByAnotherClientFailsAloneAndAnotherModifierSetReplacesTheOldOne)
+{
+    startClient(QStringLiteral("QuorvantNotes"), QStringLiteral("Notes"), starts[0].toRect());
+    startClient(QStringLiteral("QuorvantMail"), QStringLiteral("Inbox"), starts[1].toRect());
+    ASSERT_TRUE(pumpUntil([&] { return allWithin(starts); }));
+    const Mode desk = modeFor(QStringLiteral("Desk"), saved);
+    store->setModes({desk});
+
+    // Another program holds Ctrl+Alt+Z.
+    auto other = std::make_unique<X11HotKeyGrabber>(display.displayName());
+    ASSERT_EQ(other->registerHotKey(1, HotKeyGrabber::KeySymbol::letter('z'), HotKeyGrabber::control | HotKeyGrabber::alt)
+                  .status,
+              HotKeyGrabber::ok);
+    keys->registerKeys(true);
+    EXPECT_EQ(keys->failures(), QStringList{QStringLiteral("101:10")});
+    QFile logFile(folder.filePath(QStringLiteral("data/hotkeys.log")));
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(logFile.readAll()).contains(QStringLiteral("failed ids: [\"101:10\"]")));
+
+    // The others still work.
+    key(QStringLiteral("ctrl+alt+1"));
+    EXPECT_TRUE(pumpUntil([&] { return allWithin(saved); }));
+    expectWithin(saved, "after ctrl+alt+1 beside a taken key");
+    key(QStringLiteral("ctrl+alt+z"));
+    ASSERT_TRUE(typeMarker(QStringLiteral("ctrl+alt+9"), 9));
+    EXPECT_EQ(countLines(QStringLiteral("pressed id 101")), 0) << "the other program got it";
+    EXPECT_EQ(store->lastApplied(), desk.id);
+    other.reset();
+
+    // Under Ctrl+Alt+Shift the old combination no longer fires, the new one does.
+    ShortcutModifier::setCurrent(ShortcutModifier::ctrlOptShift, preferences);
+    keys->registerKeys(true);
+    ASSERT_TRUE(keys->failures().isEmpty());
+    moveAll(starts);
+    const qsizetype switchesBefore = countLines(QStringLiteral("apply Desk"));
+    key(QStringLiteral("ctrl+alt+1"));
+    ASSERT_TRUE(typeMarker(QStringLiteral("ctrl+alt+shift+9"), 9));
+    EXPECT_EQ(countLines(QStringLiteral("apply Desk")), switchesBefore);
+    expectWithin(starts, "after the old combination");
+
+    key(QStringLiteral("ctrl+alt+shift+1"));
+    EXPECT_TRUE(pumpUntil([&] { return allWithin(saved); }));
+    expectWithin(saved, "after ctrl+alt+shift+1");
+    EXPECT_EQ(countLines(QStringLiteral("apply Desk")), switchesBefore + 1);
+}
+
+} // namespace
