@@ -228,9 +228,11 @@ TEST_F(HotKeyDispatch, APressDuringACommandsOwnDialogRunsAfterThatCommandHasEnde
 {
     // The save command's alert runs an event loop of its own; a press handled there must not
     // start the undo inside the save.
-    onAlert = [this] {
+    QStringList bannerDuringAlert;
+    onAlert = [&] {
         actions.dispatchHotKey(101);
         queues.advance(2s);
+        bannerDuringAlert = banner();
         events.append(QStringLiteral("alert closed"));
     };
     actions.dispatchHotKey(100);
@@ -238,10 +240,11 @@ TEST_F(HotKeyDispatch, APressDuringACommandsOwnDialogRunsAfterThatCommandHasEnde
 
     EXPECT_EQ(events, (QStringList{QStringLiteral("alert ") + localized(QStringLiteral("No windows to save")),
                                    QStringLiteral("alert closed")}));
+    EXPECT_TRUE(bannerDuringAlert.isEmpty()) << "no undo while the alert was open";
+    EXPECT_EQ(actions.pendingPresses(), 0);
     EXPECT_EQ(banner(), (QStringList{localized(QStringLiteral("Nothing to undo")),
                                      localized(QStringLiteral("Switch to a mode first"))}))
         << "the undo ran once the save was over";
-    EXPECT_EQ(actions.pendingPresses(), 0);
 }
 
 TEST_F(HotKeyDispatch, OpeningSettingsOnAnotherTabWhileOpenSwitchesIt)
