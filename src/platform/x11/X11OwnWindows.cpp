@@ -1,0 +1,106 @@
+#include "platform/x11/X11OwnWindows.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+xcb_connection_t* qtConnection()
+{
+    if (!qGuiApp)
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t result = reply->atom;
+    std::free(reply);
+    return result;
+}
+
+// The root window of the screen `window` lies on.
+xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!geometry)
+        return XCB_WINDOW_NONE;
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    return root;
+}
+
+} // namespace
+
+void X11OwnWindows::activate(quintptr window)
+{
+    xcb_connection_t* connection = qtConnection();
+    if (!connection || window == 0)
+        return;
+    const auto target = static_cast<xcb_window_t>(window);
+    const xcb_window_t root = rootOf(connection, target);
+    const xcb_atom_t activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
+    if (root == XCB_WINDOW_NONE || activeWindow == XCB_ATOM_NONE)
+        return;
+
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = target;
+    message.type = activeWindow;
+    message.data.data32[0] = 2;                 // source: a pager, which the window manager obeys
+    message.data.data32[1] = XCB_CURRENT_TIME;  // timestamp
+    message.data.data32[2] = XCB_WINDOW_NONE;   // our currently active window: none
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+std::optional<bool> X11OwnWindows::isActive(quintptr window)
+{
+    xcb_connection_t* connection = qtConnection();
+    if (!connection || window == 0)
+        return std::nullopt;
+    const xcb_window_t root = rootOf(connection, static_cast<xcb_window_t>(window));
+    const xcb_atom_t activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
+    if (root == XCB_WINDOW_NONE || activeWindow == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!reply)
+        return std::nullopt;
+    std::optional<bool> result;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+        const auto* value = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        result = *value == static_cast<xcb_window_t>(window);
+    }
+    std::free(reply);
+    return result;
+}
+
+void X11OwnWindows::showOnAllDesktops(quintptr window)
+{
+    xcb_connection_t* connection = qtConnection();
+    if (!connection || window == 0)
+        return;
+    const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
+    if (desktop == XCB_ATOM_NONE)
+        return;
+    const uint32_t everyDesktop = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window), desktop,
+                        XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
+    xcb_flush(connection);
+}

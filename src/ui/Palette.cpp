@@ -1,0 +1,211 @@
+#include "ui/Palette.h"
+
+#include "modes/Layout.h"
+#include "modes/ModeStore.h"
+#include "platform/Compositor.h"
+#include "platform/Desktop.h"
+#include "platform/OwnWindows.h"
+#include "platform/Preferences.h"
+#include "shell/AppActions.h"
+#include "shell/ShortcutModifier.h"
+#include "ui/PaletteModel.h"
+#include "ui/PaletteView.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPolygon>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+
+namespace {
+
+// How often, and how far apart, the switcher asks the window manager for the focus when the
+// toolkit's own request was not granted.
+constexpr int activationAttempts = 20;
+constexpr std::chrono::milliseconds activationRetry{50};
+
+} // namespace
+
+Palette::Palette(ModeStore& store, Preferences& preferences, std::function<ScreenList()> screens, Apply apply)
+    : m_store(store)
+    , m_preferences(preferences)
+    , m_screens(std::move(screens))
+    , m_apply(std::move(apply))
+    , m_model(std::make_unique<PaletteModel>(store))
+{
+}
+
+Palette::~Palette()
+{
+    delete m_view; // before the model it reads
+    m_panel.reset();
+}
+
+Palette& Palette::shared()
+{
+    // Never released: the panel must not outlive the application object at exit.
+    static Palette* palette = new Palette(ModeStore::shared(), Preferences::shared(),
+                                          [] { return Desktop::shared().screens(); },
+                                          [](const Mode& mode) { AppActions::shared().apply(mode, false); });
+    return *palette;
+}
+
+bool Palette::isShowing() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+void Palette::toggle()
+{
+    if (isShowing())
+        hide();
+    else
+        show();
+}
+
+std::optional<QRectF> Palette::frame(const ScreenList& screens)
+{
+    const std::optional<ScreenInfo> main = screens.main();
+    if (!main)
+        return std::nullopt;
+    const QRectF visible = main->visibleFrame;
+    return QRectF(visible.center().x() - PaletteView::width / 2.0, visible.top() + topFraction * visible.height(),
+                  PaletteView::width, PaletteView::height);
+}
+
+void Palette::createPanel()
+{
+    m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_panel->setObjectName(QStringLiteral("QuorvantSwitcher"));
+    m_panel->setAttribute(Qt::WA_TranslucentBackground);
+    m_panel->setFixedSize(PaletteView::width, PaletteView::height);
+    m_panel->installEventFilter(this);
+    OwnWindows::showOnAllDesktops(m_panel->winId());
+}
+
+void Palette::fitShape()
+{
+    // Without a compositor the translucent corners would show as black: a mask cuts them off.
+    if (Compositor::isRunning()) {
+        m_panel->clearMask();
+        return;
+    }
+    const QPolygon outline = PaletteView::shape(m_panel->size()).toFillPolygon().toPolygon();
+    m_panel->setMask(QRegion(outline));
+}
+
+void Palette::show()
+{
+    ++m_showing;
+    m_model->setQuery(QString());
+    m_model->setIndex(0);
+    if (!m_panel)
+        createPanel();
+
+    delete m_view;
+    PaletteList::Context context{
+        m_screens,
+        [this] { return Layout::gap(m_preferences); },
+        [this] { return ShortcutModifier::current(m_preferences); },
+    };
+    m_view = new PaletteView(*m_model, std::move(context), [this](const Mode& mode) { choose(mode); }, m_panel.get());
+    m_view->move(0, 0);
+    m_view->searchField()->installEventFilter(this);
+    m_view->show();
+
+    // Without any screen the window system places the panel where it likes.
+    if (const std::optional<QRectF> where = frame(m_screens()))
+        m_panel->move(qRound(where->x()), qRound(where->y()));
+    fitShape();
+
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+    m_view->searchField()->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this] { requestActivation(activationAttempts); });
+}
+
+void Palette::requestActivation(int attempts)
+{
+    if (!m_panel || !m_panel->isVisible())
+        return;
+    QWindow* window = m_panel->windowHandle();
+    // A panel hidden while it had the focus stays the toolkit's focus window (an unmapped
+    // window gets no focus-out), so its next activation changes nothing there and the widgets
+    // never learn of it: tell them.
+    if (window && QGuiApplication::focusWindow() == window && QApplication::activeWindow() != m_panel.get())
+        QApplication::setActiveWindow(m_panel.get());
+    const bool active = OwnWindows::isActive(m_panel->winId()).value_or(m_panel->isActiveWindow());
+    if (active)
+        return;
+    // The toolkit asks with the time of the program's last input, which focus-stealing
+    // prevention may refuse after a hot key another connection received; a pager's request
+    // is let through. It only counts once the window manager has mapped the panel.
+    if (window && window->isExposed())
+        OwnWindows::activate(m_panel->winId());
+    if (attempts > 1)
+        QTimer::singleShot(activationRetry, this, [this, attempts] { requestActivation(attempts - 1); });
+}
+
+void Palette::hide()
+{
+    if (m_panel)
+        m_panel->hide();
+}
+
+void Palette::choose(const Mode& mode)
+{
+    hide();
+    if (m_apply)
+        m_apply(mode);
+}
+
+bool Palette::handle(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (const std::optional<Mode> mode = m_model->selected())
+            choose(*mode);
+        return true;
+    case Qt::Key_Down:
+        m_model->moveDown();
+        return true;
+    case Qt::Key_Up:
+        m_model->moveUp();
+        return true;
+    case Qt::Key_Escape:
+        hide();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Palette::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_panel)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        // Keys count only while the panel has the keyboard; others go their normal way.
+        if (m_panel->isActiveWindow() && handle(static_cast<const QKeyEvent&>(*event)))
+            return true;
+        return false;
+    }
+    if (watched == m_panel.get() && event->type() == QEvent::WindowDeactivate) {
+        // Another window or application took the keyboard: hide once this event is done,
+        // unless the switcher was shown anew meanwhile (the deactivation of a panel just hidden
+        // must not hide the next showing before it gets the keyboard).
+        QTimer::singleShot(0, this, [this, showing = m_showing] {
+            if (showing == m_showing && m_panel && !m_panel->isActiveWindow())
+                hide();
+        });
+    }
+    return false;
+}
