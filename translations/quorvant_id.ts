@@ -431,5 +431,21 @@
         <source>Quorvant Settings</source>
         <translation>Pengaturan Quorvant</translation>
     </message>
+    <message>
+        <source>Switch to mode…</source>
+        <translation>Beralih ke mode…</translation>
+    </message>
+    <message>
+        <source>No modes yet</source>
+        <translation>Belum ada mode</translation>
+    </message>
+    <message>
+        <source>No mode with that name</source>
+        <translation>Tidak ada mode dengan nama itu</translation>
+    </message>
+    <message>
+        <source>↑ ↓ to choose · Return to switch · Esc to close</source>
+        <translation>↑ ↓ untuk memilih · Return untuk beralih · Esc untuk menutup</translation>
+    </message>
 </context>
 </TS>
