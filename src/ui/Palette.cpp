@@ -56,6 +56,11 @@ Palette& Palette::shared()
     return *palette;
 }
 
+PaletteView* Palette::view() const
+{
+    return m_view;
+}
+
 bool Palette::isShowing() const
 {
     return m_panel && m_panel->isVisible();

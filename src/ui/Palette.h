@@ -49,7 +49,7 @@ public:
     // The panel, once the switcher was shown.
     QWidget* panel() const { return m_panel.get(); }
     // The content of the current showing.
-    PaletteView* view() const { return m_view; }
+    PaletteView* view() const;
     PaletteModel& model() const { return *m_model; }
 
     // Where the panel goes: centred horizontally on the main screen's visible frame, its top
