@@ -21,6 +21,8 @@
 #include "ui/InstalledAppCache.h"
 #include "ui/ModeRecipe.h"
 #include "ui/OnboardingView.h"
+#include "ui/Palette.h"
+#include "ui/PaletteView.h" // Palette.h needs the complete type for its inline view()
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 #include "ui/TemplateGalleryView.h"
@@ -110,6 +112,7 @@ AppActions& AppActions::shared()
                                             [created] { created->saveNewMode(); }, [] { AccessWatcher::relaunch(); }});
             });
         });
+        created->setPaletteHook([] { Palette::shared().toggle(); });
         created->setTemplatesHook([created] {
             WindowHost::shared().show(templatesWindowID, localized(QStringLiteral("Ready-made modes")), [created] {
                 return std::make_unique<TemplateGalleryView>(

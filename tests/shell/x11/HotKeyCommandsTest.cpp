@@ -30,13 +30,17 @@
 #include "shell/HotKeys.h"
 #include "shell/WindowHost.h"
 #include "ui/InstalledAppCache.h"
+#include "ui/Palette.h"
+#include "ui/PaletteView.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -151,6 +155,15 @@ std::optional<quint64> activeWindow(const PrivateDesktop& display)
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1).toULongLong(nullptr, 16);
+}
+
+ScreenList qtScreens()
+{
+    ScreenList list;
+    for (QScreen* screen : QGuiApplication::screens())
+        list.screens.append(ScreenInfo{QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
+    list.mainIndex = list.screens.isEmpty() ? -1 : 0;
+    return list;
 }
 
 class HotKeyCommandsTest : public ::testing::Test {
@@ -453,6 +466,47 @@ TEST_F(HotKeyCommandsTest, AKeyHeldByAnotherClientFailsAloneAndAnotherModifierSe
     EXPECT_TRUE(pumpUntil([&] { return allWithin(saved); }));
     expectWithin(saved, "after ctrl+alt+shift+1");
     EXPECT_EQ(countLines(QStringLiteral("apply Desk")), switchesBefore + 1);
+}
+
+TEST_F(HotKeyCommandsTest, CtrlAltMOpensTheQuickSwitcherWithTheKeyboard)
+{
+    // The switcher is a widget of this program, on the shared display where its QApplication
+    // runs: the keys are grabbed there for this test, with another application in front.
+    PrivateDesktop& shared = PrivateDesktop::shared();
+    keys.reset();
+    grabber = std::make_unique<X11HotKeyGrabber>(shared.displayName());
+    ASSERT_TRUE(grabber->isOpen());
+    keys = std::make_unique<HotKeys>(*grabber, log, preferences);
+    keys->onPress = [this](int identifier) { actions->dispatchHotKey(identifier); };
+    keys->registerKeys(false);
+    ASSERT_TRUE(keys->failures().isEmpty()) << keys->failures().join(QLatin1Char(' ')).toStdString();
+
+    X11DesktopDriver sharedDriver;
+    TestAppSpec spec;
+    spec.wmClass = QStringLiteral("switcher-hotkey");
+    spec.windows = {TestWindowSpec{QStringLiteral("Editor"), QRect(100, 100, 500, 400)}};
+    const AppHandle editor = sharedDriver.startApp(spec);
+    const QList<WindowId> editorWindows = sharedDriver.windowIds(editor);
+    ASSERT_EQ(editorWindows.size(), 1);
+    sharedDriver.desktop().activate(editor);
+    ASSERT_TRUE(pumpUntil([&] { return activeWindow(shared) == editorWindows.first(); }));
+
+    store->setModes({modeFor(QStringLiteral("Desk"), saved)});
+    Palette palette(*store, preferences, qtScreens, [this](const Mode& mode) { actions->apply(mode, false); });
+    actions->setPaletteHook([&palette] { palette.toggle(); });
+
+    shared.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+m")});
+    ASSERT_TRUE(pumpUntil([&] { return palette.isShowing(); }));
+    const quint64 panel = palette.panel()->winId();
+    EXPECT_TRUE(pumpUntil([&] { return activeWindow(shared) == panel && palette.panel()->isActiveWindow(); }))
+        << "the switcher is the active window";
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(palette.view()->searchField()));
+
+    // A second press closes it again.
+    shared.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+m")});
+    EXPECT_TRUE(pumpUntil([&] { return !palette.isShowing(); }));
+    actions->setPaletteHook({});
+    sharedDriver.stopApp(editor);
 }
 
 } // namespace
