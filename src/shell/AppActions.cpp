@@ -22,7 +22,6 @@
 #include "ui/ModeRecipe.h"
 #include "ui/OnboardingView.h"
 #include "ui/Palette.h"
-#include "ui/PaletteView.h" // Palette.h needs the complete type for its inline view()
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 #include "ui/TemplateGalleryView.h"
