@@ -1,5 +1,7 @@
 #include "PrivateDesktop.h"
 
+#include <QApplication>
+
 #include "platform/x11/X11Desktop.h"
 
 #include <QDeadlineTimer>
@@ -110,6 +112,19 @@ QGuiApplication& PrivateDesktop::guiApplication()
         return std::make_unique<QGuiApplication>(argc, argv);
     }();
     return *app;
+}
+
+void PrivateDesktop::widgetApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    PrivateDesktop& display = shared();
+    qputenv("DISPLAY", display.displayName());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    static int argc = 1;
+    static char name[] = "quorvant-tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
 }
 
 bool PrivateDesktop::isRunning() const

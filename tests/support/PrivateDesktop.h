@@ -41,6 +41,10 @@ public:
     // A QGuiApplication on the shared display (platform "xcb"), created at first use and kept
     // for the rest of the program. $DISPLAY then names the shared display.
     static QGuiApplication& guiApplication();
+    // A QApplication (for widgets) on xcb on the shared display, unless the program already
+    // has an application object; kept for the rest of the program and never destroyed (a
+    // widget application torn down among the statics at exit would outlive parts of Qt).
+    static void widgetApplication();
 
     // Whether the display (and the window manager, when asked for) came up.
     bool isRunning() const;

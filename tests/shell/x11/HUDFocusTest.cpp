@@ -21,23 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The banner is a widget, so this program needs a QApplication, on xcb on the shared private
-// display (the support helper only makes a QGuiApplication).
-QApplication& xcbApplication()
-{
-    // Kept for the life of the program and never destroyed: a widget application torn down
-    // among the other statics at exit would outlive parts of Qt it still uses.
-    static QApplication* app = [] {
-        PrivateDesktop& display = PrivateDesktop::shared();
-        qputenv("DISPLAY", display.displayName());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        static int argc = 1;
-        static char name[] = "quorvant-tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // Lets Qt and the window manager exchange their events for a while.
 void pump(int milliseconds)
@@ -77,7 +60,7 @@ TEST(BannerOnX11, NeverTakesTheFocusFromTheActiveWindow)
 {
     PrivateDesktop& display = PrivateDesktop::shared();
     ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
-    xcbApplication();
+    PrivateDesktop::widgetApplication();
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
 
     X11DesktopDriver driver;

@@ -53,20 +53,6 @@ namespace {
 
 constexpr QSize screenSize{1920, 1080};
 
-// One QApplication for the whole program, on xcb on the shared private display, made by
-// whichever test asks first.
-void xcbApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    PrivateDesktop& display = PrivateDesktop::shared();
-    qputenv("DISPLAY", display.displayName());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static int argc = 1;
-    static char name[] = "quorvant-tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv); // kept for the life of the program, never destroyed
-}
 
 // Runs the main thread's event loop until `done` holds or the deadline (which only ends a
 // test that would hang) has passed.
@@ -170,7 +156,7 @@ class HotKeyCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        xcbApplication();
+        PrivateDesktop::widgetApplication();
         ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
         ASSERT_TRUE(folder.isValid());
         pumpUntil([this] {

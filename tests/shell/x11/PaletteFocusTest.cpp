@@ -30,20 +30,6 @@
 
 namespace {
 
-// The panel is a widget, so this program needs a QApplication on xcb on the shared private
-// display; one for the whole program, whichever test asks first.
-void xcbApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    PrivateDesktop& display = PrivateDesktop::shared();
-    qputenv("DISPLAY", display.displayName());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static int argc = 1;
-    static char name[] = "quorvant-tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv); // kept for the life of the program, never destroyed
-}
 
 // Runs the event loop until `done` holds or the deadline (which only ends a test that would
 // hang) has passed.
@@ -95,7 +81,7 @@ TEST(SwitcherOnX11, TakesTheKeyboardFromTheActiveApplication)
 {
     PrivateDesktop& display = PrivateDesktop::shared();
     ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
-    xcbApplication();
+    PrivateDesktop::widgetApplication();
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
 
     X11DesktopDriver driver;

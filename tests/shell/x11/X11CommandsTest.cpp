@@ -45,20 +45,6 @@ namespace {
 
 constexpr QSize screenSize{1920, 1080};
 
-// The widgets need a QApplication, on xcb on the shared private display; one for the whole
-// program, whichever test asks first.
-void xcbApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    PrivateDesktop& display = PrivateDesktop::shared();
-    qputenv("DISPLAY", display.displayName());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static int argc = 1;
-    static char name[] = "quorvant-tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv); // kept for the life of the program, never destroyed
-}
 
 // Runs the main thread's event loop until `done` holds or the deadline (which only ends a
 // test that would hang) has passed.
@@ -138,7 +124,7 @@ class X11CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        xcbApplication();
+        PrivateDesktop::widgetApplication();
         ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
         ASSERT_TRUE(folder.isValid());
         pumpUntil([this] {
