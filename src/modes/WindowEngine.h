@@ -58,6 +58,10 @@ public:
     // the main thread with the layout as it was before the switch. Main thread.
     WindowService::ApplyResult apply(const Mode& mode, BeforeCallback before = {});
 
+    // Stops what the current switch still has pending (retries and checks), so that a window
+    // the user has just moved by other means is not put back. Any thread.
+    void supersede() { ++m_generation; }
+
 private:
     struct Target {
         AppHandle app;

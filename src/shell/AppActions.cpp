@@ -329,6 +329,9 @@ void AppActions::snap(SnapAction action)
         return;
     }
 
+    // A snap is the user's latest word: the last switch's pending checks must not move the
+    // window back to where the switch had put it.
+    s.engine.supersede();
     const bool moved = Layout::snapFocusedWindow(action, std::nullopt, s.desktop, s.desktop.screens(),
                                                  Layout::gap(s.preferences), s.log);
     s.log.append(QStringLiteral("snap ") + caseName(action) + QStringLiteral(" moved=") + flag(moved));
@@ -363,6 +366,7 @@ void AppActions::snapFromPopover(SnapAction action)
             if (!alive.lock())
                 return;
             Services& services = m_services;
+            services.engine.supersede();
             if (!Layout::snapFocusedWindow(action, app, services.desktop, services.desktop.screens(),
                                            Layout::gap(services.preferences), services.log))
                 beep();

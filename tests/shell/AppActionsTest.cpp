@@ -595,6 +595,23 @@ TEST_F(Commands, ASnapThatMovesAWindowIsLoggedAndQuiet)
     EXPECT_EQ(hud.panel(), nullptr);
 }
 
+TEST_F(Commands, ASnapRightAfterASwitchIsNotPutBackByTheSwitchsChecks)
+{
+    addEditorAndBrowser();
+    const QRectF editorTarget(0, 30, 700, 800);
+    actions.apply(modeOf(QStringLiteral("Work"), {snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), editorTarget)}),
+                  false);
+    queues.runDue(); // capture and the first placement; its checks are still pending
+    ASSERT_EQ(frameOf(editorWindow), editorTarget);
+
+    sim.setFocus(editor, editorWindow);
+    actions.snap(SnapAction::rightHalf);
+    const QRectF snapped = frameOf(editorWindow);
+    ASSERT_NE(snapped, editorTarget);
+    queues.runAll();
+    EXPECT_EQ(frameOf(editorWindow), snapped);
+}
+
 TEST_F(Commands, ASnapWithoutAWindowBeepsShowsTheBannerAndCountsTheFailure)
 {
     for (int k = 0; k < 3; ++k)
