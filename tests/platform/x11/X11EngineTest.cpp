@@ -14,6 +14,8 @@
 #include "support/PrivateDesktop.h"
 #include "support/X11DesktopDriver.h"
 
+#include "support/DesktopTestKit.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -31,78 +33,9 @@ namespace {
 
 constexpr QSize screenSize{1920, 1080};
 
-// Runs the main thread's event loop (the engine's main queue) until `done` holds or the
-// deadline has passed. The deadline is generous: it only ends a test that would hang.
-bool pumpUntil(const std::function<bool()>& done, int deadlineMs = 30000)
-{
-    QDeadlineTimer deadline(deadlineMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return done();
-}
-
 QString hex(WindowId window)
 {
     return QStringLiteral("0x") + QString::number(window, 16);
-}
-
-bool within(const QRect& actual, const QRectF& target, double tolerance)
-{
-    return std::abs(actual.x() - target.x()) <= tolerance && std::abs(actual.y() - target.y()) <= tolerance
-        && std::abs(actual.width() - target.width()) <= tolerance
-        && std::abs(actual.height() - target.height()) <= tolerance;
-}
-
-std::string describe(const QRectF& rect)
-{
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
-}
-
-// Installs nothing: every application of these modes is running already.
-class NothingInstalled final : public AppCatalog {
-public:
-    std::optional<InstalledApp> installedApp(const QString&) override { return std::nullopt; }
-    QList<InstalledApp> installedApps() override { return {}; }
-    bool launch(const QString&) override { return false; }
-};
-
-// The desktop layer takes its screens from Qt, whose application object runs on the test
-// program's shared display; on this private display the screens come from the display itself.
-class PrivateDisplayDesktop final : public X11Desktop {
-public:
-    PrivateDisplayDesktop(const QByteArray& displayName, const ScreenList& screens)
-        : X11Desktop(displayName, std::make_shared<const DesktopEntries>(QStringList()))
-        , m_screens(screens)
-    {
-    }
-    ScreenList screens() override { return m_screens; }
-
-private:
-    ScreenList m_screens;
-};
-
-// The display's one monitor (xrandr) and the window manager's work area (_NET_WORKAREA).
-ScreenList screensFromOutside(const PrivateDesktop& display)
-{
-    ScreenList list;
-    const QString monitors = display.run(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")});
-    const QRegularExpressionMatch monitor =
-        QRegularExpression(QStringLiteral(R"((\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+))")).match(monitors);
-    const QString workArea = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
-    const QRegularExpressionMatch area =
-        QRegularExpression(QStringLiteral(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))")).match(workArea);
-    if (!monitor.hasMatch() || !area.hasMatch())
-        return list;
-    ScreenInfo screen;
-    screen.frame = QRectF(monitor.captured(3).toDouble(), monitor.captured(4).toDouble(), monitor.captured(1).toDouble(),
-                          monitor.captured(2).toDouble());
-    screen.visibleFrame = QRectF(area.captured(1).toDouble(), area.captured(2).toDouble(), area.captured(3).toDouble(),
-                                 area.captured(4).toDouble());
-    list.screens.append(screen);
-    list.mainIndex = 0;
-    return list;
 }
 
 WindowSnapshot snapshot(const AppHandle& app, const QString& title, qint64 index, const QRectF& frame)
