@@ -1,0 +1,49 @@
+#include "platform/UnreadableFileCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+std::optional<QByteArray> readWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+UnreadableFileCopy::UnreadableFileCopy(const QString& originalPath, const QDateTime& moment)
+{
+    const QFileInfo original(originalPath);
+    QString name = QStringLiteral("%1-unreadable-%2").arg(original.completeBaseName()).arg(moment.toSecsSinceEpoch());
+    if (!original.suffix().isEmpty())
+        name += QLatin1Char('.') + original.suffix();
+    m_path = original.absoluteDir().filePath(name);
+}
+
+bool UnreadableFileCopy::write(const QByteArray& bytes) const
+{
+    // An earlier copy of the same second may be another file's only copy.
+    if (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink())
+        return readWhole(m_path) == bytes;
+
+    // Written in one piece so that a copy of that name is never half a file.
+    QSaveFile copy(m_path);
+    if (!copy.open(QIODevice::WriteOnly))
+        return false;
+    if (copy.write(bytes) != bytes.size())
+        return false; // the destructor discards the temporary file
+    if (!copy.commit())
+        return false;
+
+    // Only a copy that reads back byte for byte may let the original be replaced.
+    return readWhole(m_path) == bytes;
+}

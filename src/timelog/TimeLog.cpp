@@ -1,0 +1,261 @@
+#include "timelog/TimeLog.h"
+
+#include "modes/ModeStore.h"
+#include "platform/Clock.h"
+#include "platform/DataPaths.h"
+#include "platform/IdleTime.h"
+#include "platform/UnreadableFileCopy.h"
+#include "shell/Localized.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The file's content: an object of day keys, each an object of mode identifiers with their
+// seconds. Anything else (another shape, a value that is not a finite number) is not a log.
+std::optional<TimeLog::Days> decode(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    TimeLog::Days days;
+    const QJsonObject top = document.object();
+    for (auto day = top.begin(); day != top.end(); ++day) {
+        if (!day.value().isObject())
+            return std::nullopt;
+        const QJsonObject modes = day.value().toObject();
+        QHash<QString, double>& entry = days[day.key()];
+        for (auto mode = modes.begin(); mode != modes.end(); ++mode) {
+            if (!mode.value().isDouble() || !std::isfinite(mode.value().toDouble()))
+                return std::nullopt;
+            entry.insert(mode.key(), mode.value().toDouble());
+        }
+    }
+    return days;
+}
+
+// Nothing when a value cannot be written as a JSON number (a sum that overflowed).
+std::optional<QByteArray> encode(const TimeLog::Days& days)
+{
+    QJsonObject top;
+    for (auto day = days.begin(); day != days.end(); ++day) {
+        QJsonObject modes;
+        for (auto mode = day.value().begin(); mode != day.value().end(); ++mode) {
+            if (!std::isfinite(mode.value()))
+                return std::nullopt;
+            modes.insert(mode.key(), mode.value());
+        }
+        top.insert(day.key(), modes);
+    }
+    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+}
+
+double secondsOn(const TimeLog::Days& days, const QString& dayKey, const QString& modeId)
+{
+    const auto day = days.constFind(dayKey);
+    if (day == days.constEnd())
+        return 0;
+    return day->value(modeId, 0.0);
+}
+
+} // namespace
+
+TimeLog::TimeLog(QString filePath, Clock& clock, IdleTime& idleTime,
+                 std::function<std::optional<QUuid>()> activeMode, QTimeZone zone, bool persist, QObject* parent)
+    : QObject(parent)
+    , m_filePath(std::move(filePath))
+    , m_clock(clock)
+    , m_idleTime(idleTime)
+    , m_activeMode(std::move(activeMode))
+    , m_zone(std::move(zone))
+    , m_persist(persist)
+    , m_lastTick(clock.now())
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath()); // a failure shows at the first write
+    if (m_persist)
+        load();
+}
+
+TimeLog::~TimeLog() = default;
+
+TimeLog& TimeLog::shared()
+{
+    // Never destroyed: the log and its timer live as long as the process, and nothing of
+    // them may run after the application object is gone at exit.
+    static TimeLog* const log = [] {
+        const bool persist = !qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR");
+        auto* created = new TimeLog(QDir(DataPaths::dataFolder()).filePath(QStringLiteral("usage.json")),
+                                    Clock::system(), IdleTime::shared(),
+                                    [] { return ModeStore::shared().lastApplied(); },
+                                    QTimeZone::systemTimeZone(), persist);
+        if (persist) {
+            // The tick runs as a task of its own on the main thread rather than inside the
+            // timer's callback.
+            auto* timer = new QTimer(created);
+            timer->setInterval(60 * 1000);
+            QObject::connect(timer, &QTimer::timeout, created, [created] {
+                QMetaObject::invokeMethod(created, [created] { created->tick(); }, Qt::QueuedConnection);
+            });
+            timer->start();
+        }
+        return created;
+    }();
+    return *log;
+}
+
+QString TimeLog::key(const QDateTime& moment, const QTimeZone& zone)
+{
+    const QDate date = moment.toTimeZone(zone).date();
+    if (!date.isValid())
+        return QStringLiteral("0000-00-00");
+    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+}
+
+QString TimeLog::dayKey(const QDateTime& moment) const
+{
+    return key(moment, m_zone);
+}
+
+QString TimeLog::text(double seconds)
+{
+    const double minutes = std::trunc(seconds / 60);
+    // Only a hand-edited file can hold a value beyond any real duration (or not a number at
+    // all); such a value shows as no time rather than as a wrapped-around figure.
+    if (!(minutes >= 1) || minutes >= 9.2e18)
+        return QStringLiteral("\u2013");
+    const auto m = static_cast<qint64>(minutes);
+    if (m < 60)
+        return localized(QStringLiteral("%dm"), m);
+    return localized(QStringLiteral("%dh %dm"), m / 60, m % 60);
+}
+
+double TimeLog::today(const QUuid& id) const
+{
+    return secondsOn(m_days, dayKey(m_clock.now()), Mode::idText(id));
+}
+
+double TimeLog::week(const QUuid& id) const
+{
+    const QDateTime now = m_clock.now().toTimeZone(m_zone);
+    const QString modeId = Mode::idText(id);
+    double total = 0;
+    for (int back = 0; back < 7; ++back) {
+        QDateTime day = now.addDays(-back);
+        if (!day.isValid())
+            day = now;
+        total += secondsOn(m_days, dayKey(day), modeId);
+    }
+    return total;
+}
+
+void TimeLog::loadSample(const QList<Mode>& modes)
+{
+    static constexpr double hours[3][2] = {{3.3, 14.5}, {1.2, 6.0}, {0.75, 4.2}};
+    const QDateTime now = m_clock.now().toTimeZone(m_zone);
+    QDateTime yesterday = now.addDays(-1);
+    if (!yesterday.isValid())
+        yesterday = now;
+    QHash<QString, double> todays;
+    QHash<QString, double> yesterdays;
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, modes.size()); ++i) {
+        const QString modeId = Mode::idText(modes[i].id);
+        todays.insert(modeId, hours[i][0] * 3600);
+        yesterdays.insert(modeId, (hours[i][1] - hours[i][0]) * 3600);
+    }
+    m_days.clear();
+    m_days.insert(dayKey(now), todays);
+    m_days.insert(dayKey(yesterday), yesterdays);
+    Q_EMIT daysChanged();
+}
+
+void TimeLog::setWeeklyReportCheck(std::function<void(const QDateTime&)> check)
+{
+    m_weeklyReportCheck = std::move(check);
+}
+
+void TimeLog::tick()
+{
+    const QDateTime now = m_clock.now();
+    const double elapsed = static_cast<double>(m_lastTick.msecsTo(now)) / 1000.0;
+    m_lastTick = now;
+
+    if (m_weeklyReportCheck)
+        m_weeklyReportCheck(now);
+
+    // Longer gaps are sleep, a stalled main thread or a clock set back: nothing to credit.
+    if (!(elapsed > 0 && elapsed < maximumInterval))
+        return;
+    const std::optional<QUuid> active = m_activeMode ? m_activeMode() : std::nullopt;
+    if (!active)
+        return;
+    // An idle user drops the whole interval, not just its idle part.
+    const std::optional<double> idle = m_idleTime.idleSeconds();
+    if (idle && *idle >= idleLimit)
+        return;
+
+    // The whole interval goes to the day of now, also when it began the day before.
+    m_days[dayKey(now)][Mode::idText(*active)] += elapsed;
+    prune();
+    Q_EMIT daysChanged();
+    save();
+}
+
+void TimeLog::prune()
+{
+    if (m_days.size() <= keepDays)
+        return;
+    QStringList keys = m_days.keys();
+    std::sort(keys.begin(), keys.end());
+    for (qsizetype i = 0; i < keys.size() - keepDays; ++i)
+        m_days.remove(keys[i]);
+}
+
+void TimeLog::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        // Up to 60 days of history that cannot even be copied: leave it for the user.
+        m_keepUnreadableFile = true;
+        return;
+    }
+    file.close();
+
+    if (std::optional<Days> decoded = decode(bytes)) {
+        m_days = std::move(*decoded);
+        return;
+    }
+    if (bytes.isEmpty())
+        return;
+    if (!UnreadableFileCopy(m_filePath, m_clock.now()).write(bytes))
+        m_keepUnreadableFile = true;
+}
+
+void TimeLog::save() const
+{
+    if (!m_persist || m_keepUnreadableFile)
+        return;
+    const std::optional<QByteArray> bytes = encode(m_days);
+    if (!bytes)
+        return;
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (file.write(*bytes) != bytes->size())
+        return; // the destructor discards the temporary file; the old file stays
+    file.commit();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "modes/Mode.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class IdleTime;
+class QTimer;
+
+// How long each mode has been the active one while the user was at the machine, per local
+// day, for the 60 latest days with entries. Once a minute tick() credits the time since the
+// previous tick to the active mode under the current day and rewrites the usage file whole.
+//
+// A usage file that cannot be read or decoded is copied aside before anything replaces it;
+// when that copy cannot be made, the file is left alone for the rest of the run and the log
+// is kept in memory only.
+//
+// Main thread only.
+class TimeLog final : public QObject {
+    Q_OBJECT
+
+public:
+    // Day key -> (mode identifier text -> seconds).
+    using Days = QHash<QString, QHash<QString, double>>;
+
+    static constexpr double idleLimit = 300;
+    static constexpr int keepDays = 60;
+    // A tick credits the time since the previous one only when it is shorter than this: a
+    // longer gap means the machine slept or the main thread stalled.
+    static constexpr double maximumInterval = 150;
+
+    // `filePath` is the usage file; its folder is created when missing (also without
+    // persisting). `activeMode` names the mode switched to last. Days are those of `zone`.
+    // With `persist` the file is read now and every credited tick rewrites it; without, the
+    // file is never touched.
+    TimeLog(QString filePath, Clock& clock, IdleTime& idleTime,
+            std::function<std::optional<QUuid>()> activeMode, QTimeZone zone = QTimeZone::systemTimeZone(),
+            bool persist = true, QObject* parent = nullptr);
+    ~TimeLog() override;
+
+    // The process-wide log on "usage.json" in the data folder. Unless QUORVANT_SNAPSHOT_DIR
+    // is set it loads the file and ticks every minute for the life of the process.
+    static TimeLog& shared();
+
+    // Seconds credited to the mode under today's key; 0 when there is none.
+    double today(const QUuid& id) const;
+    // Seconds credited to the mode over today and the six days before it.
+    double week(const QUuid& id) const;
+
+    // "yyyy-MM-dd" of the moment in `zone` (local time by default); sorts as text by date.
+    static QString key(const QDateTime& moment, const QTimeZone& zone = QTimeZone::systemTimeZone());
+    // The duration text: "–" under a minute, else "%dm" or "%dh %dm" (localized).
+    static QString text(double seconds);
+
+    // Replaces the log with sample hours for the first three modes (today and yesterday),
+    // without saving.
+    void loadSample(const QList<Mode>& modes);
+
+    // The once-a-minute step: checks the weekly report, then credits the interval since the
+    // previous tick to the active mode unless the interval is out of range, no mode is
+    // active or the user is idle.
+    void tick();
+
+    const Days& days() const { return m_days; }
+    const QString& filePath() const { return m_filePath; }
+    bool persist() const { return m_persist; }
+
+    // Called with the moment of every tick, before anything is credited.
+    void setWeeklyReportCheck(std::function<void(const QDateTime&)> check);
+
+Q_SIGNALS:
+    void daysChanged();
+
+private:
+    void load();
+    void save() const;
+    void prune();
+    QString dayKey(const QDateTime& moment) const;
+
+    QString m_filePath;
+    Clock& m_clock;
+    IdleTime& m_idleTime;
+    std::function<std::optional<QUuid>()> m_activeMode;
+    QTimeZone m_zone;
+    bool m_persist;
+    std::function<void(const QDateTime&)> m_weeklyReportCheck;
+
+    Days m_days;
+    QDateTime m_lastTick;
+    // The file exists but could be neither read nor copied aside: never overwritten.
+    bool m_keepUnreadableFile = false;
+};
