@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/Preferences.h"
+#include "platform/UnreadableFileCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,24 +65,7 @@ void ModeStore::load()
 
 bool ModeStore::copyAside(const QByteArray& bytes) const
 {
-    const qint64 seconds = m_clock.now().toSecsSinceEpoch();
-    const QString name = QStringLiteral("modes-unreadable-%1.json").arg(seconds);
-    const QString path = QFileInfo(m_filePath).absoluteDir().filePath(name);
-
-    // Written in one piece so that a copy of that name is never half a file.
-    QSaveFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly))
-        return false;
-    if (copy.write(bytes) != bytes.size())
-        return false; // the destructor discards the temporary file
-    if (!copy.commit())
-        return false;
-
-    // Only a copy that reads back byte for byte may let the original be replaced.
-    QFile check(path);
-    if (!check.open(QIODevice::ReadOnly))
-        return false;
-    return check.readAll() == bytes && check.error() == QFileDevice::NoError;
+    return UnreadableFileCopy(m_filePath, m_clock.now()).write(bytes);
 }
 
 void ModeStore::save() const
