@@ -447,5 +447,13 @@
         <source>↑ ↓ to choose · Return to switch · Esc to close</source>
         <translation>↑ ↓ untuk memilih · Return untuk beralih · Esc untuk menutup</translation>
     </message>
+    <message>
+        <source>%dm</source>
+        <translation>%d mnt</translation>
+    </message>
+    <message>
+        <source>%dh %dm</source>
+        <translation>%d j %d mnt</translation>
+    </message>
 </context>
 </TS>
