@@ -1,0 +1,270 @@
+#include "platform/SingleInstance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray acknowledgement = QByteArrayLiteral("ok\n");
+
+// The folder must be the user's own and writable by nobody else, or another user could replace
+// the lock or the socket. A missing folder is created for the user alone.
+bool usableFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        qWarning("Single instance: cannot create %s: %s", native.constData(), strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        qWarning("Single instance: %s is not a folder", native.constData());
+        return false;
+    }
+    if (info.st_uid != ::getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        qWarning("Single instance: %s is not private to this user", native.constData());
+        return false;
+    }
+    return true;
+}
+
+// The user of the process at the other end of a connected local socket.
+std::optional<uid_t> peerUser(qintptr descriptor)
+{
+    if (descriptor < 0)
+        return std::nullopt;
+    ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+QString absolutePath(const QString& file)
+{
+    // Not QDir::isAbsolutePath(), which also takes ":name" for a resource.
+    if (file.startsWith(QLatin1Char('/')))
+        return file;
+    return QDir::currentPath() + QLatin1Char('/') + file;
+}
+
+// A JSON array of absolute paths, nothing else.
+std::optional<QStringList> decodeFiles(const QByteArray& line)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QStringList files;
+    const QJsonArray array = document.array();
+    for (const QJsonValue& value : array) {
+        if (!value.isString())
+            return std::nullopt;
+        const QString path = value.toString();
+        if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)))
+            return std::nullopt;
+        files.append(path);
+    }
+    return files;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString runtimeFolder, QObject* parent)
+    : QObject(parent)
+    , m_folder(std::move(runtimeFolder))
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    // Stop listening (which removes the socket) before giving the lock up, so that this
+    // instance never removes the socket of one that starts after it.
+    m_received.clear();
+    delete m_server;
+    m_server = nullptr;
+    m_lock.reset();
+}
+
+QString SingleInstance::defaultRuntimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(runtime);
+    return QDir::tempPath() + QStringLiteral("/quorvant-") + QString::number(::getuid());
+}
+
+QString SingleInstance::lockPath() const
+{
+    return m_folder + QStringLiteral("/quorvant.lock");
+}
+
+QString SingleInstance::socketPath() const
+{
+    return m_folder + QStringLiteral("/quorvant.socket");
+}
+
+bool SingleInstance::claim()
+{
+    if (m_lock)
+        return true;
+    if (!usableFolder(m_folder))
+        return true;
+
+    auto lock = std::make_unique<QLockFile>(lockPath());
+    // A running instance keeps its lock however long it runs; only a lock whose process has
+    // gone is stale and taken over.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            return false;
+        qWarning("Single instance: cannot take the lock %s", qPrintable(lockPath()));
+        return true;
+    }
+    m_lock = std::move(lock);
+
+    // Holding the lock, any socket left there belongs to an instance that has gone.
+    QLocalServer::removeServer(socketPath());
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    if (!m_server->listen(socketPath())) {
+        qWarning("Single instance: cannot listen on %s: %s", qPrintable(socketPath()),
+            qPrintable(m_server->errorString()));
+        delete m_server;
+        m_server = nullptr;
+    }
+    return true;
+}
+
+bool SingleInstance::handOver(const QStringList& files) const
+{
+    QJsonArray array;
+    for (const QString& file : files)
+        array.append(absolutePath(file));
+    const QByteArray message = QJsonDocument(array).toJson(QJsonDocument::Compact) + '\n';
+    if (message.size() > messageLimit) {
+        qWarning("Single instance: %lld files are too many to hand over", qlonglong(files.size()));
+        return false;
+    }
+
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    // The running instance may have taken the lock a moment ago and not be listening yet.
+    for (;;) {
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(int(deadline.remainingTime())))
+            break;
+        if (deadline.hasExpired()) {
+            qWarning("Single instance: the running instance does not answer");
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    if (peerUser(socket.socketDescriptor()) != ::getuid()) {
+        qWarning("Single instance: %s is served by another user", qPrintable(socketPath()));
+        return false;
+    }
+
+    socket.write(message);
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        if (answer.size() > acknowledgement.size() || deadline.hasExpired()
+            || !socket.waitForReadyRead(int(deadline.remainingTime()))) {
+            qWarning("Single instance: the running instance did not take the files");
+            return false;
+        }
+        answer += socket.read(acknowledgement.size() + 1);
+    }
+    return answer == acknowledgement;
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+        const std::optional<uid_t> user = peerUser(peer->socketDescriptor());
+        if (user != ::getuid()) {
+            qWarning("Single instance: refused a connection from user %lld",
+                user ? qlonglong(*user) : -1LL);
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
+        if (m_received.size() >= peerLimit) {
+            qWarning("Single instance: too many connections at once");
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
+        m_received.insert(peer, QByteArray());
+        // Qt reads no further ahead than this, whatever the peer sends.
+        peer->setReadBufferSize(64 * 1024);
+
+        auto* timer = new QTimer(peer);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, peer] { drop(peer, QStringLiteral("too slow")); });
+        timer->start(timeoutMs);
+
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { readFrom(peer); });
+        connect(peer, &QLocalSocket::disconnected, this, [this, peer] {
+            readFrom(peer);
+            m_received.remove(peer); // closed before its message was whole
+            peer->deleteLater();
+        });
+        readFrom(peer);
+    }
+}
+
+void SingleInstance::readFrom(QLocalSocket* peer)
+{
+    const auto entry = m_received.find(peer);
+    if (entry == m_received.end())
+        return;
+    QByteArray& received = *entry;
+    while (peer->bytesAvailable() > 0) {
+        received += peer->read(messageLimit - received.size());
+        const qsizetype end = received.indexOf('\n');
+        if (end >= 0) {
+            const std::optional<QStringList> files = decodeFiles(received.first(end));
+            if (!files) {
+                drop(peer, QStringLiteral("not a list of absolute paths"));
+                return;
+            }
+            m_received.erase(entry);
+            peer->write(acknowledgement);
+            peer->disconnectFromServer(); // after the answer is written
+            Q_EMIT filesReceived(*files);
+            return;
+        }
+        if (received.size() >= messageLimit) {
+            drop(peer, QStringLiteral("message too long"));
+            return;
+        }
+    }
+}
+
+void SingleInstance::drop(QLocalSocket* peer, const QString& reason)
+{
+    if (!m_received.remove(peer))
+        return;
+    qWarning("Single instance: dropped a connection: %s", qPrintable(reason));
+    peer->abort();
+    peer->deleteLater();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+// Keeps the program to one running instance per user. The first start holds a lock file and
+// listens on a local socket, both in a folder only the user can enter; a later start finds the
+// lock taken and hands its file arguments over the socket to the running instance, then exits.
+//
+// The message is a JSON array of absolute paths followed by a newline, at most messageLimit
+// bytes; the running instance answers "ok\n". It only listens to peers of its own user and
+// reads without blocking, so a slow or stuck peer never holds up the main thread.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    // Longest message accepted, newline included.
+    static constexpr qint64 messageLimit = 1024 * 1024;
+    // How long a hand-over waits for the running instance's answer, and how long the running
+    // instance gives a peer to deliver its message.
+    static constexpr int timeoutMs = 3000;
+    // Peers served at the same time; more are turned away until one is done.
+    static constexpr int peerLimit = 16;
+
+    // The lock and the socket go into runtimeFolder, created (0700) when missing.
+    explicit SingleInstance(QString runtimeFolder = defaultRuntimeFolder(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // $XDG_RUNTIME_DIR; where that is unset, "quorvant-<uid>" in the temporary folder.
+    static QString defaultRuntimeFolder();
+
+    QString lockPath() const;
+    QString socketPath() const;
+
+    // True when this is the first instance: it now holds the lock and listens for later starts.
+    // False when another running instance holds the lock; then hand the files over with
+    // handOver(). When no lock can be taken at all (the folder is unusable or not the user's
+    // own), the program runs on its own: true, without listening.
+    bool claim();
+
+    // Sends the files (made absolute) to the running instance and waits, at most timeoutMs, for
+    // its answer. True when the running instance acknowledged them. Blocks the calling thread
+    // and touches no member, so it may run on any thread.
+    bool handOver(const QStringList& files) const;
+
+Q_SIGNALS:
+    // A later start handed these absolute paths over; empty when it was started without files.
+    void filesReceived(const QStringList& files);
+
+private:
+    void acceptConnections();
+    void readFrom(QLocalSocket* peer);
+    void drop(QLocalSocket* peer, const QString& reason);
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    QHash<QLocalSocket*, QByteArray> m_received;
+};

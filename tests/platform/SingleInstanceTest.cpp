@@ -1,0 +1,285 @@
+#include "platform/SingleInstance.h"
+
+#include "support/TestApplication.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <future>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Turns the event loop until the condition holds; the bound only keeps a broken build from
+// hanging the test program.
+bool spinUntil(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer bound(20000);
+    while (!condition()) {
+        if (bound.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// A later start hands over from its own thread while this thread serves the first instance,
+// as two processes would.
+bool handOverFromAnotherThread(const SingleInstance& later, const QStringList& files)
+{
+    std::future<bool> result = std::async(std::launch::async, [&] { return later.handOver(files); });
+    spinUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return result.get();
+}
+
+mode_t permissions(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_first = std::make_unique<SingleInstance>(folder());
+        QObject::connect(m_first.get(), &SingleInstance::filesReceived,
+            [this](const QStringList& files) { m_received.append(files); });
+    }
+
+    QString folder() const { return m_dir.path(); }
+
+    // Sends raw bytes as a peer and waits until the first instance closes the connection;
+    // returns what it answered.
+    QByteArray sendRaw(const QByteArray& bytes, bool closeAfterwards = false)
+    {
+        QLocalSocket peer;
+        peer.connectToServer(m_first->socketPath());
+        EXPECT_TRUE(peer.waitForConnected(5000));
+        peer.write(bytes);
+        if (closeAfterwards)
+            peer.disconnectFromServer();
+        QByteArray answer;
+        EXPECT_TRUE(spinUntil([&] {
+            answer += peer.readAll();
+            return peer.state() == QLocalSocket::UnconnectedState;
+        }));
+        return answer + peer.readAll();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<SingleInstance> m_first;
+    QList<QStringList> m_received;
+};
+
+} // namespace
+
+TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheFirst)
+{
+    const QString longName = QString(200, QLatin1Char('x')) + QStringLiteral(".quorvant");
+    const QList<QStringList> cases = {
+        {QStringLiteral("/home/u/Work.quorvant"), QStringLiteral("/tmp/ünïcode mode \"2\".QUORVANT")},
+        {}, // a plain second start
+        {QStringLiteral("/a/") + longName, QStringLiteral("/b/notes.txt")},
+    };
+    ASSERT_TRUE(m_first->claim());
+    SingleInstance later(folder());
+    ASSERT_FALSE(later.claim());
+
+    for (const QStringList& files : cases) {
+        m_received.clear();
+        EXPECT_TRUE(handOverFromAnotherThread(later, files));
+        ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
+        EXPECT_EQ(m_received, QList<QStringList> {files});
+    }
+}
+
+TEST_F(SingleInstanceTest, RelativeFilesArriveAsAbsolutePaths)
+{
+    ASSERT_TRUE(m_first->claim());
+    SingleInstance later(folder());
+    ASSERT_FALSE(later.claim());
+
+    EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("sub/Mode.quorvant"), QStringLiteral(":res.quorvant")}));
+    ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
+    const QString here = QDir::currentPath();
+    EXPECT_EQ(m_received.first(),
+        QStringList({here + QStringLiteral("/sub/Mode.quorvant"), here + QStringLiteral("/:res.quorvant")}));
+}
+
+TEST_F(SingleInstanceTest, TheNextStartIsFirstOnceTheFirstHasEnded)
+{
+    ASSERT_TRUE(m_first->claim());
+    {
+        SingleInstance later(folder());
+        EXPECT_FALSE(later.claim());
+    }
+    m_first.reset();
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/quorvant.socket")));
+
+    SingleInstance next(folder());
+    QList<QStringList> received;
+    QObject::connect(&next, &SingleInstance::filesReceived, [&](const QStringList& files) { received.append(files); });
+    ASSERT_TRUE(next.claim());
+    // A start that lost the race hands over to the new first instance.
+    SingleInstance later(folder());
+    ASSERT_FALSE(later.claim());
+    EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/x.quorvant")}));
+    ASSERT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received.first(), QStringList {QStringLiteral("/x.quorvant")});
+}
+
+TEST_F(SingleInstanceTest, TheLockAndSocketOfAnInstanceThatDiedAreTakenOver)
+{
+    // A real lock file's contents, with the process id of a process that has ended.
+    QByteArray contents;
+    {
+        QLockFile model(folder() + QStringLiteral("/model.lock"));
+        ASSERT_TRUE(model.tryLock(0));
+        QFile file(folder() + QStringLiteral("/model.lock"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        contents = file.readAll();
+    }
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    contents = QByteArray::number(ended) + contents.mid(contents.indexOf('\n'));
+    {
+        QFile lock(m_first->lockPath());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(contents);
+        // The dead instance's socket, left behind as an ordinary file.
+        QFile socket(m_first->socketPath());
+        ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+    }
+
+    ASSERT_TRUE(m_first->claim());
+    SingleInstance later(folder());
+    ASSERT_FALSE(later.claim());
+    EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/y.quorvant")}));
+    ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
+    EXPECT_EQ(m_received.first(), QStringList {QStringLiteral("/y.quorvant")});
+}
+
+TEST_F(SingleInstanceTest, MalformedOrOversizedMessagesAreDroppedWithoutASignal)
+{
+    const QByteArray tooLong = "[\"/" + QByteArray(SingleInstance::messageLimit, 'a') + "\"]\n";
+    const struct {
+        const char* what;
+        QByteArray message;
+        bool closeAfterwards;
+    } cases[] = {
+        {"not JSON", "hello\n", false},
+        {"an object", "{\"files\":[\"/a.quorvant\"]}\n", false},
+        {"a lone string", "\"/a.quorvant\"\n", false},
+        {"a number among the paths", "[\"/a.quorvant\",3]\n", false},
+        {"a nested array", "[[\"/a.quorvant\"]]\n", false},
+        {"a relative path", "[\"a.quorvant\"]\n", false},
+        {"a resource path", "[\":/a.quorvant\"]\n", false},
+        {"trailing garbage", "[\"/a.quorvant\"] x\n", false},
+        {"a valid list longer than the limit", tooLong, false},
+        {"no newline within the limit", QByteArray(SingleInstance::messageLimit + 100, '['), false},
+        {"closed before the newline", "[\"/a.quorvant\"]", true},
+    };
+    ASSERT_TRUE(m_first->claim());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sendRaw(c.message, c.closeAfterwards), QByteArray());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_received.isEmpty());
+    }
+
+    // The first instance still serves well-formed messages, the largest one included.
+    const QByteArray largest = "[\"/" + QByteArray(SingleInstance::messageLimit - 6, 'b') + "\"]\n";
+    ASSERT_EQ(largest.size(), SingleInstance::messageLimit);
+    EXPECT_EQ(sendRaw(largest), QByteArray("ok\n"));
+    ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
+    EXPECT_EQ(m_received.first().value(0).size(), SingleInstance::messageLimit - 5);
+}
+
+TEST_F(SingleInstanceTest, ASilentPeerHoldsUpNobodyAndIsDisconnected)
+{
+    ASSERT_TRUE(m_first->claim());
+    QLocalSocket silent;
+    silent.connectToServer(m_first->socketPath());
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    silent.write("[\"/half");
+
+    SingleInstance later(folder());
+    ASSERT_FALSE(later.claim());
+    EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/z.quorvant")}));
+    ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
+    EXPECT_EQ(silent.state(), QLocalSocket::ConnectedState);
+
+    EXPECT_TRUE(spinUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(m_received.size(), 1);
+}
+
+TEST_F(SingleInstanceTest, AHandOverWithNobodyListeningFails)
+{
+    // Another process holds the lock but never listens (it hangs, or is still starting).
+    QLockFile held(m_first->lockPath());
+    ASSERT_TRUE(held.tryLock(0));
+    ASSERT_FALSE(m_first->claim());
+    EXPECT_FALSE(m_first->handOver({QStringLiteral("/a.quorvant")}));
+}
+
+TEST_F(SingleInstanceTest, TheSocketIsTheUsersAlone)
+{
+    ASSERT_TRUE(m_first->claim());
+    ASSERT_TRUE(QFile::exists(m_first->socketPath()));
+    EXPECT_EQ(permissions(m_first->socketPath()) & 077, 0u);
+    EXPECT_EQ(permissions(folder()) & 077, 0u);
+}
+
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderAPrivateOneIsMadeInTheTemporaryFolder)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(folder()));
+    const QString fallback = SingleInstance::defaultRuntimeFolder();
+    if (runtime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    if (temporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
+
+    EXPECT_EQ(fallback, folder() + QStringLiteral("/quorvant-") + QString::number(::getuid()));
+    SingleInstance first(fallback);
+    ASSERT_TRUE(first.claim());
+    EXPECT_EQ(permissions(fallback), 0700u);
+    EXPECT_TRUE(QFile::exists(first.socketPath()));
+}
+
+TEST_F(SingleInstanceTest, AFolderOthersCanWriteToIsNotUsed)
+{
+    const QString shared = folder() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+
+    // The program then runs on its own rather than trust a lock or socket others could replace.
+    SingleInstance first(shared);
+    EXPECT_TRUE(first.claim());
+    EXPECT_FALSE(QFile::exists(first.lockPath()));
+    EXPECT_FALSE(QFile::exists(first.socketPath()));
+}
