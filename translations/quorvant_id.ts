@@ -455,5 +455,69 @@
         <source>%dh %dm</source>
         <translation>%d j %d mnt</translation>
     </message>
+    <message>
+        <source>%d apps</source>
+        <translation>%d aplikasi</translation>
+    </message>
+    <message>
+        <source>%@ today</source>
+        <translation>%@ hari ini</translation>
+    </message>
+    <message>
+        <source>Snap the front window</source>
+        <translation>Tempatkan jendela depan</translation>
+    </message>
+    <message>
+        <source>Save current layout…</source>
+        <translation>Simpan tata letak saat ini…</translation>
+    </message>
+    <message>
+        <source>Ready-made modes…</source>
+        <translation>Mode siap pakai…</translation>
+    </message>
+    <message>
+        <source>Undo last switch</source>
+        <translation>Urungkan peralihan terakhir</translation>
+    </message>
+    <message>
+        <source>Find a mode…</source>
+        <translation>Cari mode…</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Pengaturan…</translation>
+    </message>
+    <message>
+        <source>Quit Quorvant</source>
+        <translation>Keluar dari Quorvant</translation>
+    </message>
+    <message>
+        <source>Accessibility access needed</source>
+        <translation>Akses Aksesibilitas diperlukan</translation>
+    </message>
+    <message>
+        <source>Quorvant can&apos;t move windows until you allow it in System Settings.</source>
+        <translation>Quorvant tidak dapat memindahkan jendela sampai Anda mengizinkannya di Pengaturan Sistem.</translation>
+    </message>
+    <message>
+        <source>Allow access</source>
+        <translation>Izinkan akses</translation>
+    </message>
+    <message>
+        <source>Shortcut conflict</source>
+        <translation>Bentrok pintasan</translation>
+    </message>
+    <message>
+        <source>%@ is running and may take the same shortcuts.</source>
+        <translation>%@ sedang berjalan dan mungkin memakai pintasan yang sama.</translation>
+    </message>
+    <message>
+        <source>Change shortcut keys</source>
+        <translation>Ubah tombol pintasan</translation>
+    </message>
+    <message>
+        <source>Arrange your windows the way you like, then save them as a mode.</source>
+        <translation>Atur jendela sesuai keinginan Anda, lalu simpan sebagai mode.</translation>
+    </message>
 </context>
 </TS>

@@ -50,7 +50,11 @@ void HoverRow::rebuild()
         return;
     // Clicks land on the row, wherever the content lies.
     m_current->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_layout->insertWidget(0, m_current, 0, Qt::AlignVCenter);
+    // Content that asks to expand (a line with a hint at its end) takes the row's full width;
+    // other content keeps its own width at the leading edge.
+    const bool fills = m_current->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+    m_layout->insertWidget(0, m_current, fills ? 1 : 0, Qt::AlignVCenter);
+    m_layout->setStretch(1, fills ? 0 : 1);
 }
 
 void HoverRow::paintEvent(QPaintEvent*)

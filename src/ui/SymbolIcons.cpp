@@ -29,6 +29,8 @@ const QList<Entry>& table()
         {"checkmark", {"object-select-symbolic", "emblem-default"}},
         {"checkmark.circle.fill", {"emblem-ok-symbolic", "emblem-default"}},
         {"gearshape.fill", {"emblem-system-symbolic", "emblem-system"}},
+        {"gearshape", {"emblem-system-symbolic", "emblem-system"}},
+        {"power", {"system-shutdown-symbolic", "system-shutdown"}},
         {"slider.horizontal.3", {"preferences-system-symbolic", "preferences-system"}},
         {"keyboard", {"input-keyboard-symbolic", "preferences-desktop-keyboard"}},
         {"macwindow", {"window-new-symbolic", "window-new"}},

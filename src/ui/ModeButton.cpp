@@ -1,0 +1,170 @@
+#include "ui/ModeButton.h"
+
+#include "modes/LayoutTemplate.h"
+#include "shell/Localized.h"
+#include "timelog/TimeLog.h"
+#include "ui/Brand.h"
+#include "ui/LayoutThumbnail.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// One line of text cut at its end with an ellipsis when the room runs out, drawn as plain
+// text. An optional emoji in front is drawn in the colour emoji font, the rest in `font`.
+class OneLine final : public QWidget {
+public:
+    OneLine(std::optional<QString> symbol, QString text, QFont font, QPalette::ColorRole role)
+        : m_symbol(std::move(symbol))
+        , m_text(std::move(text))
+        , m_font(std::move(font))
+        , m_role(role)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(int(std::ceil(QFontMetricsF(m_font).height())));
+    }
+
+    QSize sizeHint() const override
+    {
+        return {int(std::ceil(symbolWidth() + QFontMetricsF(m_font).horizontalAdvance(m_text))), height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(palette().color(m_role));
+        QRectF area(rect());
+        if (m_symbol) {
+            painter.setFont(Brand::emojiFont(m_font.pixelSize()));
+            painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *m_symbol);
+            area.setLeft(std::min(area.right(), area.left() + symbolWidth()));
+        }
+        painter.setFont(m_font);
+        const QString shown = QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, area.width());
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+
+private:
+    qreal symbolWidth() const
+    {
+        if (!m_symbol)
+            return 0;
+        return QFontMetricsF(Brand::emojiFont(m_font.pixelSize())).horizontalAdvance(*m_symbol)
+            + QFontMetricsF(m_font).horizontalAdvance(QLatin1Char(' '));
+    }
+
+    std::optional<QString> m_symbol;
+    QString m_text;
+    QFont m_font;
+    QPalette::ColorRole m_role;
+};
+
+} // namespace
+
+ModeButton::ModeButton(const Mode& mode, int index, bool active, std::function<void()> action, Readings readings,
+                       QWidget* parent)
+    : ModeButton(describe(mode, index, active, readings), std::move(action), parent)
+{
+}
+
+ModeButton::ModeButton(const Shown& shown, std::function<void()> action, QWidget* parent)
+    : HoverRow(std::move(action), [shown](bool) { return content(shown); }, parent)
+    , m_shown(shown)
+    , m_title(shown.symbol ? *shown.symbol + QLatin1Char(' ') + shown.name : shown.name)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(shown.name);
+}
+
+ModeButton::Shown ModeButton::describe(const Mode& mode, int index, bool active, const Readings& readings)
+{
+    return Shown{mode.id,
+                 mode.name,
+                 mode.symbol,
+                 subtitle(mode, readings.todaySeconds),
+                 hint(index, readings.modifier),
+                 active,
+                 readings.preview,
+                 readings.area};
+}
+
+QString ModeButton::subtitle(const Mode& mode, double todaySeconds)
+{
+    QStringList parts{localized(QStringLiteral("%d apps"), qint64(mode.appCount()))};
+    if (mode.layoutTemplate)
+        parts.append(LayoutTemplates::title(*mode.layoutTemplate));
+    if (todaySeconds >= 60)
+        parts.append(localized(QStringLiteral("%@ today"), TimeLog::text(todaySeconds)));
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString ModeButton::hint(int index, ShortcutModifier modifier)
+{
+    if (index < 0 || index > 8)
+        return {};
+    return modifier.glyphs() + QString::number(index + 1);
+}
+
+QString ModeButton::titleText(const Mode& mode)
+{
+    return mode.symbol ? *mode.symbol + QLatin1Char(' ') + mode.name : mode.name;
+}
+
+QWidget* ModeButton::content(const Shown& shown)
+{
+    auto* line = new QWidget;
+    // Fills the row, so that the hint sits at its trailing end.
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    const QRectF area = shown.area;
+    auto* thumbnail = new LayoutThumbnail(shown.preview, shown.active, line, [area] { return area; });
+    thumbnail->setFixedSize(thumbnailWidth, thumbnailHeight);
+    row->addWidget(thumbnail, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(1);
+    texts->addWidget(new OneLine(shown.symbol, shown.name, Brand::font(13, shown.active ? QFont::Bold : QFont::Normal),
+                                 QPalette::WindowText));
+    texts->addWidget(new OneLine(std::nullopt, shown.subtitle, Brand::caption(), QPalette::PlaceholderText));
+    row->addLayout(texts, 1);
+    row->setAlignment(texts, Qt::AlignVCenter);
+
+    if (!shown.hint.isEmpty()) {
+        auto* hint = new QLabel(shown.hint, line);
+        hint->setTextFormat(Qt::PlainText);
+        hint->setFont(Brand::font(11, QFont::Normal, Brand::Design::monospaced));
+        hint->setForegroundRole(QPalette::PlaceholderText);
+        row->addWidget(hint, 0, Qt::AlignVCenter);
+    }
+    return line;
+}
+
+void ModeButton::paintEvent(QPaintEvent* event)
+{
+    const QRectF plate(rect());
+    if (m_shown.active) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Brand::fillRounded(painter, plate, radius, Brand::lavender(palette()));
+    }
+    // The hover tint lies between the plate and the border.
+    HoverRow::paintEvent(event);
+    if (m_shown.active) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The content keeps 6 pixels from every edge, so nothing covers the border.
+        Brand::strokeInside(painter, plate, radius, Brand::ink(palette()), border);
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "modes/Mode.h"
+#include "modes/WindowSnapshot.h"
+#include "shell/ShortcutModifier.h"
+#include "ui/HoverRow.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class LayoutThumbnail;
+class QLabel;
+
+// The popover's row of one saved mode: a miniature of its layout, its name over a one-line
+// summary and, for the first nine modes, the hot key that switches to it. The mode last
+// switched to sits on a lavender plate with an ink border, its name bold and its miniature
+// highlighted; the active and inactive rows take the same space. Clicking anywhere on the row
+// calls the action once. Names and summaries are plain text on one line, cut with an ellipsis.
+class ModeButton final : public HoverRow {
+public:
+    static constexpr int thumbnailWidth = 48;
+    static constexpr int thumbnailHeight = 30;
+    static constexpr qreal radius = 7;
+    static constexpr qreal border = 2;
+
+    // What the row reads from outside, each time the popover is drawn.
+    struct Readings {
+        QList<WindowSnapshot> preview; // the miniature's windows
+        QRectF area;                   // the screen area the miniature shows
+        ShortcutModifier modifier;     // the hot-key modifiers in force
+        double todaySeconds = 0;       // the time credited to the mode today
+    };
+
+    // `index` is the mode's position in the mode list, counted from 0.
+    ModeButton(const Mode& mode, int index, bool active, std::function<void()> action, Readings readings,
+               QWidget* parent = nullptr);
+
+    const QUuid& modeID() const { return m_shown.id; }
+    bool isActive() const { return m_shown.active; }
+    // The name line as shown: titleText() of the mode.
+    const QString& title() const { return m_title; }
+    const QString& subtitleText() const { return m_shown.subtitle; }
+    // Empty from position 9 on.
+    const QString& hintText() const { return m_shown.hint; }
+
+    // The one-line summary: the number of applications, the template's title for template
+    // modes and, from the first full minute on, today's time; joined by " · ".
+    static QString subtitle(const Mode& mode, double todaySeconds);
+    // The modifier glyphs and the position + 1 for positions 0 to 8; empty otherwise.
+    static QString hint(int index, ShortcutModifier modifier);
+    // The symbol, a blank and the name; the name alone for a mode without symbol.
+    static QString titleText(const Mode& mode);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Everything the row shows, worked out once before the row is built.
+    struct Shown {
+        QUuid id;
+        QString name;
+        std::optional<QString> symbol;
+        QString subtitle;
+        QString hint;
+        bool active = false;
+        QList<WindowSnapshot> preview;
+        QRectF area;
+    };
+
+    ModeButton(const Shown& shown, std::function<void()> action, QWidget* parent);
+    static Shown describe(const Mode& mode, int index, bool active, const Readings& readings);
+    static QWidget* content(const Shown& shown);
+
+    Shown m_shown;
+    QString m_title;
+};

@@ -1,0 +1,474 @@
+#include "ui/PopoverView.h"
+
+#include "modes/Layout.h"
+#include "modes/ModeStore.h"
+#include "platform/Desktop.h"
+#include "shell/AccessWatcher.h"
+#include "shell/AppActions.h"
+#include "shell/Localized.h"
+#include "shell/Shortcuts.h"
+#include "timelog/TimeLog.h"
+#include "ui/Appearance.h"
+#include "ui/Brand.h"
+#include "ui/HoverRow.h"
+#include "ui/MenuLine.h"
+#include "ui/ModeButton.h"
+#include "ui/NBCard.h"
+#include "ui/Palette.h"
+#include "ui/ScreenSpace.h"
+#include "ui/SnapButton.h"
+#include "ui/SymbolImage.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// The save row: a hover row with a dashed outline over it, drawn whether or not the pointer
+// is on it.
+class OutlinedRow final : public HoverRow {
+public:
+    using HoverRow::HoverRow;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        HoverRow::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        constexpr qreal lineWidth = 1.5;
+        constexpr qreal radius = 6;
+        QPen pen(Brand::withOpacity(Brand::secondary(palette()), 0.6), lineWidth, Qt::CustomDashLine, Qt::FlatCap,
+                 Qt::MiterJoin);
+        // Dash lengths are counted in line widths: 4 on, 3 off.
+        pen.setDashPattern({4 / lineWidth, 3 / lineWidth});
+        pen.setDashOffset(0);
+        pen.setMiterLimit(10);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = lineWidth / 2;
+        painter.drawPath(Brand::roundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius - half));
+    }
+};
+
+QLabel* textLabel(const QString& text, const QFont& font, bool wraps = false)
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    label->setWordWrap(wraps);
+    return label;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    widget->setPalette(colours);
+}
+
+// The title line of a warning: the warning symbol and a bold title, in the ink for yellow.
+QWidget* warningTitle(const QString& title)
+{
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    row->addWidget(new SymbolImage(QStringLiteral("exclamationmark.triangle.fill"), 12, Brand::yellowInk()), 0,
+                   Qt::AlignVCenter);
+    QLabel* label = textLabel(title, Brand::font(11, QFont::Bold));
+    setTextColour(label, Brand::yellowInk());
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return line;
+}
+
+QLabel* warningText(const QString& text, qreal pixelSize, qreal opacity)
+{
+    QLabel* label = textLabel(text, Brand::font(pixelSize), true);
+    setTextColour(label, Brand::withOpacity(Brand::yellowInk(), opacity));
+    return label;
+}
+
+// A button of the small control size.
+QPushButton* smallButton(const QString& title, std::function<void()> action)
+{
+    auto* button = new QPushButton(title);
+    button->setFont(Brand::font(11));
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return button;
+}
+
+QVBoxLayout* column(QWidget* owner, int margin, int spacing)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void run(const std::function<void()>& command)
+{
+    if (command)
+        command();
+}
+
+} // namespace
+
+PopoverView::PopoverView(ModeStore& store, AccessWatcher& access, Actions actions, Sources sources,
+                         std::function<void()> close, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_access(access)
+    , m_actions(std::move(actions))
+    , m_sources(std::move(sources))
+    , m_close(std::move(close))
+    , m_root(new QVBoxLayout(this))
+{
+    setFixedWidth(fixedWidth);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    connect(&m_store, &ModeStore::modesChanged, this, &PopoverView::refresh);
+    connect(&m_store, &ModeStore::lastAppliedChanged, this, &PopoverView::refresh);
+    connect(&m_store, &ModeStore::layoutBeforeSwitchChanged, this, &PopoverView::refresh);
+    connect(&m_access, &AccessWatcher::trustedChanged, this, &PopoverView::refresh);
+    refresh();
+}
+
+PopoverView::Actions PopoverView::appActions()
+{
+    return Actions{
+        [](const Mode& mode) { AppActions::shared().apply(mode, false); },
+        [](SnapAction action) { AppActions::shared().snapFromPopover(action); },
+        [] { AppActions::shared().saveNewMode(); },
+        [] { AppActions::shared().showTemplates(); },
+        [] { AppActions::shared().undoLastSwitch(); },
+        [] { Palette::shared().toggle(); },
+        [](SettingsTab tab) { AppActions::shared().openSettings(tab); },
+        [] { QCoreApplication::quit(); },
+        [] { AccessWatcher::shared().openSystemSettings(); },
+        [] { AccessWatcher::relaunch(); },
+    };
+}
+
+PopoverView::Sources PopoverView::liveSources()
+{
+    return Sources{
+        [] { return ShortcutModifier::current(); },
+        [] { return Shortcuts::conflictingApps(Desktop::shared()); },
+        [](const QUuid& id) { return TimeLog::shared().today(id); },
+        [] { return Desktop::shared().screens(); },
+        [] { return Layout::gap(); },
+    };
+}
+
+std::function<void()> PopoverView::closing(std::function<void()> command) const
+{
+    return [close = m_close, command = std::move(command)] {
+        run(close);
+        run(command);
+    };
+}
+
+void PopoverView::refresh()
+{
+    if (m_building)
+        return;
+    m_building = true;
+    m_banner = Banner::none;
+    m_bannerCard = nullptr;
+    m_modeList = nullptr;
+    m_emptyState = nullptr;
+    m_modeButtons.clear();
+    m_snapButtons.clear();
+    m_rows.clear();
+
+    // The old drawing may be the sender of the click that led here: it goes later, not now.
+    if (m_content) {
+        m_root->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = build();
+    m_root->addWidget(m_content);
+    // A layout leaves a child out until it is shown, and one added to a popover on screen
+    // would only be shown later.
+    m_content->show();
+    m_building = false;
+    fitHeight();
+}
+
+void PopoverView::fitHeight()
+{
+    m_root->invalidate();
+    m_root->activate();
+    const int height = m_root->hasHeightForWidth() ? m_root->totalHeightForWidth(fixedWidth)
+                                                   : m_root->totalSizeHint().height();
+    setFixedHeight(height);
+}
+
+void PopoverView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The empty-state card's colour follows the appearance.
+    if (event->type() == QEvent::PaletteChange && m_content)
+        refresh();
+}
+
+QWidget* PopoverView::build()
+{
+    const ShortcutModifier modifier = m_sources.modifier ? m_sources.modifier() : ShortcutModifier();
+    const QString glyphs = modifier.glyphs();
+
+    auto* content = new QWidget(this);
+    QVBoxLayout* stack = column(content, padding, spacing);
+
+    stack->addWidget(header());
+
+    if (!m_access.trusted()) {
+        m_banner = Banner::access;
+        m_bannerCard = accessBanner();
+    } else if (const QStringList tools = m_sources.conflictingApps ? m_sources.conflictingApps() : QStringList();
+               !tools.isEmpty()) {
+        m_banner = Banner::conflict;
+        m_bannerCard = conflictBanner(tools.first());
+    }
+    if (m_bannerCard)
+        stack->addWidget(m_bannerCard);
+
+    stack->addWidget(modesSection(modifier));
+    stack->addWidget(snapSection(modifier));
+
+    stack->addWidget(actionRow(Row::save, QStringLiteral("plus.rectangle.on.rectangle"),
+                               localized(QStringLiteral("Save current layout…")), glyphs + QLatin1Char('S'),
+                               closing(m_actions.save), true));
+    stack->addWidget(actionRow(Row::templates, QStringLiteral("sparkles"), localized(QStringLiteral("Ready-made modes…")),
+                               std::nullopt, closing(m_actions.templates)));
+    if (m_store.layoutBeforeSwitch())
+        stack->addWidget(actionRow(Row::undo, QStringLiteral("arrow.uturn.backward"),
+                                   localized(QStringLiteral("Undo last switch")), glyphs + QLatin1Char('Z'),
+                                   closing(m_actions.undo)));
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    divider->setForegroundRole(QPalette::Mid);
+    stack->addWidget(divider);
+
+    auto* bottom = new QWidget;
+    QVBoxLayout* group = column(bottom, 0, 0);
+    group->addWidget(actionRow(Row::findMode, QStringLiteral("magnifyingglass"), localized(QStringLiteral("Find a mode…")),
+                               glyphs + QLatin1Char('M'), closing(m_actions.findMode)));
+    const auto settings = m_actions.settings;
+    group->addWidget(actionRow(Row::settings, QStringLiteral("gearshape"), localized(QStringLiteral("Settings…")),
+                               std::nullopt, closing([settings] {
+                                   if (settings)
+                                       settings(SettingsTab::modes);
+                               })));
+    // Quitting ends the program at once; there is nothing to close first.
+    group->addWidget(actionRow(Row::quit, QStringLiteral("power"), localized(QStringLiteral("Quit Quorvant")),
+                               std::nullopt, m_actions.quit));
+    stack->addWidget(bottom);
+    return content;
+}
+
+QWidget* PopoverView::header()
+{
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    // The wordmark is the program's name as drawn, never translated.
+    QFont wordmark = Brand::font(14, QFont::ExtraBold, Brand::Design::monospaced);
+    wordmark.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    row->addWidget(textLabel(QStringLiteral("QUORVANT"), wordmark));
+    row->addStretch(1);
+    return line;
+}
+
+QWidget* PopoverView::warningCard(QWidget* body)
+{
+    QWidget* card = NBCard{Brand::yellow(), 8, 3, 2}.wrap(body);
+    // Drawn light whatever the appearance: yellow with dark ink reads the same in both. Only
+    // the palette, so the shadow's room around the card stays transparent.
+    card->setPalette(Appearance::palette(Appearance::Scheme::light));
+    return card;
+}
+
+QWidget* PopoverView::accessBanner()
+{
+    auto* body = new QWidget;
+    QVBoxLayout* stack = column(body, 10, 6);
+    stack->addWidget(warningTitle(localized(QStringLiteral("Accessibility access needed"))));
+    stack->addWidget(
+        warningText(localized(QStringLiteral("Quorvant can't move windows until you allow it in System Settings.")), 10,
+                    0.85));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    // Neither button closes the popover: the user comes back to it.
+    buttons->addWidget(smallButton(localized(QStringLiteral("Allow access")), m_actions.allowAccess));
+    buttons->addWidget(smallButton(localized(QStringLiteral("Restart Quorvant")), m_actions.restart));
+    buttons->addStretch(1);
+    stack->addLayout(buttons);
+    stack->addWidget(warningText(
+        localized(QStringLiteral(
+            "Already switched on? Remove Quorvant from the list with \u2013, add it again with +, then restart Quorvant.")),
+        9, 0.8));
+    return warningCard(body);
+}
+
+QWidget* PopoverView::conflictBanner(const QString& name)
+{
+    auto* body = new QWidget;
+    QVBoxLayout* stack = column(body, 10, 6);
+    stack->addWidget(warningTitle(localized(QStringLiteral("Shortcut conflict"))));
+    stack->addWidget(
+        warningText(localized(QStringLiteral("%@ is running and may take the same shortcuts."), name), 10, 0.85));
+    auto* buttons = new QHBoxLayout;
+    const auto settings = m_actions.settings;
+    buttons->addWidget(smallButton(localized(QStringLiteral("Change shortcut keys")), closing([settings] {
+                                       if (settings)
+                                           settings(SettingsTab::general);
+                                   })));
+    buttons->addStretch(1);
+    stack->addLayout(buttons);
+    return warningCard(body);
+}
+
+QWidget* PopoverView::emptyStateCard()
+{
+    auto* body = new QWidget;
+    QVBoxLayout* stack = column(body, 10, 4);
+    stack->addWidget(textLabel(localized(QStringLiteral("Save your first mode")), Brand::font(11, QFont::Bold)));
+    QLabel* detail = textLabel(
+        localized(QStringLiteral("Arrange your windows the way you like, then save them as a mode.")), Brand::caption(),
+        true);
+    detail->setForegroundRole(QPalette::PlaceholderText); // the secondary text colour
+    stack->addWidget(detail);
+    // The dark lavender is translucent; over the card's own shadow it would show the shadow
+    // through, so the face gets the colour it has over the window behind it.
+    const QColor tint = Brand::lavender(palette());
+    const QColor window = palette().color(QPalette::Window);
+    const qreal alpha = tint.alphaF();
+    const QColor face = QColor::fromRgbF(float(tint.redF() * alpha + window.redF() * (1 - alpha)),
+                                         float(tint.greenF() * alpha + window.greenF() * (1 - alpha)),
+                                         float(tint.blueF() * alpha + window.blueF() * (1 - alpha)));
+    return NBCard{face, 8, 3, 2}.wrap(body);
+}
+
+QWidget* PopoverView::modesSection(ShortcutModifier modifier)
+{
+    auto* section = new QWidget;
+    QVBoxLayout* stack = column(section, 0, 6);
+    stack->addWidget(Brand::label(QStringLiteral("Modes")));
+
+    const QList<Mode>& modes = m_store.modes();
+    if (modes.isEmpty()) {
+        m_emptyState = emptyStateCard();
+        stack->addWidget(m_emptyState);
+        return section;
+    }
+
+    const ScreenList screens = m_sources.screens ? m_sources.screens() : ScreenList{};
+    const double gap = m_sources.gap ? m_sources.gap() : Layout::defaultGap;
+    const QRectF area = ScreenSpace::bounds(screens);
+    const std::optional<QUuid>& active = m_store.lastApplied();
+
+    auto* list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 2, 0);
+    rows->setSpacing(4);
+    for (int index = 0; index < modes.size(); ++index) {
+        const Mode& mode = modes[index];
+        const double today = m_sources.todaySeconds ? m_sources.todaySeconds(mode.id) : 0;
+        const auto apply = m_actions.apply;
+        auto* button = new ModeButton(
+            mode, index, active && *active == mode.id, closing([apply, mode] {
+                if (apply)
+                    apply(mode);
+            }),
+            ModeButton::Readings{Layout::previewWindows(mode, screens, gap), area, modifier, today});
+        rows->addWidget(button);
+        m_modeButtons.append(button);
+    }
+
+    m_modeList = new QScrollArea;
+    m_modeList->setFrameShape(QFrame::NoFrame);
+    m_modeList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_modeList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_modeList->setWidgetResizable(true);
+    m_modeList->setWidget(list);
+    m_modeList->viewport()->setAutoFillBackground(false);
+    // As tall as the rows up to the limit; beyond it the list scrolls.
+    m_modeList->setFixedHeight(std::min(list->sizeHint().height(), maximumListHeight));
+    stack->addWidget(m_modeList);
+    return section;
+}
+
+QWidget* PopoverView::snapSection(ShortcutModifier modifier)
+{
+    auto* section = new QWidget;
+    QVBoxLayout* stack = column(section, 0, 6);
+    stack->addWidget(Brand::label(QStringLiteral("Snap the front window")));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(5);
+    const auto snap = m_actions.snap;
+    for (const SnapAction action : SnapAction::all()) {
+        auto* button = new SnapButton(action, closing([snap, action] {
+                                          if (snap)
+                                              snap(action);
+                                      }),
+                                      modifier);
+        buttons->addWidget(button, 1);
+        m_snapButtons.append(button);
+    }
+    stack->addLayout(buttons);
+    return section;
+}
+
+HoverRow* PopoverView::actionRow(Row which, const QString& icon, const QString& title,
+                                 const std::optional<QString>& shortcut, std::function<void()> command, bool outlined)
+{
+    HoverRow::Content content = [icon, title, shortcut](bool) { return new MenuLine(icon, title, shortcut); };
+    std::function<void()> action = [command = std::move(command)] { run(command); };
+    HoverRow* result = outlined ? new OutlinedRow(std::move(action), std::move(content))
+                                : new HoverRow(std::move(action), std::move(content));
+    result->setCursor(Qt::PointingHandCursor);
+    result->setAccessibleName(title);
+    m_rows.append({which, result});
+    return result;
+}
+
+HoverRow* PopoverView::row(Row which) const
+{
+    for (const auto& [kind, widget] : m_rows) {
+        if (kind == which)
+            return widget;
+    }
+    return nullptr;
+}
+
+MenuLine* PopoverView::menuLine(Row which) const
+{
+    HoverRow* widget = row(which);
+    return widget ? widget->findChild<MenuLine*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QList<QPushButton*> PopoverView::bannerButtons() const
+{
+    return m_bannerCard ? m_bannerCard->findChildren<QPushButton*>() : QList<QPushButton*>{};
+}

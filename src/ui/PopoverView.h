@@ -1,0 +1,139 @@
+#pragma once
+
+#include "modes/Mode.h"
+#include "modes/SnapAction.h"
+#include "platform/PlatformTypes.h"
+#include "settings/SettingsTab.h"
+#include "shell/ShortcutModifier.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+class AccessWatcher;
+class HoverRow;
+class MenuLine;
+class ModeButton;
+class ModeStore;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class SnapButton;
+
+// The content of the popover under the status icon, 320 pixels wide, as tall as its content:
+// the wordmark, at most one warning (missing window access, or another window tool that may
+// take the same hot keys), the saved modes (or a card inviting the first save), the seven
+// snap buttons, the save / ready-made / undo rows and a group with the quick switcher, the
+// settings and quit.
+//
+// It holds no data of its own. The mode list, the active mode, the undo slot and the access
+// are redrawn whenever the store or the watcher announce a change; the hot-key modifiers, the
+// clashing tools and today's times are read when the content is drawn, so the launch calls
+// refresh() before every showing.
+//
+// Every control hands its work to the injected commands. Most first close the popover and
+// then run their command, in the same turn; quit and the access banner's two buttons leave
+// the popover as it is. Main thread only.
+class PopoverView final : public QWidget {
+public:
+    static constexpr int fixedWidth = 320;
+    static constexpr int padding = 12;
+    static constexpr int spacing = 10;
+    static constexpr int maximumListHeight = 300;
+
+    // The commands the controls run.
+    struct Actions {
+        std::function<void(const Mode&)> apply;
+        std::function<void(SnapAction)> snap;
+        std::function<void()> save;
+        std::function<void()> templates;
+        std::function<void()> undo;
+        std::function<void()> findMode;
+        std::function<void(SettingsTab)> settings;
+        std::function<void()> quit;
+        std::function<void()> allowAccess;
+        std::function<void()> restart;
+    };
+
+    // What is read, not observed, each time the content is drawn. A missing source reads as
+    // ⌃⌥, no clashing tool, no time today, no screen and the default window gap.
+    struct Sources {
+        std::function<ShortcutModifier()> modifier;
+        std::function<QStringList()> conflictingApps; // display names, sorted
+        std::function<double(const QUuid&)> todaySeconds;
+        std::function<ScreenList()> screens; // for the miniatures
+        std::function<double()> gap;         // the window gap the miniatures show
+    };
+
+    // The action rows, top to bottom.
+    enum class Row { save, templates, undo, findMode, settings, quit };
+    enum class Banner { none, access, conflict };
+
+    // `store` and `access` must outlive the view; `close` asks the popover to close.
+    PopoverView(ModeStore& store, AccessWatcher& access, Actions actions, Sources sources,
+                std::function<void()> close, QWidget* parent = nullptr);
+
+    // The program's commands: the shared AppActions, the quick switcher, the access watcher
+    // and quitting the application.
+    static Actions appActions();
+    // The preferences, the known window tools on the real desktop, the time log and the
+    // desktop's screens, read when the content is drawn.
+    static Sources liveSources();
+
+    // Draws the whole content again from what the store, the watcher and the sources say now.
+    void refresh();
+
+    // Parts of the current drawing, for tests and the screen snapshots.
+    Banner banner() const { return m_banner; }
+    // The warning card; nothing when there is none.
+    QWidget* bannerCard() const { return m_bannerCard; }
+    QList<QPushButton*> bannerButtons() const;
+    const QList<ModeButton*>& modeButtons() const { return m_modeButtons; }
+    // The scrolling mode list; nothing while there is no mode.
+    QScrollArea* modeList() const { return m_modeList; }
+    // The card shown instead of the list while there is no mode.
+    QWidget* emptyState() const { return m_emptyState; }
+    const QList<SnapButton*>& snapButtons() const { return m_snapButtons; }
+    // The row, or nothing when it is not shown (undo without a layout to go back to).
+    HoverRow* row(Row which) const;
+    MenuLine* menuLine(Row which) const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* build();
+    QWidget* header();
+    QWidget* accessBanner();
+    QWidget* conflictBanner(const QString& name);
+    QWidget* warningCard(QWidget* body);
+    QWidget* modesSection(ShortcutModifier modifier);
+    QWidget* emptyStateCard();
+    QWidget* snapSection(ShortcutModifier modifier);
+    HoverRow* actionRow(Row which, const QString& icon, const QString& title, const std::optional<QString>& shortcut,
+                        std::function<void()> command, bool outlined = false);
+    // Closes the popover, then runs `command`.
+    std::function<void()> closing(std::function<void()> command) const;
+    void fitHeight();
+
+    ModeStore& m_store;
+    AccessWatcher& m_access;
+    Actions m_actions;
+    Sources m_sources;
+    std::function<void()> m_close;
+
+    QVBoxLayout* m_root;
+    QPointer<QWidget> m_content;
+    Banner m_banner = Banner::none;
+    QWidget* m_bannerCard = nullptr;
+    QScrollArea* m_modeList = nullptr;
+    QWidget* m_emptyState = nullptr;
+    QList<ModeButton*> m_modeButtons;
+    QList<SnapButton*> m_snapButtons;
+    QList<QPair<Row, HoverRow*>> m_rows;
+    bool m_building = false;
+};
