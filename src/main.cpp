@@ -1,46 +1,42 @@
-// Until the tray program exists, `quorvant` starts the platform layer and prints the
-// desktop as Quorvant captures it: screens, applications and their windows.
+// Quorvant's entry point: a tray utility with no main window. The delegate exists before the
+// event loop starts; its launch runs once the loop is running.
 
-#include "modes/Displays.h"
-#include "modes/WindowService.h"
-#include "platform/Desktop.h"
+#include "platform/Clock.h"
+#include "platform/SingleInstance.h"
+#include "shell/AppDelegate.h"
+#include "shell/Relaunch.h"
 #include "shell/Translations.h"
+#include "ui/Appearance.h"
 
 #include <QApplication>
-#include <QTextStream>
-
-namespace {
-
-QString rectText(const QRectF& r)
-{
-    return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-} // namespace
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvant"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVANT_VERSION));
+    // Closing the last window (settings, the welcome guide) leaves the program in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A copy started by a restart waits here until the old one has quit.
+    Relaunch::waitIfRelaunched(Clock::system());
+
+    // One instance per user: a later start hands its files to the running one and ends.
+    const QStringList files = QApplication::arguments().mid(1);
+    SingleInstance instance;
+    if (!instance.claim())
+        return instance.handOver(files) ? 0 : 1;
+
     const Translations translations;
+    Appearance::apply(app);
 
-    QTextStream out(stdout);
-    Desktop& desktop = Desktop::shared();
-    out << "Quorvant " << QUORVANT_VERSION << " on " << qEnvironmentVariable("DISPLAY") << "\n";
-    out << "Window manager speaks EWMH (windows can be arranged): " << (desktop.trusted() ? "yes" : "no") << "\n";
-
-    const ScreenList screens = desktop.screens();
-    out << "Display set " << Displays::signature(screens) << "\n";
-    for (const ScreenInfo& screen : screens.screens)
-        out << "  screen " << rectText(screen.frame) << ", usable " << rectText(screen.visibleFrame) << "\n";
-
-    const WindowService& windows = WindowService::shared();
-    const QList<WindowService::VisibleApp> apps = windows.visibleApps();
-    out << apps.size() << " applications\n";
-    for (const WindowService::VisibleApp& visible : apps) {
-        out << "  " << visible.name << " (" << visible.bundleID << ", pid " << visible.pid << ")\n";
-        for (const WindowSnapshot& window : windows.capture({visible}))
-            out << "    #" << window.index << " \"" << window.title << "\" " << rectText(window.frame()) << "\n";
-    }
-    return 0;
+    AppDelegate& delegate = AppDelegate::shared();
+    QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, &AppDelegate::openFiles);
+    QTimer::singleShot(0, &delegate, [&delegate, files] {
+        delegate.applicationDidFinishLaunching();
+        if (!files.isEmpty())
+            delegate.openFiles(files);
+    });
+    return QApplication::exec();
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Developer switches read at launch from the environment (present with any value counts as
+// set, the empty value included):
+//   QUORVANT_LAYOUT_CHECK        checks every layout template and the open-item rules, prints
+//                                the outcome and ends the process (status 1 on a problem);
+//   QUORVANT_POPOVER_SNAP_TEST   snaps the first running application with that identity to
+//                                the right half as the popover's button does, then ends;
+//   QUORVANT_DEMO_APPLY          switches to the first mode as its hot key does, after that
+//                                many seconds; the launch goes on.
+class SelfTests {
+public:
+    // True when the launch must stop here (the process then ends by itself).
+    static bool runIfRequested();
+
+    // The layout check's problem lines; empty when every check passed.
+    static QStringList layoutProblems();
+    // The line printed when there is no problem.
+    static QString layoutOkLine();
+};

@@ -1,0 +1,257 @@
+#include "shell/AppDelegate.h"
+
+#include "devtools/SelfTests.h"
+#include "modes/Layout.h"
+#include "modes/Mode.h"
+#include "modes/ModeStore.h"
+#include "platform/Desktop.h"
+#include "platform/Preferences.h"
+#include "shell/AccessWatcher.h"
+#include "shell/AppActions.h"
+#include "shell/DiagnosticLog.h"
+#include "shell/HotKeys.h"
+#include "shell/StatusPopover.h"
+#include "shell/WindowHost.h"
+#include "ui/SymbolIcons.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QPalette>
+#include <QSystemTrayIcon>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+
+namespace {
+
+const QString welcomeWindow = QStringLiteral("welcome");
+const QString trayImage = QStringLiteral("rectangle.3.group");
+
+// The product name, not translated.
+QString productName()
+{
+    return QStringLiteral("Quorvant");
+}
+
+bool answers(const std::function<bool()>& step)
+{
+    return step && step();
+}
+
+void run(const std::function<void()>& step)
+{
+    if (step)
+        step();
+}
+
+QIcon trayIcon()
+{
+    // Drawn from the symbol in the text colour, so it reads on the panel like other icons.
+    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(SymbolIcons::picture(trayImage, size, ink, 1.0));
+    return icon;
+}
+
+// Positions of the user-perceived characters of `text`, each with the next one's start.
+QList<qsizetype> graphemeBoundaries(const QString& text)
+{
+    QList<qsizetype> boundaries;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
+        boundaries.append(at);
+    return boundaries;
+}
+
+} // namespace
+
+const QString AppDelegate::showModeInMenuBarPreference = QStringLiteral("showModeInMenuBar");
+
+AppDelegate::AppDelegate(const Services& services, Launch launch, PopoverContent content)
+    : m_services(services), m_launch(std::move(launch)), m_content(std::move(content)),
+      m_popover(std::make_unique<StatusPopover>())
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+QSystemTrayIcon* AppDelegate::statusItem() const
+{
+    return m_statusItem.get();
+}
+
+StatusPopover* AppDelegate::popover() const
+{
+    return m_popover.get();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (answers(m_launch.selfTests))
+        return;
+    if (answers(m_launch.snapshots)) {
+        run(m_launch.terminate);
+        return;
+    }
+    if (answers(m_launch.relocate))
+        return;
+    run(m_launch.writeDiagnostics);
+
+    createStatusItem();
+    if (m_content.build) {
+        // A weak link: a close that comes after the popover is gone does nothing.
+        QPointer<StatusPopover> popover = m_popover.get();
+        m_popover->setContent(m_content.build([popover] {
+            if (popover)
+                popover->hide();
+        }));
+    }
+
+    run(m_launch.registerHotKeys);
+    run(m_launch.startAutoSwitch);
+    run(m_launch.startTimeLog);
+
+    // The title follows the active mode and the list; each change is taken up in a later
+    // turn, so it reads the store after the change is complete.
+    const auto postTitleUpdate = [this] {
+        if (m_titleUpdatePosted)
+            return;
+        m_titleUpdatePosted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_titleUpdatePosted = false;
+            updateMenuBarTitle();
+        });
+    };
+    connect(&m_services.store, &ModeStore::lastAppliedChanged, this, postTitleUpdate);
+    connect(&m_services.store, &ModeStore::modesChanged, this, postTitleUpdate);
+    postTitleUpdate();
+
+    if (m_launch.checkForUpdates)
+        QTimer::singleShot(0, this, [this] { m_launch.checkForUpdates(); });
+
+    const bool onboarded = m_services.preferences.boolValue(QStringLiteral("onboarded")).value_or(false);
+    // The trust check is made only for a user who has finished the guide.
+    if (onboarded && answers(m_launch.trusted))
+        return;
+    run(m_launch.showOnboarding);
+}
+
+void AppDelegate::createStatusItem()
+{
+    m_statusItem = std::make_unique<QSystemTrayIcon>(trayIcon());
+    m_statusItem->setToolTip(productName());
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // No menu is attached: a click of either button opens the popover.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+            togglePopover();
+    });
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        m_services.log.append(QStringLiteral("tray: no system tray on this desktop; hot keys and windows still work"));
+    m_statusItem->show();
+}
+
+void AppDelegate::togglePopover()
+{
+    if (!m_statusItem)
+        return;
+    if (m_popover->isShown()) {
+        m_popover->hide();
+        return;
+    }
+    // While the welcome guide is open it takes the click.
+    if (m_services.host.focus(welcomeWindow))
+        return;
+    if (const std::optional<AppHandle> front = m_services.desktop.frontmostApp();
+        front && front->pid != QCoreApplication::applicationPid() && m_services.setLastFrontApp)
+        m_services.setLastFrontApp(*front);
+    showPopover();
+}
+
+void AppDelegate::showPopover()
+{
+    if (QWidget* content = m_popover->content(); content && m_content.refresh)
+        m_content.refresh(*content);
+    QRect anchor = m_statusItem->geometry();
+    if (anchor.isEmpty())
+        anchor = QRect(QCursor::pos(), QSize(1, 1));
+    m_popover->showAt(anchor);
+}
+
+void AppDelegate::updateMenuBarTitle()
+{
+    if (!m_statusItem)
+        return;
+    const std::optional<QUuid> active = m_services.store.lastApplied();
+    const Mode* found = nullptr;
+    if (active) {
+        for (const Mode& mode : m_services.store.modes()) {
+            if (mode.id == *active) {
+                found = &mode;
+                break;
+            }
+        }
+    }
+    if (found && showsModeInMenuBar(m_services.preferences)) {
+        const QString label = menuBarLabel(*found);
+        m_title = QStringLiteral(" ") + label;
+        m_statusItem->setToolTip(label);
+    } else {
+        m_title.clear();
+        m_statusItem->setToolTip(productName());
+    }
+}
+
+void AppDelegate::openFiles(const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        m_services.log.append(QStringLiteral("files handed over: %1").arg(paths.size()));
+}
+
+bool AppDelegate::showsModeInMenuBar(const Preferences& preferences)
+{
+    return preferences.boolValue(showModeInMenuBarPreference).value_or(true);
+}
+
+bool AppDelegate::showsModeInMenuBar()
+{
+    return showsModeInMenuBar(Preferences::shared());
+}
+
+QString AppDelegate::menuBarLabel(const Mode& mode)
+{
+    const QString label = mode.symbol ? *mode.symbol + QStringLiteral(" ") + mode.name : mode.name;
+    const QList<qsizetype> boundaries = graphemeBoundaries(label);
+    if (boundaries.size() <= titleLimit)
+        return label;
+    return label.left(boundaries.at(titleLimit - 2)) + QChar(0x2026);
+}
+
+AppDelegate& AppDelegate::shared()
+{
+    // Kept for the life of the process.
+    static AppDelegate* delegate = [] {
+        Launch launch;
+        launch.selfTests = [] { return SelfTests::runIfRequested(); };
+        launch.writeDiagnostics = [] { AccessWatcher::writeDiagnostics(); };
+        launch.registerHotKeys = [] {
+            HotKeys& keys = HotKeys::shared();
+            keys.onPress = [](int identifier) { AppActions::shared().dispatchHotKey(identifier); };
+            keys.registerKeys(Layout::snapEnabled());
+        };
+        launch.trusted = [] { return Desktop::shared().trusted(); };
+        launch.showOnboarding = [] { AppActions::shared().showOnboarding(); };
+        launch.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };
+
+        PopoverContent content;
+        auto* created = new AppDelegate(Services{ModeStore::shared(), Preferences::shared(), WindowHost::shared(),
+                                                 Desktop::shared(), DiagnosticLog::shared(),
+                                                 [](const AppHandle& app) { AppActions::shared().setLastFrontApp(app); }},
+                                        std::move(launch), std::move(content));
+        // The permission explanation is the welcome guide's.
+        QObject::connect(&AccessWatcher::shared(), &AccessWatcher::explanationRequested, created,
+                         [] { AppActions::shared().showOnboarding(); });
+        return created;
+    }();
+    return *delegate;
+}

@@ -1,0 +1,250 @@
+#include "modes/Mode.h"
+#include "modes/ModeStore.h"
+#include "modes/WindowService.h"
+#include "platform/Preferences.h"
+#include "platform/sim/FakeClock.h"
+#include "platform/sim/SimDesktop.h"
+#include "shell/AppDelegate.h"
+#include "shell/DiagnosticLog.h"
+#include "shell/StatusPopover.h"
+#include "shell/WindowHost.h"
+#include "support/TestApplication.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Mode named(const QString& name, std::optional<QString> symbol = std::nullopt)
+{
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = name;
+    mode.symbol = std::move(symbol);
+    return mode;
+}
+
+TEST(AppDelegateTitle, LabelKeepsAtMostEighteenCharacters)
+{
+    struct Case {
+        QString name;
+        std::optional<QString> symbol;
+        QString expected;
+    };
+    const QString ellipsis(QChar(0x2026));
+    const Case cases[] = {
+        {QStringLiteral("Deep work"), std::nullopt, QStringLiteral("Deep work")},
+        {QStringLiteral("ABCDEFGHIJKLMNOPQR"), std::nullopt, QStringLiteral("ABCDEFGHIJKLMNOPQR")},
+        {QStringLiteral("ABCDEFGHIJKLMNOPQRST"), std::nullopt, QStringLiteral("ABCDEFGHIJKLMNOPQ") + ellipsis},
+        // The symbol and the blank after it count, each symbol as one character.
+        {QStringLiteral("ABCDEFGHIJKLMNOP"), QStringLiteral("💻"), QStringLiteral("💻 ABCDEFGHIJKLMNOP")},
+        {QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("💻"), QStringLiteral("💻 ABCDEFGHIJKLMNO") + ellipsis},
+        // A family emoji is one character made of several code points; it is never split.
+        {QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("👩‍💻"), QStringLiteral("👩‍💻 ABCDEFGHIJKLMNO") + ellipsis},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppDelegate::menuBarLabel(named(c.name, c.symbol)), c.expected) << c.name.toStdString();
+}
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    AppDelegateTest() { ensureApplication(); }
+
+    AppDelegate::Launch recordingLaunch()
+    {
+        AppDelegate::Launch launch;
+        const auto step = [this](const char* name) { return [this, name] { steps.append(QString::fromLatin1(name)); }; };
+        const auto answer = [this](const char* name, const bool* value) {
+            return [this, name, value] {
+                steps.append(QString::fromLatin1(name));
+                return *value;
+            };
+        };
+        launch.selfTests = answer("selfTests", &stopAtSelfTests);
+        launch.snapshots = answer("snapshots", &stopAtSnapshots);
+        launch.relocate = answer("relocate", &stopAtRelocate);
+        launch.writeDiagnostics = step("diagnostics");
+        launch.registerHotKeys = step("hotKeys");
+        launch.startAutoSwitch = step("autoSwitch");
+        launch.startTimeLog = step("timeLog");
+        launch.checkForUpdates = step("updates");
+        launch.trusted = answer("trusted", &trusted);
+        launch.showOnboarding = step("onboarding");
+        launch.terminate = step("terminate");
+        return launch;
+    }
+
+    std::unique_ptr<AppDelegate> makeDelegate()
+    {
+        AppDelegate::PopoverContent content;
+        content.build = [this](std::function<void()> close) {
+            closePopover = std::move(close);
+            return std::make_unique<QLabel>(QStringLiteral("content"));
+        };
+        content.refresh = [this](QWidget&) { ++refreshes; };
+        return std::make_unique<AppDelegate>(
+            AppDelegate::Services{store, preferences, host, sim, log,
+                                  [this](const AppHandle& app) { lastFrontApp = app; }},
+            recordingLaunch(), std::move(content));
+    }
+
+    QTemporaryDir folder;
+    FakeClock clock;
+    SimDesktop sim{clock};
+    DiagnosticLog log{folder.path(), clock};
+    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
+    WindowService windows{sim};
+    ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
+    WindowHost host;
+
+    bool stopAtSelfTests = false;
+    bool stopAtSnapshots = false;
+    bool stopAtRelocate = false;
+    bool trusted = true;
+    QStringList steps;
+    int refreshes = 0;
+    std::function<void()> closePopover;
+    std::optional<AppHandle> lastFrontApp;
+};
+
+TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStopsWhereAStepSaysSo)
+{
+    struct Case {
+        bool selfTests, snapshots, relocate;
+        QStringList expected;
+        bool statusItem;
+    };
+    const QStringList all = {QStringLiteral("selfTests"), QStringLiteral("snapshots"), QStringLiteral("relocate"),
+                             QStringLiteral("diagnostics"), QStringLiteral("hotKeys"), QStringLiteral("autoSwitch"),
+                             QStringLiteral("timeLog"), QStringLiteral("onboarding"), QStringLiteral("updates")};
+    const Case cases[] = {
+        {false, false, false, all, true},
+        {true, false, false, {QStringLiteral("selfTests")}, false},
+        {false, true, false, {QStringLiteral("selfTests"), QStringLiteral("snapshots"), QStringLiteral("terminate")}, false},
+        {false, false, true, {QStringLiteral("selfTests"), QStringLiteral("snapshots"), QStringLiteral("relocate")}, false},
+    };
+    for (const Case& c : cases) {
+        steps.clear();
+        stopAtSelfTests = c.selfTests;
+        stopAtSnapshots = c.snapshots;
+        stopAtRelocate = c.relocate;
+        auto delegate = makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        QApplication::processEvents(); // the update check starts in a later turn, never waited for
+        EXPECT_EQ(steps, c.expected);
+        EXPECT_EQ(delegate->statusItem() != nullptr, c.statusItem);
+    }
+}
+
+TEST_F(AppDelegateTest, WelcomeGuideOpensUnlessFinishedAndTrusted)
+{
+    struct Case {
+        std::optional<bool> onboarded;
+        bool trusted;
+        bool trustAsked;
+        bool guide;
+    };
+    const Case cases[] = {
+        {std::nullopt, true, false, true}, // first start: the trust is not even asked
+        {false, true, false, true},
+        {true, false, true, true}, // access withdrawn since
+        {true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        steps.clear();
+        if (c.onboarded)
+            preferences.setBool(QStringLiteral("onboarded"), *c.onboarded);
+        else
+            preferences.remove(QStringLiteral("onboarded"));
+        trusted = c.trusted;
+        makeDelegate()->applicationDidFinishLaunching();
+        EXPECT_EQ(steps.contains(QStringLiteral("trusted")), c.trustAsked);
+        EXPECT_EQ(steps.contains(QStringLiteral("onboarding")), c.guide);
+    }
+}
+
+TEST_F(AppDelegateTest, TitleFollowsTheActiveModeAndTheSetting)
+{
+    const Mode work = named(QStringLiteral("Work"), QStringLiteral("💼"));
+    store.setModes({work, named(QStringLiteral("Play"))});
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    QApplication::processEvents();
+    EXPECT_EQ(delegate->title(), QString()) << "no mode is active at start";
+
+    store.setLastApplied(work.id);
+    EXPECT_EQ(delegate->title(), QString()) << "taken up in a later turn, after the change";
+    QApplication::processEvents();
+    EXPECT_EQ(delegate->title(), QStringLiteral(" 💼 Work"));
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("💼 Work"));
+
+    preferences.setBool(AppDelegate::showModeInMenuBarPreference, false);
+    delegate->updateMenuBarTitle();
+    EXPECT_EQ(delegate->title(), QString());
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Quorvant"));
+
+    preferences.setBool(AppDelegate::showModeInMenuBarPreference, true);
+    store.deleteMode(work.id);
+    QApplication::processEvents();
+    EXPECT_EQ(delegate->title(), QString()) << "the active mode was deleted";
+}
+
+TEST_F(AppDelegateTest, PopoverOpensWithFreshContentAndRemembersTheFrontApplication)
+{
+    preferences.setBool(QStringLiteral("onboarded"), true);
+    const AppHandle editor = sim.addApp({4242, QStringLiteral("org.example.Editor"), QStringLiteral("Editor")});
+    sim.addWindow(editor, {});
+    sim.setFocus(editor);
+
+    auto delegate = makeDelegate();
+    delegate->togglePopover();
+    EXPECT_FALSE(delegate->popover()->isShown()) << "nothing before the launch made the icon";
+
+    delegate->applicationDidFinishLaunching();
+    delegate->togglePopover();
+    EXPECT_TRUE(delegate->popover()->isShown());
+    EXPECT_EQ(refreshes, 1);
+    ASSERT_TRUE(lastFrontApp);
+    EXPECT_EQ(lastFrontApp->bundleID, QStringLiteral("org.example.Editor"));
+
+    delegate->togglePopover();
+    EXPECT_FALSE(delegate->popover()->isShown()) << "a second click closes it";
+
+    // This program in front (its settings window, say) keeps the application remembered.
+    const AppHandle self = sim.addApp({QCoreApplication::applicationPid(), QStringLiteral("quorvant"), QStringLiteral("Quorvant")});
+    sim.addWindow(self, {});
+    sim.setFocus(self);
+    delegate->togglePopover();
+    EXPECT_EQ(lastFrontApp->bundleID, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(refreshes, 2) << "refreshed at every opening";
+    closePopover();
+    EXPECT_FALSE(delegate->popover()->isShown()) << "the content's close action closes it";
+
+    // The welcome guide takes the click while it is visible.
+    host.show(QStringLiteral("welcome"), QStringLiteral("Quorvant"), [] { return std::make_unique<QLabel>(); });
+    sim.setFocus(editor);
+    lastFrontApp.reset();
+    delegate->togglePopover();
+    EXPECT_FALSE(delegate->popover()->isShown());
+    EXPECT_FALSE(lastFrontApp);
+}
+
+TEST(StatusPopoverPlacement, HangsBelowATopTrayAndStandsAboveABottomOne)
+{
+    const QRect area(0, 28, 1920, 1052);
+    const QSize size(320, 500);
+    // Tray at the top right: below the icon, its right edge with the icon's, inside the area.
+    EXPECT_EQ(StatusPopover::position(QRect(1890, 2, 24, 24), size, area), QPoint(1594, 32));
+    // Tray at the bottom: above the icon.
+    EXPECT_EQ(StatusPopover::position(QRect(1890, 1052, 24, 24), size, QRect(0, 0, 1920, 1050)),
+              QPoint(1594, 1052 - StatusPopover::anchorGap - 500));
+    // Icon at the far left: kept inside the margin.
+    EXPECT_EQ(StatusPopover::position(QRect(0, 2, 24, 24), size, area),
+              QPoint(StatusPopover::screenMargin, 32));
+}
+
+} // namespace
