@@ -12,6 +12,8 @@
 #include "shell/HotKeys.h"
 #include "shell/StatusPopover.h"
 #include "shell/WindowHost.h"
+#include "timelog/TimeLog.h"
+#include "ui/PopoverView.h"
 #include "ui/SymbolIcons.h"
 
 #include <QApplication>
@@ -243,7 +245,17 @@ AppDelegate& AppDelegate::shared()
         launch.showOnboarding = [] { AppActions::shared().showOnboarding(); };
         launch.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };
 
+        launch.startTimeLog = [] { TimeLog::shared(); };
+
         PopoverContent content;
+        content.build = [](std::function<void()> close) {
+            return std::make_unique<PopoverView>(ModeStore::shared(), AccessWatcher::shared(), PopoverView::appActions(),
+                                                 PopoverView::liveSources(), std::move(close));
+        };
+        content.refresh = [](QWidget& widget) {
+            if (auto* view = dynamic_cast<PopoverView*>(&widget))
+                view->refresh();
+        };
         auto* created = new AppDelegate(Services{ModeStore::shared(), Preferences::shared(), WindowHost::shared(),
                                                  Desktop::shared(), DiagnosticLog::shared(),
                                                  [](const AppHandle& app) { AppActions::shared().setLastFrontApp(app); }},
