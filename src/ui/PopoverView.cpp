@@ -175,6 +175,11 @@ PopoverView::Sources PopoverView::liveSources()
     };
 }
 
+QString PopoverView::text(const QString& key, const QList<TextValue>& values) const
+{
+    return localizedWith(key, values, m_modifier);
+}
+
 std::function<void()> PopoverView::closing(std::function<void()> command) const
 {
     return [close = m_close, command = std::move(command)] {
@@ -223,14 +228,15 @@ void PopoverView::fitHeight()
 void PopoverView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    // The empty-state card's colour follows the appearance.
-    if (event->type() == QEvent::PaletteChange && m_content)
+    // The empty-state card's colour follows the appearance; nothing else needs drawing anew.
+    if (event->type() == QEvent::PaletteChange && m_emptyState)
         refresh();
 }
 
 QWidget* PopoverView::build()
 {
     const ShortcutModifier modifier = m_sources.modifier ? m_sources.modifier() : ShortcutModifier();
+    m_modifier = modifier;
     const QString glyphs = modifier.glyphs();
 
     auto* content = new QWidget(this);
@@ -253,13 +259,13 @@ QWidget* PopoverView::build()
     stack->addWidget(snapSection(modifier));
 
     stack->addWidget(actionRow(Row::save, QStringLiteral("plus.rectangle.on.rectangle"),
-                               localized(QStringLiteral("Save current layout…")), glyphs + QLatin1Char('S'),
+                               text(QStringLiteral("Save current layout…")), glyphs + QLatin1Char('S'),
                                closing(m_actions.save), true));
-    stack->addWidget(actionRow(Row::templates, QStringLiteral("sparkles"), localized(QStringLiteral("Ready-made modes…")),
+    stack->addWidget(actionRow(Row::templates, QStringLiteral("sparkles"), text(QStringLiteral("Ready-made modes…")),
                                std::nullopt, closing(m_actions.templates)));
     if (m_store.layoutBeforeSwitch())
         stack->addWidget(actionRow(Row::undo, QStringLiteral("arrow.uturn.backward"),
-                                   localized(QStringLiteral("Undo last switch")), glyphs + QLatin1Char('Z'),
+                                   text(QStringLiteral("Undo last switch")), glyphs + QLatin1Char('Z'),
                                    closing(m_actions.undo)));
 
     auto* divider = new QFrame;
@@ -271,16 +277,16 @@ QWidget* PopoverView::build()
 
     auto* bottom = new QWidget;
     QVBoxLayout* group = column(bottom, 0, 0);
-    group->addWidget(actionRow(Row::findMode, QStringLiteral("magnifyingglass"), localized(QStringLiteral("Find a mode…")),
+    group->addWidget(actionRow(Row::findMode, QStringLiteral("magnifyingglass"), text(QStringLiteral("Find a mode…")),
                                glyphs + QLatin1Char('M'), closing(m_actions.findMode)));
     const auto settings = m_actions.settings;
-    group->addWidget(actionRow(Row::settings, QStringLiteral("gearshape"), localized(QStringLiteral("Settings…")),
+    group->addWidget(actionRow(Row::settings, QStringLiteral("gearshape"), text(QStringLiteral("Settings…")),
                                std::nullopt, closing([settings] {
                                    if (settings)
                                        settings(SettingsTab::modes);
                                })));
     // Quitting ends the program at once; there is nothing to close first.
-    group->addWidget(actionRow(Row::quit, QStringLiteral("power"), localized(QStringLiteral("Quit Quorvant")),
+    group->addWidget(actionRow(Row::quit, QStringLiteral("power"), text(QStringLiteral("Quit Quorvant")),
                                std::nullopt, m_actions.quit));
     stack->addWidget(bottom);
     return content;
@@ -312,19 +318,19 @@ QWidget* PopoverView::accessBanner()
 {
     auto* body = new QWidget;
     QVBoxLayout* stack = column(body, 10, 6);
-    stack->addWidget(warningTitle(localized(QStringLiteral("Accessibility access needed"))));
+    stack->addWidget(warningTitle(text(QStringLiteral("Accessibility access needed"))));
     stack->addWidget(
-        warningText(localized(QStringLiteral("Quorvant can't move windows until you allow it in System Settings.")), 10,
+        warningText(text(QStringLiteral("Quorvant can't move windows until you allow it in System Settings.")), 10,
                     0.85));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     // Neither button closes the popover: the user comes back to it.
-    buttons->addWidget(smallButton(localized(QStringLiteral("Allow access")), m_actions.allowAccess));
-    buttons->addWidget(smallButton(localized(QStringLiteral("Restart Quorvant")), m_actions.restart));
+    buttons->addWidget(smallButton(text(QStringLiteral("Allow access")), m_actions.allowAccess));
+    buttons->addWidget(smallButton(text(QStringLiteral("Restart Quorvant")), m_actions.restart));
     buttons->addStretch(1);
     stack->addLayout(buttons);
     stack->addWidget(warningText(
-        localized(QStringLiteral(
+        text(QStringLiteral(
             "Already switched on? Remove Quorvant from the list with \u2013, add it again with +, then restart Quorvant.")),
         9, 0.8));
     return warningCard(body);
@@ -334,12 +340,12 @@ QWidget* PopoverView::conflictBanner(const QString& name)
 {
     auto* body = new QWidget;
     QVBoxLayout* stack = column(body, 10, 6);
-    stack->addWidget(warningTitle(localized(QStringLiteral("Shortcut conflict"))));
+    stack->addWidget(warningTitle(text(QStringLiteral("Shortcut conflict"))));
     stack->addWidget(
-        warningText(localized(QStringLiteral("%@ is running and may take the same shortcuts."), name), 10, 0.85));
+        warningText(text(QStringLiteral("%@ is running and may take the same shortcuts."), {name}), 10, 0.85));
     auto* buttons = new QHBoxLayout;
     const auto settings = m_actions.settings;
-    buttons->addWidget(smallButton(localized(QStringLiteral("Change shortcut keys")), closing([settings] {
+    buttons->addWidget(smallButton(text(QStringLiteral("Change shortcut keys")), closing([settings] {
                                        if (settings)
                                            settings(SettingsTab::general);
                                    })));
@@ -352,9 +358,9 @@ QWidget* PopoverView::emptyStateCard()
 {
     auto* body = new QWidget;
     QVBoxLayout* stack = column(body, 10, 4);
-    stack->addWidget(textLabel(localized(QStringLiteral("Save your first mode")), Brand::font(11, QFont::Bold)));
+    stack->addWidget(textLabel(text(QStringLiteral("Save your first mode")), Brand::font(11, QFont::Bold)));
     QLabel* detail = textLabel(
-        localized(QStringLiteral("Arrange your windows the way you like, then save them as a mode.")), Brand::caption(),
+        text(QStringLiteral("Arrange your windows the way you like, then save them as a mode.")), Brand::caption(),
         true);
     detail->setForegroundRole(QPalette::PlaceholderText); // the secondary text colour
     stack->addWidget(detail);

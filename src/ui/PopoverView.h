@@ -4,6 +4,7 @@
 #include "modes/SnapAction.h"
 #include "platform/PlatformTypes.h"
 #include "settings/SettingsTab.h"
+#include "shell/Localized.h"
 #include "shell/ShortcutModifier.h"
 
 #include <QList>
@@ -116,6 +117,8 @@ private:
     QWidget* snapSection(ShortcutModifier modifier);
     HoverRow* actionRow(Row which, const QString& icon, const QString& title, const std::optional<QString>& shortcut,
                         std::function<void()> command, bool outlined = false);
+    // A displayed text, with the modifier set of the current drawing.
+    QString text(const QString& key, const QList<TextValue>& values = {}) const;
     // Closes the popover, then runs `command`.
     std::function<void()> closing(std::function<void()> command) const;
     void fitHeight();
@@ -135,5 +138,6 @@ private:
     QList<ModeButton*> m_modeButtons;
     QList<SnapButton*> m_snapButtons;
     QList<QPair<Row, HoverRow*>> m_rows;
+    ShortcutModifier m_modifier;
     bool m_building = false;
 };

@@ -495,12 +495,18 @@ TEST_P(PopoverRender, WritesThePopoverWithModesAndEmpty)
     store.setLayoutBeforeSwitch(QList<WindowSnapshot>{});
     today.insert(deep.id, 95 * 60);
     today.insert(evening.id, 40);
-    save(open(true), QStringLiteral("popover-modes"));
+    PopoverView& withModes = open(true);
+    withModes.row(PopoverView::Row::templates)->setHovering(true); // the pointer over a row
+    save(withModes, QStringLiteral("popover-modes"));
 
     conflicts = {QStringLiteral("Magnet")};
     save(open(true), QStringLiteral("popover-conflict"));
 
     conflicts.clear();
+    store.setModes(modes(12));
+    store.setLastApplied(std::nullopt);
+    save(open(true), QStringLiteral("popover-many"));
+
     store.setModes({});
     store.setLastApplied(std::nullopt);
     store.setLayoutBeforeSwitch(std::nullopt);
