@@ -1,7 +1,10 @@
 #include "shell/StatusPopover.h"
 
+#include "ui/Brand.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -13,7 +16,7 @@ StatusPopover::StatusPopover(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::
     setAttribute(Qt::WA_NoMouseReplay);
     setAttribute(Qt::WA_QuitOnClose, false);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(borderWidth, borderWidth, borderWidth, borderWidth);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -74,4 +77,13 @@ void StatusPopover::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void StatusPopover::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    const qreal half = borderWidth / 2.0;
+    painter.setPen(QPen(Brand::ink(palette()), borderWidth));
+    painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
 }

@@ -24,6 +24,8 @@ public:
     static constexpr int anchorGap = 6;
     // Distance kept from the edges of the usable screen area.
     static constexpr int screenMargin = 4;
+    // The ink border that sets the popover off from the windows under it.
+    static constexpr int borderWidth = 2;
 
     explicit StatusPopover(QWidget* parent = nullptr);
     ~StatusPopover() override;
@@ -49,6 +51,7 @@ Q_SIGNALS:
 protected:
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QPointer<QWidget> m_content;
