@@ -8,6 +8,7 @@
 #include "platform/Preferences.h"
 #include "shell/AccessWatcher.h"
 #include "shell/AppActions.h"
+#include "shell/AutoSwitch.h"
 #include "shell/DiagnosticLog.h"
 #include "shell/HotKeys.h"
 #include "shell/StatusPopover.h"
@@ -245,6 +246,7 @@ AppDelegate& AppDelegate::shared()
         launch.showOnboarding = [] { AppActions::shared().showOnboarding(); };
         launch.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };
 
+        launch.startAutoSwitch = [] { AutoSwitch::shared().start(); };
         launch.startTimeLog = [] { TimeLog::shared(); };
 
         PopoverContent content;
