@@ -16,3 +16,8 @@ void OwnWindows::showOnAllDesktops(quintptr window)
 {
     X11OwnWindows::showOnAllDesktops(window);
 }
+
+void OwnWindows::keepOffTaskbar(quintptr window)
+{
+    X11OwnWindows::keepOffTaskbar(window);
+}

@@ -18,4 +18,7 @@ public:
     static std::optional<bool> isActive(quintptr window);
     // Keeps `window` on every virtual desktop; call before it is first shown.
     static void showOnAllDesktops(quintptr window);
+    // Keeps `window` out of taskbars and pagers (the program is a tray utility); call before
+    // it is first shown.
+    static void keepOffTaskbar(quintptr window);
 };

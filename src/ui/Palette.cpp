@@ -92,6 +92,7 @@ void Palette::createPanel()
     m_panel->setFixedSize(PaletteView::width, PaletteView::height);
     m_panel->installEventFilter(this);
     OwnWindows::showOnAllDesktops(m_panel->winId());
+    OwnWindows::keepOffTaskbar(m_panel->winId());
 }
 
 void Palette::fitShape()

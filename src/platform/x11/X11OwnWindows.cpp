@@ -104,3 +104,18 @@ void X11OwnWindows::showOnAllDesktops(quintptr window)
                         XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
     xcb_flush(connection);
 }
+
+void X11OwnWindows::keepOffTaskbar(quintptr window)
+{
+    xcb_connection_t* connection = qtConnection();
+    if (!connection || window == 0)
+        return;
+    // Set on the unmapped window; the toolkit keeps states it does not manage when it maps it.
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t states[] = {atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    if (state == XCB_ATOM_NONE || states[0] == XCB_ATOM_NONE || states[1] == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window), state, XCB_ATOM_ATOM, 32,
+                        2, states);
+    xcb_flush(connection);
+}

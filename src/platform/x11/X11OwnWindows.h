@@ -12,4 +12,5 @@ public:
     static void activate(quintptr window);
     static std::optional<bool> isActive(quintptr window);
     static void showOnAllDesktops(quintptr window);
+    static void keepOffTaskbar(quintptr window);
 };
