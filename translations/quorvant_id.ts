@@ -448,12 +448,28 @@
         <translation>↑ ↓ untuk memilih · Return untuk beralih · Esc untuk menutup</translation>
     </message>
     <message>
-        <source>%dm</source>
-        <translation>%d mnt</translation>
+        <source>Move Quorvant to the Applications folder?</source>
+        <translation>Pindahkan Quorvant ke folder Applications?</translation>
     </message>
     <message>
-        <source>%dh %dm</source>
-        <translation>%d j %d mnt</translation>
+        <source>Quorvant works best from Applications: it can open at login and stays put when you tidy Downloads.</source>
+        <translation>Quorvant bekerja paling baik dari Applications: ia bisa terbuka saat masuk dan tetap di tempatnya saat Anda merapikan Unduhan.</translation>
+    </message>
+    <message>
+        <source>Move to Applications</source>
+        <translation>Pindahkan ke Applications</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>Nanti saja</translation>
+    </message>
+    <message>
+        <source>Couldn't move Quorvant</source>
+        <translation>Tidak dapat memindahkan Quorvant</translation>
+    </message>
+    <message>
+        <source>Drag Quorvant into the Applications folder yourself, then open it from there.</source>
+        <translation>Seret sendiri Quorvant ke folder Applications, lalu buka dari sana.</translation>
     </message>
     <message>
         <source>%d apps</source>
@@ -518,6 +534,14 @@
     <message>
         <source>Arrange your windows the way you like, then save them as a mode.</source>
         <translation>Atur jendela sesuai keinginan Anda, lalu simpan sebagai mode.</translation>
+    </message>
+    <message>
+        <source>%dm</source>
+        <translation>%d mnt</translation>
+    </message>
+    <message>
+        <source>%dh %dm</source>
+        <translation>%d j %d mnt</translation>
     </message>
 </context>
 </TS>

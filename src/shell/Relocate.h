@@ -1,0 +1,70 @@
+#pragma once
+
+#include "shell/Relaunch.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Preferences;
+class QMessageBox;
+
+// Offers once, at launch, to move the running bundle into the Applications folder
+// (~/Applications), then starts the moved copy and quits.
+//
+// The move never loses the program: the bundle is first copied into a temporary folder
+// beside the destination and compared file by file with the original; only a complete copy
+// replaces what is at the destination (that goes to the Trash) and only then is the bundle
+// the program started from moved to the Trash. A failure before that leaves every file as
+// it was.
+class Relocate {
+public:
+    struct Hooks {
+        // Shows the offer modally; true when the user chose to move.
+        std::function<bool()> ask;
+        // Shows the failure alert modally.
+        std::function<void()> alert;
+        // Moves a file or folder to the Trash; false when it could not.
+        std::function<bool(const QString& path)> trash;
+        // Starts the moved copy's executable detached (see Relaunch).
+        Relaunch::Starter relaunch;
+        Relaunch::Quit quit;
+    };
+
+    static QString askedKey() { return QStringLiteral("relocateAsked"); }
+    static QString bundleName() { return QStringLiteral("Quorvant.app"); }
+
+    // `bundlePath` is the running bundle (none for a build run from its build tree);
+    // `applicationsFolder` receives the bundle as "Quorvant.app", whatever it is called now.
+    Relocate(std::optional<QString> bundlePath, QString homeFolder, QString applicationsFolder,
+             Preferences& preferences, Hooks hooks);
+
+    // The running bundle, the user's home and ~/Applications, the user's preferences, the
+    // real alerts, the freedesktop Trash and a detached start of the new copy.
+    static Relocate forThisProgram();
+
+    // For the launch, before anything else is set up: true when the program has moved
+    // itself, started the new copy and asked to quit (the launch must stop there); false in
+    // every other case.
+    bool offerIfNeeded();
+
+    QString destination() const;
+
+    // The alerts the real hooks show.
+    static std::unique_ptr<QMessageBox> offerBox();
+    static std::unique_ptr<QMessageBox> failureBox();
+
+private:
+    bool needsOffer() const;
+    bool isInApplicationsFolder(const QString& path) const;
+    bool move();
+    void fail();
+
+    std::optional<QString> m_bundlePath;
+    QString m_homeFolder;
+    QString m_applicationsFolder;
+    Preferences& m_preferences;
+    Hooks m_hooks;
+};
