@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -163,7 +164,12 @@ Relocate Relocate::forThisProgram()
             return box->clickedButton() == box->defaultButton();
         },
         [] { failureBox()->exec(); },
-        [](const QString& path) { return QFile::moveToTrash(path); },
+        [](const QString& path) {
+            // The Trash is made inside the data folder only when that folder exists; without
+            // it Qt 6.4 would move the file into "files" under the working folder instead.
+            QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+            return QFile::moveToTrash(path);
+        },
         startDetached,
         [] { QCoreApplication::quit(); },
     };
