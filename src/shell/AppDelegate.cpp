@@ -11,6 +11,7 @@
 #include "shell/AutoSwitch.h"
 #include "shell/DiagnosticLog.h"
 #include "shell/HotKeys.h"
+#include "shell/Relocate.h"
 #include "shell/StatusPopover.h"
 #include "shell/WindowHost.h"
 #include "timelog/TimeLog.h"
@@ -236,6 +237,7 @@ AppDelegate& AppDelegate::shared()
     static AppDelegate* delegate = [] {
         Launch launch;
         launch.selfTests = [] { return SelfTests::runIfRequested(); };
+        launch.relocate = [] { return Relocate::forThisProgram().offerIfNeeded(); };
         launch.writeDiagnostics = [] { AccessWatcher::writeDiagnostics(); };
         launch.registerHotKeys = [] {
             HotKeys& keys = HotKeys::shared();
