@@ -1,0 +1,83 @@
+#pragma once
+
+#include "modes/Mode.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class ModeStore;
+
+// Moves modes between machines in a ".quorvant" transfer file: one JSON object with the format
+// name, a version and every mode, pretty-printed with its keys sorted at every level.
+//
+// Importing only ever appends new modes (fresh ids, names made unique); nothing already in the
+// store is changed, and any failure leaves the store exactly as it was. The file comes from
+// outside: only a regular file is opened, its size is bounded before and while reading, and
+// its content is decoded strictly. Main thread.
+class ModeTransfer {
+public:
+    // Why the last import failed. The user sees one alert for all of them.
+    enum class Error {
+        none,
+        notRegularFile, // missing, a folder, a device, a pipe, a socket, ...
+        tooLarge,       // more than maxFileSize bytes
+        unreadable,     // the file could not be opened or read
+        notTransferFile, // not valid UTF-8 / JSON, or not in the transfer file's form
+        noModes,        // no mode with windows among the first maxModes
+    };
+
+    // Shows the confirmation banner (already translated texts).
+    using Banner = std::function<void(const QString& title, const QString& subtitle)>;
+    // A modal alert with one default button (already translated texts).
+    using Alert = std::function<void(const QString& title, const QString& text)>;
+    // Asks for the file to save to; an empty result means cancelled.
+    using SaveDialog = std::function<QString(const QString& proposedFileName, const QString& message)>;
+    // Asks for the file to import; an empty result means cancelled.
+    using OpenDialog = std::function<QString()>;
+
+    static constexpr const char* formatName = "quorvant-modes";
+    static constexpr qint64 formatVersion = 1;
+    static constexpr qint64 maxFileSize = 4'999'999; // bytes; one more is refused
+    static constexpr int maxModes = 100;             // modes looked at in one file
+    static constexpr int maxNameLength = 60;         // user-perceived characters
+
+    // Empty functions use the real ones: the banner of HUD::shared(), a QMessageBox, and
+    // QFileDialog's save and open dialogs.
+    ModeTransfer(ModeStore& store, Banner banner = {}, Alert alert = {}, SaveDialog saveDialog = {},
+                 OpenDialog openDialog = {});
+
+    // The process's transfer on ModeStore::shared() and the real banner, alerts and dialogs.
+    static ModeTransfer& shared();
+
+    // Imports the file at `path` and returns the number of modes added (at least 1); nothing,
+    // and the store unchanged, on any failure, whose kind lastError() then tells.
+    std::optional<int> importFile(const QString& path);
+    Error lastError() const { return m_lastError; }
+
+    // Writes every mode into a file chosen in the save dialog, then shows the banner or the
+    // alert. Does nothing at all while the store has no modes.
+    void exportModes();
+    // Imports a file chosen in the open dialog, then shows the banner or the alert.
+    void importModes();
+
+    // The transfer file of these modes.
+    static QByteArray encode(const QList<Mode>& modes);
+    // The modes of a transfer file, decoded strictly: nothing when the bytes are not valid
+    // UTF-8 JSON in the file's form, the format name is not exactly formatName, the list is
+    // empty, or a name, symbol, open item or shortcut name holds a control character.
+    static std::optional<QList<Mode>> decode(const QByteArray& bytes, QString* error = nullptr);
+
+private:
+    std::optional<int> fail(Error error);
+
+    ModeStore& m_store;
+    Banner m_banner;
+    Alert m_alert;
+    SaveDialog m_saveDialog;
+    OpenDialog m_openDialog;
+    Error m_lastError = Error::none;
+};
