@@ -132,11 +132,11 @@ protected:
         PrivateDesktop& display = PrivateDesktop::shared();
         if (!display.isRunning())
             return;
+        // On a desktop whose session bus has a tray, Qt would put the icon there instead of in
+        // the panel on the private display; the program talks over no session bus otherwise.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         trayer = new QProcess;
-        QProcessEnvironment environment = display.environment();
-        // The panel is the XEmbed tray; nothing here is meant to go over a session bus.
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        trayer->setProcessEnvironment(environment);
+        trayer->setProcessEnvironment(display.environment());
         trayer->setStandardInputFile(QProcess::nullDevice());
         trayer->setStandardOutputFile(QProcess::nullDevice());
         trayer->setStandardErrorFile(QProcess::nullDevice());
@@ -354,7 +354,7 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
 };
 
-TEST_F(TrayPopoverTest, TheIconOpensThePopoverBelowItAndASecondClickOnlyClosesIt)
+TEST_F(TrayPopoverTest, TheIconOpensThePopoverBelowItAndASecondClickOrEscapeOnlyClosesIt)
 {
     const QRectF screen = screens.screens.first().frame;
     // The icon is embedded in the panel at the top right, where the X server has it too.
@@ -387,6 +387,11 @@ TEST_F(TrayPopoverTest, TheIconOpensThePopoverBelowItAndASecondClickOnlyClosesIt
         EXPECT_FALSE(outsideView(display, delegate->popover()->winId()).viewable);
         EXPECT_EQ(popoverShows, opening);
     }
+
+    // The open popover has the keyboard: Escape typed from outside closes it.
+    ASSERT_TRUE(openPopover());
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(pumpUntil([this] { return !delegate->popover()->isShown(); }, 10000));
 }
 
 TEST_F(TrayPopoverTest, AModeRowClosesThePopoverAndSwitches)
