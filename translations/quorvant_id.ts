@@ -543,5 +543,37 @@
         <source>%dh %dm</source>
         <translation>%d j %d mnt</translation>
     </message>
+    <message>
+        <source>My Quorvant modes</source>
+        <translation>Mode Quorvant saya</translation>
+    </message>
+    <message>
+        <source>Open this file in Quorvant on your other Mac: Settings → Modes → Import.</source>
+        <translation>Buka berkas ini di Quorvant pada Mac Anda yang lain: Pengaturan → Mode → Impor.</translation>
+    </message>
+    <message>
+        <source>%d modes exported</source>
+        <translation>%d mode diekspor</translation>
+    </message>
+    <message>
+        <source>Couldn't save the file.</source>
+        <translation>Berkas tidak dapat disimpan.</translation>
+    </message>
+    <message>
+        <source>%d modes imported</source>
+        <translation>%d mode diimpor</translation>
+    </message>
+    <message>
+        <source>Find them in Settings → Modes.</source>
+        <translation>Temukan di Pengaturan → Mode.</translation>
+    </message>
+    <message>
+        <source>This file can't be imported.</source>
+        <translation>Berkas ini tidak dapat diimpor.</translation>
+    </message>
+    <message>
+        <source>Choose a .quorvant file exported from Quorvant.</source>
+        <translation>Pilih berkas .quorvant yang diekspor dari Quorvant.</translation>
+    </message>
 </context>
 </TS>

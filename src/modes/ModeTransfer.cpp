@@ -1,0 +1,369 @@
+#include "modes/ModeTransfer.h"
+
+#include "modes/JsonFields.h"
+#include "modes/ModeExtras.h"
+#include "modes/ModeStore.h"
+#include "platform/ShortcutsFolder.h"
+#include "shell/HUD.h"
+#include "shell/Localized.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString fileSuffix = QStringLiteral("quorvant");
+
+// C0 and C1 control characters (tab and line breaks among them).
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+// The texts of a mode that are shown as its label or used to open and run things. Quorvant
+// itself never stores a control character in them, so one in a file marks it as not ours.
+std::optional<QString> controlCharacterProblem(const Mode& mode)
+{
+    if (hasControlCharacter(mode.name))
+        return QStringLiteral("a name holds a control character");
+    if (mode.symbol && hasControlCharacter(*mode.symbol))
+        return QStringLiteral("a symbol holds a control character");
+    if (mode.shortcutName && hasControlCharacter(*mode.shortcutName))
+        return QStringLiteral("a shortcut name holds a control character");
+    for (const QString& item : mode.openItems.value_or(QStringList{})) {
+        if (hasControlCharacter(item))
+            return QStringLiteral("an open item holds a control character");
+    }
+    return std::nullopt;
+}
+
+// The first `count` user-perceived characters of `text`.
+QString leadingCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int taken = 0;
+    while (taken < count && finder.toNextBoundary() != -1)
+        ++taken;
+    return taken < count ? text : text.left(finder.position());
+}
+
+QString uniqueName(const QString& name, const QSet<QString>& taken)
+{
+    if (!taken.contains(name))
+        return name;
+    for (qint64 number = 2;; ++number) {
+        const QString candidate = name + QLatin1Char(' ') + QString::number(number);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+// Reads a regular file of at most `limit` bytes. The type is checked before the file is
+// opened (opening a device or a pipe can block or have effects of its own) and again on the
+// open file, and the read stops one byte past the limit, so neither a swapped file nor one
+// that grows can make it read more.
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, ModeTransfer::Error& error)
+{
+    error = ModeTransfer::Error::unreadable;
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return std::nullopt;
+    const QByteArray native = QFile::encodeName(path);
+
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0) {
+        error = errno == ENOENT || errno == ENOTDIR ? ModeTransfer::Error::notRegularFile
+                                                    : ModeTransfer::Error::unreadable;
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = ModeTransfer::Error::notRegularFile;
+        return std::nullopt;
+    }
+    if (status.st_size > limit) {
+        error = ModeTransfer::Error::tooLarge;
+        return std::nullopt;
+    }
+
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    if (!S_ISREG(status.st_mode)) {
+        error = ModeTransfer::Error::notRegularFile;
+        return std::nullopt;
+    }
+    if (status.st_size > limit) {
+        error = ModeTransfer::Error::tooLarge;
+        return std::nullopt;
+    }
+
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(status.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > limit)
+                break;
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2 + 4096, limit + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > limit) {
+        error = ModeTransfer::Error::tooLarge;
+        return std::nullopt;
+    }
+    bytes.truncate(filled);
+    error = ModeTransfer::Error::none;
+    return bytes;
+}
+
+void messageBoxAlert(const QString& title, const QString& text)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(title);
+    box.setInformativeText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    // Quorvant has no window of its own in front: bring the alert forward over the others.
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+}
+
+// Runs a file dialog in front of the other programs; the chosen file, or nothing.
+QString runFileDialog(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString saveFileDialog(const QString& proposedFileName, const QString& message)
+{
+    QFileDialog dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("*.") + fileSuffix);
+    dialog.setDefaultSuffix(fileSuffix);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(proposedFileName);
+    // The message goes below the dialog's own controls, as plain text.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        auto* label = new QLabel(message, &dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return runFileDialog(dialog);
+}
+
+QString openFileDialog()
+{
+    QFileDialog dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("*.") + fileSuffix + QStringLiteral(" *.json"));
+    return runFileDialog(dialog);
+}
+
+} // namespace
+
+ModeTransfer::ModeTransfer(ModeStore& store, Banner banner, Alert alert, SaveDialog saveDialog,
+                           OpenDialog openDialog)
+    : m_store(store),
+      m_banner(banner ? std::move(banner)
+                      : Banner([](const QString& title, const QString& subtitle) { HUD::shared().show(title, subtitle); })),
+      m_alert(alert ? std::move(alert) : Alert(messageBoxAlert)),
+      m_saveDialog(saveDialog ? std::move(saveDialog) : SaveDialog(saveFileDialog)),
+      m_openDialog(openDialog ? std::move(openDialog) : OpenDialog(openFileDialog))
+{
+}
+
+ModeTransfer& ModeTransfer::shared()
+{
+    static ModeTransfer transfer(ModeStore::shared());
+    return transfer;
+}
+
+QByteArray ModeTransfer::encode(const QList<Mode>& modes)
+{
+    // QJsonObject keeps its keys sorted, and the writer writes them in that order at every
+    // level, so the file is pretty-printed with sorted keys throughout.
+    QJsonObject file;
+    file.insert(QLatin1StringView("format"), QLatin1StringView(formatName));
+    file.insert(QLatin1StringView("version"), formatVersion);
+    file.insert(QLatin1StringView("modes"), Mode::toJsonArray(modes));
+    return QJsonDocument(file).toJson(QJsonDocument::Indented);
+}
+
+std::optional<QList<Mode>> ModeTransfer::decode(const QByteArray& bytes, QString* error)
+{
+    auto fail = [error](const QString& reason) -> std::optional<QList<Mode>> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return fail(QStringLiteral("not valid UTF-8"));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(QStringLiteral("not valid JSON: %1 at offset %2")
+                        .arg(parseError.errorString(), QString::number(parseError.offset)));
+    if (!document.isObject())
+        return fail(QStringLiteral("not a JSON object"));
+
+    JsonFields fields(document.object());
+    const QString format = fields.text(QLatin1StringView("format"));
+    fields.integer(QLatin1StringView("version")); // must be a whole number; any value is read
+    const QJsonArray modesJson = fields.array(QLatin1StringView("modes"));
+    if (!fields.ok())
+        return fail(fields.error());
+    QString reason;
+    std::optional<QList<Mode>> modes = Mode::fromJsonArray(modesJson, &reason);
+    if (!modes)
+        return fail(reason);
+    if (format != QLatin1StringView(formatName))
+        return fail(QStringLiteral("the format is \"%1\"").arg(format));
+    if (modes->isEmpty())
+        return fail(QStringLiteral("the file has no modes"));
+    for (const Mode& mode : *modes) {
+        if (const std::optional<QString> problem = controlCharacterProblem(mode))
+            return fail(*problem);
+    }
+    return modes;
+}
+
+std::optional<int> ModeTransfer::fail(Error error)
+{
+    m_lastError = error;
+    return std::nullopt;
+}
+
+std::optional<int> ModeTransfer::importFile(const QString& path)
+{
+    Error readError = Error::none;
+    const std::optional<QByteArray> bytes = readRegularFile(path, maxFileSize, readError);
+    if (!bytes)
+        return fail(readError);
+    const std::optional<QList<Mode>> fileModes = decode(*bytes);
+    if (!fileModes)
+        return fail(Error::notTransferFile);
+
+    QList<Mode> modes = m_store.modes();
+    QSet<QString> names;
+    for (const Mode& mode : modes)
+        names.insert(mode.name);
+
+    QList<Mode> added;
+    for (qsizetype i = 0; i < fileModes->size() && i < maxModes; ++i) {
+        Mode mode = fileModes->at(i);
+        if (mode.windows.isEmpty())
+            continue;
+        // The file's identifiers are never used: an import only ever adds.
+        mode.id = QUuid::createUuid();
+        mode.name = uniqueName(leadingCharacters(mode.name, maxNameLength), names);
+        names.insert(mode.name);
+        // A picture is kept only when it is a file on this machine; a relative path would
+        // depend on the program's working folder.
+        if (mode.wallpaper && !(QFileInfo(*mode.wallpaper).isAbsolute() && QFileInfo::exists(*mode.wallpaper)))
+            mode.wallpaper.reset();
+        // Open items are kept as the mode editor keeps them, so an item accepted here is
+        // exactly the item opened at a switch.
+        if (mode.openItems) {
+            QStringList items;
+            for (const QString& item : *mode.openItems) {
+                if (const std::optional<QString> normal = ModeExtras::normalized(item))
+                    items.append(*normal);
+            }
+            mode.openItems = items;
+        }
+        // Only a plain file name in the Shortcuts folder may be run.
+        if (mode.shortcutName && !ShortcutsFolder::isValidName(*mode.shortcutName))
+            mode.shortcutName.reset();
+        added.append(std::move(mode));
+    }
+    if (added.isEmpty())
+        return fail(Error::noModes);
+
+    modes.append(added);
+    m_store.setModes(modes);
+    m_lastError = Error::none;
+    return static_cast<int>(added.size());
+}
+
+void ModeTransfer::exportModes()
+{
+    if (m_store.modes().isEmpty())
+        return;
+    const QString path = m_saveDialog(localized(QStringLiteral("My Quorvant modes")) + QLatin1Char('.') + fileSuffix,
+                                      localized(QStringLiteral(
+                                          "Open this file in Quorvant on your other Mac: Settings → Modes → Import.")));
+    if (path.isEmpty())
+        return;
+
+    const QList<Mode> modes = m_store.modes();
+    const QByteArray bytes = encode(modes);
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written) {
+        m_alert(localized(QStringLiteral("Couldn't save the file.")), file.errorString());
+        return;
+    }
+    m_banner(localized(QStringLiteral("%d modes exported"), static_cast<qint64>(modes.size())),
+             QFileInfo(path).fileName());
+}
+
+void ModeTransfer::importModes()
+{
+    const QString path = m_openDialog();
+    if (path.isEmpty())
+        return;
+    if (const std::optional<int> count = importFile(path)) {
+        m_banner(localized(QStringLiteral("%d modes imported"), static_cast<qint64>(*count)),
+                 localized(QStringLiteral("Find them in Settings → Modes.")));
+    } else {
+        m_alert(localized(QStringLiteral("This file can't be imported.")),
+                localized(QStringLiteral("Choose a .quorvant file exported from Quorvant.")));
+    }
+}
