@@ -1,0 +1,585 @@
+#include "modes/ModeTransfer.h"
+
+#include "modes/ModeStore.h"
+#include "modes/WindowService.h"
+#include "platform/Preferences.h"
+#include "platform/sim/FakeClock.h"
+#include "platform/sim/SimDesktop.h"
+#include "support/TestApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+WindowSnapshot snapshot(const QString& bundleID, qint64 index, double x, const QString& title = QStringLiteral("Doc"))
+{
+    return WindowSnapshot{bundleID, bundleID + QStringLiteral(" app"), title, index, x, 40.5, 800, 600};
+}
+
+Mode simpleMode(const QString& name)
+{
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = name;
+    mode.windows = {snapshot(QStringLiteral("org.example.Editor"), 0, 10)};
+    return mode;
+}
+
+Mode windowlessMode(const QString& name)
+{
+    Mode mode = simpleMode(name);
+    mode.windows.clear();
+    return mode;
+}
+
+// Every field set, with items already in their normal form and a picture that exists.
+Mode fullMode(const QString& existingFile)
+{
+    Mode mode = simpleMode(QStringLiteral("Écrire ✍️ \"quoted\" / slash"));
+    mode.windows.append(snapshot(QStringLiteral("firefox"), 2, -1440.25, QString()));
+    mode.hideOtherApps = true;
+    mode.launchMissingApps = true;
+    mode.layoutTemplate = LayoutTemplate::mainStack;
+    mode.trigger = ModeTrigger{ModeTrigger::Kind::schedule, QStringLiteral("firefox"), 9 * 60 + 30,
+                               ModeTrigger::Days::weekdays};
+    mode.openItems = QStringList{QStringLiteral("https://example.org/a?b=c"), existingFile};
+    mode.shortcutName = QStringLiteral("Start work");
+    mode.layouts = QMap<QString, QList<WindowSnapshot>>{
+        {QStringLiteral("1920x1080"), {snapshot(QStringLiteral("firefox"), 1, 0)}},
+        {QStringLiteral("1920x1080+2560x1440"), mode.windows},
+    };
+    mode.quitApps = QList<AppRef>{{QStringLiteral("slack"), QStringLiteral("Slack")}};
+    mode.wallpaper = existingFile;
+    mode.symbol = QStringLiteral("🧘");
+    return mode;
+}
+
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+QJsonObject fileObject(const QList<Mode>& modes)
+{
+    return QJsonDocument::fromJson(ModeTransfer::encode(modes)).object();
+}
+
+// One place of data: a data folder with its mode store, preferences and simulated desktop.
+struct Place {
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QByteArray storeFile() const
+    {
+        QFile file(store->filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    SimDesktop sim{clock};
+    WindowService windows{sim};
+    Preferences preferences{dir.filePath(QStringLiteral("preferences.json"))};
+    std::unique_ptr<ModeStore> store =
+        std::make_unique<ModeStore>(dir.filePath(QStringLiteral("Quorvant/modes.json")), preferences, clock, windows);
+};
+
+class ModeTransferTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+
+    // A transfer on `place` whose banner, alerts and dialogs are recorded instead of shown.
+    std::unique_ptr<ModeTransfer> transfer(Place& place)
+    {
+        return std::make_unique<ModeTransfer>(
+            *place.store,
+            [this](const QString& title, const QString& subtitle) { banners.append({title, subtitle}); },
+            [this](const QString& title, const QString& text) { alerts.append({title, text}); },
+            [this](const QString& proposed, const QString& message) {
+                saveDialogs.append({proposed, message});
+                return savePath;
+            },
+            [this] {
+                ++openDialogs;
+                return openPath;
+            });
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString filePath = files.filePath(name);
+        QFile file(filePath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return filePath;
+    }
+
+    QTemporaryDir files;
+    QList<QStringList> banners;
+    QList<QStringList> alerts;
+    QList<QStringList> saveDialogs;
+    int openDialogs = 0;
+    QString savePath;
+    QString openPath;
+};
+
+TEST_F(ModeTransferTest, ExportThenImportElsewhereGivesTheSameModesWithNewIdsAndTheSameFileBack)
+{
+    Place from;
+    Place to;
+    const QString picture = from.path(QStringLiteral("calm.png"));
+    ASSERT_TRUE(QFile(picture).open(QIODevice::WriteOnly));
+    const QList<Mode> original = {fullMode(picture), simpleMode(QStringLiteral("Read"))};
+    from.store->setModes(original);
+
+    savePath = files.filePath(QStringLiteral("Mine.quorvant"));
+    transfer(from)->exportModes();
+    ASSERT_EQ(saveDialogs.size(), 1);
+    EXPECT_EQ(saveDialogs.first(),
+              QStringList({QStringLiteral("My Quorvant modes.quorvant"),
+                           QStringLiteral("Open this file in Quorvant on your other Mac: Settings → Modes → Import.")}));
+    EXPECT_EQ(banners, QList<QStringList>({{QStringLiteral("2 modes exported"), QStringLiteral("Mine.quorvant")}}));
+    EXPECT_TRUE(alerts.isEmpty());
+
+    const std::optional<int> added = transfer(to)->importFile(savePath);
+    ASSERT_EQ(added, 2);
+    const QList<Mode> imported = to.store->modes();
+    ASSERT_EQ(imported.size(), 2);
+    for (qsizetype i = 0; i < imported.size(); ++i) {
+        EXPECT_NE(imported[i].id, original[i].id);
+        Mode sameId = imported[i];
+        sameId.id = original[i].id;
+        EXPECT_EQ(sameId, original[i]) << "mode " << i;
+    }
+    // The store saved them: a fresh store on the same file reads them back.
+    EXPECT_EQ(ModeStore(to.store->filePath(), to.preferences, to.clock, to.windows).modes(), imported);
+
+    // Exporting the imported modes writes the same file, but for the ids.
+    QList<Mode> withNewIds = original;
+    for (qsizetype i = 0; i < withNewIds.size(); ++i)
+        withNewIds[i].id = imported[i].id;
+    savePath = files.filePath(QStringLiteral("Again.quorvant"));
+    transfer(to)->exportModes();
+    QFile again(savePath);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), ModeTransfer::encode(withNewIds));
+}
+
+TEST_F(ModeTransferTest, TheFileIsPrettyPrintedWithSortedKeysAtEveryLevel)
+{
+    Place place;
+    const QByteArray bytes = ModeTransfer::encode({fullMode(place.path(QStringLiteral("x"))), simpleMode(QStringLiteral("B"))});
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    ASSERT_GT(lines.size(), 50) << "not pretty-printed";
+
+    // Keys of one object share an indentation with nothing shallower between them.
+    static const QRegularExpression keyLine(QStringLiteral("^( *)\"([^\"]*)\":"));
+    static const QRegularExpression indentation(QStringLiteral("^( *)"));
+    std::map<qsizetype, QString> lastKey;
+    int checked = 0;
+    for (const QString& line : lines) {
+        const qsizetype indent = indentation.match(line).capturedLength(1);
+        lastKey.erase(lastKey.upper_bound(indent), lastKey.end());
+        const QRegularExpressionMatch match = keyLine.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString key = match.captured(2);
+        if (const auto previous = lastKey.find(indent); previous != lastKey.end()) {
+            EXPECT_LT(previous->second, key) << line.toStdString();
+            ++checked;
+        }
+        lastKey[indent] = key;
+    }
+    EXPECT_GT(checked, 30);
+    EXPECT_TRUE(bytes.startsWith("{\n    \"format\": \"quorvant-modes\",\n    \"modes\": ["));
+    EXPECT_TRUE(bytes.trimmed().endsWith("\"version\": 1\n}"));
+}
+
+TEST_F(ModeTransferTest, ImportedNamesAreCutToSixtyCharactersAndMadeUnique)
+{
+    const QString family = QStringLiteral("👩‍👩‍👧"); // one character of five code points
+    const QString accented = QStringLiteral("e\u0301");   // one character of two
+    const QString sixtyFamilies = family.repeated(60);
+
+    struct Case {
+        const char* what;
+        QStringList inStore;
+        QStringList inFile;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"a name of the list gets \" 2\"", {QStringLiteral("Work")}, {QStringLiteral("Work")}, {QStringLiteral("Work 2")}},
+        {"the next free number", {QStringLiteral("Work"), QStringLiteral("Work 2")}, {QStringLiteral("Work")},
+         {QStringLiteral("Work 3")}},
+        {"twice the same name in one file", {}, {QStringLiteral("Play"), QStringLiteral("Play"), QStringLiteral("Play")},
+         {QStringLiteral("Play"), QStringLiteral("Play 2"), QStringLiteral("Play 3")}},
+        {"letter case makes another name", {QStringLiteral("work")}, {QStringLiteral("Work")}, {QStringLiteral("Work")}},
+        {"cut by characters, not code units", {}, {sixtyFamilies + family + QStringLiteral("tail")}, {sixtyFamilies}},
+        {"combining marks stay with their letter", {}, {accented.repeated(61)}, {accented.repeated(60)}},
+        {"exactly sixty is kept", {}, {QString(60, QLatin1Char('a'))}, {QString(60, QLatin1Char('a'))}},
+        {"the suffix may pass sixty", {QString(60, QLatin1Char('a'))}, {QString(70, QLatin1Char('a'))},
+         {QString(60, QLatin1Char('a')) + QStringLiteral(" 2")}},
+    };
+    for (const Case& c : cases) {
+        Place place;
+        QList<Mode> existing;
+        for (const QString& name : c.inStore)
+            existing.append(simpleMode(name));
+        place.store->setModes(existing);
+        QList<Mode> inFile;
+        for (const QString& name : c.inFile)
+            inFile.append(simpleMode(name));
+
+        ASSERT_EQ(transfer(place)->importFile(writeFile(QStringLiteral("names.quorvant"), ModeTransfer::encode(inFile))),
+                  c.inFile.size())
+            << c.what;
+        QStringList names;
+        for (const Mode& mode : place.store->modes().mid(existing.size()))
+            names.append(mode.name);
+        EXPECT_EQ(names, c.expected) << c.what;
+        EXPECT_EQ(place.store->modes().mid(0, existing.size()), existing) << c.what;
+    }
+}
+
+TEST_F(ModeTransferTest, BadFilesAreRefusedAndLeaveTheStoreAlone)
+{
+    const QJsonObject good = fileObject({simpleMode(QStringLiteral("Fine"))});
+    auto with = [&](const char* key, const QJsonValue& value) {
+        QJsonObject object = good;
+        object.insert(QLatin1StringView(key), value);
+        return json(object);
+    };
+    auto without = [&](const char* key) {
+        QJsonObject object = good;
+        object.remove(QLatin1StringView(key));
+        return json(object);
+    };
+    auto withMode = [&](const std::function<void(QJsonObject&)>& change) {
+        QJsonObject mode = simpleMode(QStringLiteral("Fine")).toJson();
+        change(mode);
+        return with("modes", QJsonArray{simpleMode(QStringLiteral("Other")).toJson(), mode});
+    };
+    QList<Mode> windowless;
+    for (int i = 0; i < 100; ++i)
+        windowless.append(windowlessMode(QStringLiteral("Empty %1").arg(i)));
+    windowless.append(simpleMode(QStringLiteral("Too late")));
+    // A file that is otherwise fine, padded with white space to exactly one byte too many.
+    QByteArray tooLarge = json(good);
+    tooLarge.append(QByteArray(ModeTransfer::maxFileSize + 1 - tooLarge.size(), ' '));
+
+    using Error = ModeTransfer::Error;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        Error error;
+    };
+    const QList<Case> cases = {
+        {"not JSON", "{\"format\": \"quorvant-modes\", ", Error::notTransferFile},
+        {"empty file", "", Error::notTransferFile},
+        {"a JSON array (the mode list itself)", Mode::encodeList({simpleMode(QStringLiteral("A"))}), Error::notTransferFile},
+        {"another format name", with("format", QStringLiteral("other-modes")), Error::notTransferFile},
+        {"format name differs in letter case", with("format", QStringLiteral("Quorvant-Modes")), Error::notTransferFile},
+        {"format missing", without("format"), Error::notTransferFile},
+        {"version as text", with("version", QStringLiteral("1")), Error::notTransferFile},
+        {"version not whole", with("version", 1.5), Error::notTransferFile},
+        {"version missing", without("version"), Error::notTransferFile},
+        {"modes missing", without("modes"), Error::notTransferFile},
+        {"modes not a list", with("modes", QJsonObject{}), Error::notTransferFile},
+        {"no modes", with("modes", QJsonArray{}), Error::notTransferFile},
+        {"a mode that cannot be read fails the file",
+         withMode([](QJsonObject& m) { m.insert(QStringLiteral("template"), QStringLiteral("spiral")); }),
+         Error::notTransferFile},
+        {"invalid UTF-8 in a name",
+         json(good).replace("\"Fine\"", QByteArray("\"Fi\xC3\x28ne\"")), Error::notTransferFile},
+        {"an overlong UTF-8 slash in an item",
+         withMode([](QJsonObject& m) { m.insert(QStringLiteral("openItems"), QJsonArray{QStringLiteral("@SLASH@")}); })
+             .replace("@SLASH@", QByteArray("\xC0\xAF")),
+         Error::notTransferFile},
+        {"a line break in a name",
+         withMode([](QJsonObject& m) { m.insert(QStringLiteral("name"), QStringLiteral("Fine\nRunning")); }),
+         Error::notTransferFile},
+        {"an escape character in a name",
+         withMode([](QJsonObject& m) { m.insert(QStringLiteral("name"), QStringLiteral("\x1b[31mRed")); }),
+         Error::notTransferFile},
+        {"a C1 control character in a name",
+         withMode([](QJsonObject& m) { m.insert(QStringLiteral("name"), QStringLiteral("Fine") + QChar(0x9b)); }),
+         Error::notTransferFile},
+        {"a NUL in an item",
+         withMode([](QJsonObject& m) {
+             m.insert(QStringLiteral("openItems"), QJsonArray{QString::fromUtf16(u"https://a.example/\0x", 20)});
+         }),
+         Error::notTransferFile},
+        {"a line break in an item",
+         withMode([](QJsonObject& m) {
+             m.insert(QStringLiteral("openItems"), QJsonArray{QStringLiteral("https://a.example/\nx")});
+         }),
+         Error::notTransferFile},
+        {"a tab in a shortcut name",
+         withMode([](QJsonObject& m) { m.insert(QStringLiteral("shortcutName"), QStringLiteral("Start\twork")); }),
+         Error::notTransferFile},
+        {"a control character in a symbol",
+         withMode([](QJsonObject& m) { m.insert(QStringLiteral("symbol"), QStringLiteral("\x07")); }),
+         Error::notTransferFile},
+        {"only modes without windows", ModeTransfer::encode({windowlessMode(QStringLiteral("Empty"))}), Error::noModes},
+        {"the first hundred modes without windows", ModeTransfer::encode(windowless), Error::noModes},
+        {"exactly 5,000,000 bytes", tooLarge, Error::tooLarge},
+    };
+
+    Place place;
+    const QList<Mode> before = {simpleMode(QStringLiteral("Fine")), simpleMode(QStringLiteral("Mine"))};
+    place.store->setModes(before);
+    const QByteArray storedBefore = place.storeFile();
+    int changes = 0;
+    QObject::connect(place.store.get(), &ModeStore::modesChanged, [&] { ++changes; });
+    const std::unique_ptr<ModeTransfer> importer = transfer(place);
+
+    for (const Case& c : cases) {
+        EXPECT_EQ(importer->importFile(writeFile(QStringLiteral("bad.quorvant"), c.bytes)), std::nullopt) << c.what;
+        EXPECT_EQ(importer->lastError(), c.error) << c.what;
+    }
+    EXPECT_EQ(place.store->modes(), before);
+    EXPECT_EQ(place.storeFile(), storedBefore);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ModeTransferTest, OnlyRegularFilesAreOpened)
+{
+    using Error = ModeTransfer::Error;
+    const QString fifo = files.filePath(QStringLiteral("pipe.quorvant"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = files.filePath(QStringLiteral("folder.quorvant"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString zeroLink = files.filePath(QStringLiteral("zero.quorvant"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeroLink));
+    const QString pipeLink = files.filePath(QStringLiteral("to-pipe.quorvant"));
+    ASSERT_TRUE(QFile::link(fifo, pipeLink));
+    const QString danglingLink = files.filePath(QStringLiteral("dangling.quorvant"));
+    ASSERT_TRUE(QFile::link(files.filePath(QStringLiteral("gone")), danglingLink));
+
+    struct Case {
+        const char* what;
+        QString path;
+        Error error;
+    };
+    const QList<Case> cases = {
+        {"a pipe nobody writes to", fifo, Error::notRegularFile},
+        {"a link to a pipe", pipeLink, Error::notRegularFile},
+        {"a folder", folder, Error::notRegularFile},
+        {"a link to an endless device", zeroLink, Error::notRegularFile},
+        {"a device", QStringLiteral("/dev/null"), Error::notRegularFile},
+        {"a missing file", files.filePath(QStringLiteral("missing.quorvant")), Error::notRegularFile},
+        {"a link to nothing", danglingLink, Error::notRegularFile},
+        {"an empty path", QString(), Error::unreadable},
+    };
+    Place place;
+    place.store->setModes({simpleMode(QStringLiteral("Mine"))});
+    const QList<Mode> before = place.store->modes();
+    const std::unique_ptr<ModeTransfer> importer = transfer(place);
+    for (const Case& c : cases) {
+        EXPECT_EQ(importer->importFile(c.path), std::nullopt) << c.what;
+        EXPECT_EQ(importer->lastError(), c.error) << c.what;
+    }
+    EXPECT_EQ(place.store->modes(), before);
+
+    // A link to a good file is followed.
+    const QString good = writeFile(QStringLiteral("good.quorvant"), ModeTransfer::encode({simpleMode(QStringLiteral("A"))}));
+    const QString goodLink = files.filePath(QStringLiteral("good-link.quorvant"));
+    ASSERT_TRUE(QFile::link(good, goodLink));
+    EXPECT_EQ(importer->importFile(goodLink), 1);
+    EXPECT_EQ(importer->lastError(), Error::none);
+}
+
+TEST_F(ModeTransferTest, WhatIsReadAndHowMany)
+{
+    QList<Mode> many;
+    for (int i = 0; i < 150; ++i)
+        many.append(simpleMode(QStringLiteral("Many %1").arg(i)));
+    QList<Mode> someEmpty = many;
+    for (int i = 0; i < 10; ++i)
+        someEmpty[i * 3].windows.clear();
+    QJsonObject versionTwo = fileObject({simpleMode(QStringLiteral("Two"))});
+    versionTwo.insert(QStringLiteral("version"), 2);
+    QJsonObject versionHuge = versionTwo;
+    versionHuge.insert(QStringLiteral("version"), -9007199254740991LL);
+    QJsonObject extraKeys = versionTwo;
+    extraKeys.insert(QStringLiteral("comment"), QStringLiteral("ignored"));
+    // Just under the limit: a good file padded with white space.
+    QByteArray largest = ModeTransfer::encode({simpleMode(QStringLiteral("Large"))});
+    largest.append(QByteArray(ModeTransfer::maxFileSize - largest.size(), '\n'));
+    ASSERT_EQ(largest.size(), 4'999'999);
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int added;
+        QStringList firstNames;
+    };
+    const QList<Case> cases = {
+        {"150 modes: the first 100", ModeTransfer::encode(many), 100,
+         {QStringLiteral("Many 0"), QStringLiteral("Many 1")}},
+        {"modes without windows count towards the 100", ModeTransfer::encode(someEmpty), 90,
+         {QStringLiteral("Many 1"), QStringLiteral("Many 2"), QStringLiteral("Many 4")}},
+        {"version 2", json(versionTwo), 1, {QStringLiteral("Two")}},
+        {"any whole version", json(versionHuge), 1, {QStringLiteral("Two")}},
+        {"unknown keys are ignored", json(extraKeys), 1, {QStringLiteral("Two")}},
+        {"4,999,999 bytes", largest, 1, {QStringLiteral("Large")}},
+    };
+    for (const Case& c : cases) {
+        Place place;
+        int changes = 0;
+        QObject::connect(place.store.get(), &ModeStore::modesChanged, [&] { ++changes; });
+        EXPECT_EQ(transfer(place)->importFile(writeFile(QStringLiteral("read.quorvant"), c.bytes)), c.added) << c.what;
+        ASSERT_EQ(place.store->modes().size(), c.added) << c.what;
+        for (qsizetype i = 0; i < c.firstNames.size(); ++i)
+            EXPECT_EQ(place.store->modes().at(i).name, c.firstNames.at(i)) << c.what;
+        EXPECT_EQ(changes, 1) << c.what << ": one assignment";
+    }
+}
+
+TEST_F(ModeTransferTest, PicturesItemsAndShortcutsAreCheckedOnTheWayIn)
+{
+    Place place;
+    const QString picture = files.filePath(QStringLiteral("here.png"));
+    ASSERT_TRUE(QFile(picture).open(QIODevice::WriteOnly));
+    const QString existingFolder = files.path();
+
+    struct Case {
+        const char* what;
+        std::function<void(Mode&)> inFile;
+        std::function<void(Mode&)> expected;
+    };
+    const QList<Case> cases = {
+        {"a missing picture is dropped",
+         [](Mode& m) { m.wallpaper = QStringLiteral("/no/such/picture.png"); }, [](Mode& m) { m.wallpaper.reset(); }},
+        {"a relative picture path is dropped",
+         [](Mode& m) { m.wallpaper = QStringLiteral("here.png"); }, [](Mode& m) { m.wallpaper.reset(); }},
+        {"an existing picture is kept", [&](Mode& m) { m.wallpaper = picture; }, [](Mode&) {}},
+        {"open items filtered and kept in their normal form",
+         [&](Mode& m) {
+             m.openItems = QStringList{QStringLiteral("  https://example.com/a?b=1 "), QStringLiteral("/no/such/file"),
+                                       QStringLiteral("example.com/docs"), QStringLiteral("some thing.txt"),
+                                       existingFolder, QStringLiteral("mailto:someone@example.com")};
+         },
+         [&](Mode& m) {
+             m.openItems = QStringList{QStringLiteral("https://example.com/a?b=1"),
+                                       QStringLiteral("https://example.com/docs"), existingFolder};
+         }},
+        {"no usable item leaves an empty list",
+         [](Mode& m) { m.openItems = QStringList{QStringLiteral("/no/such/file")}; },
+         [](Mode& m) { m.openItems = QStringList{}; }},
+        {"absent items stay absent", [](Mode& m) { m.openItems.reset(); }, [](Mode&) {}},
+        {"a shortcut name that is a path is dropped",
+         [](Mode& m) { m.shortcutName = QStringLiteral("../x"); }, [](Mode& m) { m.shortcutName.reset(); }},
+        {"an absolute shortcut path is dropped",
+         [](Mode& m) { m.shortcutName = QStringLiteral("/bin/sh"); }, [](Mode& m) { m.shortcutName.reset(); }},
+        {"\"..\" is dropped", [](Mode& m) { m.shortcutName = QStringLiteral(".."); }, [](Mode& m) { m.shortcutName.reset(); }},
+        {"an empty shortcut name is dropped",
+         [](Mode& m) { m.shortcutName = QString(); }, [](Mode& m) { m.shortcutName.reset(); }},
+        {"a plain shortcut name is kept", [](Mode& m) { m.shortcutName = QStringLiteral("Start work .sh"); }, [](Mode&) {}},
+    };
+    for (const Case& c : cases) {
+        Mode mode = simpleMode(QStringLiteral("Checked"));
+        c.inFile(mode);
+        Mode expected = mode;
+        c.expected(expected);
+
+        place.store->setModes({});
+        ASSERT_EQ(transfer(place)->importFile(writeFile(QStringLiteral("checked.quorvant"), ModeTransfer::encode({mode}))), 1)
+            << c.what;
+        Mode imported = place.store->modes().constFirst();
+        imported.id = expected.id;
+        EXPECT_EQ(imported, expected) << c.what;
+    }
+}
+
+TEST_F(ModeTransferTest, ExportAsksWritesAtomicallyAndReportsFailures)
+{
+    Place place;
+    const std::unique_ptr<ModeTransfer> exporter = transfer(place);
+
+    // No modes: no dialog, no file, no message.
+    savePath = files.filePath(QStringLiteral("none.quorvant"));
+    exporter->exportModes();
+    EXPECT_TRUE(saveDialogs.isEmpty());
+    EXPECT_FALSE(QFile::exists(savePath));
+
+    place.store->setModes({simpleMode(QStringLiteral("One"))});
+
+    // Cancelled: nothing written, nothing said.
+    savePath.clear();
+    exporter->exportModes();
+    EXPECT_EQ(saveDialogs.size(), 1);
+    EXPECT_TRUE(banners.isEmpty());
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // A file of that name is replaced whole; the count text is used as it is for one mode.
+    savePath = writeFile(QStringLiteral("old.quorvant"), QByteArray(10000, 'x'));
+    exporter->exportModes();
+    QFile written(savePath);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), ModeTransfer::encode(place.store->modes()));
+    EXPECT_EQ(banners, QList<QStringList>({{QStringLiteral("1 modes exported"), QStringLiteral("old.quorvant")}}));
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList({QStringLiteral("old.quorvant")}))
+        << "no temporary file is left behind";
+
+    // A folder that does not exist: the alert with the system's description, no banner.
+    banners.clear();
+    savePath = files.filePath(QStringLiteral("missing/out.quorvant"));
+    exporter->exportModes();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().at(0), QStringLiteral("Couldn't save the file."));
+    EXPECT_FALSE(alerts.first().at(1).isEmpty());
+    EXPECT_TRUE(banners.isEmpty());
+}
+
+TEST_F(ModeTransferTest, ImportThroughTheDialogShowsTheBannerOrTheAlert)
+{
+    Place place;
+    const std::unique_ptr<ModeTransfer> importer = transfer(place);
+
+    openPath.clear();
+    importer->importModes();
+    EXPECT_EQ(openDialogs, 1);
+    EXPECT_TRUE(banners.isEmpty());
+    EXPECT_TRUE(alerts.isEmpty());
+
+    openPath = writeFile(QStringLiteral("three.quorvant"),
+                         ModeTransfer::encode({simpleMode(QStringLiteral("A")), simpleMode(QStringLiteral("B")),
+                                               simpleMode(QStringLiteral("C"))}));
+    importer->importModes();
+    EXPECT_EQ(banners, QList<QStringList>({{QStringLiteral("3 modes imported"), QStringLiteral("Find them in Settings → Modes.")}}));
+    EXPECT_EQ(place.store->modes().size(), 3);
+
+    banners.clear();
+    openPath = writeFile(QStringLiteral("broken.quorvant"), "{");
+    importer->importModes();
+    EXPECT_TRUE(banners.isEmpty());
+    EXPECT_EQ(alerts, QList<QStringList>({{QStringLiteral("This file can't be imported."),
+                                           QStringLiteral("Choose a .quorvant file exported from Quorvant.")}}));
+    EXPECT_EQ(place.store->modes().size(), 3);
+}
+
+TEST(ModeTransferCoding, DecodeReadsWhatEncodeWrites)
+{
+    Mode mode = fullMode(QStringLiteral("/whatever/is/written"));
+    mode.openItems = QStringList{QStringLiteral("not normalised here"), QString()};
+    const QList<Mode> modes = {mode, windowlessMode(QStringLiteral("Empty"))};
+    EXPECT_EQ(ModeTransfer::decode(ModeTransfer::encode(modes)), modes);
+
+    QString error;
+    EXPECT_EQ(ModeTransfer::decode("[]", &error), std::nullopt);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
