@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     Relaunch::waitIfRelaunched(Clock::system());
 
     // One instance per user: a later start hands its files to the running one and ends.
-    const QStringList files = QApplication::arguments().mid(1);
+    const QStringList files = AppDelegate::fileArguments(QApplication::arguments());
     SingleInstance instance;
     if (!instance.claim())
         return instance.handOver(files) ? 0 : 1;

@@ -4,13 +4,16 @@
 #include "modes/Layout.h"
 #include "modes/Mode.h"
 #include "modes/ModeStore.h"
+#include "modes/ModeTransfer.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
 #include "shell/AccessWatcher.h"
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
 #include "shell/DiagnosticLog.h"
+#include "shell/HUD.h"
 #include "shell/HotKeys.h"
+#include "shell/Localized.h"
 #include "shell/Relocate.h"
 #include "shell/StatusPopover.h"
 #include "shell/WindowHost.h"
@@ -20,7 +23,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QIcon>
+#include <QMessageBox>
 #include <QPalette>
 #include <QSystemTrayIcon>
 #include <QTextBoundaryFinder>
@@ -66,6 +71,18 @@ QList<qsizetype> graphemeBoundaries(const QString& text)
     for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
         boundaries.append(at);
     return boundaries;
+}
+
+// The alert for a file that cannot be imported. The program is not brought forward for it;
+// the window manager places the new window as it places any other.
+void fileAlert(const QString& message, const QString& informativeText)
+{
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.setInformativeText(informativeText);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
 }
 
 } // namespace
@@ -208,8 +225,48 @@ void AppDelegate::updateMenuBarTitle()
 
 void AppDelegate::openFiles(const QStringList& paths)
 {
-    if (!paths.isEmpty())
-        m_services.log.append(QStringLiteral("files handed over: %1").arg(paths.size()));
+    if (paths.isEmpty())
+        return;
+    m_pendingFiles.insert(m_pendingFiles.end(), paths.cbegin(), paths.cend());
+    // The caller (the hand-over from a later start, say) is answered before any file is read.
+    QTimer::singleShot(0, this, [this] { importPendingFiles(); });
+}
+
+void AppDelegate::importPendingFiles()
+{
+    if (m_importing)
+        return;
+    m_importing = true;
+    const FileImport& steps = m_launch.fileImport;
+    while (!m_pendingFiles.empty()) {
+        const QString path = m_pendingFiles.front();
+        m_pendingFiles.pop_front();
+        if (QFileInfo(path).suffix().toLower() != QLatin1String("quorvant"))
+            continue;
+        const std::optional<int> added = steps.importFile ? steps.importFile(path) : std::nullopt;
+        if (!added) {
+            if (steps.alert)
+                steps.alert(localized(QStringLiteral("This file can't be imported.")),
+                            localized(QStringLiteral("Choose a .quorvant file exported from Quorvant.")));
+            continue;
+        }
+        if (steps.banner)
+            steps.banner(localized(QStringLiteral("%d modes imported"), qint64(*added)),
+                         localized(QStringLiteral("Find them in Settings → Modes.")));
+        if (steps.openSettings)
+            steps.openSettings(SettingsTab::modes);
+    }
+    m_importing = false;
+}
+
+QStringList AppDelegate::fileArguments(const QStringList& arguments)
+{
+    QStringList files;
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        if (!arguments.at(at).startsWith(QLatin1Char('-')))
+            files.append(arguments.at(at));
+    }
+    return files;
 }
 
 bool AppDelegate::showsModeInMenuBar(const Preferences& preferences)
@@ -250,6 +307,12 @@ AppDelegate& AppDelegate::shared()
 
         launch.startAutoSwitch = [] { AutoSwitch::shared().start(); };
         launch.startTimeLog = [] { TimeLog::shared(); };
+        launch.fileImport.importFile = [](const QString& path) { return ModeTransfer::shared().importFile(path); };
+        launch.fileImport.alert = fileAlert;
+        launch.fileImport.banner = [](const QString& title, const QString& subtitle) {
+            HUD::shared().show(title, subtitle);
+        };
+        launch.fileImport.openSettings = [](SettingsTab tab) { AppActions::shared().openSettings(tab); };
 
         PopoverContent content;
         content.build = [](std::function<void()> close) {

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "platform/PlatformTypes.h"
+#include "settings/SettingsTab.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Desktop;
 class DiagnosticLog;
@@ -36,6 +39,17 @@ public:
     static constexpr int titleLimit = 18;
     static const QString showModeInMenuBarPreference;
 
+    // What importing the files handed to the program uses. An empty member does nothing; an
+    // empty import imports nothing.
+    struct FileImport {
+        // The number of modes added from the file; nothing when it cannot be imported.
+        std::function<std::optional<int>(const QString& path)> importFile;
+        // A modal alert; returns once it is dismissed.
+        std::function<void(const QString& message, const QString& informativeText)> alert;
+        std::function<void(const QString& title, const QString& subtitle)> banner;
+        std::function<void(SettingsTab tab)> openSettings;
+    };
+
     // The launch steps that other parts of the program provide, in launch order. An empty
     // step does nothing (and answers false where it answers).
     struct Launch {
@@ -50,6 +64,8 @@ public:
         std::function<bool()> trusted;
         std::function<void()> showOnboarding;
         std::function<void()> terminate;
+        // Not a launch step: used whenever files are handed over.
+        FileImport fileImport;
     };
 
     // The popover's content, built once at launch with the action that closes the popover,
@@ -82,8 +98,15 @@ public:
     void togglePopover();
     // Brings the title in step with the active mode (also called when the setting changes).
     void updateMenuBarTitle();
-    // Files the desktop hands to the program.
+    // Files the desktop hands to the program. Returns at once; in a later turn each transfer
+    // file among them (extension "quorvant" in any letter case) is imported, in order, and
+    // confirmed by the banner and the settings window's Modes page, or by an alert when it
+    // cannot be imported. Other files are skipped without a word.
     void openFiles(const QStringList& paths);
+    // The files among the program's arguments (its name first): every later argument that is
+    // not an option. Qt has taken out the options it handles; whatever else starts with "-"
+    // is an option meant for someone else.
+    static QStringList fileArguments(const QStringList& arguments);
 
     // Whether the active mode is named in the title; missing or not a Boolean reads as true.
     static bool showsModeInMenuBar(const Preferences& preferences);
@@ -101,6 +124,7 @@ public:
 private:
     void createStatusItem();
     void showPopover();
+    void importPendingFiles();
 
     Services m_services;
     Launch m_launch;
@@ -109,4 +133,9 @@ private:
     std::unique_ptr<StatusPopover> m_popover;
     QString m_title;
     bool m_titleUpdatePosted = false;
+    // Handed-over files waiting for their import, in the order they came.
+    std::deque<QString> m_pendingFiles;
+    // The import is under way (its alert may be pumping events): files that arrive meanwhile
+    // join the queue instead of starting a second import inside the first.
+    bool m_importing = false;
 };

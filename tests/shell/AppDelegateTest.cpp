@@ -11,11 +11,14 @@
 #include "support/TestApplication.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -75,6 +78,23 @@ protected:
         launch.trusted = answer("trusted", &trusted);
         launch.showOnboarding = step("onboarding");
         launch.terminate = step("terminate");
+        launch.fileImport.importFile = [this](const QString& path) {
+            fileEvents.append(QStringLiteral("import ") + path);
+            return importResults.value(path);
+        };
+        launch.fileImport.alert = [this](const QString& message, const QString& informativeText) {
+            fileEvents.append(QStringLiteral("alert ") + message + QStringLiteral(" / ") + informativeText);
+            if (duringAlert) {
+                std::exchange(duringAlert, {})();
+                fileEvents.append(QStringLiteral("alert dismissed"));
+            }
+        };
+        launch.fileImport.banner = [this](const QString& title, const QString& subtitle) {
+            fileEvents.append(QStringLiteral("banner ") + title + QStringLiteral(" / ") + subtitle);
+        };
+        launch.fileImport.openSettings = [this](SettingsTab tab) {
+            fileEvents.append(tab == SettingsTab::modes ? QStringLiteral("settings modes") : QStringLiteral("settings other"));
+        };
         return launch;
     }
 
@@ -109,6 +129,12 @@ protected:
     int refreshes = 0;
     std::function<void()> closePopover;
     std::optional<AppHandle> lastFrontApp;
+    // What the import of each handed-over file gives (nothing: it cannot be imported), and
+    // what the import did, in order.
+    QHash<QString, std::optional<int>> importResults;
+    QStringList fileEvents;
+    // Runs inside the next alert, as events do while a modal alert is open.
+    std::function<void()> duringAlert;
 };
 
 TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStopsWhereAStepSaysSo)
@@ -231,6 +257,80 @@ TEST_F(AppDelegateTest, PopoverOpensWithFreshContentAndRemembersTheFrontApplicat
     delegate->togglePopover();
     EXPECT_FALSE(delegate->popover()->isShown());
     EXPECT_FALSE(lastFrontApp);
+}
+
+TEST_F(AppDelegateTest, HandedFilesAreImportedInOrderInALaterTurn)
+{
+    const QString imported = QStringLiteral("banner 2 modes imported / Find them in Settings → Modes.");
+    const QString alert =
+        QStringLiteral("alert This file can't be imported. / Choose a .quorvant file exported from Quorvant.");
+    importResults = {{QStringLiteral("/in/work.quorvant"), 2},
+                     {QStringLiteral("/in/HOME.QUORVANT"), 1},
+                     {QStringLiteral("/in/broken.quorvant"), std::nullopt},
+                     {QStringLiteral("/in/last.Quorvant"), 2}};
+    auto delegate = makeDelegate();
+    delegate->openFiles({QStringLiteral("/in/work.quorvant"), QStringLiteral("/in/notes.txt"),
+                         QStringLiteral("/in/HOME.QUORVANT"), QStringLiteral("/in/modes.json"),
+                         QStringLiteral("/in/broken.quorvant"), QStringLiteral("/in/quorvant"),
+                         QStringLiteral("/in/last.Quorvant")});
+    EXPECT_TRUE(fileEvents.isEmpty()) << "nothing is imported before the call returns";
+
+    QApplication::processEvents();
+    const QStringList expected = {
+        QStringLiteral("import /in/work.quorvant"), imported, QStringLiteral("settings modes"),
+        QStringLiteral("import /in/HOME.QUORVANT"),
+        QStringLiteral("banner 1 modes imported / Find them in Settings → Modes."), QStringLiteral("settings modes"),
+        // A file that cannot be imported gets the alert, and the next one is still imported.
+        QStringLiteral("import /in/broken.quorvant"), alert,
+        QStringLiteral("import /in/last.Quorvant"), imported, QStringLiteral("settings modes"),
+    };
+    EXPECT_EQ(fileEvents, expected);
+}
+
+TEST_F(AppDelegateTest, FilesHandedOverWhileTheAlertIsOpenWaitForTheirTurn)
+{
+    importResults = {{QStringLiteral("/in/a.quorvant"), std::nullopt},
+                     {QStringLiteral("/in/b.quorvant"), 1},
+                     {QStringLiteral("/in/c.quorvant"), 1}};
+    auto delegate = makeDelegate();
+    // A later start hands over a file while the first file's alert is still open.
+    duringAlert = [&] {
+        delegate->openFiles({QStringLiteral("/in/c.quorvant")});
+        QApplication::processEvents();
+    };
+    delegate->openFiles({QStringLiteral("/in/a.quorvant"), QStringLiteral("/in/b.quorvant")});
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    // Nothing is imported while the alert is open, and the new file comes after the others.
+    const QString banner = QStringLiteral("banner 1 modes imported / Find them in Settings → Modes.");
+    const QStringList expected = {
+        QStringLiteral("import /in/a.quorvant"),
+        QStringLiteral("alert This file can't be imported. / Choose a .quorvant file exported from Quorvant."),
+        QStringLiteral("alert dismissed"),
+        QStringLiteral("import /in/b.quorvant"), banner, QStringLiteral("settings modes"),
+        QStringLiteral("import /in/c.quorvant"), banner, QStringLiteral("settings modes"),
+    };
+    EXPECT_EQ(fileEvents, expected);
+}
+
+TEST(AppDelegateFiles, ArgumentsGiveTheFilesWithoutOptions)
+{
+    struct Case {
+        QStringList arguments;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("quorvant")}, {}},
+        {{QStringLiteral("/opt/Quorvant.app/bin/quorvant"), QStringLiteral("/home/u/a b.quorvant"),
+          QStringLiteral("rel/c.quorvant")},
+         {QStringLiteral("/home/u/a b.quorvant"), QStringLiteral("rel/c.quorvant")}},
+        // Options Qt did not take are nobody's files.
+        {{QStringLiteral("quorvant"), QStringLiteral("--verbose"), QStringLiteral("-x"), QStringLiteral("/a.quorvant")},
+         {QStringLiteral("/a.quorvant")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppDelegate::fileArguments(c.arguments), c.files) << c.arguments.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(StatusPopoverPlacement, HangsBelowATopTrayAndStandsAboveABottomOne)
