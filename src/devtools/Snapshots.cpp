@@ -1,0 +1,208 @@
+#include "devtools/Snapshots.h"
+
+#include "devtools/HUDPreview.h"
+#include "modes/Layout.h"
+#include "modes/ModeStore.h"
+#include "platform/Desktop.h"
+#include "shell/AccessWatcher.h"
+#include "shell/ShortcutModifier.h"
+#include "timelog/TimeLog.h"
+#include "ui/OnboardingView.h"
+#include "ui/PaletteList.h"
+#include "ui/PaletteModel.h"
+#include "ui/PaletteView.h"
+#include "ui/PopoverView.h"
+#include "ui/SaveModeView.h"
+#include "ui/SaveModel.h"
+#include "ui/ScreenSpace.h"
+#include "ui/TemplateGalleryView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// How long each screen may lay itself out and draw before it is captured.
+constexpr int settleMilliseconds = 400;
+
+struct Fraction {
+    double x;
+    double y;
+    double width;
+    double height;
+};
+
+WindowSnapshot sampleWindow(const QString& bundleID, const QString& appName, Fraction f)
+{
+    const QRectF bounds = ScreenSpace::bounds();
+    WindowSnapshot window;
+    window.bundleID = bundleID;
+    window.appName = appName;
+    window.x = bounds.x() + f.x * bounds.width();
+    window.y = bounds.y() + f.y * bounds.height();
+    window.width = f.width * bounds.width();
+    window.height = f.height * bounds.height();
+    return window;
+}
+
+Mode sampleMode(const QString& name, std::optional<LayoutTemplate> layoutTemplate, QList<WindowSnapshot> windows)
+{
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = name;
+    mode.windows = std::move(windows);
+    mode.hideOtherApps = true;
+    mode.launchMissingApps = true;
+    mode.layoutTemplate = layoutTemplate;
+    return mode;
+}
+
+// The first sample mode's windows and Spotify, named "Coding", on the 60/40 split, with
+// Spotify left out: four applications of which one does not take part.
+std::shared_ptr<SaveModel> sampleSaveModel()
+{
+    QList<WindowSnapshot> windows = Snapshots::sampleModes().constFirst().windows;
+    windows.append(sampleWindow(QStringLiteral("com.spotify.client"), QStringLiteral("Spotify"), {0.55, 0.1, 0.4, 0.5}));
+    auto model = std::make_shared<SaveModel>(windows);
+    model->setName(QStringLiteral("Coding"));
+    model->setLayoutTemplate(LayoutTemplate::split60);
+    model->setIncluded(QStringLiteral("com.spotify.client"), false);
+    return model;
+}
+
+// Widgets that read a colour when they are built take it from the application's palette, so
+// the whole program switches look, not only the captured tree.
+void useScheme(Appearance::Scheme scheme)
+{
+    Appearance::force(scheme);
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Appearance::apply(*application);
+}
+
+void waitForDrawing()
+{
+    QEventLoop loop;
+    QTimer::singleShot(settleMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+QList<Mode> Snapshots::sampleModes()
+{
+    return {
+        sampleMode(QStringLiteral("Coding"), std::nullopt,
+                   {sampleWindow(QStringLiteral("com.microsoft.VSCode"), QStringLiteral("Visual Studio Code"),
+                                 {0.01, 0.04, 0.58, 0.94}),
+                    sampleWindow(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), {0.6, 0.04, 0.39, 0.46}),
+                    sampleWindow(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"),
+                                 {0.6, 0.52, 0.39, 0.46})}),
+        sampleMode(QStringLiteral("Meeting"), LayoutTemplate::split70,
+                   {sampleWindow(QStringLiteral("us.zoom.xos"), QStringLiteral("zoom.us"), {0.01, 0.04, 0.68, 0.94}),
+                    sampleWindow(QStringLiteral("com.apple.Notes"), QStringLiteral("Notes"), {0.7, 0.04, 0.29, 0.94})}),
+        sampleMode(QStringLiteral("Desain"), std::nullopt,
+                   {sampleWindow(QStringLiteral("com.figma.Desktop"), QStringLiteral("Figma"), {0.01, 0.04, 0.73, 0.94}),
+                    sampleWindow(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), {0.75, 0.04, 0.24, 0.55}),
+                    sampleWindow(QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("Slack"),
+                                 {0.75, 0.61, 0.24, 0.37})}),
+    };
+}
+
+void Snapshots::render(QWidget& view, const QString& fileName, const QString& folder, Appearance::Scheme scheme)
+{
+    // A frameless window far outside every screen that is never mapped: nothing flashes on
+    // the desktop and no window manager places it.
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                                | Qt::WindowDoesNotAcceptFocus);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    Appearance::apply(window, scheme); // the window colour fills it entirely
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // the view's fitting size
+    layout->addWidget(&view);
+    window.move(-20000, -20000);
+    window.show();
+    layout->activate();
+    waitForDrawing();
+
+    const QPixmap picture = window.grab();
+    window.hide();
+    layout->removeWidget(&view);
+    view.setParent(nullptr); // the view is the caller's, not the window's
+    if (picture.isNull())
+        return;
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG") || png.isEmpty())
+        return;
+    QSaveFile file(QDir(folder).filePath(fileName + QStringLiteral(".png")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
+        return; // the old image, if any, stays
+    file.commit();
+}
+
+bool Snapshots::runIfRequested()
+{
+    if (!qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR"))
+        return false;
+    const QString folder = qEnvironmentVariable("QUORVANT_SNAPSHOT_DIR");
+
+    ModeStore& store = ModeStore::shared();
+    store.setPersist(false);
+    store.setModes(sampleModes());
+    store.setLastApplied(store.modes().constFirst().id); // "Coding" is active everywhere
+    TimeLog::shared().loadSample(store.modes());
+    const std::shared_ptr<SaveModel> saveModel = sampleSaveModel();
+    AccessWatcher& access = AccessWatcher::shared();
+
+    const QList<std::pair<Appearance::Scheme, QString>> looks{{Appearance::Scheme::light, QStringLiteral("light")},
+                                                               {Appearance::Scheme::dark, QStringLiteral("dark")}};
+    for (const auto& [scheme, word] : looks) {
+        useScheme(scheme);
+        // Every screen is made afresh in the look it is drawn in.
+        {
+            PopoverView view(store, access, PopoverView::Actions{}, PopoverView::liveSources(), [] {});
+            render(view, QStringLiteral("popover-") + word, folder, scheme);
+        }
+        {
+            SaveModeView view(
+                saveModel, [](const QString&, const QList<WindowSnapshot>&, const std::optional<LayoutTemplate>&) {},
+                [] {});
+            render(view, QStringLiteral("save-") + word, folder, scheme);
+        }
+        {
+            OnboardingView view(access, store, OnboardingView::Actions{[] {}, [] {}, [] {}});
+            render(view, QStringLiteral("welcome-") + word, folder, scheme);
+        }
+        {
+            HUDPreview view;
+            render(view, QStringLiteral("hud-") + word, folder, scheme);
+        }
+        // The settings pages, the time page, the problem report, the weekly report and the
+        // update offer join this run, in their places between these screens, once their
+        // windows exist.
+        {
+            PaletteModel model(store);
+            PaletteList::Context context{[] { return Desktop::shared().screens(); }, [] { return Layout::gap(); },
+                                         [] { return ShortcutModifier::current(); }};
+            PaletteView view(model, std::move(context), [](const Mode&) {});
+            render(view, QStringLiteral("palette-") + word, folder, scheme);
+        }
+        {
+            TemplateGalleryView view(
+                store, [](const ModeRecipe&) {}, [](const Mode&) {}, [] {}, TemplateGalleryView::standardColumns());
+            render(view, QStringLiteral("templates-") + word, folder, scheme);
+        }
+    }
+    return true;
+}

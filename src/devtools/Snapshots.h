@@ -1,0 +1,31 @@
+#pragma once
+
+#include "modes/Mode.h"
+#include "ui/Appearance.h"
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one
+// included) the launch renders the program's main screens with sample data into PNG files in
+// that folder, each in the light and then in the dark look, and ends instead of starting.
+// Nothing of the user's is written: the run switches saving of the mode list off, and the time
+// log, the access watcher and the hot-key clash check quiet themselves when they see the
+// variable. Main thread only.
+class Snapshots {
+public:
+    // False at once, having touched nothing (no service is created), without the variable;
+    // otherwise performs the run and returns true, and the caller ends the application.
+    static bool runIfRequested();
+
+    // "Coding", "Meeting" and "Desain" with fresh identifiers at every call; the windows'
+    // frames are fractions of the area the screens cover now (ScreenSpace::bounds()).
+    static QList<Mode> sampleModes();
+
+    // Draws `view` at its fitting size on the window colour of `scheme`, off screen, and
+    // writes it as "<fileName>.png" into `folder`, replacing an earlier image. Writes nothing
+    // when no picture can be made; a failed write is ignored. The view stays the caller's.
+    static void render(QWidget& view, const QString& fileName, const QString& folder, Appearance::Scheme scheme);
+};
