@@ -99,7 +99,7 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
 
     qunsetenv("QUORVANT_SNAPSHOT_DIR");
     EXPECT_FALSE(Snapshots::runIfRequested());
-    EXPECT_EQ(readAll(modesFile), modesBytes) << "the mode store must not be created";
+    EXPECT_EQ(readAll(modesFile).toStdString(), modesBytes.toStdString()) << "the mode store must not be created";
 
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
@@ -118,8 +118,9 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
     EXPECT_GT(TimeLog::shared().today(store.modes()[0].id), 0);
     const std::optional<QList<Mode>> saved = Mode::decodeList(readAll(modesFile));
     ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(*saved, QList<Mode>{own}) << "the user's mode list keeps the user's modes";
-    EXPECT_EQ(readAll(usageFile), usageBytes);
+    EXPECT_TRUE(*saved == QList<Mode>{own}) << "the user's mode list keeps the user's modes, not "
+                                            << saved->value(0).name.toStdString();
+    EXPECT_EQ(readAll(usageFile).toStdString(), usageBytes.toStdString());
 
     const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"),    QStringLiteral("welcome"),
                                QStringLiteral("hud"),     QStringLiteral("palette"), QStringLiteral("templates")};
