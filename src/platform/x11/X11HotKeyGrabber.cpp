@@ -1,5 +1,7 @@
 #include "platform/x11/X11HotKeyGrabber.h"
 
+#include "platform/x11/X11Connection.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -8,21 +10,14 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
-#include <xcb/xcbext.h>
 // The XKB header names a structure member "explicit", a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <poll.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 // How long a request to the display may take before the display counts as not answering.
 constexpr std::chrono::milliseconds answerTimeout{3000};
@@ -33,11 +28,8 @@ constexpr xcb_keysym_t numLockSymbol = 0xff7f; // XK_Num_Lock
 constexpr uint16_t relevantModifiers =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
 template <typename T>
-using Owned = std::unique_ptr<T, FreeDeleter>;
+using Owned = X11Connection::ReplyPtr<T>;
 
 uint16_t modifierMask(HotKeyGrabber::Modifiers modifiers)
 {
@@ -64,8 +56,14 @@ struct X11HotKeyGrabber::State {
         QList<xcb_keycode_t> keyCodes; // what is grabbed now
     };
 
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = XCB_WINDOW_NONE;
+    explicit State(const QByteArray& displayName)
+        : connection(displayName, answerTimeout)
+    {
+    }
+
+    // Only its replies are waited for through it; requests are flushed with xcb_flush, since
+    // the connection's own flush would throw away the key events this grabber reads.
+    X11Connection connection;
     xcb_key_symbols_t* keySymbols = nullptr;
     uint16_t numLock = 0; // the modifier bit NumLock sets; 0 when no modifier carries it
     bool broken = false;  // the display stopped answering
@@ -80,45 +78,26 @@ struct X11HotKeyGrabber::State {
     QSet<xcb_keycode_t> down;                       // keys pressed and not yet released
     QHash<xcb_keycode_t, xcb_timestamp_t> released; // time of each key's last release
 
-    bool usable() const { return connection && !broken && !xcb_connection_has_error(connection); }
+    bool usable() const { return !broken && connection.isOpen(); }
 
-    // The answer to request `sequence`, waited for at most until `deadline`; nothing on an
-    // error or when the time runs out (the display then counts as broken).
-    void* waitForReply(unsigned int sequence, SteadyClock::time_point deadline)
+    // The answer to request `sequence`; nothing on an error or when the time runs out (the
+    // display then counts as broken).
+    template <typename Reply>
+    X11Connection::ReplyPtr<Reply> reply(unsigned int sequence)
     {
         if (!usable())
             return nullptr;
-        xcb_flush(connection);
-        const int fd = xcb_get_file_descriptor(connection);
-        while (true) {
-            void* reply = nullptr;
-            xcb_generic_error_t* error = nullptr;
-            if (xcb_poll_for_reply(connection, sequence, &reply, &error)) {
-                std::free(error);
-                return reply;
-            }
-            if (xcb_connection_has_error(connection))
-                return nullptr;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-            if (left.count() <= 0) {
-                broken = true;
-                return nullptr;
-            }
-            pollfd descriptor{fd, POLLIN, 0};
-            poll(&descriptor, 1, int(std::min<qint64>(left.count(), 50)) + 1);
-        }
-    }
-
-    template <typename Reply>
-    Owned<Reply> reply(unsigned int sequence)
-    {
-        return Owned<Reply>(static_cast<Reply*>(waitForReply(sequence, SteadyClock::now() + answerTimeout)));
+        const X11Connection::Clock::time_point deadline = connection.deadline();
+        auto answer = connection.reply<Reply>(sequence, deadline);
+        if (!answer && X11Connection::Clock::now() >= deadline)
+            broken = true;
+        return answer;
     }
 
     // A round trip: once it is answered, the errors of every earlier request have arrived.
     bool sync()
     {
-        return bool(reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection).sequence));
+        return bool(reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection.raw()).sequence));
     }
 
     // Asks the keyboard extension for detectable auto-repeat, and for word of keyboard mapping
@@ -126,21 +105,21 @@ struct X11HotKeyGrabber::State {
     // unless it asks.
     void useKeyboardExtension()
     {
-        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection.raw(), &xcb_xkb_id);
         if (!extension || !extension->present)
             return;
         auto use = reply<xcb_xkb_use_extension_reply_t>(
-            xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION).sequence);
+            xcb_xkb_use_extension(connection.raw(), XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION).sequence);
         if (!use || !use->supported)
             return;
         const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
         reply<xcb_xkb_per_client_flags_reply_t>(
-            xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0).sequence);
+            xcb_xkb_per_client_flags(connection.raw(), XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0).sequence);
 
         const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
         const uint16_t parts = XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP;
         const xcb_xkb_select_events_details_t noDetails{};
-        xcb_xkb_select_events_aux(connection, XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, &noDetails);
+        xcb_xkb_select_events_aux(connection.raw(), XCB_XKB_ID_USE_CORE_KBD, events, 0, events, parts, parts, &noDetails);
         xkbEvents = extension->first_event;
     }
 
@@ -161,11 +140,11 @@ struct X11HotKeyGrabber::State {
     {
         if (keySymbols)
             xcb_key_symbols_free(keySymbols);
-        keySymbols = xcb_key_symbols_alloc(connection);
+        keySymbols = xcb_key_symbols_alloc(connection.raw());
 
         numLock = 0;
         const QList<xcb_keycode_t> numLockCodes = keyCodes(numLockSymbol);
-        auto mapping = reply<xcb_get_modifier_mapping_reply_t>(xcb_get_modifier_mapping(connection).sequence);
+        auto mapping = reply<xcb_get_modifier_mapping_reply_t>(xcb_get_modifier_mapping(connection.raw()).sequence);
         if (!mapping)
             return;
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping.get());
@@ -194,7 +173,7 @@ struct X11HotKeyGrabber::State {
     {
         for (const xcb_keycode_t code : grab.keyCodes) {
             for (const uint16_t modifiers : variants(grab.mask))
-                xcb_ungrab_key(connection, code, root, modifiers);
+                xcb_ungrab_key(connection.raw(), code, connection.root(), modifiers);
         }
     }
 
@@ -212,8 +191,8 @@ struct X11HotKeyGrabber::State {
         QList<xcb_void_cookie_t> cookies;
         for (const xcb_keycode_t code : codes) {
             for (const uint16_t modifiers : variants(grab.mask))
-                cookies.append(xcb_grab_key_checked(connection, 0, root, modifiers, code, XCB_GRAB_MODE_ASYNC,
-                                                    XCB_GRAB_MODE_ASYNC));
+                cookies.append(xcb_grab_key_checked(connection.raw(), 0, connection.root(), modifiers, code,
+                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
         grab.keyCodes = codes;
         if (!sync()) {
@@ -224,14 +203,14 @@ struct X11HotKeyGrabber::State {
         int status = ok;
         for (const xcb_void_cookie_t cookie : cookies) {
             // Answered already: the round trip above came after these requests.
-            Owned<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
+            Owned<xcb_generic_error_t> error(xcb_request_check(connection.raw(), cookie));
             if (error && status == ok)
                 status = error->error_code;
         }
         if (status != ok) {
             ungrab(grab);
             grab.keyCodes.clear();
-            xcb_flush(connection);
+            xcb_flush(connection.raw());
         }
         return status;
     }
@@ -254,25 +233,15 @@ struct X11HotKeyGrabber::State {
         readKeyboardMapping();
         for (Grab& grab : grabs)
             grabKeys(grab);
-        xcb_flush(connection);
+        xcb_flush(connection.raw());
     }
 };
 
 X11HotKeyGrabber::X11HotKeyGrabber(const QByteArray& displayName)
-    : m_state(std::make_unique<State>())
+    : m_state(std::make_unique<State>(displayName))
 {
-    int screenNumber = 0;
-    m_state->connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(m_state->connection))
+    if (!m_state->usable())
         return;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_state->connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem) {
-        m_state->broken = true;
-        return;
-    }
-    m_state->root = screens.data->root;
     m_state->useKeyboardExtension();
     m_state->readKeyboardMapping();
 }
@@ -282,9 +251,7 @@ X11HotKeyGrabber::~X11HotKeyGrabber()
     m_state->notifier.reset();
     if (m_state->keySymbols)
         xcb_key_symbols_free(m_state->keySymbols);
-    // Closing the connection releases every grab made on it.
-    if (m_state->connection)
-        xcb_disconnect(m_state->connection);
+    // Closing the connection (with the state) releases every grab made on it.
 }
 
 bool X11HotKeyGrabber::isOpen() const
@@ -297,7 +264,7 @@ int X11HotKeyGrabber::installPressHandler(PressHandler handler)
     if (!isOpen())
         return noDisplay;
     if (!m_state->notifier) {
-        m_state->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_state->connection),
+        m_state->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_state->connection.raw()),
                                                               QSocketNotifier::Read);
         QObject::connect(m_state->notifier.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
     }
@@ -328,7 +295,7 @@ void X11HotKeyGrabber::unregisterAll()
     if (m_state->usable()) {
         for (const State::Grab& grab : std::as_const(m_state->grabs))
             m_state->ungrab(grab);
-        xcb_flush(m_state->connection);
+        xcb_flush(m_state->connection.raw());
     }
     m_state->grabs.clear();
     m_state->down.clear();
@@ -358,9 +325,7 @@ void X11HotKeyGrabber::readEventsSoon()
 void X11HotKeyGrabber::readEvents()
 {
     State& state = *m_state;
-    if (!state.connection)
-        return;
-    while (xcb_generic_event_t* raw = xcb_poll_for_event(state.connection)) {
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(state.connection.raw())) {
         Owned<xcb_generic_event_t> event(raw);
         switch (event->response_type & 0x7f) {
         case XCB_KEY_PRESS: {
@@ -393,6 +358,6 @@ void X11HotKeyGrabber::readEvents()
         }
     }
     // A display that went away would keep the socket readable for ever.
-    if (xcb_connection_has_error(state.connection) && state.notifier)
+    if (xcb_connection_has_error(state.connection.raw()) && state.notifier)
         state.notifier->setEnabled(false);
 }
