@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "devtools/SelfTests.h"
+#include "devtools/Snapshots.h"
 #include "modes/Layout.h"
 #include "modes/Mode.h"
 #include "modes/ModeStore.h"
@@ -294,6 +295,7 @@ AppDelegate& AppDelegate::shared()
     static AppDelegate* delegate = [] {
         Launch launch;
         launch.selfTests = [] { return SelfTests::runIfRequested(); };
+        launch.snapshots = [] { return Snapshots::runIfRequested(); };
         launch.relocate = [] { return Relocate::forThisProgram().offerIfNeeded(); };
         launch.writeDiagnostics = [] { AccessWatcher::writeDiagnostics(); };
         launch.registerHotKeys = [] {
