@@ -5,35 +5,18 @@
 // frames are read from outside through xwininfo. The program's widgets (banner, windows) live on
 // the test program's shared display, where its QApplication runs on xcb.
 
-#include "support/PrivateDesktop.h"
+#include "support/DesktopTestKit.h"
+#include "support/X11CommandStack.h"
 #include "support/X11DesktopDriver.h"
 
-#include "modes/Focus.h"
 #include "modes/Layout.h"
-#include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowEngine.h"
-#include "modes/WindowService.h"
-#include "platform/AppCatalog.h"
-#include "platform/Clock.h"
-#include "platform/DesktopEntries.h"
-#include "platform/DesktopPicture.h"
-#include "platform/Preferences.h"
-#include "platform/ShortcutsFolder.h"
-#include "platform/ThreadWorkQueues.h"
 #include "platform/x11/X11HotKeyGrabber.h"
-#include "services/ProblemReport.h"
 #include "shell/AppActions.h"
-#include "shell/AutoSwitch.h"
-#include "shell/DiagnosticLog.h"
-#include "shell/HUD.h"
 #include "shell/HotKeys.h"
-#include "shell/WindowHost.h"
-#include "ui/InstalledAppCache.h"
 #include "ui/Palette.h"
 #include "ui/PaletteView.h"
-
-#include "support/DesktopTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +26,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
@@ -79,8 +61,13 @@ ScreenList qtScreens()
     return list;
 }
 
-class HotKeyCommandsTest : public ::testing::Test {
+class HotKeyCommandsTest : public ::testing::Test, protected X11CommandStack {
 protected:
+    HotKeyCommandsTest()
+        : X11CommandStack(PrivateDesktop::Options{true, screenSize}, QStringLiteral("data"))
+    {
+    }
+
     void SetUp() override
     {
         PrivateDesktop::widgetApplication();
@@ -92,26 +79,10 @@ protected:
         }, 10000);
         ASSERT_EQ(screens.screens.size(), 1);
 
-        driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const DesktopEntries>(QStringList()));
-        mainDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
-        engineDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
-        queues = std::make_unique<ThreadWorkQueues>();
-        engine = std::make_unique<WindowEngine>(*mainDesktop, *engineDesktop, catalog, *queues, log, preferences,
-                                                [](const QString&) {});
-        windows = std::make_unique<WindowService>(*mainDesktop);
-        store = std::make_unique<ModeStore>(folder.filePath(QStringLiteral("modes.json")), preferences,
-                                            Clock::system(), *windows);
-        focus = std::make_unique<Focus>(*mainDesktop, picture, preferences);
-        autoSwitch = std::make_unique<AutoSwitch>(Clock::system(), *queues, 1);
-        hud = std::make_unique<HUD>(*queues, Clock::system(), preferences, [this] { return screens; });
-        actions = std::make_unique<AppActions>(
-            AppActions::Services{*mainDesktop, *engine, *windows, *store, *focus, extras, *autoSwitch, *hud, host,
-                                 log, problems, preferences, *queues, installed},
-            AppActions::Hooks{[] {}, [](const QString&, const QString&) {},
-                              [](const QList<WindowSnapshot>&, AppActions::SaveHandler, std::function<void()>) {
-                                  return std::make_unique<QWidget>();
-                              }});
-        actions->setOnboardingHook([this] { ++onboardingShown; });
+        start(AppActions::Hooks{[] {}, [](const QString&, const QString&) {},
+                                [](const QList<WindowSnapshot>&, AppActions::SaveHandler, std::function<void()>) {
+                                    return std::make_unique<QWidget>();
+                                }});
 
         grabber = std::make_unique<X11HotKeyGrabber>(display.displayName());
         ASSERT_TRUE(grabber->isOpen());
@@ -123,10 +94,7 @@ protected:
     {
         keys.reset();
         grabber.reset();
-        // The worker stops before the engine its tasks refer to goes away.
-        queues.reset();
-        actions.reset();
-        engine.reset();
+        stop();
         for (const Client& client : clients)
             driver->stopApp(client.app);
     }
@@ -240,31 +208,6 @@ protected:
         return pumpUntil([&] { return countLines(pressed) > before && actions->pendingPresses() == 0; });
     }
 
-    PrivateDesktop display{PrivateDesktop::Options{true, screenSize}};
-    ScreenList screens;
-    QTemporaryDir folder;
-    DiagnosticLog log{folder.filePath(QStringLiteral("data")), Clock::system()};
-    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-    NothingInstalled catalog;
-    NoPicture picture;
-    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")), [](const QString&) { return QStringList(); }};
-    ModeExtras extras{shortcuts, [](const QUrl&) { return true; }};
-    WindowHost host;
-    ProblemReport problems{Clock::system(), preferences};
-    InstalledAppCache installed{catalog};
-    int onboardingShown = 0;
-
-    std::unique_ptr<X11DesktopDriver> driver;
-    std::unique_ptr<PrivateDisplayDesktop> mainDesktop;
-    std::unique_ptr<PrivateDisplayDesktop> engineDesktop;
-    std::unique_ptr<ThreadWorkQueues> queues;
-    std::unique_ptr<WindowEngine> engine;
-    std::unique_ptr<WindowService> windows;
-    std::unique_ptr<ModeStore> store;
-    std::unique_ptr<Focus> focus;
-    std::unique_ptr<AutoSwitch> autoSwitch;
-    std::unique_ptr<HUD> hud;
-    std::unique_ptr<AppActions> actions;
     std::unique_ptr<X11HotKeyGrabber> grabber;
     std::unique_ptr<HotKeys> keys;
     QList<Client> clients;

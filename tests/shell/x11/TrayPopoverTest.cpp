@@ -5,30 +5,16 @@
 // test clients on the same display; their frames are read from outside through xwininfo.
 
 #include "support/DesktopTestKit.h"
-#include "support/PrivateDesktop.h"
+#include "support/X11CommandStack.h"
 #include "support/X11DesktopDriver.h"
 
-#include "modes/Focus.h"
 #include "modes/Layout.h"
-#include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowEngine.h"
-#include "modes/WindowService.h"
-#include "platform/Clock.h"
-#include "platform/DesktopEntries.h"
-#include "platform/Preferences.h"
-#include "platform/ShortcutsFolder.h"
-#include "platform/ThreadWorkQueues.h"
-#include "services/ProblemReport.h"
 #include "shell/AccessWatcher.h"
 #include "shell/AppActions.h"
 #include "shell/AppDelegate.h"
-#include "shell/AutoSwitch.h"
-#include "shell/DiagnosticLog.h"
-#include "shell/HUD.h"
 #include "shell/StatusPopover.h"
-#include "shell/WindowHost.h"
-#include "ui/InstalledAppCache.h"
 #include "ui/ModeButton.h"
 #include "ui/PopoverView.h"
 #include "ui/SnapButton.h"
@@ -40,7 +26,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdlib>
@@ -122,8 +107,13 @@ QWidget* trayIconWindow()
     return nullptr;
 }
 
-class TrayPopoverTest : public ::testing::Test {
+class TrayPopoverTest : public ::testing::Test, protected X11CommandStack {
 protected:
+    TrayPopoverTest()
+        : X11CommandStack(PrivateDesktop::shared())
+    {
+    }
+
     // One panel for the whole suite; it holds no state between the tests but the icons that
     // come and go with each test's delegate.
     static void SetUpTestSuite()
@@ -176,24 +166,9 @@ protected:
         }, 10000));
         preferences.setBool(AppActions::onboardedPreference, true);
 
-        driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const DesktopEntries>(QStringList()));
-        mainDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
-        engineDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
-        queues = std::make_unique<ThreadWorkQueues>();
-        engine = std::make_unique<WindowEngine>(*mainDesktop, *engineDesktop, catalog, *queues, log, preferences,
-                                                [](const QString&) {});
-        windows = std::make_unique<WindowService>(*mainDesktop);
-        store = std::make_unique<ModeStore>(folder.filePath(QStringLiteral("modes.json")), preferences,
-                                            Clock::system(), *windows);
-        focus = std::make_unique<Focus>(*mainDesktop, picture, preferences);
-        autoSwitch = std::make_unique<AutoSwitch>(Clock::system(), *queues, 1);
-        hud = std::make_unique<HUD>(*queues, Clock::system(), preferences, [this] { return screens; });
+        startServices();
         access = std::make_unique<AccessWatcher>(*mainDesktop, *queues);
-        actions = std::make_unique<AppActions>(
-            AppActions::Services{*mainDesktop, *engine, *windows, *store, *focus, extras, *autoSwitch, *hud, host,
-                                 log, problems, preferences, *queues, installed},
-            AppActions::Hooks{});
-        actions->setOnboardingHook([this] { ++onboardingShown; });
+        startActions(AppActions::Hooks{});
 
         AppDelegate::PopoverContent content;
         content.build = [this](std::function<void()> close) {
@@ -227,10 +202,7 @@ protected:
     void TearDown() override
     {
         delegate.reset();
-        // The worker stops before the engine its tasks refer to goes away.
-        queues.reset();
-        actions.reset();
-        engine.reset();
+        stop();
         for (const Client& client : clients)
             driver->stopApp(client.app);
         // Let the panel take the icon out before the next test embeds a new one.
@@ -321,36 +293,12 @@ protected:
     static inline QProcess* trayer = nullptr;
     static inline QString trayProblem;
 
-    PrivateDesktop& display = PrivateDesktop::shared();
-    ScreenList screens;
-    QTemporaryDir folder;
-    DiagnosticLog log{folder.path(), Clock::system()};
-    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-    NothingInstalled catalog;
-    NoPicture picture;
-    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")), [](const QString&) { return QStringList(); }};
-    ModeExtras extras{shortcuts, [](const QUrl&) { return true; }};
-    WindowHost host;
-    ProblemReport problems{Clock::system(), preferences};
-    InstalledAppCache installed{catalog};
-    int onboardingShown = 0;
     int popoverShows = 0;
     ShowCounter showCounter{popoverShows};
     QRect icon;
     QList<Client> clients;
 
-    std::unique_ptr<X11DesktopDriver> driver;
-    std::unique_ptr<PrivateDisplayDesktop> mainDesktop;
-    std::unique_ptr<PrivateDisplayDesktop> engineDesktop;
-    std::unique_ptr<ThreadWorkQueues> queues;
-    std::unique_ptr<WindowEngine> engine;
-    std::unique_ptr<WindowService> windows;
-    std::unique_ptr<ModeStore> store;
-    std::unique_ptr<Focus> focus;
-    std::unique_ptr<AutoSwitch> autoSwitch;
-    std::unique_ptr<HUD> hud;
     std::unique_ptr<AccessWatcher> access;
-    std::unique_ptr<AppActions> actions;
     std::unique_ptr<AppDelegate> delegate;
 };
 

@@ -4,38 +4,20 @@
 // 1920 x 1080 Xvfb with openbox of their own; the program's widgets (banner, save window) live on
 // the test program's shared display, where its QApplication runs on xcb.
 
-#include "support/PrivateDesktop.h"
+#include "support/DesktopTestKit.h"
+#include "support/X11CommandStack.h"
 #include "support/X11DesktopDriver.h"
 
-#include "modes/Focus.h"
-#include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowEngine.h"
-#include "modes/WindowService.h"
-#include "platform/AppCatalog.h"
-#include "platform/Clock.h"
-#include "platform/DesktopEntries.h"
-#include "platform/DesktopPicture.h"
-#include "platform/Preferences.h"
-#include "platform/ShortcutsFolder.h"
-#include "platform/ThreadWorkQueues.h"
-#include "services/ProblemReport.h"
 #include "shell/AppActions.h"
-#include "shell/AutoSwitch.h"
-#include "shell/DiagnosticLog.h"
-#include "shell/HUD.h"
-#include "shell/WindowHost.h"
-#include "ui/InstalledAppCache.h"
 #include "ui/SaveModel.h"
-
-#include "support/DesktopTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
@@ -48,8 +30,13 @@ namespace {
 constexpr QSize screenSize{1920, 1080};
 
 
-class X11CommandsTest : public ::testing::Test {
+class X11CommandsTest : public ::testing::Test, protected X11CommandStack {
 protected:
+    X11CommandsTest()
+        : X11CommandStack(PrivateDesktop::Options{true, screenSize})
+    {
+    }
+
     void SetUp() override
     {
         PrivateDesktop::widgetApplication();
@@ -61,38 +48,18 @@ protected:
         }, 10000);
         ASSERT_EQ(screens.screens.size(), 1);
 
-        driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const DesktopEntries>(QStringList()));
-        mainDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
-        engineDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
-        queues = std::make_unique<ThreadWorkQueues>();
-        engine = std::make_unique<WindowEngine>(*mainDesktop, *engineDesktop, catalog, *queues, log, preferences,
-                                                [](const QString&) {});
-        windows = std::make_unique<WindowService>(*mainDesktop);
-        store = std::make_unique<ModeStore>(folder.filePath(QStringLiteral("modes.json")), preferences,
-                                            Clock::system(), *windows);
-        focus = std::make_unique<Focus>(*mainDesktop, picture, preferences);
-        autoSwitch = std::make_unique<AutoSwitch>(Clock::system(), *queues, 1);
-        hud = std::make_unique<HUD>(*queues, Clock::system(), preferences, [this] { return screens; });
-
         const AppActions::SaveWindowFactory saveWindow =
             [this](const QList<WindowSnapshot>& captured, AppActions::SaveHandler onSave, std::function<void()>) {
                 saveModel = std::make_shared<SaveModel>(captured, [](const QString&) { return QIcon(); });
                 saveHandler = std::move(onSave);
                 return std::make_unique<QWidget>();
             };
-        actions = std::make_unique<AppActions>(
-            AppActions::Services{*mainDesktop, *engine, *windows, *store, *focus, extras, *autoSwitch, *hud, host,
-                                 log, problems, preferences, *queues, installed},
-            AppActions::Hooks{[] {}, [](const QString&, const QString&) {}, saveWindow});
-        actions->setOnboardingHook([this] { ++onboardingShown; });
+        start(AppActions::Hooks{[] {}, [](const QString&, const QString&) {}, saveWindow});
     }
 
     void TearDown() override
     {
-        // The worker stops before the engine its tasks refer to goes away.
-        queues.reset();
-        actions.reset();
-        engine.reset();
+        stop();
         host.close(AppActions::saveWindowID);
     }
 
@@ -126,32 +93,6 @@ protected:
                 << when << ": window " << k << " at " << describe(actual) << ", expected " << describe(targets[k]);
         }
     }
-
-    PrivateDesktop display{PrivateDesktop::Options{true, screenSize}};
-    ScreenList screens;
-    QTemporaryDir folder;
-    DiagnosticLog log{folder.path(), Clock::system()};
-    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-    NothingInstalled catalog;
-    NoPicture picture;
-    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")), [](const QString&) { return QStringList(); }};
-    ModeExtras extras{shortcuts, [](const QUrl&) { return true; }};
-    WindowHost host;
-    ProblemReport problems{Clock::system(), preferences};
-    InstalledAppCache installed{catalog};
-    int onboardingShown = 0;
-
-    std::unique_ptr<X11DesktopDriver> driver;
-    std::unique_ptr<PrivateDisplayDesktop> mainDesktop;
-    std::unique_ptr<PrivateDisplayDesktop> engineDesktop;
-    std::unique_ptr<ThreadWorkQueues> queues;
-    std::unique_ptr<WindowEngine> engine;
-    std::unique_ptr<WindowService> windows;
-    std::unique_ptr<ModeStore> store;
-    std::unique_ptr<Focus> focus;
-    std::unique_ptr<AutoSwitch> autoSwitch;
-    std::unique_ptr<HUD> hud;
-    std::unique_ptr<AppActions> actions;
 
     std::shared_ptr<SaveModel> saveModel;
     AppActions::SaveHandler saveHandler;
