@@ -306,7 +306,8 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
         names.insert(mode.name);
         // A picture is kept only when it is a file on this machine; a relative path would
         // depend on the program's working folder.
-        if (mode.wallpaper && !(QFileInfo(*mode.wallpaper).isAbsolute() && QFileInfo::exists(*mode.wallpaper)))
+        if (mode.wallpaper && (mode.wallpaper->contains(QChar(0)) || !QFileInfo(*mode.wallpaper).isAbsolute()
+                               || !QFileInfo::exists(*mode.wallpaper)))
             mode.wallpaper.reset();
         // Open items are kept as the mode editor keeps them, so an item accepted here is
         // exactly the item opened at a switch.

@@ -465,6 +465,9 @@ TEST_F(ModeTransferTest, PicturesItemsAndShortcutsAreCheckedOnTheWayIn)
         {"a relative picture path is dropped",
          [](Mode& m) { m.wallpaper = QStringLiteral("here.png"); }, [](Mode& m) { m.wallpaper.reset(); }},
         {"an existing picture is kept", [&](Mode& m) { m.wallpaper = picture; }, [](Mode&) {}},
+        {"a picture path cut short by a NUL is dropped",
+         [&](Mode& m) { m.wallpaper = picture + QChar(0) + QStringLiteral("ignored"); },
+         [](Mode& m) { m.wallpaper.reset(); }},
         {"open items filtered and kept in their normal form",
          [&](Mode& m) {
              m.openItems = QStringList{QStringLiteral("  https://example.com/a?b=1 "), QStringLiteral("/no/such/file"),

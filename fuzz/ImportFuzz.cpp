@@ -1,0 +1,118 @@
+// Feeds arbitrary bytes to the transfer file's decoder and, through a file, to the import
+// into a scratch mode store. Any crash, sanitizer report or broken promise below is a finding:
+//  - whatever the decoder accepts, the encoder writes back into bytes that decode to the same;
+//  - a refused import leaves the store exactly as it was;
+//  - an accepted one appends between 1 and 100 modes with fresh ids and names unique in the list.
+#include "modes/ModeStore.h"
+#include "modes/ModeTransfer.h"
+#include "modes/WindowService.h"
+#include "platform/Preferences.h"
+#include "platform/sim/FakeClock.h"
+#include "platform/sim/SimDesktop.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void require(bool condition, const char* promise)
+{
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", promise);
+        std::abort();
+    }
+}
+
+Mode startingMode(const QString& name)
+{
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = name;
+    mode.windows = {WindowSnapshot{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), QString(), 0, 0, 0,
+                                   800, 600}};
+    return mode;
+}
+
+// A data folder of its own with a store that starts every run with the same two modes.
+struct Scratch {
+    Scratch()
+    {
+        require(dir.isValid(), "a temporary folder");
+        store = std::make_unique<ModeStore>(dir.filePath(QStringLiteral("Quorvant/modes.json")), preferences, clock, windows);
+        transfer = std::make_unique<ModeTransfer>(
+            *store, [](const QString&, const QString&) {}, [](const QString&, const QString&) {},
+            [](const QString&, const QString&) { return QString(); }, [] { return QString(); });
+        starting = {startingMode(QStringLiteral("Work")), startingMode(QStringLiteral("Work 2"))};
+        store->setModes(starting);
+    }
+
+    int argc = 1;
+    char name[8] = "fuzzer";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    QTemporaryDir dir;
+    FakeClock clock;
+    SimDesktop sim{clock};
+    WindowService windows{sim};
+    Preferences preferences{dir.filePath(QStringLiteral("preferences.json"))};
+    std::unique_ptr<ModeStore> store;
+    std::unique_ptr<ModeTransfer> transfer;
+    QList<Mode> starting;
+};
+
+Scratch& scratch()
+{
+    static Scratch instance;
+    return instance;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Scratch& s = scratch();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    if (const std::optional<QList<Mode>> modes = ModeTransfer::decode(bytes)) {
+        require(!modes->isEmpty(), "a decoded file has modes");
+        require(ModeTransfer::decode(ModeTransfer::encode(*modes)) == modes, "encoded modes decode to the same");
+    }
+
+    const QString path = s.dir.filePath(QStringLiteral("input.quorvant"));
+    {
+        // A new file each time: truncating one that has data waits for the disk on ext4.
+        QFile::remove(path);
+        QFile file(path);
+        require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
+                "the input file is written");
+    }
+    const std::optional<int> added = s.transfer->importFile(path);
+    const QList<Mode>& now = s.store->modes();
+    if (!added) {
+        require(s.transfer->lastError() != ModeTransfer::Error::none, "a refusal has a reason");
+        require(now == s.starting, "a refused import changes nothing");
+        return 0;
+    }
+    require(*added >= 1 && *added <= ModeTransfer::maxModes, "between 1 and 100 modes added");
+    require(now.size() == s.starting.size() + *added, "the added modes are appended");
+    require(now.mid(0, s.starting.size()) == s.starting, "the modes before stay as they were");
+    QSet<QString> names;
+    QSet<QUuid> ids;
+    for (const Mode& mode : now) {
+        names.insert(mode.name);
+        ids.insert(mode.id);
+        require(!mode.windows.isEmpty(), "every added mode has windows");
+    }
+    require(names.size() == now.size(), "names are unique");
+    require(ids.size() == now.size(), "ids are fresh");
+    s.store->setModes(s.starting);
+    return 0;
+}
