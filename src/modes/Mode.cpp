@@ -126,10 +126,10 @@ std::optional<Mode> Mode::fromJson(const QJsonValue& json, QString* error)
     auto fail = [&](const QString& reason) { fields.fail(reason); };
     auto readWindows = [&](const QJsonArray& array, const QString& what) {
         QString reason;
-        std::optional<QList<WindowSnapshot>> windows = recordsFromJson<WindowSnapshot>(array, what, &reason);
-        if (!windows)
+        std::optional<QList<WindowSnapshot>> read = recordsFromJson<WindowSnapshot>(array, what, &reason);
+        if (!read)
             fail(reason);
-        return windows.value_or(QList<WindowSnapshot>());
+        return read.value_or(QList<WindowSnapshot>());
     };
 
     const QString idString = fields.text(QLatin1StringView("id"));
