@@ -16,30 +16,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "BenchFigures.h"
+
 namespace {
 
 constexpr int processes = 8;
 constexpr int windowsPerProcess = 5;
 
-struct Figures {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Figures summarize(std::vector<double> samples)
+QString line(const char* what, const BenchFigures& f)
 {
-    std::sort(samples.begin(), samples.end());
-    return {samples.front(), samples[samples.size() / 2], samples.back()};
-}
-
-QString line(const char* what, const Figures& f)
-{
-    return QStringLiteral("%1  min %2 ms  median %3 ms  max %4 ms")
-        .arg(QString::fromLatin1(what), -22)
-        .arg(f.min, 0, 'f', 3)
-        .arg(f.median, 0, 'f', 3)
-        .arg(f.max, 0, 'f', 3);
+    return figuresLine(what, f, 22, 3);
 }
 
 } // namespace
@@ -102,8 +88,8 @@ int main(int argc, char** argv)
         wmctrlMs.push_back(timer.nsecsElapsed() / 1e6);
     }
 
-    const Figures capture = summarize(captureMs);
-    const Figures wm = summarize(wmctrlMs);
+    const BenchFigures capture = summarize(captureMs);
+    const BenchFigures wm = summarize(wmctrlMs);
     out << rounds << " rounds, alternating\n";
     out << line("visible apps only", summarize(appsMs)) << "\n";
     out << line("capture (apps + windows)", capture) << "\n";

@@ -50,6 +50,8 @@
 #include <memory>
 #include <vector>
 
+#include "BenchFigures.h"
+
 namespace {
 
 constexpr int processes = 2;
@@ -64,25 +66,9 @@ qint64 nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
 }
 
-struct Figures {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Figures summarize(std::vector<double> samples)
+QString line(const char* what, const BenchFigures& f)
 {
-    std::sort(samples.begin(), samples.end());
-    return {samples.front(), samples[samples.size() / 2], samples.back()};
-}
-
-QString line(const char* what, const Figures& f)
-{
-    return QStringLiteral("%1  min %2 ms  median %3 ms  max %4 ms")
-        .arg(QString::fromLatin1(what), -40)
-        .arg(f.min, 0, 'f', 2)
-        .arg(f.median, 0, 'f', 2)
-        .arg(f.max, 0, 'f', 2);
+    return figuresLine(what, f, 40, 2);
 }
 
 class NothingInstalled final : public AppCatalog {

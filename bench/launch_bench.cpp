@@ -29,32 +29,16 @@
 #include <optional>
 #include <vector>
 
+#include "BenchFigures.h"
+
 namespace {
 
 constexpr int giveUpMs = 20000;
 constexpr int settleMs = 1000;
 
-struct Figures {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Figures summarize(std::vector<double> samples)
+QString line(const char* what, const BenchFigures& f, const char* unit, int decimals)
 {
-    std::sort(samples.begin(), samples.end());
-    return {samples.front(), samples[samples.size() / 2], samples.back()};
-}
-
-QString line(const char* what, const Figures& f, const char* unit, int decimals)
-{
-    const QString u = QString::fromLatin1(unit);
-    return QStringLiteral("%1  min %2 %5  median %3 %5  max %4 %5")
-        .arg(QString::fromLatin1(what), -30)
-        .arg(f.min, 0, 'f', decimals)
-        .arg(f.median, 0, 'f', decimals)
-        .arg(f.max, 0, 'f', decimals)
-        .arg(u);
+    return figuresLine(what, f, 30, decimals, unit);
 }
 
 // VmRSS of a process in KiB; nothing when it cannot be read (the process is gone).

@@ -35,6 +35,8 @@
 #include <memory>
 #include <vector>
 
+#include "BenchFigures.h"
+
 namespace {
 
 constexpr int processes = 4;
@@ -42,25 +44,9 @@ constexpr int windowsPerProcess = 5;
 constexpr QSize screenSize{1920, 1080};
 constexpr int giveUpMs = 20000;
 
-struct Figures {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Figures summarize(std::vector<double> samples)
+QString line(const char* what, const BenchFigures& f)
 {
-    std::sort(samples.begin(), samples.end());
-    return {samples.front(), samples[samples.size() / 2], samples.back()};
-}
-
-QString line(const char* what, const Figures& f)
-{
-    return QStringLiteral("%1  min %2 ms  median %3 ms  max %4 ms")
-        .arg(QString::fromLatin1(what), -32)
-        .arg(f.min, 0, 'f', 2)
-        .arg(f.median, 0, 'f', 2)
-        .arg(f.max, 0, 'f', 2);
+    return figuresLine(what, f, 32, 2);
 }
 
 double cpuMs()
@@ -281,8 +267,8 @@ int main(int argc, char** argv)
         out << "no round finished\n";
         return 1;
     }
-    const Figures switched = summarize(engineMs);
-    const Figures direct = summarize(directMs);
+    const BenchFigures switched = summarize(engineMs);
+    const BenchFigures direct = summarize(directMs);
     out << rounds << " rounds, alternating, " << expected << " windows moved each time\n";
     out << line("switch (apply until read back)", switched) << "\n";
     out << line("direct _NET_MOVERESIZE loop", direct) << "\n";
