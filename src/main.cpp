@@ -1,6 +1,8 @@
 // Quorvant's entry point: a tray utility with no main window. The delegate exists before the
 // event loop starts; its launch runs once the loop is running.
 
+#include "devtools/SelfTests.h"
+#include "devtools/Snapshots.h"
 #include "platform/Clock.h"
 #include "platform/SingleInstance.h"
 #include "shell/AppDelegate.h"
@@ -22,10 +24,12 @@ int main(int argc, char** argv)
     // A copy started by a restart waits here until the old one has quit.
     Relaunch::waitIfRelaunched(Clock::system());
 
-    // One instance per user: a later start hands its files to the running one and ends.
+    // One instance per user: a later start hands its files to the running one and ends. A
+    // developer run that ends by itself (a check, the screen snapshots) works beside it.
     const QStringList files = AppDelegate::fileArguments(QApplication::arguments());
     SingleInstance instance;
-    if (!instance.claim())
+    const bool developerRun = SelfTests::stopsLaunch() || Snapshots::requested();
+    if (!developerRun && !instance.claim())
         return instance.handOver(files) ? 0 : 1;
 
     const Translations translations;

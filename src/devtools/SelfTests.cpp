@@ -116,6 +116,11 @@ QString SelfTests::layoutOkLine()
     return QStringLiteral("LAYOUT CHECK OK: 13 templates × 1–9 windows × 4 gaps × 2 screens");
 }
 
+bool SelfTests::stopsLaunch()
+{
+    return isSet("QUORVANT_LAYOUT_CHECK") || isSet("QUORVANT_POPOVER_SNAP_TEST");
+}
+
 bool SelfTests::runIfRequested()
 {
     if (isSet("QUORVANT_LAYOUT_CHECK")) {

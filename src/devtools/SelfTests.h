@@ -15,6 +15,9 @@ class SelfTests {
 public:
     // True when the launch must stop here (the process then ends by itself).
     static bool runIfRequested();
+    // Whether a switch that ends the process is set: such a run works beside a running
+    // instance instead of handing over to it.
+    static bool stopsLaunch();
 
     // The layout check's problem lines; empty when every check passed.
     static QStringList layoutProblems();

@@ -151,9 +151,14 @@ void Snapshots::render(QWidget& view, const QString& fileName, const QString& fo
     file.commit();
 }
 
+bool Snapshots::requested()
+{
+    return qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR");
+}
+
 bool Snapshots::runIfRequested()
 {
-    if (!qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR"))
+    if (!requested())
         return false;
     const QString folder = qEnvironmentVariable("QUORVANT_SNAPSHOT_DIR");
 

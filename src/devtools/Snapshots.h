@@ -19,6 +19,8 @@ public:
     // False at once, having touched nothing (no service is created), without the variable;
     // otherwise performs the run and returns true, and the caller ends the application.
     static bool runIfRequested();
+    // Whether the run is asked for (the variable is present, whatever its value).
+    static bool requested();
 
     // "Coding", "Meeting" and "Desain" with fresh identifiers at every call; the windows'
     // frames are fractions of the area the screens cover now (ScreenSpace::bounds()).

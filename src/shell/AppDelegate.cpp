@@ -145,8 +145,9 @@ void AppDelegate::applicationDidFinishLaunching()
             updateMenuBarTitle();
         });
     };
-    connect(&m_services.store, &ModeStore::lastAppliedChanged, this, postTitleUpdate);
-    connect(&m_services.store, &ModeStore::modesChanged, this, postTitleUpdate);
+    ModeStore& store = m_services.store();
+    connect(&store, &ModeStore::lastAppliedChanged, this, postTitleUpdate);
+    connect(&store, &ModeStore::modesChanged, this, postTitleUpdate);
     postTitleUpdate();
 
     if (m_launch.checkForUpdates)
@@ -204,10 +205,11 @@ void AppDelegate::updateMenuBarTitle()
 {
     if (!m_statusItem)
         return;
-    const std::optional<QUuid> active = m_services.store.lastApplied();
+    const ModeStore& store = m_services.store();
+    const std::optional<QUuid> active = store.lastApplied();
     const Mode* found = nullptr;
     if (active) {
-        for (const Mode& mode : m_services.store.modes()) {
+        for (const Mode& mode : store.modes()) {
             if (mode.id == *active) {
                 found = &mode;
                 break;
@@ -318,6 +320,9 @@ AppDelegate& AppDelegate::shared()
 
         PopoverContent content;
         content.build = [](std::function<void()> close) {
+            // The permission explanation is the welcome guide's.
+            QObject::connect(&AccessWatcher::shared(), &AccessWatcher::explanationRequested, qApp,
+                             [] { AppActions::shared().showOnboarding(); });
             return std::make_unique<PopoverView>(ModeStore::shared(), AccessWatcher::shared(), PopoverView::appActions(),
                                                  PopoverView::liveSources(), std::move(close));
         };
@@ -325,14 +330,10 @@ AppDelegate& AppDelegate::shared()
             if (auto* view = dynamic_cast<PopoverView*>(&widget))
                 view->refresh();
         };
-        auto* created = new AppDelegate(Services{ModeStore::shared(), Preferences::shared(), WindowHost::shared(),
+        return new AppDelegate(Services{[]() -> ModeStore& { return ModeStore::shared(); }, Preferences::shared(), WindowHost::shared(),
                                                  Desktop::shared(), DiagnosticLog::shared(),
                                                  [](const AppHandle& app) { AppActions::shared().setLastFrontApp(app); }},
                                         std::move(launch), std::move(content));
-        // The permission explanation is the welcome guide's.
-        QObject::connect(&AccessWatcher::shared(), &AccessWatcher::explanationRequested, created,
-                         [] { AppActions::shared().showOnboarding(); });
-        return created;
     }();
     return *delegate;
 }

@@ -76,7 +76,9 @@ public:
     };
 
     struct Services {
-        ModeStore& store;
+        // Reached only once the launch has passed the developer switches, which must find the
+        // mode list unread (a snapshot run turns its saving off before it is loaded).
+        std::function<ModeStore&()> store;
         Preferences& preferences;
         WindowHost& host;
         Desktop& desktop;

@@ -107,7 +107,7 @@ protected:
         };
         content.refresh = [this](QWidget&) { ++refreshes; };
         return std::make_unique<AppDelegate>(
-            AppDelegate::Services{store, preferences, host, sim, log,
+            AppDelegate::Services{[this]() -> ModeStore& { return store; }, preferences, host, sim, log,
                                   [this](const AppHandle& app) { lastFrontApp = app; }},
             recordingLaunch(), std::move(content));
     }

@@ -185,7 +185,7 @@ protected:
                 view->refresh();
         };
         delegate = std::make_unique<AppDelegate>(
-            AppDelegate::Services{*store, preferences, host, *mainDesktop, log,
+            AppDelegate::Services{[this]() -> ModeStore& { return *store; }, preferences, host, *mainDesktop, log,
                                   [this](const AppHandle& app) { actions->setLastFrontApp(app); }},
             AppDelegate::Launch{}, std::move(content));
         delegate->applicationDidFinishLaunching();
