@@ -7,6 +7,7 @@
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
 #include "ui/ScreenSpace.h"
+#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,6 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Where rendered pictures go for people to look at: $QUORVANT_ARTEFACTS_DIR, else the build
-// tree's artefacts folder.
-QString artefactsDir()
-{
-    QString dir = qEnvironmentVariable("QUORVANT_ARTEFACTS_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral(QUORVANT_ARTEFACTS_DIR);
-    dir = QDir(dir).filePath(QStringLiteral("snapshots"));
-    QDir().mkpath(dir);
-    return dir;
 }
 
 bool writeAll(const QString& path, const QByteArray& bytes)

@@ -11,6 +11,7 @@
 #include "ui/Callout.h"
 #include "ui/OnboardingView.h"
 #include "ui/StepRow.h"
+#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -244,35 +245,6 @@ TEST_F(Onboarding, HotKeyTextsNameTheModifierSetInForce)
 }
 
 // --- Rendered pictures for people to look at ------------------------------------------
-
-std::string schemeName(const ::testing::TestParamInfo<Appearance::Scheme>& param)
-{
-    return param.param == Appearance::Scheme::dark ? "dark" : "light";
-}
-
-QString artefactsDir()
-{
-    QString dir = qEnvironmentVariable("QUORVANT_ARTEFACTS_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral(QUORVANT_ARTEFACTS_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QImage render(QWidget& content, Appearance::Scheme scheme)
-{
-    QWidget sheet;
-    Appearance::apply(sheet, scheme);
-    auto* layout = new QVBoxLayout(&sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(&content);
-    sheet.show();
-    layout->activate();
-    const QImage image = sheet.grab().toImage();
-    content.setParent(nullptr);
-    return image;
-}
 
 class OnboardingRender : public Onboarding, public ::testing::WithParamInterface<Appearance::Scheme> {};
 

@@ -12,6 +12,7 @@
 #include "ui/PaletteModel.h"
 #include "ui/PaletteRow.h"
 #include "ui/PaletteView.h"
+#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QString artefactsDir()
-{
-    QString dir = qEnvironmentVariable("QUORVANT_ARTEFACTS_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral(QUORVANT_ARTEFACTS_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 Mode mode(const QString& name, std::optional<QString> symbol = std::nullopt,
           std::optional<LayoutTemplate> layoutTemplate = std::nullopt)
@@ -450,11 +442,6 @@ TEST_P(PaletteRender, WritesTheSwitcher)
     const QString nonePath = QDir(artefactsDir()).filePath(
         GetParam() == Appearance::Scheme::dark ? QStringLiteral("palette-none-dark.png") : QStringLiteral("palette-none-light.png"));
     EXPECT_TRUE(render(none).save(nonePath)) << nonePath.toStdString();
-}
-
-std::string schemeName(const ::testing::TestParamInfo<Appearance::Scheme>& param)
-{
-    return param.param == Appearance::Scheme::dark ? "dark" : "light";
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PaletteRender, ::testing::Values(Appearance::Scheme::light, Appearance::Scheme::dark),

@@ -14,6 +14,7 @@
 #include "ui/ModeButton.h"
 #include "ui/PopoverView.h"
 #include "ui/SnapButton.h"
+#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -440,35 +441,6 @@ TEST_F(Popover, ModeListGrowsWithItsRowsUpToTheLimitThenScrolls)
 }
 
 // --- Rendered pictures for people to look at ------------------------------------------
-
-QString artefactsDir()
-{
-    QString dir = qEnvironmentVariable("QUORVANT_ARTEFACTS_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral(QUORVANT_ARTEFACTS_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QImage render(QWidget& content, Appearance::Scheme scheme)
-{
-    QWidget sheet;
-    Appearance::apply(sheet, scheme);
-    auto* layout = new QVBoxLayout(&sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(&content);
-    sheet.show();
-    layout->activate();
-    const QImage image = sheet.grab().toImage();
-    content.setParent(nullptr);
-    return image;
-}
-
-std::string schemeName(const ::testing::TestParamInfo<Appearance::Scheme>& param)
-{
-    return param.param == Appearance::Scheme::dark ? "dark" : "light";
-}
 
 class PopoverRender : public Popover, public ::testing::WithParamInterface<Appearance::Scheme> {};
 

@@ -6,6 +6,7 @@
 #include "ui/SaveModel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/TemplatePicker.h"
+#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Where rendered pictures go for people to look at: $QUORVANT_ARTEFACTS_DIR, else the build
-// tree's artefacts folder.
-QString artefactsDir()
-{
-    QString dir = qEnvironmentVariable("QUORVANT_ARTEFACTS_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral(QUORVANT_ARTEFACTS_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 WindowSnapshot window(const QString& app, const QString& name, double x, double y, double width, double height)
 {
@@ -55,26 +45,6 @@ std::shared_ptr<SaveModel> sampleModel()
         });
     model->setName(QStringLiteral("Deep work"));
     return model;
-}
-
-QImage render(QWidget& content, Appearance::Scheme scheme)
-{
-    QWidget sheet;
-    Appearance::apply(sheet, scheme);
-    auto* layout = new QVBoxLayout(&sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(&content);
-    sheet.show();
-    layout->activate();
-    const QImage image = sheet.grab().toImage();
-    content.setParent(nullptr);
-    return image;
-}
-
-std::string schemeName(const ::testing::TestParamInfo<Appearance::Scheme>& info)
-{
-    return info.param == Appearance::Scheme::dark ? "dark" : "light";
 }
 
 class SaveWindowRender : public ::testing::TestWithParam<Appearance::Scheme> {

@@ -16,6 +16,7 @@
 #include "ui/RowLabel.h"
 #include "ui/SectionTitle.h"
 #include "ui/SnapGlyph.h"
+#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Where rendered pictures go for people to look at: $QUORVANT_ARTEFACTS_DIR, else the build
-// tree's artefacts folder.
-QString artefactsDir()
-{
-    QString dir = qEnvironmentVariable("QUORVANT_ARTEFACTS_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral(QUORVANT_ARTEFACTS_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 QLabel* plain(const QString& text, int padding = 0)
 {

@@ -16,6 +16,7 @@
 #include "ui/SymbolIcons.h"
 #include "ui/TemplateGalleryModel.h"
 #include "ui/TemplateGalleryView.h"
+#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -293,20 +294,6 @@ TEST(AppIconStackPainting, IconsOverlapAndTheUpperOneAnswers)
 }
 
 // --- Rendered pictures for people to look at ------------------------------------------
-
-std::string schemeName(const ::testing::TestParamInfo<Appearance::Scheme>& param)
-{
-    return param.param == Appearance::Scheme::dark ? "dark" : "light";
-}
-
-QString artefactsDir()
-{
-    QString dir = qEnvironmentVariable("QUORVANT_ARTEFACTS_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral(QUORVANT_ARTEFACTS_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 class GalleryRender : public Gallery, public ::testing::WithParamInterface<Appearance::Scheme> {};
 
