@@ -161,3 +161,20 @@ std::optional<qint64> JsonFields::integerValue(const QJsonValue& value)
         return std::nullopt;
     return first;
 }
+
+std::optional<QJsonDocument> JsonFields::document(const QByteArray& bytes, QString* error)
+{
+    auto fail = [error](const QString& reason) -> std::optional<QJsonDocument> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return fail(QStringLiteral("not valid UTF-8"));
+    QJsonParseError parseError;
+    QJsonDocument parsed = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(QStringLiteral("not valid JSON: %1 at offset %2")
+                        .arg(parseError.errorString(), QString::number(parseError.offset)));
+    return parsed;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -35,6 +37,9 @@ public:
 
     // A JSON number that is a whole number within qint64; nothing otherwise.
     static std::optional<qint64> integerValue(const QJsonValue& value);
+    // The JSON document in `bytes`, refused (with the reason in `error`) unless the whole input
+    // is valid UTF-8: the JSON reader alone lets broken sequences inside texts through.
+    static std::optional<QJsonDocument> document(const QByteArray& bytes, QString* error);
 
 private:
     std::optional<QJsonValue> required(QLatin1StringView key);

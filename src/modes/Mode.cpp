@@ -223,18 +223,12 @@ std::optional<QList<Mode>> Mode::decodeList(const QByteArray& bytes, QString* er
             *error = reason;
         return std::nullopt;
     };
-    // The JSON reader refuses broken UTF-8 inside texts; checking the whole input first
-    // makes sure no byte sequence is ever read as something it does not say.
-    if (!QByteArrayView(bytes).isValidUtf8())
-        return fail(QStringLiteral("not valid UTF-8"));
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("not valid JSON: %1 at offset %2")
-                        .arg(parseError.errorString(), QString::number(parseError.offset)));
-    if (!document.isArray())
+    const std::optional<QJsonDocument> document = JsonFields::document(bytes, error);
+    if (!document)
+        return std::nullopt;
+    if (!document->isArray())
         return fail(QStringLiteral("not a JSON array"));
-    return fromJsonArray(document.array(), error);
+    return fromJsonArray(document->array(), error);
 }
 
 QByteArray Mode::encodeList(const QList<Mode>& modes)

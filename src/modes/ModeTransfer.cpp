@@ -243,17 +243,13 @@ std::optional<QList<Mode>> ModeTransfer::decode(const QByteArray& bytes, QString
             *error = reason;
         return std::nullopt;
     };
-    if (!QByteArrayView(bytes).isValidUtf8())
-        return fail(QStringLiteral("not valid UTF-8"));
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("not valid JSON: %1 at offset %2")
-                        .arg(parseError.errorString(), QString::number(parseError.offset)));
-    if (!document.isObject())
+    const std::optional<QJsonDocument> document = JsonFields::document(bytes, error);
+    if (!document)
+        return std::nullopt;
+    if (!document->isObject())
         return fail(QStringLiteral("not a JSON object"));
 
-    JsonFields fields(document.object());
+    JsonFields fields(document->object());
     const QString format = fields.text(QLatin1StringView("format"));
     fields.integer(QLatin1StringView("version")); // must be a whole number; any value is read
     const QJsonArray modesJson = fields.array(QLatin1StringView("modes"));
