@@ -9,26 +9,8 @@
 //   cmake --build <build> --target switch_memory_bench
 //   <build>/bench/switch_memory_bench [switches]        (default 100)
 
-#include "modes/Focus.h"
-#include "modes/ModeExtras.h"
-#include "modes/ModeStore.h"
-#include "modes/WindowEngine.h"
-#include "modes/WindowService.h"
-#include "platform/DesktopPicture.h"
-#include "platform/Preferences.h"
-#include "platform/ShortcutsFolder.h"
-#include "platform/sim/FakeClock.h"
-#include "platform/sim/ManualWorkQueues.h"
-#include "platform/sim/SimAppCatalog.h"
-#include "platform/sim/SimDesktop.h"
-#include "services/ProblemReport.h"
-#include "shell/AppActions.h"
-#include "shell/AutoSwitch.h"
-#include "shell/DiagnosticLog.h"
-#include "shell/HUD.h"
-#include "shell/WindowHost.h"
+#include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
-#include "ui/InstalledAppCache.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,12 +33,6 @@ namespace {
 constexpr int apps = 4;
 constexpr int windowsPerApp = 5;
 constexpr int modeCount = 3;
-
-class NoPicture final : public DesktopPicture {
-public:
-    std::optional<QString> picture(int) override { return std::nullopt; }
-    bool setPicture(int, const QString&) override { return true; }
-};
 
 // Resident memory of this process in KiB, from /proc/self/status; -1 when unreadable.
 qint64 residentKiB()
@@ -141,26 +117,12 @@ int main(int argc, char** argv)
             QTextStream(stderr) << message << "\n";
     });
     ensureApplication(); // offscreen unless QT_QPA_PLATFORM says otherwise
-    FakeClock clock;
-    SimDesktop sim{clock};
-    ManualWorkQueues queues{clock};
-    SimAppCatalog catalog{&sim};
-    DiagnosticLog log{folder.path(), clock};
-    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-    WindowEngine engine{sim, sim, catalog, queues, log, preferences, [](const QString&) {}};
-    WindowService windows{sim};
-    ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
-    NoPicture picture;
-    Focus focus{sim, picture, preferences};
-    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")), [](const QString&) { return QStringList(); }};
-    ModeExtras extras{shortcuts, [](const QUrl&) { return true; }};
-    AutoSwitch autoSwitch{clock, queues, 1};
-    HUD hud{queues, clock, preferences, [] { return SimDesktop::defaultScreens(); }};
-    WindowHost host;
-    ProblemReport problems{clock, preferences};
-    InstalledAppCache installed{catalog};
-    AppActions actions{AppActions::Services{sim, engine, windows, store, focus, extras, autoSwitch, hud, host, log,
-                                            problems, preferences, queues, installed},
+    SimCommandServices services;
+    FakeClock& clock = services.clock;
+    SimDesktop& sim = services.sim;
+    ManualWorkQueues& queues = services.queues;
+    ModeStore& store = services.store;
+    AppActions actions{services.services(),
                        AppActions::Hooks{{}, {}, [](const QList<WindowSnapshot>&, AppActions::SaveHandler,
                                                     std::function<void()>) { return std::make_unique<QWidget>(); }}};
 

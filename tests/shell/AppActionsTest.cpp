@@ -1,3 +1,4 @@
+#include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
 
 #include "modes/Focus.h"
@@ -37,12 +38,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class NoPicture final : public DesktopPicture {
-public:
-    std::optional<QString> picture(int) override { return std::nullopt; }
-    bool setPicture(int, const QString&) override { return true; }
-};
-
 WindowSnapshot snapshot(const QString& bundleID, const QString& title, const QRectF& frame)
 {
     WindowSnapshot window;
@@ -74,7 +69,7 @@ Mode modeOf(const QString& name, const QList<WindowSnapshot>& windows)
 const QRectF editorStart(100, 100, 400, 300);
 const QRectF browserStart(600, 200, 500, 400);
 
-class Commands : public ::testing::Test {
+class Commands : public ::testing::Test, protected SimCommandServices {
 protected:
     void SetUp() override
     {
@@ -140,30 +135,6 @@ protected:
         store.setModes(modes);
     }
 
-    QTemporaryDir folder;
-    FakeClock clock;
-    SimDesktop sim{clock};
-    ManualWorkQueues queues{clock};
-    SimAppCatalog catalog{&sim};
-    DiagnosticLog log{folder.path(), clock};
-    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-    WindowEngine engine{sim, sim, catalog, queues, log, preferences, [](const QString&) {}};
-    WindowService windows{sim};
-    ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
-    NoPicture picture;
-    Focus focus{sim, picture, preferences};
-    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")),
-                              [](const QString&) { return QStringList(); }};
-    QList<QUrl> opened;
-    ModeExtras extras{shortcuts, [this](const QUrl& url) {
-                          opened.append(url);
-                          return true;
-                      }};
-    AutoSwitch autoSwitch{clock, queues, 1};
-    HUD hud{queues, clock, preferences, [] { return SimDesktop::defaultScreens(); }};
-    WindowHost host;
-    ProblemReport problems{clock, preferences};
-    InstalledAppCache installed{catalog};
 
     int onboardingShown = 0;
     int beeps = 0;
@@ -172,8 +143,7 @@ protected:
     QStringList reportNotes;
 
     AppActions actions{
-        AppActions::Services{sim, engine, windows, store, focus, extras, autoSwitch, hud, host, log, problems,
-                             preferences, queues, installed},
+        services(),
         AppActions::Hooks{[this] { ++beeps; },
                           [this](const QString& message, const QString& informative) {
                               alerts.append({message, informative});

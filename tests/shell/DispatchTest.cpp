@@ -1,6 +1,7 @@
 // Hot-key presses turned into commands, and the commands that open the program's own windows,
 // on the simulated desktop with the queues run by hand.
 
+#include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
 
 #include "modes/Focus.h"
@@ -40,12 +41,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class NoPicture final : public DesktopPicture {
-public:
-    std::optional<QString> picture(int) override { return std::nullopt; }
-    bool setPicture(int, const QString&) override { return true; }
-};
-
 Mode modeOf(const QString& name)
 {
     Mode mode;
@@ -54,7 +49,7 @@ Mode modeOf(const QString& name)
     return mode;
 }
 
-class HotKeyDispatch : public ::testing::Test {
+class HotKeyDispatch : public ::testing::Test, protected SimCommandServices {
 protected:
     void SetUp() override
     {
@@ -105,26 +100,6 @@ protected:
         store.setModes(modes);
     }
 
-    QTemporaryDir folder;
-    FakeClock clock;
-    SimDesktop sim{clock};
-    ManualWorkQueues queues{clock};
-    SimAppCatalog catalog{&sim};
-    DiagnosticLog log{folder.path(), clock};
-    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-    WindowEngine engine{sim, sim, catalog, queues, log, preferences, [](const QString&) {}};
-    WindowService windows{sim};
-    ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
-    NoPicture picture;
-    Focus focus{sim, picture, preferences};
-    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")),
-                              [](const QString&) { return QStringList(); }};
-    ModeExtras extras{shortcuts, [](const QUrl&) { return true; }};
-    AutoSwitch autoSwitch{clock, queues, 1};
-    HUD hud{queues, clock, preferences, [] { return SimDesktop::defaultScreens(); }};
-    WindowHost host;
-    ProblemReport problems{clock, preferences};
-    InstalledAppCache installed{catalog};
     SettingsState settings;
 
     QStringList events;
@@ -132,8 +107,7 @@ protected:
     std::function<void()> onAlert;
 
     AppActions actions{
-        AppActions::Services{sim, engine, windows, store, focus, extras, autoSwitch, hud, host, log, problems,
-                             preferences, queues, installed},
+        services(),
         AppActions::Hooks{[this] { ++beeps; },
                           [this](const QString& message, const QString&) {
                               events.append(QStringLiteral("alert ") + message);
