@@ -4,6 +4,8 @@
 #include "support/PrivateDesktop.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
@@ -56,5 +58,23 @@ ScreenList screensFromOutside(const PrivateDesktop& display)
                                  area.captured(4).toDouble());
     list.screens.append(screen);
     list.mainIndex = 0;
+    return list;
+}
+
+std::optional<quint64> activeWindow(const PrivateDesktop& display)
+{
+    const QString out = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("0x([0-9a-fA-F]+)")).match(out);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toULongLong(nullptr, 16);
+}
+
+ScreenList qtScreens()
+{
+    ScreenList list;
+    for (QScreen* screen : QGuiApplication::screens())
+        list.screens.append(ScreenInfo{QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
+    list.mainIndex = list.screens.isEmpty() ? -1 : 0;
     return list;
 }

@@ -51,3 +51,9 @@ private:
 
 // The display's one monitor (xrandr) and the window manager's work area (_NET_WORKAREA).
 ScreenList screensFromOutside(const PrivateDesktop& display);
+
+// The window manager's active window, read from outside with xprop; nothing when none.
+std::optional<quint64> activeWindow(const PrivateDesktop& display);
+
+// The screens of the test program's Qt application, the first one the main screen.
+ScreenList qtScreens();

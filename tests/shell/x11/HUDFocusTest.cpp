@@ -1,3 +1,4 @@
+#include "support/DesktopTestKit.h"
 #include "support/PrivateDesktop.h"
 #include "support/X11DesktopDriver.h"
 
@@ -32,28 +33,10 @@ void pump(int milliseconds)
     }
 }
 
-std::optional<quint64> activeWindow(const PrivateDesktop& display)
-{
-    const QString out = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("0x([0-9a-fA-F]+)")).match(out);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toULongLong(nullptr, 16);
-}
-
 bool viewable(const PrivateDesktop& display, WId window)
 {
     const QString out = display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
     return out.contains(QLatin1String("IsViewable"));
-}
-
-ScreenList qtScreens()
-{
-    ScreenList list;
-    for (QScreen* screen : QGuiApplication::screens())
-        list.screens.append(ScreenInfo{QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
-    list.mainIndex = list.screens.isEmpty() ? -1 : 0;
-    return list;
 }
 
 TEST(BannerOnX11, NeverTakesTheFocusFromTheActiveWindow)

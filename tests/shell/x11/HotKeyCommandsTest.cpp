@@ -43,24 +43,6 @@ void pump(int milliseconds)
     pumpUntil([] { return false; }, milliseconds);
 }
 
-std::optional<quint64> activeWindow(const PrivateDesktop& display)
-{
-    const QString out = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("0x([0-9a-fA-F]+)")).match(out);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toULongLong(nullptr, 16);
-}
-
-ScreenList qtScreens()
-{
-    ScreenList list;
-    for (QScreen* screen : QGuiApplication::screens())
-        list.screens.append(ScreenInfo{QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
-    list.mainIndex = list.screens.isEmpty() ? -1 : 0;
-    return list;
-}
-
 class HotKeyCommandsTest : public ::testing::Test, protected X11CommandStack {
 protected:
     HotKeyCommandsTest()

@@ -2,6 +2,7 @@
 // active window, it takes the keyboard focus, and what is typed from outside reaches its
 // search field.
 
+#include "support/DesktopTestKit.h"
 #include "support/PrivateDesktop.h"
 #include "support/X11DesktopDriver.h"
 
@@ -41,24 +42,6 @@ bool pumpUntil(const std::function<bool()>& done, int deadlineMs = 10000)
         QThread::msleep(10);
     }
     return done();
-}
-
-std::optional<quint64> activeWindow(const PrivateDesktop& display)
-{
-    const QString out = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("0x([0-9a-fA-F]+)")).match(out);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toULongLong(nullptr, 16);
-}
-
-ScreenList qtScreens()
-{
-    ScreenList list;
-    for (QScreen* screen : QGuiApplication::screens())
-        list.screens.append(ScreenInfo{QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
-    list.mainIndex = list.screens.isEmpty() ? -1 : 0;
-    return list;
 }
 
 Mode named(const QString& name)

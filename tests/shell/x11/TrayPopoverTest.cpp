@@ -78,15 +78,6 @@ OutsideView outsideView(const PrivateDesktop& display, WId window)
     return view;
 }
 
-std::optional<quint64> activeWindow(const PrivateDesktop& display)
-{
-    const QString out = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("0x([0-9a-fA-F]+)")).match(out);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toULongLong(nullptr, 16);
-}
-
 // Lets Qt, the panel and the window manager exchange their events for a while.
 void pump(int milliseconds)
 {
