@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "BenchFigures.h"
+#include "support/DesktopTestKit.h"
 
 namespace {
 
@@ -70,19 +71,6 @@ QString line(const char* what, const BenchFigures& f)
 {
     return figuresLine(what, f, 40, 2);
 }
-
-class NothingInstalled final : public AppCatalog {
-public:
-    std::optional<InstalledApp> installedApp(const QString&) override { return std::nullopt; }
-    QList<InstalledApp> installedApps() override { return {}; }
-    bool launch(const QString&) override { return false; }
-};
-
-class NoPicture final : public DesktopPicture {
-public:
-    std::optional<QString> picture(int) override { return std::nullopt; }
-    bool setPicture(int, const QString&) override { return true; }
-};
 
 // The desktop on the private display with its one 1920 x 1080 screen (Qt runs elsewhere). The
 // engine's copy notes when the first move request after arm() goes out; it is called on the

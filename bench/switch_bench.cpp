@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "BenchFigures.h"
+#include "support/DesktopTestKit.h"
 
 namespace {
 
@@ -55,13 +56,6 @@ double cpuMs()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
-
-class NothingInstalled final : public AppCatalog {
-public:
-    std::optional<InstalledApp> installedApp(const QString&) override { return std::nullopt; }
-    QList<InstalledApp> installedApps() override { return {}; }
-    bool launch(const QString&) override { return false; }
-};
 
 // Screens come from Qt, which this program does not run on the private display: the one
 // 1920 x 1080 screen without panels is given here.

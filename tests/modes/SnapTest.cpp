@@ -6,6 +6,8 @@
 #include "platform/sim/SimDesktop.h"
 #include "shell/DiagnosticLog.h"
 
+#include "support/LogMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -85,13 +87,7 @@ protected:
 
     QStringList logLines() const
     {
-        QFile file(log.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            lines.append(line.section(QLatin1Char(' '), 3));
-        return lines;
+        return logMessages(log);
     }
 
     bool snap(SnapAction action, const std::optional<AppHandle>& app = std::nullopt)

@@ -7,6 +7,8 @@
 #include "platform/sim/SimDesktop.h"
 #include "shell/DiagnosticLog.h"
 
+#include "support/LogMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -93,13 +95,7 @@ public: // the table cases set the fixture up
     // The log's messages without their dates.
     QStringList logLines() const
     {
-        QFile file(log.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            lines.append(line.section(QLatin1Char(' '), 3));
-        return lines;
+        return logMessages(log);
     }
 
     QList<milliseconds> requestTimes(SimRequest::Kind kind, WindowId window = 0) const

@@ -1,3 +1,4 @@
+#include "support/LogMessages.h"
 #include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
 
@@ -107,13 +108,7 @@ protected:
     // The log's messages without their dates.
     QStringList logLines() const
     {
-        QFile file(log.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            lines.append(line.section(QLatin1Char(' '), 3));
-        return lines;
+        return logMessages(log);
     }
 
     // The command lines: the engine writes its own placement lines beside them.

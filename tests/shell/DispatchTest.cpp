@@ -1,6 +1,7 @@
 // Hot-key presses turned into commands, and the commands that open the program's own windows,
 // on the simulated desktop with the queues run by hand.
 
+#include "support/LogMessages.h"
 #include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
 
@@ -81,13 +82,9 @@ protected:
     QStringList commands() const
     {
         QStringList lines;
-        QFile file(log.filePath());
-        if (file.open(QIODevice::ReadOnly)) {
-            for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                const QString message = line.section(QLatin1Char(' '), 3);
-                if (message.startsWith(QLatin1String("apply ")) || message.startsWith(QLatin1String("snap ")))
-                    lines.append(message);
-            }
+        for (const QString& message : logMessages(log)) {
+            if (message.startsWith(QLatin1String("apply ")) || message.startsWith(QLatin1String("snap ")))
+                lines.append(message);
         }
         return lines;
     }

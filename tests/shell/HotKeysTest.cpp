@@ -4,6 +4,7 @@
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimHotKeyGrabber.h"
 #include "shell/DiagnosticLog.h"
+#include "support/LogMessages.h"
 #include "support/TestApplication.h"
 
 #include <QCoreApplication>
@@ -38,15 +39,7 @@ protected:
     // The log's lines without their dates.
     QStringList logLines() const
     {
-        QFile file(m_log.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.isEmpty())
-                lines.append(QString::fromUtf8(line).section(QLatin1Char(' '), 3));
-        }
-        return lines;
+        return logMessages(m_log);
     }
 
     QTemporaryDir m_dir;

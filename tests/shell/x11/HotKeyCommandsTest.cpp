@@ -5,6 +5,7 @@
 // frames are read from outside through xwininfo. The program's widgets (banner, windows) live on
 // the test program's shared display, where its QApplication runs on xcb.
 
+#include "support/LogMessages.h"
 #include "support/DesktopTestKit.h"
 #include "support/X11CommandStack.h"
 #include "support/X11DesktopDriver.h"
@@ -163,13 +164,7 @@ protected:
     // The log's messages without their dates.
     QStringList logLines() const
     {
-        QFile file(log.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            lines.append(line.section(QLatin1Char(' '), 3));
-        return lines;
+        return logMessages(log);
     }
 
     qsizetype countLines(const QString& prefix) const
