@@ -26,7 +26,7 @@
 #include "services/ProblemReport.h"
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "shell/HUD.h"
 #include "shell/HotKeys.h"
 #include "shell/WindowHost.h"

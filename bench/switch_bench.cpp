@@ -15,7 +15,7 @@
 #include "platform/Preferences.h"
 #include "platform/ThreadWorkQueues.h"
 #include "platform/x11/X11Desktop.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "support/PrivateDesktop.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "devtools/HUDPreview.h"
 
 #include "shell/HUDContent.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <QVBoxLayout>
 

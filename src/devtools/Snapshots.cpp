@@ -5,7 +5,7 @@
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "shell/AccessWatcher.h"
-#include "shell/ShortcutModifier.h"
+#include "core/ShortcutModifier.h"
 #include "timelog/TimeLog.h"
 #include "ui/OnboardingView.h"
 #include "ui/PaletteList.h"

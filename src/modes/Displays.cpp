@@ -1,7 +1,7 @@
 #include "modes/Displays.h"
 
 #include "platform/Desktop.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 #include "modes/LayoutTemplate.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include <QLocale>
 

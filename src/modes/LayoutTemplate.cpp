@@ -1,6 +1,6 @@
 #include "modes/LayoutTemplate.h"
 
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <QHashFunctions>
 

@@ -5,7 +5,7 @@
 #include "modes/ModeStore.h"
 #include "platform/ShortcutsFolder.h"
 #include "shell/HUD.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <QByteArrayView>
 #include <QFile>

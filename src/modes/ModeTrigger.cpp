@@ -1,7 +1,7 @@
 #include "modes/ModeTrigger.h"
 
 #include "modes/JsonFields.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <QHashFunctions>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ShortcutModifier.h"
+#include "core/ShortcutModifier.h"
 
 #include <QList>
 #include <QRectF>

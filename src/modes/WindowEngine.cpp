@@ -9,8 +9,8 @@
 #include "platform/WorkQueues.h"
 #include "platform/x11/X11Desktop.h"
 #include "services/ProblemReport.h"
-#include "shell/DiagnosticLog.h"
-#include "shell/Localized.h"
+#include "core/DiagnosticLog.h"
+#include "core/Localized.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/SettingsTab.h"
+#include "core/SettingsTab.h"
 
 #include <QObject>
 

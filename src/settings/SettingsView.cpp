@@ -1,7 +1,7 @@
 #include "settings/SettingsView.h"
 
 #include "settings/SettingsState.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -5,7 +5,7 @@
 #include "modes/SnapAction.h"
 #include "modes/WindowSnapshot.h"
 #include "platform/PlatformTypes.h"
-#include "settings/SettingsTab.h"
+#include "core/SettingsTab.h"
 
 #include <QList>
 #include <QString>

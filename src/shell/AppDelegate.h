@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/PlatformTypes.h"
-#include "settings/SettingsTab.h"
+#include "core/SettingsTab.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "modes/SnapAction.h"
 #include "platform/Preferences.h"
 #include "platform/x11/X11HotKeyGrabber.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/HotKeyGrabber.h"
-#include "shell/ShortcutModifier.h"
+#include "core/ShortcutModifier.h"
 
 #include <QList>
 #include <QObject>

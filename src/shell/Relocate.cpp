@@ -2,7 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/Preferences.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <QCoreApplication>
 #include <QDir>

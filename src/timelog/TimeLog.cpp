@@ -5,7 +5,7 @@
 #include "platform/DataPaths.h"
 #include "platform/IdleTime.h"
 #include "platform/UnreadableFileCopy.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <QDir>
 #include <QFile>

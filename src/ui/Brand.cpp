@@ -1,6 +1,6 @@
 #include "ui/Brand.h"
 
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <QFontDatabase>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "ui/ModeButton.h"
 
 #include "modes/LayoutTemplate.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "timelog/TimeLog.h"
 #include "ui/Brand.h"
 #include "ui/LayoutThumbnail.h"

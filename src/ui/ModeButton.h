@@ -2,7 +2,7 @@
 
 #include "modes/Mode.h"
 #include "modes/WindowSnapshot.h"
-#include "shell/ShortcutModifier.h"
+#include "core/ShortcutModifier.h"
 #include "ui/HoverRow.h"
 
 #include <QList>

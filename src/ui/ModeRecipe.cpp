@@ -1,6 +1,6 @@
 #include "ui/ModeRecipe.h"
 
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "ui/AppIcons.h"
 #include "ui/InstalledAppCache.h"
 

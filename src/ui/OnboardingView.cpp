@@ -2,7 +2,7 @@
 
 #include "modes/ModeStore.h"
 #include "shell/AccessWatcher.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "ui/Brand.h"
 #include "ui/Callout.h"
 #include "ui/IconTile.h"

@@ -7,7 +7,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/Preferences.h"
 #include "shell/AppActions.h"
-#include "shell/ShortcutModifier.h"
+#include "core/ShortcutModifier.h"
 #include "ui/PaletteModel.h"
 #include "ui/PaletteView.h"
 

@@ -2,7 +2,7 @@
 
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
-#include "shell/ShortcutModifier.h"
+#include "core/ShortcutModifier.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "ui/PaletteView.h"
 
 #include "modes/ModeStore.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "ui/Brand.h"
 #include "ui/PaletteModel.h"
 #include "ui/SymbolImage.h"

@@ -5,7 +5,7 @@
 #include "platform/Desktop.h"
 #include "shell/AccessWatcher.h"
 #include "shell/AppActions.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "shell/Shortcuts.h"
 #include "timelog/TimeLog.h"
 #include "ui/Appearance.h"

@@ -3,9 +3,9 @@
 #include "modes/Mode.h"
 #include "modes/SnapAction.h"
 #include "platform/PlatformTypes.h"
-#include "settings/SettingsTab.h"
-#include "shell/Localized.h"
-#include "shell/ShortcutModifier.h"
+#include "core/SettingsTab.h"
+#include "core/Localized.h"
+#include "core/ShortcutModifier.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "ui/RecipeCard.h"
 
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "ui/Brand.h"
 #include "ui/NBButton.h"
 #include "ui/NBCard.h"

@@ -2,7 +2,7 @@
 
 #include "modes/Layout.h"
 #include "platform/Desktop.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "ui/Brand.h"
 #include "ui/LayoutThumbnail.h"
 #include "ui/NBButton.h"

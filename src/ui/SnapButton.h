@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modes/SnapAction.h"
-#include "shell/ShortcutModifier.h"
+#include "core/ShortcutModifier.h"
 
 #include <QAbstractButton>
 

@@ -1,7 +1,7 @@
 #include "ui/TemplateGalleryView.h"
 
 #include "modes/ModeStore.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "ui/AppIcons.h"
 #include "ui/Brand.h"
 #include "ui/InstalledAppCache.h"

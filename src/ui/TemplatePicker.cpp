@@ -1,6 +1,6 @@
 #include "ui/TemplatePicker.h"
 
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "ui/Brand.h"
 #include "ui/SymbolIcons.h"
 #include "ui/TemplateTile.h"

@@ -4,7 +4,7 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include "support/LogMessages.h"
 

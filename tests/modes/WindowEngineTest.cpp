@@ -5,7 +5,7 @@
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/ManualWorkQueues.h"
 #include "platform/sim/SimDesktop.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include "support/LogMessages.h"
 

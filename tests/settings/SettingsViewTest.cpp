@@ -2,7 +2,7 @@
 
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
 #include "shell/AppDelegate.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "shell/StatusPopover.h"
 #include "shell/WindowHost.h"
 #include "support/TestApplication.h"

@@ -22,10 +22,10 @@
 #include "settings/SettingsView.h"
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "shell/HUD.h"
 #include "shell/HUDContent.h"
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "shell/WindowHost.h"
 #include "ui/InstalledAppCache.h"
 

@@ -3,7 +3,7 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimHotKeyGrabber.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "support/LogMessages.h"
 #include "support/TestApplication.h"
 

@@ -1,6 +1,6 @@
 #include "support/LogMessages.h"
 
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include <QFile>
 

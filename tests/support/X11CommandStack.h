@@ -20,7 +20,7 @@
 #include "services/ProblemReport.h"
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "shell/HUD.h"
 #include "shell/WindowHost.h"
 #include "ui/InstalledAppCache.h"

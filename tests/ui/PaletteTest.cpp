@@ -5,7 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
-#include "shell/ShortcutModifier.h"
+#include "core/ShortcutModifier.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/PaletteList.h"

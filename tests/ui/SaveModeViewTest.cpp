@@ -1,6 +1,6 @@
 #include "support/TestApplication.h"
 
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "shell/WindowHost.h"
 #include "ui/LayoutThumbnail.h"
 #include "ui/SaveModeView.h"

@@ -1,6 +1,6 @@
 #include "support/TestApplication.h"
 
-#include "shell/Localized.h"
+#include "core/Localized.h"
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/TemplatePicker.h"

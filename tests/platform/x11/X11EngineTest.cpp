@@ -10,7 +10,7 @@
 #include "platform/DesktopEntries.h"
 #include "platform/Preferences.h"
 #include "platform/ThreadWorkQueues.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "support/PrivateDesktop.h"
 #include "support/X11DesktopDriver.h"
 

@@ -5,7 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/x11/X11HotKeyGrabber.h"
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 #include "shell/HotKeys.h"
 #include "support/PrivateDesktop.h"
 

@@ -1,4 +1,4 @@
-#include "shell/Localized.h"
+#include "core/Localized.h"
 
 #include <QCoreApplication>
 #include <QMap>

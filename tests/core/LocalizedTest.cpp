@@ -1,5 +1,5 @@
-#include "shell/Localized.h"
-#include "shell/ShortcutModifier.h"
+#include "core/Localized.h"
+#include "core/ShortcutModifier.h"
 #include "shell/Translations.h"
 
 #include "platform/Preferences.h"

@@ -1,4 +1,4 @@
-#include "shell/ShortcutModifier.h"
+#include "core/ShortcutModifier.h"
 
 #include "platform/Preferences.h"
 

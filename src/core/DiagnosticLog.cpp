@@ -1,4 +1,4 @@
-#include "shell/DiagnosticLog.h"
+#include "core/DiagnosticLog.h"
 
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
