@@ -1,11 +1,14 @@
-// Quorvant's entry point: a tray utility with no main window. The delegate exists before the
-// event loop starts; its launch runs once the loop is running.
+// Quorvant's entry point: a tray utility with no main window. The application object is built
+// over the native platform before the event loop starts; its launch runs once the loop is
+// running.
 
+#include "app/AppDelegate.h"
+#include "app/Application.h"
 #include "devtools/SelfTests.h"
 #include "devtools/Snapshots.h"
 #include "platform/Clock.h"
+#include "platform/Platform.h"
 #include "platform/SingleInstance.h"
-#include "shell/AppDelegate.h"
 #include "shell/Relaunch.h"
 #include "shell/Translations.h"
 #include "ui/Appearance.h"
@@ -35,7 +38,11 @@ int main(int argc, char** argv)
     const Translations translations;
     Appearance::apply(app);
 
-    AppDelegate& delegate = AppDelegate::shared();
+    // Kept for the life of the process, like the display connections and the worker thread
+    // they hold: nothing of them may run after the toolkit has gone at exit.
+    static Platform* const platform = Platform::native().release();
+    static Application* const application = new Application(*platform);
+    AppDelegate& delegate = application->delegate();
     QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, &AppDelegate::openFiles);
     QTimer::singleShot(0, &delegate, [&delegate, files] {
         delegate.applicationDidFinishLaunching();

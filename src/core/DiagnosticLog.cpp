@@ -1,7 +1,6 @@
 #include "core/DiagnosticLog.h"
 
 #include "platform/Clock.h"
-#include "platform/DataPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +11,6 @@ DiagnosticLog::DiagnosticLog(QString folderPath, Clock& clock)
     : m_folderPath(std::move(folderPath))
     , m_clock(clock)
 {
-}
-
-DiagnosticLog& DiagnosticLog::shared()
-{
-    static DiagnosticLog log(DataPaths::dataFolder(), Clock::system());
-    return log;
 }
 
 QString DiagnosticLog::filePath() const
@@ -53,9 +46,4 @@ void DiagnosticLog::append(const QString& message)
         fresh.write(line);
         fresh.commit();
     }
-}
-
-void hotkeyLog(const QString& message)
-{
-    DiagnosticLog::shared().append(message);
 }

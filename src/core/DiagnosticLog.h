@@ -17,9 +17,6 @@ public:
 
     DiagnosticLog(QString folderPath, Clock& clock);
 
-    // The log in the data folder, dated by the system clock.
-    static DiagnosticLog& shared();
-
     QString filePath() const;
 
     // Appends "<UTC date> <message>\n", e.g. "2026-03-02 08:15:42 +0000 Registered 9 keys".
@@ -31,6 +28,3 @@ private:
     Clock& m_clock;
     std::mutex m_mutex;
 };
-
-// Appends one line to the shared diagnostic log.
-void hotkeyLog(const QString& message);

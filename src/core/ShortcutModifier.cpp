@@ -58,19 +58,25 @@ ShortcutModifier ShortcutModifier::current(const Preferences& preferences)
     return fromRawValue(*stored).value_or(ctrlOpt);
 }
 
+namespace {
+
+const Preferences* textPreferences = nullptr;
+
+} // namespace
+
 ShortcutModifier ShortcutModifier::current()
 {
-    return current(Preferences::shared());
+    return textPreferences ? current(*textPreferences) : ctrlOpt;
+}
+
+void ShortcutModifier::useForTexts(const Preferences* preferences)
+{
+    textPreferences = preferences;
 }
 
 void ShortcutModifier::setCurrent(ShortcutModifier modifier, Preferences& preferences)
 {
     preferences.setText(preferenceKey, modifier.rawValue());
-}
-
-void ShortcutModifier::setCurrent(ShortcutModifier modifier)
-{
-    setCurrent(modifier, Preferences::shared());
 }
 
 size_t qHash(ShortcutModifier modifier, size_t seed) noexcept

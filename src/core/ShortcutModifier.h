@@ -41,11 +41,14 @@ public:
     // The set in force, read afresh from the preferences at every call: the stored raw
     // value when it is one exactly; otherwise (missing, not a text, other text) ctrlOpt.
     static ShortcutModifier current(const Preferences& preferences);
+    // The set in force for the program's texts: read from the preferences the program installed
+    // with useForTexts(), at every call; ctrlOpt while none are installed.
     static ShortcutModifier current();
+    // Installs the preferences current() reads; they must outlive their use. Main thread.
+    static void useForTexts(const Preferences* preferences);
     // Stores the raw value and does nothing else; re-registering the hot keys is the
     // caller's job.
     static void setCurrent(ShortcutModifier modifier, Preferences& preferences);
-    static void setCurrent(ShortcutModifier modifier);
 
 private:
     Case m_value;

@@ -1,6 +1,6 @@
 #include "devtools/HUDPreview.h"
 
-#include "shell/HUDContent.h"
+#include "ui/HUDContent.h"
 #include "core/Localized.h"
 
 #include <QVBoxLayout>

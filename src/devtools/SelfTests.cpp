@@ -45,29 +45,28 @@ QString rectText(const QRectF& r)
     std::_Exit(status);
 }
 
-void popoverSnapTest(const QString& identity)
+void popoverSnapTest(const QString& identity, Desktop& desktop, AppActions& actions)
 {
     std::optional<AppHandle> target;
-    for (const RunningApp& app : Desktop::shared().runningApps()) {
+    for (const RunningApp& app : desktop.runningApps()) {
         if (app.bundleID() == identity) {
             target = app.handle;
             break;
         }
     }
-    AppActions& actions = AppActions::shared();
     actions.setLastFrontApp(target);
     actions.snapFromPopover(SnapAction(SnapAction::rightHalf));
     QTimer::singleShot(1500, qApp, [] { QCoreApplication::exit(0); });
 }
 
-void scheduleDemoApply(const QString& value)
+void scheduleDemoApply(const QString& value, const std::function<AppActions&()>& actions)
 {
     bool ok = false;
     const double seconds = value.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(seconds))
         return;
     const auto delay = std::chrono::milliseconds(qint64(std::max(0.0, seconds) * 1000.0));
-    QTimer::singleShot(delay, qApp, [] { AppActions::shared().apply(0, true); });
+    QTimer::singleShot(delay, qApp, [actions] { actions().apply(0, true); });
 }
 
 } // namespace
@@ -121,7 +120,7 @@ bool SelfTests::stopsLaunch()
     return isSet("QUORVANT_LAYOUT_CHECK") || isSet("QUORVANT_POPOVER_SNAP_TEST");
 }
 
-bool SelfTests::runIfRequested()
+bool SelfTests::runIfRequested(Desktop& desktop, const std::function<AppActions&()>& actions)
 {
     if (isSet("QUORVANT_LAYOUT_CHECK")) {
         const QStringList problems = layoutProblems();
@@ -130,10 +129,10 @@ bool SelfTests::runIfRequested()
         endProcess(problems.join(QLatin1Char('\n')) + QLatin1Char('\n'), 1);
     }
     if (isSet("QUORVANT_POPOVER_SNAP_TEST")) {
-        popoverSnapTest(qEnvironmentVariable("QUORVANT_POPOVER_SNAP_TEST"));
+        popoverSnapTest(qEnvironmentVariable("QUORVANT_POPOVER_SNAP_TEST"), desktop, actions());
         return true;
     }
     if (isSet("QUORVANT_DEMO_APPLY"))
-        scheduleDemoApply(qEnvironmentVariable("QUORVANT_DEMO_APPLY"));
+        scheduleDemoApply(qEnvironmentVariable("QUORVANT_DEMO_APPLY"), actions);
     return false;
 }

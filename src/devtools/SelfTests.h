@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class AppActions;
+class Desktop;
+
 // Developer switches read at launch from the environment (present with any value counts as
 // set, the empty value included):
 //   QUORVANT_LAYOUT_CHECK        checks every layout template and the open-item rules, prints
@@ -13,8 +18,9 @@
 //                                many seconds; the launch goes on.
 class SelfTests {
 public:
-    // True when the launch must stop here (the process then ends by itself).
-    static bool runIfRequested();
+    // True when the launch must stop here (the process then ends by itself). The snap test and
+    // the demo switch work on `desktop` through the commands `actions` gives.
+    static bool runIfRequested(Desktop& desktop, const std::function<AppActions&()>& actions);
     // Whether a switch that ends the process is set: such a run works beside a running
     // instance instead of handing over to it.
     static bool stopsLaunch();

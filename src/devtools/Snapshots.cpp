@@ -1,4 +1,5 @@
 #include "devtools/Snapshots.h"
+#include "platform/Preferences.h"
 
 #include "devtools/HUDPreview.h"
 #include "modes/Layout.h"
@@ -40,9 +41,8 @@ struct Fraction {
     double height;
 };
 
-WindowSnapshot sampleWindow(const QString& bundleID, const QString& appName, Fraction f)
+WindowSnapshot sampleWindow(const QRectF& bounds, const QString& bundleID, const QString& appName, Fraction f)
 {
-    const QRectF bounds = ScreenSpace::bounds();
     WindowSnapshot window;
     window.bundleID = bundleID;
     window.appName = appName;
@@ -67,11 +67,14 @@ Mode sampleMode(const QString& name, std::optional<LayoutTemplate> layoutTemplat
 
 // The first sample mode's windows and Spotify, named "Coding", on the 60/40 split, with
 // Spotify left out: four applications of which one does not take part.
-std::shared_ptr<SaveModel> sampleSaveModel()
+std::shared_ptr<SaveModel> sampleSaveModel(const SnapshotSources& sources, const ScreenList& screens)
 {
-    QList<WindowSnapshot> windows = Snapshots::sampleModes().constFirst().windows;
-    windows.append(sampleWindow(QStringLiteral("com.spotify.client"), QStringLiteral("Spotify"), {0.55, 0.1, 0.4, 0.5}));
-    auto model = std::make_shared<SaveModel>(windows);
+    QList<WindowSnapshot> windows = Snapshots::sampleModes(screens).constFirst().windows;
+    windows.append(sampleWindow(ScreenSpace::bounds(screens), QStringLiteral("com.spotify.client"),
+                                QStringLiteral("Spotify"), {0.55, 0.1, 0.4, 0.5}));
+    auto model = std::make_shared<SaveModel>(windows, [&sources](const QString& id) {
+        return SaveModel::appIcon(sources.catalog, sources.icons, id);
+    });
     model->setName(QStringLiteral("Coding"));
     model->setLayoutTemplate(LayoutTemplate::split60);
     model->setIncluded(QStringLiteral("com.spotify.client"), false);
@@ -96,22 +99,23 @@ void waitForDrawing()
 
 } // namespace
 
-QList<Mode> Snapshots::sampleModes()
+QList<Mode> Snapshots::sampleModes(const ScreenList& screens)
 {
+    const QRectF bounds = ScreenSpace::bounds(screens);
     return {
         sampleMode(QStringLiteral("Coding"), std::nullopt,
-                   {sampleWindow(QStringLiteral("com.microsoft.VSCode"), QStringLiteral("Visual Studio Code"),
+                   {sampleWindow(bounds, QStringLiteral("com.microsoft.VSCode"), QStringLiteral("Visual Studio Code"),
                                  {0.01, 0.04, 0.58, 0.94}),
-                    sampleWindow(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), {0.6, 0.04, 0.39, 0.46}),
-                    sampleWindow(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"),
+                    sampleWindow(bounds, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), {0.6, 0.04, 0.39, 0.46}),
+                    sampleWindow(bounds, QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"),
                                  {0.6, 0.52, 0.39, 0.46})}),
         sampleMode(QStringLiteral("Meeting"), LayoutTemplate::split70,
-                   {sampleWindow(QStringLiteral("us.zoom.xos"), QStringLiteral("zoom.us"), {0.01, 0.04, 0.68, 0.94}),
-                    sampleWindow(QStringLiteral("com.apple.Notes"), QStringLiteral("Notes"), {0.7, 0.04, 0.29, 0.94})}),
+                   {sampleWindow(bounds, QStringLiteral("us.zoom.xos"), QStringLiteral("zoom.us"), {0.01, 0.04, 0.68, 0.94}),
+                    sampleWindow(bounds, QStringLiteral("com.apple.Notes"), QStringLiteral("Notes"), {0.7, 0.04, 0.29, 0.94})}),
         sampleMode(QStringLiteral("Desain"), std::nullopt,
-                   {sampleWindow(QStringLiteral("com.figma.Desktop"), QStringLiteral("Figma"), {0.01, 0.04, 0.73, 0.94}),
-                    sampleWindow(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), {0.75, 0.04, 0.24, 0.55}),
-                    sampleWindow(QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("Slack"),
+                   {sampleWindow(bounds, QStringLiteral("com.figma.Desktop"), QStringLiteral("Figma"), {0.01, 0.04, 0.73, 0.94}),
+                    sampleWindow(bounds, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), {0.75, 0.04, 0.24, 0.55}),
+                    sampleWindow(bounds, QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("Slack"),
                                  {0.75, 0.61, 0.24, 0.37})}),
     };
 }
@@ -156,19 +160,22 @@ bool Snapshots::requested()
     return qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR");
 }
 
-bool Snapshots::runIfRequested()
+bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSources)
 {
     if (!requested())
         return false;
     const QString folder = qEnvironmentVariable("QUORVANT_SNAPSHOT_DIR");
 
-    ModeStore& store = ModeStore::shared();
+    const SnapshotSources sources = readSources();
+    const ScreenList screens = sources.desktop.screens();
+    ModeStore& store = sources.store;
     store.setPersist(false);
-    store.setModes(sampleModes());
+    store.setModes(sampleModes(screens));
     store.setLastApplied(store.modes().constFirst().id); // "Coding" is active everywhere
-    TimeLog::shared().loadSample(store.modes());
-    const std::shared_ptr<SaveModel> saveModel = sampleSaveModel();
-    AccessWatcher& access = AccessWatcher::shared();
+    sources.timeLog.loadSample(store.modes());
+    const std::shared_ptr<SaveModel> saveModel = sampleSaveModel(sources, screens);
+    AccessWatcher& access = sources.access;
+    TimeLog& timeLog = sources.timeLog;
 
     const QList<std::pair<Appearance::Scheme, QString>> looks{{Appearance::Scheme::light, QStringLiteral("light")},
                                                                {Appearance::Scheme::dark, QStringLiteral("dark")}};
@@ -176,7 +183,10 @@ bool Snapshots::runIfRequested()
         useScheme(scheme);
         // Every screen is made afresh in the look it is drawn in.
         {
-            PopoverView view(store, access, PopoverView::Actions{}, PopoverView::liveSources(), [] {});
+            PopoverView view(store, access, PopoverView::Actions{},
+                             PopoverView::sources(sources.preferences, sources.desktop,
+                                                  [&timeLog](const QUuid& id) { return timeLog.today(id); }),
+                             [] {});
             render(view, QStringLiteral("popover-") + word, folder, scheme);
         }
         {
@@ -198,14 +208,18 @@ bool Snapshots::runIfRequested()
         // windows exist.
         {
             PaletteModel model(store);
-            PaletteList::Context context{[] { return Desktop::shared().screens(); }, [] { return Layout::gap(); },
-                                         [] { return ShortcutModifier::current(); }};
+            Desktop& desktop = sources.desktop;
+            Preferences& preferences = sources.preferences;
+            PaletteList::Context context{[&desktop] { return desktop.screens(); },
+                                         [&preferences] { return Layout::gap(preferences); },
+                                         [&preferences] { return ShortcutModifier::current(preferences); }};
             PaletteView view(model, std::move(context), [](const Mode&) {});
             render(view, QStringLiteral("palette-") + word, folder, scheme);
         }
         {
             TemplateGalleryView view(
-                store, [](const ModeRecipe&) {}, [](const Mode&) {}, [] {}, TemplateGalleryView::standardColumns());
+                store, [](const ModeRecipe&) {}, [](const Mode&) {}, [] {}, TemplateGalleryView::standardColumns(),
+                TemplateGalleryView::AppSources{&sources.installed, &sources.icons});
             render(view, QStringLiteral("templates-") + word, folder, scheme);
         }
     }

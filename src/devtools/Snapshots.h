@@ -1,12 +1,35 @@
 #pragma once
 
 #include "modes/Mode.h"
+#include "platform/PlatformTypes.h"
 #include "ui/Appearance.h"
 
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class AccessWatcher;
+class AppCatalog;
+class AppIcons;
+class Desktop;
+class InstalledAppCache;
+class ModeStore;
+class Preferences;
 class QWidget;
+class TimeLog;
+
+// The program's services the screenshot run draws from.
+struct SnapshotSources {
+    ModeStore& store;
+    TimeLog& timeLog;
+    AccessWatcher& access;
+    Desktop& desktop;
+    Preferences& preferences;
+    InstalledAppCache& installed;
+    AppCatalog& catalog;
+    AppIcons& icons;
+};
 
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one
 // included) the launch renders the program's main screens with sample data into PNG files in
@@ -16,15 +39,16 @@ class QWidget;
 // variable. Main thread only.
 class Snapshots {
 public:
-    // False at once, having touched nothing (no service is created), without the variable;
-    // otherwise performs the run and returns true, and the caller ends the application.
-    static bool runIfRequested();
+    // False at once, having touched nothing (`sources` is not called), without the variable;
+    // otherwise performs the run on what `sources` gives and returns true, and the caller ends
+    // the application.
+    static bool runIfRequested(const std::function<SnapshotSources()>& sources);
     // Whether the run is asked for (the variable is present, whatever its value).
     static bool requested();
 
     // "Coding", "Meeting" and "Desain" with fresh identifiers at every call; the windows'
-    // frames are fractions of the area the screens cover now (ScreenSpace::bounds()).
-    static QList<Mode> sampleModes();
+    // frames are fractions of the area `screens` cover (ScreenSpace::bounds()).
+    static QList<Mode> sampleModes(const ScreenList& screens);
 
     // Draws `view` at its fitting size on the window colour of `scheme`, off screen, and
     // writes it as "<fileName>.png" into `folder`, replacing an earlier image. Writes nothing

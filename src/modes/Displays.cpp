@@ -1,6 +1,5 @@
 #include "modes/Displays.h"
 
-#include "platform/Desktop.h"
 #include "core/Localized.h"
 
 #include <QStringList>
@@ -18,11 +17,6 @@ QString Displays::signature(const ScreenList& screens)
     }
     std::sort(sizes.begin(), sizes.end());
     return sizes.join(QLatin1Char('+'));
-}
-
-QString Displays::signature()
-{
-    return signature(Desktop::shared().screens());
 }
 
 QString Displays::title(const QString& signature)

@@ -13,8 +13,6 @@ public:
     // sorted as text and joined with "+", e.g. "1512x982+1920x1080". Only the sizes count:
     // not the order, position or scale of the screens. Empty without screens.
     static QString signature(const ScreenList& screens);
-    // The signature of the displays connected now.
-    static QString signature();
 
     // The signature in words, e.g. "2 displays (1512×982, 1920×1080)".
     static QString title(const QString& signature);

@@ -35,12 +35,6 @@ Focus::Focus(Desktop& desktop, DesktopPicture& picture, Preferences& preferences
 {
 }
 
-Focus& Focus::shared()
-{
-    static Focus focus(Desktop::shared(), DesktopPicture::shared(), Preferences::shared());
-    return focus;
-}
-
 void Focus::closeApps(const Mode& mode)
 {
     QSet<QString> arranged;

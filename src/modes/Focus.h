@@ -19,8 +19,6 @@ class Focus {
 public:
     Focus(Desktop& desktop, DesktopPicture& picture, Preferences& preferences);
 
-    // The real desktop, desktop picture and the user's preferences.
-    static Focus& shared();
 
     // Politely asks every running instance of each listed application to quit, except the
     // applications the mode arranges. Replies and refusals are not looked at.

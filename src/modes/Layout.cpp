@@ -85,11 +85,6 @@ double Layout::gap(const Preferences& preferences)
     return value.isDouble() ? value.toDouble() : defaultGap;
 }
 
-double Layout::gap()
-{
-    return gap(Preferences::shared());
-}
-
 QRectF Layout::onScreen(const QRectF& frame, const ScreenList& screens)
 {
     const QPointF middle = frame.center();
@@ -105,11 +100,6 @@ QRectF Layout::onScreen(const QRectF& frame, const ScreenList& screens)
     const double height = std::min(frame.height(), visible.height());
     return QRectF(visible.left() + (visible.width() - width) * 0.5, visible.top() + (visible.height() - height) * 0.5,
                   width, height);
-}
-
-QRectF Layout::onScreen(const QRectF& frame)
-{
-    return onScreen(frame, Desktop::shared().screens());
 }
 
 Mode Layout::resolved(const Mode& mode, const ScreenInfo& screen, const QString& signature, double gap)
@@ -134,13 +124,6 @@ Mode Layout::resolved(const Mode& mode, const ScreenInfo& screen, const QString&
             result.windows = entry.value();
     }
     return result;
-}
-
-Mode Layout::resolved(const Mode& mode, const ScreenInfo& screen)
-{
-    // A template ignores the per-display layouts, so the screens need not be asked then.
-    const QString signature = mode.layoutTemplate ? QString() : Displays::signature();
-    return resolved(mode, screen, signature, gap());
 }
 
 QList<WindowSnapshot> Layout::previewWindows(const Mode& mode, const ScreenList& screens, double gap)
@@ -208,20 +191,9 @@ QStringList Layout::selfCheck(const QRectF& area, double gap)
     return problems;
 }
 
-QList<WindowSnapshot> Mode::previewWindows() const
-{
-    const ScreenList screens = Desktop::shared().screens();
-    return Layout::previewWindows(*this, screens, Layout::gap());
-}
-
 bool Layout::snapEnabled(const Preferences& preferences)
 {
     return preferences.boolValue(snapEnabledKey).value_or(true);
-}
-
-bool Layout::snapEnabled()
-{
-    return snapEnabled(Preferences::shared());
 }
 
 bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app, Desktop& desktop,
@@ -271,8 +243,3 @@ bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>
     return true;
 }
 
-bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app)
-{
-    Desktop& desktop = Desktop::shared();
-    return snapFocusedWindow(action, app, desktop, desktop.screens(), gap(), DiagnosticLog::shared());
-}

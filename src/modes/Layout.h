@@ -17,8 +17,8 @@ class Preferences;
 
 // The geometry of window arrangements: template slots turned into window frames, the usable
 // area of a screen, the clamp of frames that lie on no screen and the frames a mode gets on
-// the current display set. Pure functions of their arguments; the overloads without a
-// screen list or gap read the current screens and the "layoutGap" preference at each call.
+// the current display set. Pure functions of their arguments, but for the snap of the focused
+// window, which asks the desktop.
 class Layout {
 public:
     Layout() = delete;
@@ -35,18 +35,15 @@ public:
 
     // The "layoutGap" preference: a stored number as it is, anything else 8.
     static double gap(const Preferences& preferences);
-    static double gap();
 
     // `frame` unchanged when its midpoint lies on any screen; otherwise centred on the main
     // screen's usable area and shrunk to fit it. Unchanged when there is no screen at all.
     static QRectF onScreen(const QRectF& frame, const ScreenList& screens);
-    static QRectF onScreen(const QRectF& frame);
 
     // A copy of `mode` whose windows carry the frames to place on `screen`: a template's
     // slots in the screen's usable area, else the layout saved for the display set
     // `signature`, else the saved windows. No other field changes.
     static Mode resolved(const Mode& mode, const ScreenInfo& screen, const QString& signature, double gap);
-    static Mode resolved(const Mode& mode, const ScreenInfo& screen);
 
     // The windows a thumbnail of `mode` shows: resolved for the main screen of `screens`.
     // Without any screen the saved windows are shown as they are.
@@ -54,7 +51,6 @@ public:
 
     // The "snapEnabled" preference: a stored boolean as it is, anything else true.
     static bool snapEnabled(const Preferences& preferences);
-    static bool snapEnabled();
 
     // Snaps the focused window of `app` (else of the frontmost application, else of the one
     // with the keyboard focus) to `action` on the screen its midpoint lies on (else the main
@@ -63,7 +59,6 @@ public:
     // `log`, when none was. The move is not checked afterwards. Main thread.
     static bool snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app, Desktop& desktop,
                                   const ScreenList& screens, double gap, DiagnosticLog& log);
-    static bool snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app = std::nullopt);
 
     // Checks every template for 1 to 9 windows in `area` with `gap`: slot count, frames
     // inside the area, no overlaps, neighbours at least about `gap` apart, full coverage.

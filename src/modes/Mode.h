@@ -34,8 +34,6 @@ struct Mode {
 
     // The number of distinct applications among `windows`.
     int appCount() const;
-    // The windows every thumbnail of the mode shows: resolved for the main screen.
-    QList<WindowSnapshot> previewWindows() const;
 
     QJsonObject toJson() const;
     static std::optional<Mode> fromJson(const QJsonValue& json, QString* error = nullptr);

@@ -31,12 +31,6 @@ ModeExtras::ModeExtras(ShortcutsFolder& shortcuts, Opener opener)
 {
 }
 
-ModeExtras& ModeExtras::shared()
-{
-    static ModeExtras extras(ShortcutsFolder::shared());
-    return extras;
-}
-
 std::optional<QUrl> ModeExtras::webURL(const QString& text)
 {
     const QUrl url(trimmed(text), QUrl::StrictMode);

@@ -35,13 +35,6 @@ ModeStore::ModeStore(QString filePath, Preferences& preferences, Clock& clock, W
     load();
 }
 
-ModeStore& ModeStore::shared()
-{
-    static ModeStore store(QDir(DataPaths::dataFolder()).filePath(QStringLiteral("modes.json")),
-                           Preferences::shared(), Clock::system(), WindowService::shared());
-    return store;
-}
-
 void ModeStore::load()
 {
     QFile file(m_filePath);

@@ -34,7 +34,7 @@ public:
     ModeStore(QString filePath, Preferences& preferences, Clock& clock, WindowService& windows,
               QObject* parent = nullptr);
 
-    // The process-wide store on "modes.json" in the data folder, created at first use.
+    // The program's store (the application object's).
     static ModeStore& shared();
 
     const QString& filePath() const { return m_filePath; }

@@ -1,21 +1,18 @@
 #include "modes/ModeTransfer.h"
 
+#include "core/Banner.h"
+#include "core/Dialogs.h"
 #include "modes/JsonFields.h"
 #include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "platform/ShortcutsFolder.h"
-#include "shell/HUD.h"
 #include "core/Localized.h"
 
 #include <QByteArrayView>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QLabel>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -150,79 +147,27 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, Mod
     return bytes;
 }
 
-void messageBoxAlert(const QString& title, const QString& text)
-{
-    QMessageBox box;
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(title);
-    box.setInformativeText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    // Quorvant has no window of its own in front: bring the alert forward over the others.
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
-}
-
-// Runs a file dialog in front of the other programs; the chosen file, or nothing.
-QString runFileDialog(QFileDialog& dialog)
-{
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
-QString saveFileDialog(const QString& proposedFileName, const QString& message)
-{
-    QFileDialog dialog;
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("*.") + fileSuffix);
-    dialog.setDefaultSuffix(fileSuffix);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.selectFile(proposedFileName);
-    // The message goes below the dialog's own controls, as plain text.
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-        auto* label = new QLabel(message, &dialog);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    return runFileDialog(dialog);
-}
-
-QString openFileDialog()
-{
-    QFileDialog dialog;
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("*.") + fileSuffix + QStringLiteral(" *.json"));
-    return runFileDialog(dialog);
-}
-
 } // namespace
 
 ModeTransfer::ModeTransfer(ModeStore& store, Banner banner, Alert alert, SaveDialog saveDialog,
                            OpenDialog openDialog)
-    : m_store(store),
-      m_banner(banner ? std::move(banner)
-                      : Banner([](const QString& title, const QString& subtitle) { HUD::shared().show(title, subtitle); })),
-      m_alert(alert ? std::move(alert) : Alert(messageBoxAlert)),
-      m_saveDialog(saveDialog ? std::move(saveDialog) : SaveDialog(saveFileDialog)),
-      m_openDialog(openDialog ? std::move(openDialog) : OpenDialog(openFileDialog))
+    : m_store(store)
+    , m_banner(std::move(banner))
+    , m_alert(std::move(alert))
+    , m_saveDialog(std::move(saveDialog))
+    , m_openDialog(std::move(openDialog))
 {
 }
 
-ModeTransfer& ModeTransfer::shared()
+ModeTransfer::ModeTransfer(ModeStore& store, ::Banner& banner, Dialogs& dialogs)
+    : ModeTransfer(
+          store, [&banner](const QString& title, const QString& subtitle) { banner.show(title, subtitle); },
+          [&dialogs](const QString& title, const QString& text) { dialogs.alert(title, text); },
+          [&dialogs](const QString& proposedFileName, const QString& message) {
+              return dialogs.saveFile(proposedFileName, fileSuffix, message);
+          },
+          [&dialogs] { return dialogs.openFile({fileSuffix, QStringLiteral("json")}); })
 {
-    static ModeTransfer transfer(ModeStore::shared());
-    return transfer;
 }
 
 QByteArray ModeTransfer::encode(const QList<Mode>& modes)

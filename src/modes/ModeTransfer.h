@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class Banner;
+class Dialogs;
 class ModeStore;
 
 // Moves modes between machines in a ".quorvant" transfer file: one JSON object with the format
@@ -45,13 +47,10 @@ public:
     static constexpr int maxModes = 100;             // modes looked at in one file
     static constexpr int maxNameLength = 60;         // user-perceived characters
 
-    // Empty functions use the real ones: the banner of HUD::shared(), a QMessageBox, and
-    // QFileDialog's save and open dialogs.
-    ModeTransfer(ModeStore& store, Banner banner = {}, Alert alert = {}, SaveDialog saveDialog = {},
-                 OpenDialog openDialog = {});
-
-    // The process's transfer on ModeStore::shared() and the real banner, alerts and dialogs.
-    static ModeTransfer& shared();
+    // Every function must be set.
+    ModeTransfer(ModeStore& store, Banner banner, Alert alert, SaveDialog saveDialog, OpenDialog openDialog);
+    // Confirms in `banner` and asks through `dialogs`; both must outlive the transfer.
+    ModeTransfer(ModeStore& store, ::Banner& banner, Dialogs& dialogs);
 
     // Imports the file at `path` and returns the number of modes added (at least 1); nothing,
     // and the store unchanged, on any failure, whose kind lastError() then tells.

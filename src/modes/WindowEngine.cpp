@@ -7,8 +7,6 @@
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
 #include "platform/WorkQueues.h"
-#include "platform/x11/X11Desktop.h"
-#include "services/ProblemReport.h"
 #include "core/DiagnosticLog.h"
 #include "core/Localized.h"
 
@@ -31,17 +29,6 @@ WindowEngine::WindowEngine(Desktop& mainDesktop, Desktop& engineDesktop, AppCata
     , m_preferences(preferences)
     , m_onFailure(std::move(onFailure))
 {
-}
-
-WindowEngine& WindowEngine::shared()
-{
-    // Kept for the life of the process: the worker thread reads and moves windows on an X
-    // connection of its own, so a slow application never stalls the main thread's.
-    static X11Desktop* engineDesktop = new X11Desktop(QByteArray());
-    static WindowEngine* engine = new WindowEngine(
-        Desktop::shared(), *engineDesktop, AppCatalog::shared(), WorkQueues::shared(), DiagnosticLog::shared(),
-        Preferences::shared(), [](const QString& text) { ProblemReport::shared().shortcutFailed(text); });
-    return *engine;
 }
 
 bool WindowEngine::isCurrent(quint64 generation) const

@@ -50,8 +50,6 @@ public:
     WindowEngine(Desktop& mainDesktop, Desktop& engineDesktop, AppCatalog& catalog, WorkQueues& queues,
                  DiagnosticLog& log, Preferences& preferences, FailureCallback onFailure);
 
-    // The engine on the real desktop, with a worker thread and an X connection of its own.
-    static WindowEngine& shared();
 
     // Starts switching to `mode` and returns at once, before any window has moved, with the
     // number of applications arranged and hidden. `before`, when given, is called once on

@@ -18,12 +18,6 @@ WindowService::WindowService(Desktop& desktop)
 {
 }
 
-WindowService& WindowService::shared()
-{
-    static WindowService service(Desktop::shared());
-    return service;
-}
-
 QList<WindowService::VisibleApp> WindowService::visibleApps() const
 {
     const qint64 ownPid = QCoreApplication::applicationPid();

@@ -39,8 +39,6 @@ public:
 
     explicit WindowService(Desktop& desktop);
 
-    // The service on the process-wide desktop.
-    static WindowService& shared();
 
     Desktop& desktop() const { return m_desktop; }
 

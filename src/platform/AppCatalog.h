@@ -30,6 +30,4 @@ public:
     // installed or could not be started.
     virtual bool launch(const QString& bundleID) = 0;
 
-    // The catalog of this machine's desktop entries.
-    static AppCatalog& shared();
 };

@@ -18,7 +18,6 @@ public:
 
     // The process-wide watcher of $DISPLAY, created at first use, which must be on the main
     // thread once the application object exists.
-    static AppLaunchWatcher& shared();
 
 Q_SIGNALS:
     // `identity` is the launched application's identity (desktop-entry ID).

@@ -70,6 +70,4 @@ public:
     // --- Screens ----------------------------------------------------------------------
     virtual ScreenList screens() = 0;
 
-    // The process-wide desktop: the real X11 desktop of $DISPLAY.
-    static Desktop& shared();
 };

@@ -133,13 +133,6 @@ QStringList DesktopEntries::dataDirsFromEnvironment()
     return dirs;
 }
 
-std::shared_ptr<const DesktopEntries> DesktopEntries::shared()
-{
-    static const std::shared_ptr<const DesktopEntries> entries =
-        std::make_shared<const DesktopEntries>(dataDirsFromEnvironment());
-    return entries;
-}
-
 QList<DesktopEntry> DesktopEntries::entries() const
 {
     QList<DesktopEntry> list = m_entries.values();

@@ -35,9 +35,6 @@ public:
     // /usr/local/share:/usr/share).
     static QStringList dataDirsFromEnvironment();
 
-    // The entries of this session's data folders, read at first use.
-    static std::shared_ptr<const DesktopEntries> shared();
-
     // Every entry, sorted by ID.
     QList<DesktopEntry> entries() const;
     std::optional<DesktopEntry> entry(const QString& id) const;

@@ -19,7 +19,4 @@ public:
     // Shows the picture on that screen; false when the desktop refused or could not be asked.
     virtual bool setPicture(int screen, const QString& path) = 0;
 
-    // Chosen once for this session: gsettings on a GNOME-family desktop, xfconf on XFCE,
-    // otherwise the X root window of $DISPLAY.
-    static DesktopPicture& shared();
 };

@@ -10,7 +10,4 @@ public:
 
     // Nothing when the desktop cannot tell.
     virtual std::optional<double> idleSeconds() = 0;
-
-    // The desktop's idle time; always nothing when no display can be opened.
-    static IdleTime& shared();
 };

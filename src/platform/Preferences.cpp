@@ -1,6 +1,5 @@
 #include "platform/Preferences.h"
 
-#include "platform/DataPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,12 +36,6 @@ Preferences::Preferences(QString filePath)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     if (document.isObject())
         m_values = document.object();
-}
-
-Preferences& Preferences::shared()
-{
-    static Preferences preferences(DataPaths::preferencesFile());
-    return preferences;
 }
 
 bool Preferences::contains(const QString& key) const

@@ -15,9 +15,6 @@ public:
     // Reads `filePath` now; a missing or unreadable file gives an empty store.
     explicit Preferences(QString filePath);
 
-    // The user's preferences (DataPaths::preferencesFile()).
-    static Preferences& shared();
-
     const QString& filePath() const { return m_filePath; }
 
     bool contains(const QString& key) const;

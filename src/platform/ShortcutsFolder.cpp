@@ -25,12 +25,6 @@ QString ShortcutsFolder::defaultFolder()
     return DataPaths::dataFolder() + QStringLiteral("/Shortcuts");
 }
 
-ShortcutsFolder& ShortcutsFolder::shared()
-{
-    static ShortcutsFolder* folder = new ShortcutsFolder(defaultFolder()); // kept for the process's life
-    return *folder;
-}
-
 bool ShortcutsFolder::isValidName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")

@@ -28,7 +28,6 @@ public:
 
     // DataPaths::dataFolder() + "/Shortcuts".
     static QString defaultFolder();
-    static ShortcutsFolder& shared();
 
     const QString& folder() const { return m_folder; }
 

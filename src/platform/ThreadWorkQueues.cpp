@@ -13,9 +13,14 @@ ThreadWorkQueues::ThreadWorkQueues(const QString& engineThreadName)
 
 ThreadWorkQueues::~ThreadWorkQueues()
 {
+    stopWorker();
+    delete m_engineContext; // its thread has ended, so nothing uses it any more
+}
+
+void ThreadWorkQueues::stopWorker()
+{
     m_engineThread.quit();
     m_engineThread.wait();
-    delete m_engineContext; // its thread has ended, so nothing uses it any more
 }
 
 void ThreadWorkQueues::post(Queue queue, Task task, std::chrono::milliseconds delay)
@@ -34,10 +39,4 @@ void ThreadWorkQueues::post(Queue queue, Task task, std::chrono::milliseconds de
             QTimer::singleShot(delay, Qt::PreciseTimer, context, std::move(task));
         },
         Qt::QueuedConnection);
-}
-
-WorkQueues& WorkQueues::shared()
-{
-    static ThreadWorkQueues* queues = new ThreadWorkQueues();
-    return *queues;
 }

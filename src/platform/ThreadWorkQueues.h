@@ -20,6 +20,7 @@ public:
 
     void post(Queue queue, Task task, std::chrono::milliseconds delay) override;
     using WorkQueues::post;
+    void stopWorker() override;
 
 private:
     QObject m_mainContext;   // lives on the main thread

@@ -22,7 +22,8 @@ public:
     virtual void post(Queue queue, Task task, std::chrono::milliseconds delay) = 0;
     void post(Queue queue, Task task) { post(queue, std::move(task), std::chrono::milliseconds{0}); }
 
-    // The process-wide queues: the main thread and the window engine's worker thread.
-    // Created on first use, which must be on the main thread; kept for the process's life.
-    static WorkQueues& shared();
+    // Stops the worker: the task it runs ends, no later one starts. Main thread; before the
+    // objects the worker's tasks use go away. Queues without a thread of their own do nothing.
+    virtual void stopWorker() {}
+
 };

@@ -21,12 +21,6 @@ ProblemReport::ProblemReport(Clock& clock, Preferences& preferences)
 {
 }
 
-ProblemReport& ProblemReport::shared()
-{
-    static ProblemReport report(Clock::system(), Preferences::shared());
-    return report;
-}
-
 void ProblemReport::setReportOpener(ReportOpener opener)
 {
     m_opener = std::move(opener);

@@ -22,8 +22,6 @@ public:
 
     ProblemReport(Clock& clock, Preferences& preferences);
 
-    // The process-wide instance on the system clock and the user's preferences.
-    static ProblemReport& shared();
 
     // Set once by whoever hosts the report window; until then an offer opens nothing.
     void setReportOpener(ReportOpener opener);

@@ -2,12 +2,6 @@
 
 SettingsState::SettingsState() = default;
 
-SettingsState& SettingsState::shared()
-{
-    static auto* state = new SettingsState();
-    return *state;
-}
-
 void SettingsState::setTab(SettingsTab tab)
 {
     if (tab == m_tab)

@@ -13,7 +13,7 @@ class SettingsState final : public QObject {
 public:
     SettingsState();
 
-    // The process's model, created at first use and kept for the life of the process.
+    // The program's model (the application object's).
     static SettingsState& shared();
 
     SettingsTab tab() const { return m_tab; }

@@ -26,11 +26,6 @@ int indexOf(SettingsTab tab)
 
 } // namespace
 
-SettingsView::SettingsView()
-    : SettingsView(SettingsState::shared())
-{
-}
-
 SettingsView::SettingsView(SettingsState& state)
     : m_state(state)
 {

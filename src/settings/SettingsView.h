@@ -14,8 +14,6 @@ class SettingsState;
 // switches the page shown. The pages are empty for now.
 class SettingsView final : public QWidget {
 public:
-    // On SettingsState::shared().
-    SettingsView();
     explicit SettingsView(SettingsState& state);
 
     // A page's title in the sidebar, localized.

@@ -1,10 +1,7 @@
 #include "shell/AccessWatcher.h"
 
-#include "platform/Clock.h"
-#include "platform/DataPaths.h"
 #include "platform/Desktop.h"
 #include "platform/WorkQueues.h"
-#include "shell/DiagnosticsFile.h"
 #include "shell/Relaunch.h"
 
 #include <QPointer>
@@ -23,12 +20,6 @@ AccessWatcher::AccessWatcher(Desktop& desktop, WorkQueues& queues)
 }
 
 AccessWatcher::~AccessWatcher() = default;
-
-AccessWatcher& AccessWatcher::shared()
-{
-    static AccessWatcher* watcher = new AccessWatcher(Desktop::shared(), WorkQueues::shared());
-    return *watcher;
-}
 
 void AccessWatcher::schedulePoll()
 {
@@ -63,7 +54,3 @@ void AccessWatcher::relaunch()
     Relaunch::forThisProgram().run();
 }
 
-void AccessWatcher::writeDiagnostics()
-{
-    DiagnosticsFile(DataPaths::dataFolder(), Clock::system(), Desktop::shared(), DiagnosticsFile::thisProgram()).write();
-}

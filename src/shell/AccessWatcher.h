@@ -28,8 +28,7 @@ public:
     AccessWatcher(Desktop& desktop, WorkQueues& queues);
     ~AccessWatcher() override;
 
-    // The program's watcher over the real desktop, created at first use and kept for the
-    // life of the process.
+    // The program's watcher (the application object's).
     static AccessWatcher& shared();
 
     bool trusted() const { return m_trusted; }
@@ -43,9 +42,6 @@ public:
 
     // Starts a new copy of the program (see Relaunch) and quits this one.
     static void relaunch();
-    // Rewrites "diagnostics.txt" in the data folder (see DiagnosticsFile); failures are
-    // silent.
-    static void writeDiagnostics();
 
 Q_SIGNALS:
     void trustedChanged(bool trusted);

@@ -8,26 +8,17 @@
 #include "modes/WindowService.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
+#include "core/Banner.h"
 #include "platform/WorkQueues.h"
 #include "services/ProblemReport.h"
-#include "settings/SettingsState.h"
-#include "settings/SettingsView.h"
-#include "shell/AccessWatcher.h"
 #include "shell/AutoSwitch.h"
 #include "core/DiagnosticLog.h"
-#include "shell/HUD.h"
 #include "core/Localized.h"
 #include "shell/WindowHost.h"
-#include "ui/InstalledAppCache.h"
-#include "ui/ModeRecipe.h"
-#include "ui/OnboardingView.h"
-#include "ui/Palette.h"
-#include "ui/SaveModeView.h"
-#include "ui/SaveModel.h"
-#include "ui/TemplateGalleryView.h"
+#include "modes/InstalledAppCache.h"
+#include "modes/ModeRecipe.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QUuid>
 #include <QWidget>
 
@@ -46,38 +37,8 @@ QString label(const Mode& mode)
     return mode.name;
 }
 
-void messageBoxAlert(const QString& message, const QString& informativeText)
-{
-    QMessageBox box;
-    box.setTextFormat(Qt::PlainText);
-    box.setText(message);
-    box.setInformativeText(informativeText);
-    box.setStandardButtons(QMessageBox::Ok);
-    // The program has no window of its own in front: bring the alert forward over the others.
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
-}
-
 } // namespace
 
-std::unique_ptr<QWidget> AppActions::saveModeView(const QList<WindowSnapshot>& captured, SaveHandler onSave,
-                                                  std::function<void()> onCancel)
-{
-    return std::make_unique<SaveModeView>(
-        std::make_shared<SaveModel>(captured),
-        [onSave = std::move(onSave)](const QString& name, const QList<WindowSnapshot>& windows,
-                                     std::optional<LayoutTemplate> layoutTemplate) {
-            onSave(name, windows, layoutTemplate);
-        },
-        std::move(onCancel));
-}
-
-const QString AppActions::saveWindowID = QStringLiteral("save");
-const QString AppActions::welcomeWindowID = QStringLiteral("welcome");
-const QString AppActions::templatesWindowID = QStringLiteral("templates");
-const QString AppActions::settingsWindowID = QStringLiteral("settings");
 const QString AppActions::onboardedPreference = QStringLiteral("onboarded");
 
 AppActions::AppActions(const Services& services, Hooks hooks)
@@ -89,50 +50,6 @@ AppActions::AppActions(const Services& services, Hooks hooks)
 AppActions::~AppActions()
 {
     *m_alive = false;
-}
-
-AppActions& AppActions::shared()
-{
-    // Kept for the life of the process, like the services it drives.
-    static AppActions* actions = [] {
-        auto* created = new AppActions(
-            Services{Desktop::shared(), WindowEngine::shared(), WindowService::shared(), ModeStore::shared(),
-                     Focus::shared(), ModeExtras::shared(), AutoSwitch::shared(), HUD::shared(),
-                     WindowHost::shared(), DiagnosticLog::shared(), ProblemReport::shared(), Preferences::shared(),
-                     WorkQueues::shared(), InstalledAppCache::shared()},
-            Hooks{[] { QApplication::beep(); }, messageBoxAlert, saveModeView});
-        created->setSettingsHook(settingsOpener(WindowHost::shared(), SettingsState::shared()));
-        created->setOnboardingHook([created] {
-            // The product name, not translated.
-            WindowHost::shared().show(welcomeWindowID, QStringLiteral("Quorvant"), [created] {
-                return std::make_unique<OnboardingView>(
-                    AccessWatcher::shared(), ModeStore::shared(),
-                    OnboardingView::Actions{[created] { created->finishOnboarding(); },
-                                            [created] { created->saveNewMode(); }, [] { AccessWatcher::relaunch(); }});
-            });
-        });
-        created->setPaletteHook([] { Palette::shared().toggle(); });
-        created->setTemplatesHook([created] {
-            WindowHost::shared().show(templatesWindowID, localized(QStringLiteral("Ready-made modes")), [created] {
-                return std::make_unique<TemplateGalleryView>(
-                    ModeStore::shared(), [created](const ModeRecipe& recipe) { created->addRecipe(recipe); },
-                    [created](const Mode& mode) { created->apply(mode, false); },
-                    [] { WindowHost::shared().close(templatesWindowID); }, TemplateGalleryView::standardColumns());
-            });
-        });
-        return created;
-    }();
-    return *actions;
-}
-
-std::function<void(SettingsTab)> AppActions::settingsOpener(WindowHost& host, SettingsState& state)
-{
-    return [&host, &state](SettingsTab tab) {
-        // The tab first: an open window switches its page, a new view starts on it.
-        state.setTab(tab);
-        host.show(settingsWindowID, localized(QStringLiteral("Quorvant Settings")),
-                  [&state] { return std::make_unique<SettingsView>(state); });
-    };
 }
 
 QString AppActions::caseName(SnapAction action)
@@ -192,7 +109,7 @@ void AppActions::apply(const Mode& mode, bool viaShortcut)
         ? localized(QStringLiteral("%d apps arranged"), qint64(result.arrangedApps))
         : localized(QStringLiteral("%d apps arranged · %d hidden"), qint64(result.arrangedApps),
                     qint64(result.hiddenApps));
-    s.hud.show(localized(QStringLiteral("%@ mode is on"), label(mode)), subtitle);
+    s.banner.show(localized(QStringLiteral("%@ mode is on"), label(mode)), subtitle);
 }
 
 void AppActions::captured(quint64 command, const QList<WindowSnapshot>& windows)
@@ -211,7 +128,7 @@ void AppActions::apply(int index, bool viaShortcut)
 {
     const QList<Mode>& modes = m_services.store.modes();
     if (index < 0 || index >= modes.size()) {
-        m_services.hud.show(localized(QStringLiteral("No mode on ⌃⌥%d"), qint64(index) + 1),
+        m_services.banner.show(localized(QStringLiteral("No mode on ⌃⌥%d"), qint64(index) + 1),
                             localized(QStringLiteral("Save a mode first with ⌃⌥S")));
         return;
     }
@@ -282,7 +199,7 @@ void AppActions::showSaved(const QString& name)
     const qsizetype count = m_services.store.modes().size();
     const QString subtitle = count <= 9 ? localized(QStringLiteral("Switch to it with ⌃⌥%d"), qint64(count))
                                         : localized(QStringLiteral("Open it from the menu bar"));
-    m_services.hud.show(localized(QStringLiteral("%@ saved"), name), subtitle);
+    m_services.banner.show(localized(QStringLiteral("%@ saved"), name), subtitle);
 }
 
 void AppActions::undoLastSwitch()
@@ -299,7 +216,7 @@ void AppActions::undoLastSwitch()
     const bool switchPending = m_awaitingCapture.has_value();
     const std::optional<QList<WindowSnapshot>> layout = s.store.layoutBeforeSwitch();
     if (!switchPending && !layout) {
-        s.hud.show(localized(QStringLiteral("Nothing to undo")), localized(QStringLiteral("Switch to a mode first")));
+        s.banner.show(localized(QStringLiteral("Nothing to undo")), localized(QStringLiteral("Switch to a mode first")));
         return;
     }
 
@@ -316,7 +233,7 @@ void AppActions::undoLastSwitch()
 
     s.store.setLayoutBeforeSwitch(std::nullopt);
     s.store.setLastApplied(std::nullopt);
-    s.hud.show(localized(QStringLiteral("Switch undone")), localized(QStringLiteral("Your windows are back where they were")));
+    s.banner.show(localized(QStringLiteral("Switch undone")), localized(QStringLiteral("Your windows are back where they were")));
 }
 
 void AppActions::snap(SnapAction action)
@@ -339,7 +256,7 @@ void AppActions::snap(SnapAction action)
         return;
 
     beep();
-    s.hud.show(localized(QStringLiteral("No window to move here")),
+    s.banner.show(localized(QStringLiteral("No window to move here")),
                localized(QStringLiteral("Keeps happening? Settings → About → Report a problem")));
     s.problems.shortcutFailed(action.title());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SettingsTab.h"
+#include "core/WindowIds.h"
 #include "modes/LayoutTemplate.h"
 #include "modes/Mode.h"
 #include "modes/SnapAction.h"
@@ -20,13 +22,12 @@ class AutoSwitch;
 class Desktop;
 class DiagnosticLog;
 class Focus;
-class HUD;
+class Banner;
 class InstalledAppCache;
 class ModeExtras;
 class ModeStore;
 class Preferences;
 class ProblemReport;
-class SettingsState;
 class QWidget;
 class WindowEngine;
 class WindowHost;
@@ -66,7 +67,7 @@ public:
         Focus& focus;
         ModeExtras& extras;
         AutoSwitch& autoSwitch;
-        HUD& hud;
+        Banner& banner;
         WindowHost& host;
         DiagnosticLog& log;
         ProblemReport& problems;
@@ -88,20 +89,13 @@ public:
     AppActions(const AppActions&) = delete;
     AppActions& operator=(const AppActions&) = delete;
 
-    // The commands on the real desktop and the process-wide services, created at first use.
-    static AppActions& shared();
-
-    // The save window's content: a save model of the captured windows and its view.
-    static std::unique_ptr<QWidget> saveModeView(const QList<WindowSnapshot>& captured, SaveHandler onSave,
-                                                 std::function<void()> onCancel);
-
     // How long after activating the application the popover's snap moves its window.
     static constexpr std::chrono::milliseconds popoverSnapDelay{150};
     // The identifiers of the command windows in the window host.
-    static const QString saveWindowID;
-    static const QString welcomeWindowID;
-    static const QString templatesWindowID;
-    static const QString settingsWindowID;
+    static inline const QString& saveWindowID = WindowIds::save;
+    static inline const QString& welcomeWindowID = WindowIds::welcome;
+    static inline const QString& templatesWindowID = WindowIds::templates;
+    static inline const QString& settingsWindowID = WindowIds::settings;
     // The preference set once the welcome guide has been finished.
     static const QString onboardedPreference;
     // While another command's modal dialog is open, queued hot-key presses look again this often.
@@ -135,7 +129,7 @@ public:
     void setLastFrontApp(const std::optional<AppHandle>& app) { m_lastFrontApp = app; }
 
     // The commands that open the program's own windows. Until their windows are installed
-    // with the setters below they do nothing; shared() installs the real ones.
+    // with the setters below they do nothing; the application object installs the real ones.
     void showOnboarding();
     void showTemplates();
     void openSettings(SettingsTab tab);
@@ -144,10 +138,6 @@ public:
     void setSettingsHook(std::function<void(SettingsTab)> hook) { m_openSettings = std::move(hook); }
     // Opening the quick switcher (hot key 102); nothing happens while it is unset.
     void setPaletteHook(std::function<void()> hook) { m_togglePalette = std::move(hook); }
-
-    // The settings window on a tab: makes the tab the model's page, then shows the window
-    // "settings" with a new view of that model.
-    static std::function<void(SettingsTab)> settingsOpener(WindowHost& host, SettingsState& state);
 
     // The welcome guide's finish: remembers that the guide was finished, closes it and, when no
     // mode is stored yet, opens the ready-made modes.

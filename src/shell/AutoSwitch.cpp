@@ -7,7 +7,6 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/WorkQueues.h"
-#include "shell/AppActions.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -37,28 +36,6 @@ AutoSwitch::AutoSwitch(Clock& clock, WorkQueues& queues, Services services)
 AutoSwitch::~AutoSwitch()
 {
     cancelScreenCheck();
-}
-
-AutoSwitch& AutoSwitch::shared()
-{
-    static AutoSwitch* state = [] {
-        // The switch command is looked up when a switch happens: the commands themselves
-        // hold this object, and creating them here would go round in a circle.
-        Services services{ModeStore::shared(),
-                          [] { return Desktop::shared().trusted(); },
-                          [](const Mode& mode) { AppActions::shared().apply(mode, false); },
-                          [] { return int(Desktop::shared().screens().screens.size()); },
-                          [] { return Displays::signature(); },
-                          std::nullopt,
-                          std::nullopt};
-        return new AutoSwitch(Clock::system(), WorkQueues::shared(), std::move(services));
-    }();
-    return *state;
-}
-
-void AutoSwitch::start()
-{
-    start(AppLaunchWatcher::shared());
 }
 
 void AutoSwitch::start(AppLaunchWatcher& launches)

@@ -67,8 +67,7 @@ public:
     AutoSwitch(const AutoSwitch&) = delete;
     AutoSwitch& operator=(const AutoSwitch&) = delete;
 
-    // The process-wide instance on the real desktop, created at first use with the screens
-    // of the desktop. It switches through the commands of AppActions::shared().
+    // The program's automatic switching (the application object's).
     static AutoSwitch& shared();
 
     // Starts watching, once: the application's screens (added, removed, their geometry, also
@@ -77,8 +76,6 @@ public:
     // handled in a task on the main queue. Needs the application object; without services
     // nothing is watched.
     void start(AppLaunchWatcher& launches);
-    // The same with the launch watcher of the real desktop.
-    void start();
 
     // --- The events (start() connects them; tests call them directly) -----------------
     // The display configuration changed: one evaluation screenSettleDelay after the last

@@ -2,7 +2,6 @@
 
 #include "modes/SnapAction.h"
 #include "platform/Preferences.h"
-#include "platform/x11/X11HotKeyGrabber.h"
 #include "core/DiagnosticLog.h"
 
 #include <QMetaObject>
@@ -12,15 +11,6 @@ HotKeys::HotKeys(HotKeyGrabber& grabber, DiagnosticLog& log, Preferences& prefer
     , m_log(log)
     , m_preferences(preferences)
 {
-}
-
-HotKeys& HotKeys::shared()
-{
-    // Kept to the end of the process: the grab connection is closed with it, which is what
-    // removes the grabs.
-    static auto* grabber = new X11HotKeyGrabber(QByteArray());
-    static auto* keys = new HotKeys(*grabber, DiagnosticLog::shared(), Preferences::shared());
-    return *keys;
 }
 
 HotKeyGrabber::Modifiers HotKeys::modifiers(ShortcutModifier modifier)

@@ -32,7 +32,7 @@ public:
 
     HotKeys(HotKeyGrabber& grabber, DiagnosticLog& log, Preferences& preferences);
 
-    // The process's hot keys on $DISPLAY, created at first use and never released.
+    // The program's hot keys (the application object's).
     static HotKeys& shared();
 
     // Called with the pressed hot key's identifier, always in a later turn of the main event

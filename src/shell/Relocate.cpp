@@ -145,7 +145,7 @@ Relocate::Relocate(std::optional<QString> bundlePath, QString homeFolder, QStrin
 {
 }
 
-Relocate Relocate::forThisProgram()
+Relocate Relocate::forThisProgram(Preferences& preferences)
 {
     std::optional<QString> bundlePath;
     if (const std::optional<Bundle> bundle = Bundle::running())
@@ -173,7 +173,7 @@ Relocate Relocate::forThisProgram()
         startDetached,
         [] { QCoreApplication::quit(); },
     };
-    return Relocate(bundlePath, home, home + QStringLiteral("/Applications"), Preferences::shared(), std::move(hooks));
+    return Relocate(bundlePath, home, home + QStringLiteral("/Applications"), preferences, std::move(hooks));
 }
 
 QString Relocate::destination() const

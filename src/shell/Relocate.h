@@ -43,7 +43,7 @@ public:
 
     // The running bundle, the user's home and ~/Applications, the user's preferences, the
     // real alerts, the freedesktop Trash and a detached start of the new copy.
-    static Relocate forThisProgram();
+    static Relocate forThisProgram(Preferences& preferences);
 
     // For the launch, before anything else is set up: true when the program has moved
     // itself, started the new copy and asked to quit (the launch must stop there); false in

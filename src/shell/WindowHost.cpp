@@ -31,12 +31,6 @@ WindowHost::WindowHost()
 
 WindowHost::~WindowHost() = default;
 
-WindowHost& WindowHost::shared()
-{
-    static WindowHost* host = new WindowHost(); // kept for the life of the process
-    return *host;
-}
-
 void WindowHost::show(const QString& identifier, const QString& title, const ContentBuilder& content)
 {
     std::unique_ptr<QWidget> built = content ? content() : nullptr;

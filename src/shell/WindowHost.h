@@ -36,7 +36,7 @@ public:
     WindowHost();
     ~WindowHost() override;
 
-    // The program's host, created at first use and kept for the life of the process.
+    // The program's host (the application object's).
     static WindowHost& shared();
 
     // Builds the content and shows it in the identifier's window with `title` (the product

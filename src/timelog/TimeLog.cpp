@@ -88,29 +88,15 @@ TimeLog::TimeLog(QString filePath, Clock& clock, IdleTime& idleTime,
 
 TimeLog::~TimeLog() = default;
 
-TimeLog& TimeLog::shared()
+void TimeLog::startTicking()
 {
-    // Never destroyed: the log and its timer live as long as the process, and nothing of
-    // them may run after the application object is gone at exit.
-    static TimeLog* const log = [] {
-        const bool persist = !qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR");
-        auto* created = new TimeLog(QDir(DataPaths::dataFolder()).filePath(QStringLiteral("usage.json")),
-                                    Clock::system(), IdleTime::shared(),
-                                    [] { return ModeStore::shared().lastApplied(); },
-                                    QTimeZone::systemTimeZone(), persist);
-        if (persist) {
-            // The tick runs as a task of its own on the main thread rather than inside the
-            // timer's callback.
-            auto* timer = new QTimer(created);
-            timer->setInterval(60 * 1000);
-            QObject::connect(timer, &QTimer::timeout, created, [created] {
-                QMetaObject::invokeMethod(created, [created] { created->tick(); }, Qt::QueuedConnection);
-            });
-            timer->start();
-        }
-        return created;
-    }();
-    return *log;
+    auto* timer = new QTimer(this);
+    timer->setInterval(60 * 1000);
+    // The tick runs as a task of its own on the main thread rather than inside the timer's
+    // callback.
+    connect(timer, &QTimer::timeout, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { tick(); }, Qt::QueuedConnection); });
+    timer->start();
 }
 
 QString TimeLog::key(const QDateTime& moment, const QTimeZone& zone)

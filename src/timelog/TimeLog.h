@@ -47,9 +47,11 @@ public:
             bool persist = true, QObject* parent = nullptr);
     ~TimeLog() override;
 
-    // The process-wide log on "usage.json" in the data folder. Unless QUORVANT_SNAPSHOT_DIR
-    // is set it loads the file and ticks every minute for the life of the process.
+    // The program's log (the application object's).
     static TimeLog& shared();
+
+    // Ticks every minute from now on, each tick a task of its own on this object's thread.
+    void startTicking();
 
     // Seconds credited to the mode under today's key; 0 when there is none.
     double today(const QUuid& id) const;

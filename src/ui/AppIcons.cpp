@@ -40,8 +40,3 @@ QIcon AppIcons::themeOrFile(const QString& nameOrPath)
     return QIcon::fromTheme(nameOrPath);
 }
 
-AppIcons& AppIcons::shared()
-{
-    static AppIcons icons{AppCatalog::shared()};
-    return icons;
-}

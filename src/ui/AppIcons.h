@@ -34,8 +34,6 @@ public:
     // is looked up in the icon theme.
     static QIcon themeOrFile(const QString& nameOrPath);
 
-    // The icons of this machine's applications (AppCatalog::shared()).
-    static AppIcons& shared();
 
 private:
     AppCatalog& m_catalog;

@@ -10,7 +10,7 @@ LayoutThumbnail::LayoutThumbnail(QList<WindowSnapshot> windows, bool highlighted
     : QWidget(parent)
     , m_windows(std::move(windows))
     , m_highlighted(highlighted)
-    , m_bounds(bounds ? std::move(bounds) : std::function<QRectF()>([] { return ScreenSpace::bounds(); }))
+    , m_bounds(bounds ? std::move(bounds) : std::function<QRectF()>([] { return ScreenSpace::bounds(ScreenList()); }))
 {
 }
 

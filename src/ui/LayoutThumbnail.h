@@ -13,7 +13,7 @@
 // highlighted), later windows above earlier ones. Only rectangles: no icons, no titles.
 class LayoutThumbnail : public QWidget {
 public:
-    // `bounds` gives the reference area at each drawing; ScreenSpace::bounds() by default.
+    // `bounds` gives the reference area at each drawing; the area of no screen by default.
     LayoutThumbnail(QList<WindowSnapshot> windows, bool highlighted, QWidget* parent = nullptr,
                     std::function<QRectF()> bounds = {});
 

@@ -2,11 +2,8 @@
 
 #include "modes/Layout.h"
 #include "modes/ModeStore.h"
-#include "platform/Compositor.h"
-#include "platform/Desktop.h"
 #include "platform/OwnWindows.h"
 #include "platform/Preferences.h"
-#include "shell/AppActions.h"
 #include "core/ShortcutModifier.h"
 #include "ui/PaletteModel.h"
 #include "ui/PaletteView.h"
@@ -32,11 +29,13 @@ constexpr std::chrono::milliseconds activationRetry{50};
 
 } // namespace
 
-Palette::Palette(ModeStore& store, Preferences& preferences, std::function<ScreenList()> screens, Apply apply)
+Palette::Palette(ModeStore& store, Preferences& preferences, std::function<ScreenList()> screens, Apply apply,
+                 OwnWindows* ownWindows)
     : m_store(store)
     , m_preferences(preferences)
     , m_screens(std::move(screens))
     , m_apply(std::move(apply))
+    , m_ownWindows(ownWindows)
     , m_model(std::make_unique<PaletteModel>(store))
 {
 }
@@ -45,15 +44,6 @@ Palette::~Palette()
 {
     delete m_view; // before the model it reads
     m_panel.reset();
-}
-
-Palette& Palette::shared()
-{
-    // Never released: the panel must not outlive the application object at exit.
-    static Palette* palette = new Palette(ModeStore::shared(), Preferences::shared(),
-                                          [] { return Desktop::shared().screens(); },
-                                          [](const Mode& mode) { AppActions::shared().apply(mode, false); });
-    return *palette;
 }
 
 PaletteView* Palette::view() const
@@ -91,14 +81,16 @@ void Palette::createPanel()
     m_panel->setAttribute(Qt::WA_TranslucentBackground);
     m_panel->setFixedSize(PaletteView::width, PaletteView::height);
     m_panel->installEventFilter(this);
-    OwnWindows::showOnAllDesktops(m_panel->winId());
-    OwnWindows::keepOffTaskbar(m_panel->winId());
+    if (m_ownWindows) {
+        m_ownWindows->showOnAllDesktops(m_panel->winId());
+        m_ownWindows->keepOffTaskbar(m_panel->winId());
+    }
 }
 
 void Palette::fitShape()
 {
     // Without a compositor the translucent corners would show as black: a mask cuts them off.
-    if (Compositor::isRunning()) {
+    if (m_ownWindows && m_ownWindows->compositing()) {
         m_panel->clearMask();
         return;
     }
@@ -147,14 +139,15 @@ void Palette::requestActivation(int attempts)
     // never learn of it: tell them.
     if (window && QGuiApplication::focusWindow() == window && QApplication::activeWindow() != m_panel.get())
         QApplication::setActiveWindow(m_panel.get());
-    const bool active = OwnWindows::isActive(m_panel->winId()).value_or(m_panel->isActiveWindow());
+    const std::optional<bool> known = m_ownWindows ? m_ownWindows->isActive(m_panel->winId()) : std::nullopt;
+    const bool active = known.value_or(m_panel->isActiveWindow());
     if (active)
         return;
     // The toolkit asks with the time of the program's last input, which focus-stealing
     // prevention may refuse after a hot key another connection received; a pager's request
     // is let through. It only counts once the window manager has mapped the panel.
-    if (window && window->isExposed())
-        OwnWindows::activate(m_panel->winId());
+    if (window && window->isExposed() && m_ownWindows)
+        m_ownWindows->activate(m_panel->winId());
     if (attempts > 1)
         QTimer::singleShot(activationRetry, this, [this, attempts] { requestActivation(attempts - 1); });
 }

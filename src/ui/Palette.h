@@ -12,6 +12,7 @@
 #include <optional>
 
 class ModeStore;
+class OwnWindows;
 class PaletteModel;
 class PaletteView;
 class Preferences;
@@ -33,13 +34,15 @@ public:
     static constexpr qreal topFraction = 0.22; // of the visible height, above the panel
 
     // `screens` gives the platform's screen list at each showing; `preferences` hold the
-    // hot-key modifiers and the window gap the rows show.
-    Palette(ModeStore& store, Preferences& preferences, std::function<ScreenList()> screens, Apply apply);
+    // hot-key modifiers and the window gap the rows show. `ownWindows` asks the window manager
+    // for the panel's place and focus; without it only the toolkit asks.
+    Palette(ModeStore& store, Preferences& preferences, std::function<ScreenList()> screens, Apply apply,
+            OwnWindows* ownWindows = nullptr);
     ~Palette() override;
     Palette(const Palette&) = delete;
     Palette& operator=(const Palette&) = delete;
 
-    // The process's switcher, on the real desktop, switching through the program's commands.
+    // The program's switcher (the application object's).
     static Palette& shared();
 
     // Hides the panel when it is on screen, shows the switcher otherwise.
@@ -74,6 +77,7 @@ private:
     Preferences& m_preferences;
     std::function<ScreenList()> m_screens;
     Apply m_apply;
+    OwnWindows* m_ownWindows;
     std::unique_ptr<PaletteModel> m_model;
     std::unique_ptr<QWidget> m_panel;
     QPointer<PaletteView> m_view;

@@ -4,17 +4,14 @@
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "shell/AccessWatcher.h"
-#include "shell/AppActions.h"
-#include "core/Localized.h"
 #include "shell/Shortcuts.h"
-#include "timelog/TimeLog.h"
+#include "core/Localized.h"
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/HoverRow.h"
 #include "ui/MenuLine.h"
 #include "ui/ModeButton.h"
 #include "ui/NBCard.h"
-#include "ui/Palette.h"
 #include "ui/ScreenSpace.h"
 #include "ui/SnapButton.h"
 #include "ui/SymbolImage.h"
@@ -148,30 +145,15 @@ PopoverView::PopoverView(ModeStore& store, AccessWatcher& access, Actions action
     refresh();
 }
 
-PopoverView::Actions PopoverView::appActions()
-{
-    return Actions{
-        [](const Mode& mode) { AppActions::shared().apply(mode, false); },
-        [](SnapAction action) { AppActions::shared().snapFromPopover(action); },
-        [] { AppActions::shared().saveNewMode(); },
-        [] { AppActions::shared().showTemplates(); },
-        [] { AppActions::shared().undoLastSwitch(); },
-        [] { Palette::shared().toggle(); },
-        [](SettingsTab tab) { AppActions::shared().openSettings(tab); },
-        [] { QCoreApplication::quit(); },
-        [] { AccessWatcher::shared().openSystemSettings(); },
-        [] { AccessWatcher::relaunch(); },
-    };
-}
-
-PopoverView::Sources PopoverView::liveSources()
+PopoverView::Sources PopoverView::sources(Preferences& preferences, Desktop& desktop,
+                                          std::function<double(const QUuid&)> todaySeconds)
 {
     return Sources{
-        [] { return ShortcutModifier::current(); },
-        [] { return Shortcuts::conflictingApps(Desktop::shared()); },
-        [](const QUuid& id) { return TimeLog::shared().today(id); },
-        [] { return Desktop::shared().screens(); },
-        [] { return Layout::gap(); },
+        [&preferences] { return ShortcutModifier::current(preferences); },
+        [&desktop] { return Shortcuts::conflictingApps(desktop); },
+        std::move(todaySeconds),
+        [&desktop] { return desktop.screens(); },
+        [&preferences] { return Layout::gap(preferences); },
     };
 }
 

@@ -16,6 +16,8 @@
 #include <functional>
 
 class AccessWatcher;
+class Desktop;
+class Preferences;
 class HoverRow;
 class MenuLine;
 class ModeButton;
@@ -74,16 +76,13 @@ public:
     enum class Row { save, templates, undo, findMode, settings, quit };
     enum class Banner { none, access, conflict };
 
+    // The modifier set and the window gap from `preferences`, the known window tools and the
+    // screens of `desktop`, read when the content is drawn. Both must outlive the sources.
+    static Sources sources(Preferences& preferences, Desktop& desktop, std::function<double(const QUuid&)> todaySeconds);
+
     // `store` and `access` must outlive the view; `close` asks the popover to close.
     PopoverView(ModeStore& store, AccessWatcher& access, Actions actions, Sources sources,
                 std::function<void()> close, QWidget* parent = nullptr);
-
-    // The program's commands: the shared AppActions, the quick switcher, the access watcher
-    // and quitting the application.
-    static Actions appActions();
-    // The preferences, the known window tools on the real desktop, the time log and the
-    // desktop's screens, read when the content is drawn.
-    static Sources liveSources();
 
     // Draws the whole content again from what the store, the watcher and the sources say now.
     void refresh();

@@ -2,7 +2,7 @@
 
 #include "modes/AppRef.h"
 #include "ui/AppIconStack.h"
-#include "ui/ModeRecipe.h"
+#include "modes/ModeRecipe.h"
 
 #include <QString>
 #include <QWidget>

@@ -79,12 +79,13 @@ QIcon tinted(const QIcon& symbolic, const QColor& color, qreal devicePixelRatio)
 } // namespace
 
 SaveModeView::SaveModeView(std::shared_ptr<SaveModel> model, SaveHandler onSave, CancelHandler onCancel,
-                           ScreenSource screens, QWidget* parent)
+                           ScreenSource screens, GapSource gap, QWidget* parent)
     : QDialog(parent)
     , m_model(std::move(model))
     , m_onSave(std::move(onSave))
     , m_onCancel(std::move(onCancel))
-    , m_screens(screens ? std::move(screens) : ScreenSource([] { return Desktop::shared().screens(); }))
+    , m_screens(screens ? std::move(screens) : ScreenSource([] { return ScreenList(); }))
+    , m_gap(gap ? std::move(gap) : GapSource([] { return Layout::defaultGap; }))
 {
     setSizeGripEnabled(false);
     setFixedWidth(width);
@@ -281,7 +282,7 @@ void SaveModeView::updatePreview()
 {
     delete m_preview;
     // Without any screen the captured frames are shown as they are, on the default area.
-    m_preview = new LayoutThumbnail(m_model->previewWindows(m_screens(), Layout::gap()), true, m_previewBox,
+    m_preview = new LayoutThumbnail(m_model->previewWindows(m_screens(), m_gap()), true, m_previewBox,
                                     [screens = m_screens] { return ScreenSpace::bounds(screens()); });
     m_previewBox->layout()->addWidget(m_preview);
 }

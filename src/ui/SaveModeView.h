@@ -42,15 +42,17 @@ public:
     using SaveHandler = std::function<void(const QString& name, const QList<WindowSnapshot>& windows,
                                            const std::optional<LayoutTemplate>& layoutTemplate)>;
     using CancelHandler = std::function<void()>;
-    // The screens the preview is drawn for, asked at every redraw; the desktop's by default.
+    // The screens the preview is drawn for, asked at every redraw; none by default.
     using ScreenSource = std::function<ScreenList()>;
+    // The window gap the preview shows, asked at every redraw; the default gap by default.
+    using GapSource = std::function<double()>;
 
     static constexpr int width = 560;
     static constexpr int previewHeight = 120;
     static constexpr int listMaximumHeight = 180;
 
     SaveModeView(std::shared_ptr<SaveModel> model, SaveHandler onSave, CancelHandler onCancel,
-                 ScreenSource screens = {}, QWidget* parent = nullptr);
+                 ScreenSource screens = {}, GapSource gap = {}, QWidget* parent = nullptr);
     ~SaveModeView() override;
 
     SaveModel& model() const { return *m_model; }
@@ -100,6 +102,7 @@ private:
     SaveHandler m_onSave;
     CancelHandler m_onCancel;
     ScreenSource m_screens;
+    GapSource m_gap;
 
     QLineEdit* m_name = nullptr;
     QWidget* m_previewBox = nullptr;

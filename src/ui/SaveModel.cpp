@@ -16,7 +16,7 @@ SaveModel::SaveModel(QList<WindowSnapshot> windows, IconLookup icons, QObject* p
     , m_windows(std::move(windows))
 {
     if (!icons)
-        icons = [](const QString& bundleID) { return appIcon(AppCatalog::shared(), AppIcons::shared(), bundleID); };
+        icons = [](const QString&) { return SymbolIcons::icon(QStringLiteral("app")); };
 
     // One row per identity, in order of first appearance; exact, case-sensitive comparison.
     for (const WindowSnapshot& window : m_windows) {
@@ -113,11 +113,6 @@ Mode previewMode(const QList<WindowSnapshot>& windows, std::optional<LayoutTempl
 QList<WindowSnapshot> SaveModel::previewWindows(const ScreenList& screens, double gap) const
 {
     return Layout::previewWindows(previewMode(selectedWindows(), m_template), screens, gap);
-}
-
-QList<WindowSnapshot> SaveModel::previewWindows() const
-{
-    return previewWindows(Desktop::shared().screens(), Layout::gap());
 }
 
 int SaveModel::pickerWindowCount() const

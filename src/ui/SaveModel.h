@@ -35,7 +35,7 @@ public:
     // The picture of an application row, by identity.
     using IconLookup = std::function<QIcon(const QString& bundleID)>;
 
-    // Without a lookup the icons come from the installed applications (appIcon()).
+    // Without a lookup every row shows the generic application picture.
     explicit SaveModel(QList<WindowSnapshot> windows, IconLookup icons = {}, QObject* parent = nullptr);
 
     // The captured windows as handed in; never changed.
@@ -68,8 +68,6 @@ public:
     // selectedWindows() with the frames the chosen template gives them on the main screen of
     // `screens` (the first one without a main screen); unchanged frames without a template.
     QList<WindowSnapshot> previewWindows(const ScreenList& screens, double gap) const;
-    // The same on the screens now, with the "layoutGap" preference.
-    QList<WindowSnapshot> previewWindows() const;
 
     // The number of windows the template picker draws its miniatures for: the selected
     // windows, but at least 2.

@@ -1,12 +1,5 @@
 #include "ui/ScreenSpace.h"
 
-#include "platform/Desktop.h"
-
-QRectF ScreenSpace::bounds()
-{
-    return bounds(Desktop::shared().screens());
-}
-
 QRectF ScreenSpace::bounds(const ScreenList& screens)
 {
     // The platform's frames already use the window convention, so no flipping is needed.

@@ -9,8 +9,6 @@
 // layout miniature.
 class ScreenSpace {
 public:
-    // The desktop's screens now; asked afresh at every call. Main thread.
-    static QRectF bounds();
     // The union of the screens' full frames; (0, 0, 1440, 900) when there is no screen.
     static QRectF bounds(const ScreenList& screens);
 };

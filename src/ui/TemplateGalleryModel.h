@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modes/Mode.h"
-#include "ui/ModeRecipe.h"
+#include "modes/ModeRecipe.h"
 
 #include <QHash>
 #include <QList>

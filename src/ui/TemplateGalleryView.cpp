@@ -4,7 +4,7 @@
 #include "core/Localized.h"
 #include "ui/AppIcons.h"
 #include "ui/Brand.h"
-#include "ui/InstalledAppCache.h"
+#include "modes/InstalledAppCache.h"
 #include "ui/PageHeader.h"
 #include "ui/RecipeCard.h"
 #include "ui/TemplateGalleryModel.h"
@@ -18,13 +18,6 @@
 #include <algorithm>
 
 TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseAction onUse, CloseAction onClose,
-                                         Columns columns, QWidget* parent)
-    : TemplateGalleryView(store, std::move(onAdd), std::move(onUse), std::move(onClose), columns, AppSources{nullptr, nullptr},
-                          parent)
-{
-}
-
-TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseAction onUse, CloseAction onClose,
                                          Columns columns, AppSources apps, QWidget* parent)
     : QDialog(parent)
     , m_store(store)
@@ -32,8 +25,8 @@ TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseA
     , m_use(std::move(onUse))
     , m_close(std::move(onClose))
 {
-    InstalledAppCache& installed = apps.installed ? *apps.installed : InstalledAppCache::shared();
-    AppIcons& icons = apps.icons ? *apps.icons : AppIcons::shared();
+    InstalledAppCache& installed = *apps.installed;
+    AppIcons& icons = *apps.icons;
     m_model = std::make_unique<TemplateGalleryModel>(installed);
 
     setSizeGripEnabled(false);

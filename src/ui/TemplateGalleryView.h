@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modes/Mode.h"
-#include "ui/ModeRecipe.h"
+#include "modes/ModeRecipe.h"
 
 #include <QDialog>
 #include <QHash>
@@ -28,14 +28,7 @@ class TemplateGalleryModel;
 // A dialog for its keys, meant to be shown as the content of a host window: Return presses
 // "Done"; Escape does nothing.
 //
-// Wiring (the commands' side):
-//   std::make_unique<TemplateGalleryView>(ModeStore::shared(),
-//       [](const ModeRecipe& r) { AppActions::shared().addRecipe(r); },
-//       [](const Mode& m) { AppActions::shared().apply(m, false); },
-//       [] { WindowHost::shared().close(QStringLiteral("templates")); },
-//       TemplateGalleryView::standardColumns());
-// `apps` names where installed applications and their icons come from; by default the
-// program's (InstalledAppCache::shared(), AppIcons::shared()).
+// `apps` names where installed applications and their icons come from.
 class TemplateGalleryView : public QDialog {
     Q_OBJECT
 
@@ -54,8 +47,7 @@ public:
     // Three flexible columns, at least 10 wide, 14 apart.
     static Columns standardColumns() { return Columns{}; }
 
-    // Where applications are looked up; nullptr takes the program's shared one. Both must
-    // outlive the view.
+    // Where applications are looked up. Both must be set and outlive the view.
     struct AppSources {
         InstalledAppCache* installed = nullptr;
         AppIcons* icons = nullptr;
@@ -65,10 +57,7 @@ public:
     static constexpr int height = 560;
     static constexpr int padding = 22;
 
-    // `store` must outlive the view. Applications come from the program's shared lookups.
-    TemplateGalleryView(ModeStore& store, AddAction onAdd, UseAction onUse, CloseAction onClose, Columns columns,
-                        QWidget* parent = nullptr);
-    // The same with the lookups given (tests, snapshots).
+    // `store` must outlive the view.
     TemplateGalleryView(ModeStore& store, AddAction onAdd, UseAction onUse, CloseAction onClose, Columns columns,
                         AppSources apps, QWidget* parent = nullptr);
     ~TemplateGalleryView() override;

@@ -1,6 +1,9 @@
 #include "support/TestApplication.h"
 
+#include "app/Application.h"
 #include "devtools/Snapshots.h"
+#include "platform/sim/SimPlatform.h"
+#include "support/DesktopTestKit.h"
 #include "modes/ModeStore.h"
 #include "timelog/TimeLog.h"
 #include "ui/Appearance.h"
@@ -37,8 +40,8 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 TEST(SnapshotSamples, AreTheThreeModesWithFreshIdentitiesInsideTheScreens)
 {
     ensureApplication();
-    const QList<Mode> first = Snapshots::sampleModes();
-    const QList<Mode> second = Snapshots::sampleModes();
+    const QList<Mode> first = Snapshots::sampleModes(qtScreens());
+    const QList<Mode> second = Snapshots::sampleModes(qtScreens());
     ASSERT_EQ(first.size(), 3);
     QStringList names;
     for (const Mode& mode : first)
@@ -48,7 +51,7 @@ TEST(SnapshotSamples, AreTheThreeModesWithFreshIdentitiesInsideTheScreens)
     EXPECT_EQ(first[0].appCount(), 3);
     EXPECT_EQ(first[1].appCount(), 2);
 
-    const QRectF bounds = ScreenSpace::bounds();
+    const QRectF bounds = ScreenSpace::bounds(qtScreens());
     QSet<QUuid> ids;
     for (qsizetype i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(first[i].name.toStdString());
@@ -86,8 +89,13 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
     ASSERT_TRUE(writeAll(modesFile, modesBytes));
     ASSERT_TRUE(writeAll(usageFile, usageBytes));
 
+    // The program over a simulated desktop, in the folders above.
+    SimPlatform platform;
+    Application application(platform);
+    const auto sources = [&application] { return application.snapshotSources(); };
+
     qunsetenv("QUORVANT_SNAPSHOT_DIR");
-    EXPECT_FALSE(Snapshots::runIfRequested());
+    EXPECT_FALSE(Snapshots::runIfRequested(sources));
     EXPECT_EQ(readAll(modesFile).toStdString(), modesBytes.toStdString()) << "the mode store must not be created";
 
     QTemporaryDir out;
@@ -95,7 +103,7 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
     // An image of an earlier run is replaced.
     ASSERT_TRUE(writeAll(out.filePath(QStringLiteral("popover-light.png")), "old"));
     qputenv("QUORVANT_SNAPSHOT_DIR", QFile::encodeName(out.path()));
-    EXPECT_TRUE(Snapshots::runIfRequested());
+    EXPECT_TRUE(Snapshots::runIfRequested(sources));
     qunsetenv("QUORVANT_SNAPSHOT_DIR");
 
     // Sample data in memory only, "Coding" active, sample hours in the log.

@@ -1,3 +1,5 @@
+#include "app/Application.h"
+#include "platform/sim/SimPlatform.h"
 #include "support/TestApplication.h"
 
 #include "settings/SettingsState.h"
@@ -50,6 +52,9 @@ TEST(SettingsState, StartsOnTheModesAndAnnouncesOnlyChanges)
     state.setTab(SettingsTab::general);
     state.setTab(SettingsTab::general);
     EXPECT_EQ(announced, QList<SettingsTab>{SettingsTab::general});
+    // The program's model is its application object's.
+    SimPlatform platform;
+    Application application(platform);
     EXPECT_EQ(&SettingsState::shared(), &SettingsState::shared());
 }
 

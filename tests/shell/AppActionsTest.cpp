@@ -18,12 +18,13 @@
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
 #include "core/DiagnosticLog.h"
-#include "shell/HUD.h"
-#include "shell/HUDContent.h"
+#include "ui/HUD.h"
+#include "ui/HUDContent.h"
 #include "core/Localized.h"
 #include "shell/WindowHost.h"
-#include "ui/InstalledAppCache.h"
-#include "ui/ModeRecipe.h"
+#include "app/CommandWindows.h"
+#include "modes/InstalledAppCache.h"
+#include "modes/ModeRecipe.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 
@@ -341,7 +342,10 @@ TEST_F(Commands, TheSaveWindowListsTheCapturedApplicationsAndSavesThroughTheHand
     AppActions withSaveWindow(
         AppActions::Services{sim, engine, windows, store, focus, extras, autoSwitch, hud, host, log, problems,
                              preferences, queues, installed},
-        AppActions::Hooks{{}, {}, AppActions::saveModeView});
+        AppActions::Hooks{{}, {}, [](const QList<WindowSnapshot>& captured, AppActions::SaveHandler onSave,
+                                   std::function<void()> onCancel) {
+            return CommandWindows::saveWindow(captured, std::move(onSave), std::move(onCancel));
+        }});
 
     withSaveWindow.saveNewMode();
     auto* view = qobject_cast<SaveModeView*>(host.content(AppActions::saveWindowID));

@@ -1,6 +1,7 @@
 // Hot-key presses turned into commands, and the commands that open the program's own windows,
 // on the simulated desktop with the queues run by hand.
 
+#include "app/CommandWindows.h"
 #include "support/LogMessages.h"
 #include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
@@ -23,11 +24,11 @@
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
 #include "core/DiagnosticLog.h"
-#include "shell/HUD.h"
-#include "shell/HUDContent.h"
+#include "ui/HUD.h"
+#include "ui/HUDContent.h"
 #include "core/Localized.h"
 #include "shell/WindowHost.h"
-#include "ui/InstalledAppCache.h"
+#include "modes/InstalledAppCache.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ protected:
         actions.setOnboardingHook([this] { events.append(QStringLiteral("onboarding")); });
         actions.setTemplatesHook([this] { events.append(QStringLiteral("templates")); });
         actions.setPaletteHook([this] { events.append(QStringLiteral("palette")); });
-        actions.setSettingsHook(AppActions::settingsOpener(host, settings));
+        actions.setSettingsHook(CommandWindows::settingsOpener(host, settings));
     }
 
     void TearDown() override

@@ -18,10 +18,10 @@
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
 #include "core/DiagnosticLog.h"
-#include "shell/HUD.h"
+#include "ui/HUD.h"
 #include "shell/WindowHost.h"
 #include "support/DesktopTestKit.h"
-#include "ui/InstalledAppCache.h"
+#include "modes/InstalledAppCache.h"
 
 #include <QList>
 #include <QTemporaryDir>

@@ -21,9 +21,9 @@
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
 #include "core/DiagnosticLog.h"
-#include "shell/HUD.h"
+#include "ui/HUD.h"
 #include "shell/WindowHost.h"
-#include "ui/InstalledAppCache.h"
+#include "modes/InstalledAppCache.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -41,11 +41,13 @@ check() {
     failures=$((failures + 1))
 }
 
+# Includes: allowed layers and unknown folders pass; others, and X11 headers outside x11, fail.
 check pass src/modes/Layout.cpp $'#include "modes/Mode.h"\n#include "platform/Clock.h"\n#include "app/Unknown.h"\n#include <QString>'
 check 'src/main.cpp:2' src/main.cpp $'#include "modes/Mode.h"\n#include "platform/x11/X11Desktop.h"'
 check pass src/platform/sim/SimClock.cpp $'#include "platform/sim/SimClock.h"\n#include "platform/Clock.h"'
 check 'src/platform/Clock.cpp:2 src/platform/Clock.cpp:3 src/platform/Clock.cpp:4' src/platform/Clock.cpp $'#include "platform/Clock.h"\n#include "modes/Mode.h"\n#include "platform/sim/SimClock.h"\n  #  include "platform/x11/Atoms.h"'
 check 'src/modes/Snap.cpp:3 src/modes/Snap.cpp:4' src/modes/Snap.cpp $'#include <QRect>\n\n#include <xcb/xcb.h>\n#include <X11/Xlib.h>'
+# Names: X11 classes and xcb_ calls outside x11 fail; Qt's names, comments and strings pass.
 check 'src/modes/Snap.cpp:2' src/modes/Snap.cpp $'void snap()\n{ X11Connection connection; }'
 check 'src/platform/Focus.cpp:3' src/platform/Focus.cpp $'void focus(void* c)\n{\n    xcb_flush(c);\n}'
 check pass src/platform/x11/Atoms.cpp $'#include "platform/x11/X11Connection.h"\n#include <xcb/xcb.h>\nvoid f(X11Connection& c) { xcb_flush(c.raw()); }'

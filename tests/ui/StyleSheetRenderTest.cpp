@@ -2,7 +2,7 @@
 
 #include "modes/Layout.h"
 #include "modes/Mode.h"
-#include "shell/HUDContent.h"
+#include "ui/HUDContent.h"
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/Callout.h"

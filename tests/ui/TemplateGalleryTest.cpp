@@ -9,7 +9,7 @@
 #include "ui/AppIconStack.h"
 #include "ui/AppIcons.h"
 #include "ui/Appearance.h"
-#include "ui/InstalledAppCache.h"
+#include "modes/InstalledAppCache.h"
 #include "ui/NBButton.h"
 #include "ui/RecipeCard.h"
 #include "ui/RecipeThumbnail.h"

@@ -66,7 +66,8 @@ public:
          std::chrono::milliseconds timeout)
         : display(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)
         , connection(display, timeout)
-        , entries(desktopEntries ? std::move(desktopEntries) : DesktopEntries::shared())
+        , entries(desktopEntries ? std::move(desktopEntries)
+                                : std::make_shared<const DesktopEntries>(DesktopEntries::dataDirsFromEnvironment()))
         , reader(connection, *entries)
     {
     }

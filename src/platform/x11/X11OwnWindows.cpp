@@ -1,5 +1,7 @@
 #include "platform/x11/X11OwnWindows.h"
 
+#include "platform/x11/X11Compositing.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -118,4 +120,9 @@ void X11OwnWindows::keepOffTaskbar(quintptr window)
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window), state, XCB_ATOM_ATOM, 32,
                         2, states);
     xcb_flush(connection);
+}
+
+bool X11OwnWindows::compositing()
+{
+    return X11Compositing::isActive();
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QtGlobal>
-
-#include <optional>
+#include "platform/OwnWindows.h"
 
 // The program's own windows on the X display Qt uses: activation through the window manager
 // (_NET_ACTIVE_WINDOW with the pager's source) and presence on every desktop (_NET_WM_DESKTOP).
 // Nothing happens when Qt does not run on xcb.
-class X11OwnWindows {
+class X11OwnWindows final : public OwnWindows {
 public:
-    static void activate(quintptr window);
-    static std::optional<bool> isActive(quintptr window);
-    static void showOnAllDesktops(quintptr window);
-    static void keepOffTaskbar(quintptr window);
+    void activate(quintptr window) override;
+    std::optional<bool> isActive(quintptr window) override;
+    void showOnAllDesktops(quintptr window) override;
+    void keepOffTaskbar(quintptr window) override;
+    bool compositing() override;
 };

@@ -6,7 +6,7 @@
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/ManualWorkQueues.h"
 #include "platform/x11/X11Compositing.h"
-#include "shell/HUD.h"
+#include "ui/HUD.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/ManualWorkQueues.h"
-#include "shell/HUD.h"
-#include "shell/HUDContent.h"
+#include "ui/HUD.h"
+#include "ui/HUDContent.h"
 
 #include <gtest/gtest.h>
 

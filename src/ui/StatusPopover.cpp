@@ -1,4 +1,4 @@
-#include "shell/StatusPopover.h"
+#include "ui/StatusPopover.h"
 
 #include "ui/Brand.h"
 

@@ -1,4 +1,4 @@
-#include "shell/HUDContent.h"
+#include "ui/HUDContent.h"
 
 #include "ui/Brand.h"
 #include "ui/SymbolImage.h"

@@ -1,32 +1,20 @@
-#include "shell/AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "devtools/SelfTests.h"
-#include "devtools/Snapshots.h"
-#include "modes/Layout.h"
+#include "core/WindowIds.h"
 #include "modes/Mode.h"
 #include "modes/ModeStore.h"
-#include "modes/ModeTransfer.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
-#include "shell/AccessWatcher.h"
-#include "shell/AppActions.h"
-#include "shell/AutoSwitch.h"
 #include "core/DiagnosticLog.h"
-#include "shell/HUD.h"
-#include "shell/HotKeys.h"
 #include "core/Localized.h"
-#include "shell/Relocate.h"
-#include "shell/StatusPopover.h"
+#include "ui/StatusPopover.h"
 #include "shell/WindowHost.h"
-#include "timelog/TimeLog.h"
-#include "ui/PopoverView.h"
 #include "ui/SymbolIcons.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMessageBox>
 #include <QPalette>
 #include <QSystemTrayIcon>
 #include <QTextBoundaryFinder>
@@ -34,7 +22,6 @@
 
 namespace {
 
-const QString welcomeWindow = QStringLiteral("welcome");
 const QString trayImage = QStringLiteral("rectangle.3.group");
 
 // The product name, not translated.
@@ -72,18 +59,6 @@ QList<qsizetype> graphemeBoundaries(const QString& text)
     for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
         boundaries.append(at);
     return boundaries;
-}
-
-// The alert for a file that cannot be imported. The program is not brought forward for it;
-// the window manager places the new window as it places any other.
-void fileAlert(const QString& message, const QString& informativeText)
-{
-    QMessageBox box;
-    box.setTextFormat(Qt::PlainText);
-    box.setText(message);
-    box.setInformativeText(informativeText);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
 }
 
 } // namespace
@@ -183,7 +158,7 @@ void AppDelegate::togglePopover()
         return;
     }
     // While the welcome guide is open it takes the click.
-    if (m_services.host.focus(welcomeWindow))
+    if (m_services.host.focus(WindowIds::welcome))
         return;
     if (const std::optional<AppHandle> front = m_services.desktop.frontmostApp();
         front && front->pid != QCoreApplication::applicationPid() && m_services.setLastFrontApp)
@@ -277,11 +252,6 @@ bool AppDelegate::showsModeInMenuBar(const Preferences& preferences)
     return preferences.boolValue(showModeInMenuBarPreference).value_or(true);
 }
 
-bool AppDelegate::showsModeInMenuBar()
-{
-    return showsModeInMenuBar(Preferences::shared());
-}
-
 QString AppDelegate::menuBarLabel(const Mode& mode)
 {
     const QString label = mode.symbol ? *mode.symbol + QStringLiteral(" ") + mode.name : mode.name;
@@ -289,51 +259,4 @@ QString AppDelegate::menuBarLabel(const Mode& mode)
     if (boundaries.size() <= titleLimit)
         return label;
     return label.left(boundaries.at(titleLimit - 2)) + QChar(0x2026);
-}
-
-AppDelegate& AppDelegate::shared()
-{
-    // Kept for the life of the process.
-    static AppDelegate* delegate = [] {
-        Launch launch;
-        launch.selfTests = [] { return SelfTests::runIfRequested(); };
-        launch.snapshots = [] { return Snapshots::runIfRequested(); };
-        launch.relocate = [] { return Relocate::forThisProgram().offerIfNeeded(); };
-        launch.writeDiagnostics = [] { AccessWatcher::writeDiagnostics(); };
-        launch.registerHotKeys = [] {
-            HotKeys& keys = HotKeys::shared();
-            keys.onPress = [](int identifier) { AppActions::shared().dispatchHotKey(identifier); };
-            keys.registerKeys(Layout::snapEnabled());
-        };
-        launch.trusted = [] { return Desktop::shared().trusted(); };
-        launch.showOnboarding = [] { AppActions::shared().showOnboarding(); };
-        launch.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };
-
-        launch.startAutoSwitch = [] { AutoSwitch::shared().start(); };
-        launch.startTimeLog = [] { TimeLog::shared(); };
-        launch.fileImport.importFile = [](const QString& path) { return ModeTransfer::shared().importFile(path); };
-        launch.fileImport.alert = fileAlert;
-        launch.fileImport.banner = [](const QString& title, const QString& subtitle) {
-            HUD::shared().show(title, subtitle);
-        };
-        launch.fileImport.openSettings = [](SettingsTab tab) { AppActions::shared().openSettings(tab); };
-
-        PopoverContent content;
-        content.build = [](std::function<void()> close) {
-            // The permission explanation is the welcome guide's.
-            QObject::connect(&AccessWatcher::shared(), &AccessWatcher::explanationRequested, qApp,
-                             [] { AppActions::shared().showOnboarding(); });
-            return std::make_unique<PopoverView>(ModeStore::shared(), AccessWatcher::shared(), PopoverView::appActions(),
-                                                 PopoverView::liveSources(), std::move(close));
-        };
-        content.refresh = [](QWidget& widget) {
-            if (auto* view = dynamic_cast<PopoverView*>(&widget))
-                view->refresh();
-        };
-        return new AppDelegate(Services{[]() -> ModeStore& { return ModeStore::shared(); }, Preferences::shared(), WindowHost::shared(),
-                                                 Desktop::shared(), DiagnosticLog::shared(),
-                                                 [](const AppHandle& app) { AppActions::shared().setLastFrontApp(app); }},
-                                        std::move(launch), std::move(content));
-    }();
-    return *delegate;
 }

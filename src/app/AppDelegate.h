@@ -90,10 +90,6 @@ public:
     AppDelegate(const Services& services, Launch launch, PopoverContent content);
     ~AppDelegate() override;
 
-    // The program's delegate, wired to the real services; created by the entry point before
-    // the event loop starts and kept for the life of the process.
-    static AppDelegate& shared();
-
     // The launch sequence; runs once, when the event loop has started.
     void applicationDidFinishLaunching();
     // The tray icon's action: opens the popover next to the icon, or closes it.
@@ -112,7 +108,6 @@ public:
 
     // Whether the active mode is named in the title; missing or not a Boolean reads as true.
     static bool showsModeInMenuBar(const Preferences& preferences);
-    static bool showsModeInMenuBar();
     // The title text for `mode`: its symbol, a blank and its name (or the name alone), cut to
     // 17 characters and "…" when longer than the limit.
     static QString menuBarLabel(const Mode& mode);

@@ -28,8 +28,6 @@ public:
     // Forgets every answer, so the next lookups ask the catalog again.
     void clear();
 
-    // The cache over this machine's applications (AppCatalog::shared()).
-    static InstalledAppCache& shared();
 
 private:
     AppCatalog& m_catalog;

@@ -1,4 +1,4 @@
-#include "ui/InstalledAppCache.h"
+#include "modes/InstalledAppCache.h"
 
 #include "platform/AppCatalog.h"
 
@@ -26,8 +26,3 @@ void InstalledAppCache::clear()
     m_answers.clear();
 }
 
-InstalledAppCache& InstalledAppCache::shared()
-{
-    static InstalledAppCache cache{AppCatalog::shared()};
-    return cache;
-}

@@ -1,6 +1,6 @@
 #include "ui/AppIcons.h"
-#include "ui/InstalledAppCache.h"
-#include "ui/ModeRecipe.h"
+#include "modes/InstalledAppCache.h"
+#include "modes/ModeRecipe.h"
 
 #include "platform/DesktopAppCatalog.h"
 #include "platform/DesktopEntries.h"

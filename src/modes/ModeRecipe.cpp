@@ -1,8 +1,7 @@
-#include "ui/ModeRecipe.h"
+#include "modes/ModeRecipe.h"
 
 #include "core/Localized.h"
-#include "ui/AppIcons.h"
-#include "ui/InstalledAppCache.h"
+#include "modes/InstalledAppCache.h"
 
 #include <QSet>
 #include <QRectF>
@@ -226,11 +225,6 @@ QList<AppRef> ModeRecipe::apps(InstalledAppCache& installed) const
     return picked;
 }
 
-QList<AppRef> ModeRecipe::apps() const
-{
-    return apps(InstalledAppCache::shared());
-}
-
 bool ModeRecipe::isAvailable(InstalledAppCache& installed) const
 {
     QSet<QString> picked;
@@ -247,11 +241,6 @@ bool ModeRecipe::isAvailable(InstalledAppCache& installed) const
             return false;
     }
     return true;
-}
-
-bool ModeRecipe::isAvailable() const
-{
-    return isAvailable(InstalledAppCache::shared());
 }
 
 Mode ModeRecipe::makeMode(InstalledAppCache& installed) const
@@ -277,12 +266,3 @@ Mode ModeRecipe::makeMode(InstalledAppCache& installed) const
     return mode;
 }
 
-Mode ModeRecipe::makeMode() const
-{
-    return makeMode(InstalledAppCache::shared());
-}
-
-QIcon ModeRecipe::icon(const QString& bundleID)
-{
-    return AppIcons::shared().icon(bundleID);
-}

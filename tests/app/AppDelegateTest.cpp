@@ -4,9 +4,9 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
-#include "shell/AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "core/DiagnosticLog.h"
-#include "shell/StatusPopover.h"
+#include "ui/StatusPopover.h"
 #include "shell/WindowHost.h"
 #include "support/TestApplication.h"
 

@@ -4,7 +4,6 @@
 #include "modes/LayoutTemplate.h"
 #include "modes/Mode.h"
 
-#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,17 +36,11 @@ struct ModeRecipe {
     // The applications the recipe would use here, at most one per slot, in slot order: per
     // slot the first installed candidate not already picked by an earlier slot.
     QList<AppRef> apps(InstalledAppCache& installed) const;
-    QList<AppRef> apps() const;
 
     // Whether each of the first `required` slots has a candidate among `apps`.
     bool isAvailable(InstalledAppCache& installed) const;
-    bool isAvailable() const;
 
     // A new mode (not stored) with one window per picked application, the recipe's template,
     // name and symbol; hiding other applications and launching missing ones.
     Mode makeMode(InstalledAppCache& installed) const;
-    Mode makeMode() const;
-
-    // The icon of an application for the recipe cards; never fails.
-    static QIcon icon(const QString& bundleID);
 };

@@ -1,11 +1,9 @@
-#include "shell/HUD.h"
+#include "ui/HUD.h"
 
 #include "platform/Clock.h"
-#include "platform/Compositor.h"
-#include "platform/Desktop.h"
 #include "platform/Preferences.h"
 #include "platform/WorkQueues.h"
-#include "shell/HUDContent.h"
+#include "ui/HUDContent.h"
 
 #include <QGuiApplication>
 #include <QPolygon>
@@ -18,11 +16,13 @@ const QString showHUDKey = QStringLiteral("showHUD");
 
 } // namespace
 
-HUD::HUD(WorkQueues& queues, const Clock& clock, Preferences& preferences, std::function<ScreenList()> screens)
+HUD::HUD(WorkQueues& queues, const Clock& clock, Preferences& preferences, std::function<ScreenList()> screens,
+         std::function<bool()> compositing)
     : m_queues(queues)
     , m_clock(clock)
     , m_preferences(preferences)
     , m_screens(std::move(screens))
+    , m_compositing(std::move(compositing))
 {
 }
 
@@ -31,20 +31,9 @@ HUD::~HUD()
     *m_alive = false; // tasks still queued find the banner gone
 }
 
-HUD& HUD::shared()
-{
-    static HUD hud(WorkQueues::shared(), Clock::system(), Preferences::shared(), [] { return Desktop::shared().screens(); });
-    return hud;
-}
-
 bool HUD::isEnabled(const Preferences& preferences)
 {
     return preferences.boolValue(showHUDKey).value_or(true);
-}
-
-bool HUD::isEnabled()
-{
-    return isEnabled(Preferences::shared());
 }
 
 bool HUD::isShowing() const
@@ -88,7 +77,7 @@ void HUD::createPanel()
 void HUD::fitShape()
 {
     // Without a compositor the translucent corners would show as black: a mask cuts them off.
-    if (Compositor::isRunning()) {
+    if (m_compositing && m_compositing()) {
         m_panel->clearMask();
         return;
     }

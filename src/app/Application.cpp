@@ -1,0 +1,425 @@
+#include "app/Application.h"
+
+#include "app/AppDelegate.h"
+#include "app/CommandWindows.h"
+#include "core/DiagnosticLog.h"
+#include "core/Localized.h"
+#include "core/ShortcutModifier.h"
+#include "core/WindowIds.h"
+#include "devtools/SelfTests.h"
+#include "devtools/Snapshots.h"
+#include "modes/Displays.h"
+#include "modes/Focus.h"
+#include "modes/InstalledAppCache.h"
+#include "modes/Layout.h"
+#include "modes/ModeRecipe.h"
+#include "modes/ModeStore.h"
+#include "modes/ModeTransfer.h"
+#include "modes/WindowEngine.h"
+#include "modes/WindowService.h"
+#include "platform/AppCatalog.h"
+#include "platform/Clock.h"
+#include "platform/DataPaths.h"
+#include "platform/Desktop.h"
+#include "platform/OwnWindows.h"
+#include "platform/Platform.h"
+#include "platform/Preferences.h"
+#include "platform/WorkQueues.h"
+#include "services/ProblemReport.h"
+#include "settings/SettingsState.h"
+#include "shell/AccessWatcher.h"
+#include "shell/AppActions.h"
+#include "shell/AutoSwitch.h"
+#include "shell/DiagnosticsFile.h"
+#include "shell/HotKeys.h"
+#include "shell/Relocate.h"
+#include "shell/WindowHost.h"
+#include "timelog/TimeLog.h"
+#include "ui/Alert.h"
+#include "ui/AppIcons.h"
+#include "ui/HUD.h"
+#include "ui/OnboardingView.h"
+#include "ui/Palette.h"
+#include "ui/PopoverView.h"
+#include "ui/SaveModel.h"
+#include "ui/TemplateGalleryView.h"
+#include "ui/WidgetDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QTimeZone>
+
+namespace {
+
+Application* current = nullptr;
+
+} // namespace
+
+// Declared in the order they may be built: each is destroyed before what it uses.
+struct Application::Parts {
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<DiagnosticLog> log;
+    std::unique_ptr<WindowHost> host;
+    std::unique_ptr<ShortcutsFolder> shortcuts;
+    std::unique_ptr<InstalledAppCache> installed;
+    std::unique_ptr<AppIcons> icons;
+    std::unique_ptr<ProblemReport> problems;
+    std::unique_ptr<WidgetDialogs> dialogs;
+    std::unique_ptr<SettingsState> settings;
+    std::unique_ptr<HUD> hud;
+    std::unique_ptr<WindowService> windows;
+    std::unique_ptr<ModeStore> store;
+    std::unique_ptr<WindowEngine> engine;
+    std::unique_ptr<Focus> focus;
+    std::unique_ptr<ModeExtras> extras;
+    std::unique_ptr<AccessWatcher> access;
+    std::unique_ptr<AutoSwitch> autoSwitch;
+    std::unique_ptr<TimeLog> timeLog;
+    std::unique_ptr<HotKeys> hotKeys;
+    std::unique_ptr<ModeTransfer> transfer;
+    std::unique_ptr<AppActions> actions;
+    std::unique_ptr<Palette> palette;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+Application::Application(Platform& platform, Options options)
+    : m_platform(platform)
+    , m_options(std::move(options))
+    , d(std::make_unique<Parts>())
+{
+    Q_ASSERT(!current);
+    current = this;
+    if (m_options.dataFolder.isEmpty())
+        m_options.dataFolder = DataPaths::dataFolder();
+    if (m_options.preferencesFile.isEmpty())
+        m_options.preferencesFile = DataPaths::preferencesFile();
+    ShortcutModifier::useForTexts(&preferences());
+}
+
+Application::~Application()
+{
+    // The engine's worker may still run a task that uses the services below.
+    m_platform.queues().stopWorker();
+    ShortcutModifier::useForTexts(nullptr);
+    d.reset();
+    current = nullptr;
+}
+
+Application& Application::instance()
+{
+    Q_ASSERT(current);
+    return *current;
+}
+
+Preferences& Application::preferences()
+{
+    if (!d->preferences)
+        d->preferences = std::make_unique<Preferences>(m_options.preferencesFile);
+    return *d->preferences;
+}
+
+DiagnosticLog& Application::log()
+{
+    if (!d->log)
+        d->log = std::make_unique<DiagnosticLog>(m_options.dataFolder, m_platform.clock());
+    return *d->log;
+}
+
+WindowHost& Application::host()
+{
+    if (!d->host)
+        d->host = std::make_unique<WindowHost>();
+    return *d->host;
+}
+
+ShortcutsFolder& Application::shortcuts()
+{
+    if (!d->shortcuts)
+        d->shortcuts = std::make_unique<ShortcutsFolder>(m_options.dataFolder + QStringLiteral("/Shortcuts"),
+                                                         m_options.shortcutLister);
+    return *d->shortcuts;
+}
+
+InstalledAppCache& Application::installed()
+{
+    if (!d->installed)
+        d->installed = std::make_unique<InstalledAppCache>(m_platform.appCatalog());
+    return *d->installed;
+}
+
+AppIcons& Application::icons()
+{
+    if (!d->icons)
+        d->icons = std::make_unique<AppIcons>(m_platform.appCatalog());
+    return *d->icons;
+}
+
+ProblemReport& Application::problems()
+{
+    if (!d->problems)
+        d->problems = std::make_unique<ProblemReport>(m_platform.clock(), preferences());
+    return *d->problems;
+}
+
+WidgetDialogs& Application::dialogs()
+{
+    if (!d->dialogs)
+        d->dialogs = std::make_unique<WidgetDialogs>();
+    return *d->dialogs;
+}
+
+SettingsState& Application::settings()
+{
+    if (!d->settings)
+        d->settings = std::make_unique<SettingsState>();
+    return *d->settings;
+}
+
+HUD& Application::hud()
+{
+    if (!d->hud) {
+        Desktop& desktop = m_platform.desktop();
+        OwnWindows& own = m_platform.ownWindows();
+        d->hud = std::make_unique<HUD>(
+            m_platform.queues(), m_platform.clock(), preferences(), [&desktop] { return desktop.screens(); },
+            [&own] { return own.compositing(); });
+    }
+    return *d->hud;
+}
+
+WindowService& Application::windows()
+{
+    if (!d->windows)
+        d->windows = std::make_unique<WindowService>(m_platform.desktop());
+    return *d->windows;
+}
+
+ModeStore& Application::store()
+{
+    if (!d->store) {
+        d->store = std::make_unique<ModeStore>(QDir(m_options.dataFolder).filePath(QStringLiteral("modes.json")),
+                                               preferences(), m_platform.clock(), windows());
+    }
+    return *d->store;
+}
+
+WindowEngine& Application::engine()
+{
+    if (!d->engine) {
+        ProblemReport& report = problems();
+        d->engine = std::make_unique<WindowEngine>(
+            m_platform.desktop(), m_platform.engineDesktop(), m_platform.appCatalog(), m_platform.queues(), log(),
+            preferences(), [&report](const QString& text) { report.shortcutFailed(text); });
+    }
+    return *d->engine;
+}
+
+Focus& Application::focus()
+{
+    if (!d->focus)
+        d->focus = std::make_unique<Focus>(m_platform.desktop(), m_platform.desktopPicture(), preferences());
+    return *d->focus;
+}
+
+ModeExtras& Application::extras()
+{
+    if (!d->extras)
+        d->extras = std::make_unique<ModeExtras>(shortcuts(), m_options.opener);
+    return *d->extras;
+}
+
+AccessWatcher& Application::access()
+{
+    if (!d->access) {
+        d->access = std::make_unique<AccessWatcher>(m_platform.desktop(), m_platform.queues());
+        // The permission explanation is the welcome guide's.
+        QObject::connect(d->access.get(), &AccessWatcher::explanationRequested, d->access.get(),
+                         [this] { actions().showOnboarding(); });
+    }
+    return *d->access;
+}
+
+AutoSwitch& Application::autoSwitch()
+{
+    if (!d->autoSwitch) {
+        Desktop& desktop = m_platform.desktop();
+        // The switch goes through the commands, which are looked up when a switch happens:
+        // the commands themselves hold this object.
+        AutoSwitch::Services services{store(),
+                                      [&desktop] { return desktop.trusted(); },
+                                      [this](const Mode& mode) { actions().apply(mode, false); },
+                                      [&desktop] { return int(desktop.screens().screens.size()); },
+                                      [&desktop] { return Displays::signature(desktop.screens()); },
+                                      std::nullopt,
+                                      std::nullopt};
+        d->autoSwitch = std::make_unique<AutoSwitch>(m_platform.clock(), m_platform.queues(), std::move(services));
+    }
+    return *d->autoSwitch;
+}
+
+TimeLog& Application::timeLog()
+{
+    if (!d->timeLog) {
+        const bool persist = !Snapshots::requested();
+        ModeStore& modes = store();
+        d->timeLog = std::make_unique<TimeLog>(QDir(m_options.dataFolder).filePath(QStringLiteral("usage.json")),
+                                               m_platform.clock(), m_platform.idleTime(),
+                                               [&modes] { return modes.lastApplied(); }, QTimeZone::systemTimeZone(),
+                                               persist);
+        if (persist)
+            d->timeLog->startTicking();
+    }
+    return *d->timeLog;
+}
+
+HotKeys& Application::hotKeys()
+{
+    if (!d->hotKeys) {
+        d->hotKeys = std::make_unique<HotKeys>(m_platform.hotKeyGrabber(), log(), preferences());
+        d->hotKeys->onPress = [this](int identifier) { actions().dispatchHotKey(identifier); };
+    }
+    return *d->hotKeys;
+}
+
+ModeTransfer& Application::transfer()
+{
+    if (!d->transfer)
+        d->transfer = std::make_unique<ModeTransfer>(store(), hud(), dialogs());
+    return *d->transfer;
+}
+
+AppActions& Application::actions()
+{
+    if (d->actions)
+        return *d->actions;
+
+    auto saveWindow = [this](const QList<WindowSnapshot>& captured, AppActions::SaveHandler onSave,
+                             std::function<void()> onCancel) {
+        AppCatalog& catalog = m_platform.appCatalog();
+        AppIcons& appIcons = icons();
+        Desktop& desktop = m_platform.desktop();
+        Preferences& prefs = preferences();
+        return CommandWindows::saveWindow(
+            captured, std::move(onSave), std::move(onCancel),
+            CommandWindows::SaveWindowSources{
+                [&desktop] { return desktop.screens(); }, [&prefs] { return Layout::gap(prefs); },
+                [&catalog, &appIcons](const QString& id) { return SaveModel::appIcon(catalog, appIcons, id); }});
+    };
+    d->actions = std::make_unique<AppActions>(
+        AppActions::Services{m_platform.desktop(), engine(), windows(), store(), focus(), extras(), autoSwitch(), hud(),
+                             host(), log(), problems(), preferences(), m_platform.queues(), installed()},
+        AppActions::Hooks{[] { QApplication::beep(); },
+                          [](const QString& message, const QString& informativeText) {
+                              showAlert(message, informativeText);
+                          },
+                          std::move(saveWindow)});
+
+    AppActions* commands = d->actions.get();
+    commands->setSettingsHook(CommandWindows::settingsOpener(host(), settings()));
+    commands->setOnboardingHook([this, commands] {
+        // The product name, not translated.
+        host().show(WindowIds::welcome, QStringLiteral("Quorvant"), [this, commands] {
+            return std::make_unique<OnboardingView>(
+                access(), store(),
+                OnboardingView::Actions{[commands] { commands->finishOnboarding(); },
+                                        [commands] { commands->saveNewMode(); }, [] { AccessWatcher::relaunch(); }});
+        });
+    });
+    commands->setPaletteHook([this] { palette().toggle(); });
+    commands->setTemplatesHook([this, commands] {
+        host().show(WindowIds::templates, localized(QStringLiteral("Ready-made modes")), [this, commands] {
+            return std::make_unique<TemplateGalleryView>(
+                store(), [commands](const ModeRecipe& recipe) { commands->addRecipe(recipe); },
+                [commands](const Mode& mode) { commands->apply(mode, false); },
+                [this] { host().close(WindowIds::templates); }, TemplateGalleryView::standardColumns(),
+                TemplateGalleryView::AppSources{&installed(), &icons()});
+        });
+    });
+    return *commands;
+}
+
+Palette& Application::palette()
+{
+    if (!d->palette) {
+        Desktop& desktop = m_platform.desktop();
+        d->palette = std::make_unique<Palette>(
+            store(), preferences(), [&desktop] { return desktop.screens(); },
+            [this](const Mode& mode) { actions().apply(mode, false); }, &m_platform.ownWindows());
+    }
+    return *d->palette;
+}
+
+AppDelegate& Application::delegate()
+{
+    if (d->delegate)
+        return *d->delegate;
+
+    AppDelegate::Launch launch;
+    launch.selfTests = [this] {
+        return SelfTests::runIfRequested(m_platform.desktop(), [this]() -> AppActions& { return actions(); });
+    };
+    launch.snapshots = [this] { return Snapshots::runIfRequested([this] { return snapshotSources(); }); };
+    launch.relocate = [this] { return Relocate::forThisProgram(preferences()).offerIfNeeded(); };
+    launch.writeDiagnostics = [this] { writeDiagnostics(); };
+    launch.registerHotKeys = [this] { hotKeys().registerKeys(Layout::snapEnabled(preferences())); };
+    launch.trusted = [this] { return m_platform.desktop().trusted(); };
+    launch.showOnboarding = [this] { actions().showOnboarding(); };
+    launch.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };
+    launch.startAutoSwitch = [this] { autoSwitch().start(m_platform.launchWatcher()); };
+    launch.startTimeLog = [this] { timeLog(); };
+    launch.fileImport.importFile = [this](const QString& path) { return transfer().importFile(path); };
+    // Not brought forward: the window manager places it as any other new window.
+    launch.fileImport.alert = [](const QString& message, const QString& informativeText) {
+        showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false});
+    };
+    launch.fileImport.banner = [this](const QString& title, const QString& subtitle) { hud().show(title, subtitle); };
+    launch.fileImport.openSettings = [this](SettingsTab tab) { actions().openSettings(tab); };
+
+    AppDelegate::PopoverContent content;
+    content.build = [this](std::function<void()> close) {
+        return std::make_unique<PopoverView>(store(), access(), popoverActions(), popoverSources(), std::move(close));
+    };
+    content.refresh = [](QWidget& widget) {
+        if (auto* view = dynamic_cast<PopoverView*>(&widget))
+            view->refresh();
+    };
+    d->delegate = std::make_unique<AppDelegate>(
+        AppDelegate::Services{[this]() -> ModeStore& { return store(); }, preferences(), host(), m_platform.desktop(),
+                              log(), [this](const AppHandle& app) { actions().setLastFrontApp(app); }},
+        std::move(launch), std::move(content));
+    return *d->delegate;
+}
+
+PopoverView::Actions Application::popoverActions()
+{
+    return PopoverView::Actions{
+        [this](const Mode& mode) { actions().apply(mode, false); },
+        [this](SnapAction action) { actions().snapFromPopover(action); },
+        [this] { actions().saveNewMode(); },
+        [this] { actions().showTemplates(); },
+        [this] { actions().undoLastSwitch(); },
+        [this] { palette().toggle(); },
+        [this](SettingsTab tab) { actions().openSettings(tab); },
+        [] { QCoreApplication::quit(); },
+        [this] { access().openSystemSettings(); },
+        [] { AccessWatcher::relaunch(); },
+    };
+}
+
+PopoverView::Sources Application::popoverSources()
+{
+    return PopoverView::sources(preferences(), m_platform.desktop(),
+                                [this](const QUuid& id) { return timeLog().today(id); });
+}
+
+SnapshotSources Application::snapshotSources()
+{
+    return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(), preferences(), installed(), m_platform.appCatalog(), icons()};
+}
+
+void Application::writeDiagnostics()
+{
+    DiagnosticsFile(m_options.dataFolder, m_platform.clock(), m_platform.desktop(), DiagnosticsFile::thisProgram())
+        .write();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/SettingsTab.h"
+#include "modes/ModeExtras.h"
+#include "platform/ShortcutsFolder.h"
+#include "ui/PopoverView.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AccessWatcher;
+class AppActions;
+class AppDelegate;
+class AppIcons;
+class AutoSwitch;
+class DiagnosticLog;
+class Focus;
+class HotKeys;
+class HUD;
+class InstalledAppCache;
+class ModeStore;
+class ModeTransfer;
+class Palette;
+class Platform;
+class Preferences;
+class ProblemReport;
+class SettingsState;
+class TimeLog;
+class WidgetDialogs;
+class WindowEngine;
+class WindowHost;
+class WindowService;
+struct SnapshotSources;
+
+// The composition root: the one place where the program's services are built and wired
+// together, over one platform. main() builds it over the native platform; tests build it over
+// the simulated one or a private display and take the parts they need.
+//
+// Each service is built at its first use, together with what it needs, and kept until the
+// application object goes; what holds the mode list is first reached after the launch's
+// developer switches, which must find it unread. Only one application object exists at a time:
+// the few classes the design reaches by name (ModeStore::shared() and the like) find theirs
+// through instance(). Main thread only.
+class Application {
+public:
+    struct Options {
+        // The data folder ("modes.json", "usage.json", "hotkeys.log", "Shortcuts") and the
+        // preference file; empty: the user's (DataPaths).
+        QString dataFolder;
+        QString preferencesFile;
+        // How links and files are opened and the Shortcuts folder listed; empty: the desktop's.
+        ModeExtras::Opener opener;
+        ShortcutsFolder::Lister shortcutLister;
+    };
+
+    Application(Platform& platform, Options options = {});
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The application object that exists now; it must exist.
+    static Application& instance();
+
+    Platform& platform() { return m_platform; }
+    const QString& dataFolder() const { return m_options.dataFolder; }
+    Preferences& preferences();
+    DiagnosticLog& log();
+    WindowHost& host();
+    ShortcutsFolder& shortcuts();
+    InstalledAppCache& installed();
+    AppIcons& icons();
+    ProblemReport& problems();
+    WidgetDialogs& dialogs();
+    HUD& hud();
+    WindowService& windows();
+    ModeStore& store();
+    WindowEngine& engine();
+    Focus& focus();
+    ModeExtras& extras();
+    AccessWatcher& access();
+    AutoSwitch& autoSwitch();
+    // The time log over "usage.json"; outside the screenshot run it loads the file and ticks
+    // every minute.
+    TimeLog& timeLog();
+    HotKeys& hotKeys();
+    SettingsState& settings();
+    ModeTransfer& transfer();
+    // The commands, with the program's windows, alerts and beep.
+    AppActions& actions();
+    Palette& palette();
+    // The launch, the tray icon and the handed files.
+    AppDelegate& delegate();
+
+    // The popover's commands and what it reads when it is drawn.
+    PopoverView::Actions popoverActions();
+    PopoverView::Sources popoverSources();
+
+    // What the screenshot run draws from.
+    SnapshotSources snapshotSources();
+    // Rewrites "diagnostics.txt" in the data folder; failures are silent.
+    void writeDiagnostics();
+
+private:
+    struct Parts;
+
+    Platform& m_platform;
+    Options m_options;
+    std::unique_ptr<Parts> d;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The modal dialogs a service may need from the user, so that the service can be tested with
+// recorded answers. Texts are already translated and shown as plain text. Each call returns
+// once the dialog is closed. Main thread.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A warning with one OK button, brought in front of the other programs.
+    virtual void alert(const QString& message, const QString& informativeText) = 0;
+    // The file to write, proposing `proposedFileName` and showing `message` below the
+    // controls; `suffix` is the only file type offered. Empty when cancelled.
+    virtual QString saveFile(const QString& proposedFileName, const QString& suffix, const QString& message) = 0;
+    // An existing file to read, offering the files ending in one of `suffixes`. Empty when
+    // cancelled.
+    virtual QString openFile(const QStringList& suffixes) = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The identifiers of the program's own windows in the window host: one window per identifier.
+namespace WindowIds {
+
+inline const QString save = QStringLiteral("save");
+inline const QString welcome = QStringLiteral("welcome");
+inline const QString templates = QStringLiteral("templates");
+inline const QString settings = QStringLiteral("settings");
+
+} // namespace WindowIds

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/DesktopPicture.h"
+
+#include <QHash>
+
+// Desktop pictures kept in memory, one per screen; every change is accepted.
+class SimDesktopPicture final : public DesktopPicture {
+public:
+    std::optional<QString> picture(int screen) override
+    {
+        const auto found = m_pictures.constFind(screen);
+        return found == m_pictures.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+    bool setPicture(int screen, const QString& path) override
+    {
+        m_pictures.insert(screen, path);
+        return true;
+    }
+
+private:
+    QHash<int, QString> m_pictures;
+};

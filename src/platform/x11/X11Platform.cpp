@@ -1,0 +1,168 @@
+#include "platform/x11/X11Platform.h"
+
+#include "platform/Clock.h"
+#include "platform/DesktopAppCatalog.h"
+#include "platform/DesktopEntries.h"
+#include "platform/GnomeDesktopPicture.h"
+#include "platform/ProcessCommandRunner.h"
+#include "platform/ThreadWorkQueues.h"
+#include "platform/XfceDesktopPicture.h"
+#include "platform/x11/X11AppLaunchWatcher.h"
+#include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11DesktopPicture.h"
+#include "platform/x11/X11HotKeyGrabber.h"
+#include "platform/x11/X11IdleTime.h"
+#include "platform/x11/X11OwnWindows.h"
+
+#include <QStringList>
+
+namespace {
+
+// A desktop whose screens come from elsewhere than Qt.
+class GivenScreensDesktop final : public X11Desktop {
+public:
+    GivenScreensDesktop(const QByteArray& displayName, std::shared_ptr<const DesktopEntries> entries,
+                        std::function<ScreenList()> screens)
+        : X11Desktop(displayName, std::move(entries))
+        , m_screens(std::move(screens))
+    {
+    }
+    ScreenList screens() override { return m_screens(); }
+
+private:
+    std::function<ScreenList()> m_screens;
+};
+
+// Desktops that draw their background from org.gnome.desktop.background.
+bool gnomeFamilySession(const QStringList& desktops)
+{
+    static const QStringList family = {QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("Budgie"),
+                                       QStringLiteral("Pantheon"), QStringLiteral("ubuntu"),
+                                       QStringLiteral("GNOME-Flashback"), QStringLiteral("GNOME-Classic")};
+    for (const QString& desktop : desktops) {
+        if (family.contains(desktop, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// gsettings on a GNOME-family desktop, xfconf on XFCE, otherwise the X root window.
+std::unique_ptr<DesktopPicture> choosePicture(CommandRunner& runner, const QByteArray& displayName)
+{
+    // The schema is often installed on desktops that ignore it, so the session decides first.
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (gnomeFamilySession(desktops) && GnomeDesktopPicture::available(runner))
+        return std::make_unique<GnomeDesktopPicture>(runner);
+    if (desktops.contains(QStringLiteral("XFCE"), Qt::CaseInsensitive) && XfceDesktopPicture::available(runner))
+        return std::make_unique<XfceDesktopPicture>(runner);
+    return std::make_unique<X11DesktopPicture>(displayName);
+}
+
+} // namespace
+
+struct X11Platform::Parts {
+    std::shared_ptr<const DesktopEntries> entries;
+    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<Desktop> engineDesktop;
+    std::unique_ptr<DesktopAppCatalog> catalog;
+    std::unique_ptr<X11AppLaunchWatcher> launchWatcher;
+    std::unique_ptr<X11HotKeyGrabber> hotKeyGrabber;
+    std::unique_ptr<X11IdleTime> idleTime;
+    ProcessCommandRunner runner;
+    std::unique_ptr<DesktopPicture> picture;
+    X11OwnWindows ownWindows;
+    // Last in, first out: the worker thread stops before the parts its tasks use go away.
+    std::unique_ptr<ThreadWorkQueues> queues;
+};
+
+std::unique_ptr<Platform> Platform::native()
+{
+    return std::make_unique<X11Platform>();
+}
+
+X11Platform::X11Platform(Options options)
+    : m_options(std::move(options))
+    , d(std::make_unique<Parts>())
+{
+}
+
+X11Platform::~X11Platform() = default;
+
+std::unique_ptr<Desktop> X11Platform::makeDesktop()
+{
+    if (!d->entries)
+        d->entries = std::make_shared<const DesktopEntries>(DesktopEntries::dataDirsFromEnvironment());
+    if (m_options.screens)
+        return std::make_unique<GivenScreensDesktop>(m_options.displayName, d->entries, m_options.screens);
+    return std::make_unique<X11Desktop>(m_options.displayName, d->entries);
+}
+
+Desktop& X11Platform::desktop()
+{
+    if (!d->desktop)
+        d->desktop = makeDesktop();
+    return *d->desktop;
+}
+
+Desktop& X11Platform::engineDesktop()
+{
+    if (!d->engineDesktop)
+        d->engineDesktop = makeDesktop();
+    return *d->engineDesktop;
+}
+
+AppCatalog& X11Platform::appCatalog()
+{
+    if (!d->catalog) {
+        if (!d->entries)
+            d->entries = std::make_shared<const DesktopEntries>(DesktopEntries::dataDirsFromEnvironment());
+        d->catalog = std::make_unique<DesktopAppCatalog>(d->entries);
+    }
+    return *d->catalog;
+}
+
+AppLaunchWatcher& X11Platform::launchWatcher()
+{
+    if (!d->launchWatcher)
+        d->launchWatcher = std::make_unique<X11AppLaunchWatcher>(m_options.displayName, desktop());
+    return *d->launchWatcher;
+}
+
+HotKeyGrabber& X11Platform::hotKeyGrabber()
+{
+    // The grabs are removed when its connection closes.
+    if (!d->hotKeyGrabber)
+        d->hotKeyGrabber = std::make_unique<X11HotKeyGrabber>(m_options.displayName);
+    return *d->hotKeyGrabber;
+}
+
+IdleTime& X11Platform::idleTime()
+{
+    if (!d->idleTime)
+        d->idleTime = std::make_unique<X11IdleTime>(m_options.displayName);
+    return *d->idleTime;
+}
+
+DesktopPicture& X11Platform::desktopPicture()
+{
+    if (!d->picture)
+        d->picture = choosePicture(d->runner, m_options.displayName);
+    return *d->picture;
+}
+
+OwnWindows& X11Platform::ownWindows()
+{
+    return d->ownWindows;
+}
+
+Clock& X11Platform::clock()
+{
+    return Clock::system();
+}
+
+WorkQueues& X11Platform::queues()
+{
+    if (!d->queues)
+        d->queues = std::make_unique<ThreadWorkQueues>();
+    return *d->queues;
+}

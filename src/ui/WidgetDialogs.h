@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/Dialogs.h"
+
+// The dialogs as windows: a warning alert and Qt's own (not the desktop's) file dialogs, each
+// brought in front of the other programs.
+class WidgetDialogs final : public Dialogs {
+public:
+    void alert(const QString& message, const QString& informativeText) override;
+    QString saveFile(const QString& proposedFileName, const QString& suffix, const QString& message) override;
+    QString openFile(const QStringList& suffixes) override;
+};
