@@ -27,11 +27,11 @@
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
 #include "core/DiagnosticLog.h"
-#include "shell/HUD.h"
+#include "ui/HUD.h"
 #include "shell/HotKeys.h"
 #include "shell/WindowHost.h"
 #include "support/PrivateDesktop.h"
-#include "ui/InstalledAppCache.h"
+#include "modes/InstalledAppCache.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
