@@ -28,6 +28,7 @@
 #include "shell/AutoSwitch.h"
 #include "core/DiagnosticLog.h"
 #include "ui/HUD.h"
+#include "shell/HotKeyDispatcher.h"
 #include "shell/HotKeys.h"
 #include "shell/WindowHost.h"
 #include "support/PrivateDesktop.h"
@@ -211,12 +212,13 @@ int main(int argc, char** argv)
                               return std::make_unique<QWidget>();
                           }});
 
+    auto dispatcher = std::make_unique<HotKeyDispatcher>(*actions, *queues);
     X11HotKeyGrabber grabber(display.displayName());
     HotKeys keys(grabber, log, preferences);
     qint64 delivered = 0;
     keys.onPress = [&](int identifier) {
         delivered = nowNs();
-        actions->dispatchHotKey(identifier);
+        dispatcher->dispatch(identifier);
     };
     keys.registerKeys(false);
     if (!keys.failures().isEmpty()) {
@@ -248,6 +250,7 @@ int main(int argc, char** argv)
         idle(1000);
     }
 
+    dispatcher.reset();
     actions.reset();
     queues.reset(); // the worker stops before the engine it works for
     engine.reset();

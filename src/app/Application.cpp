@@ -31,6 +31,7 @@
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
 #include "shell/DiagnosticsFile.h"
+#include "shell/HotKeyDispatcher.h"
 #include "shell/HotKeys.h"
 #include "shell/Relocate.h"
 #include "shell/WindowHost.h"
@@ -79,6 +80,7 @@ struct Application::Parts {
     std::unique_ptr<HotKeys> hotKeys;
     std::unique_ptr<ModeTransfer> transfer;
     std::unique_ptr<AppActions> actions;
+    std::unique_ptr<HotKeyDispatcher> dispatcher;
     std::unique_ptr<Palette> palette;
     std::unique_ptr<AppDelegate> delegate;
 };
@@ -277,7 +279,7 @@ HotKeys& Application::hotKeys()
 {
     if (!d->hotKeys) {
         d->hotKeys = std::make_unique<HotKeys>(m_platform.hotKeyGrabber(), log(), preferences());
-        d->hotKeys->onPress = [this](int identifier) { actions().dispatchHotKey(identifier); };
+        d->hotKeys->onPress = [this](int identifier) { hotKeyDispatcher().dispatch(identifier); };
     }
     return *d->hotKeys;
 }
@@ -326,7 +328,6 @@ AppActions& Application::actions()
                                         [commands] { commands->saveNewMode(); }, [] { AccessWatcher::relaunch(); }});
         });
     });
-    commands->setPaletteHook([this] { palette().toggle(); });
     commands->setTemplatesHook([this, commands] {
         host().show(WindowIds::templates, localized(QStringLiteral("Ready-made modes")), [this, commands] {
             return std::make_unique<TemplateGalleryView>(
@@ -337,6 +338,13 @@ AppActions& Application::actions()
         });
     });
     return *commands;
+}
+
+HotKeyDispatcher& Application::hotKeyDispatcher()
+{
+    if (!d->dispatcher)
+        d->dispatcher = std::make_unique<HotKeyDispatcher>(actions(), m_platform.queues(), [this] { palette().toggle(); });
+    return *d->dispatcher;
 }
 
 Palette& Application::palette()

@@ -17,6 +17,7 @@ class AppIcons;
 class AutoSwitch;
 class DiagnosticLog;
 class Focus;
+class HotKeyDispatcher;
 class HotKeys;
 class HUD;
 class InstalledAppCache;
@@ -89,6 +90,8 @@ public:
     ModeTransfer& transfer();
     // The commands, with the program's windows, alerts and beep.
     AppActions& actions();
+    // Runs the commands of pressed hot keys.
+    HotKeyDispatcher& hotKeyDispatcher();
     Palette& palette();
     // The launch, the tray icon and the handed files.
     AppDelegate& delegate();

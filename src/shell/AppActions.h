@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,8 +97,6 @@ public:
     static inline const QString& settingsWindowID = WindowIds::settings;
     // The preference set once the welcome guide has been finished.
     static const QString onboardedPreference;
-    // While another command's modal dialog is open, queued hot-key presses look again this often.
-    static constexpr std::chrono::milliseconds modalRetryDelay{100};
 
     // Switches to `mode`; `viaShortcut` marks a switch by hot key.
     void apply(const Mode& mode, bool viaShortcut);
@@ -136,22 +133,10 @@ public:
     void setOnboardingHook(std::function<void()> hook) { m_showOnboarding = std::move(hook); }
     void setTemplatesHook(std::function<void()> hook) { m_showTemplates = std::move(hook); }
     void setSettingsHook(std::function<void(SettingsTab)> hook) { m_openSettings = std::move(hook); }
-    // Opening the quick switcher (hot key 102); nothing happens while it is unset.
-    void setPaletteHook(std::function<void()> hook) { m_togglePalette = std::move(hook); }
 
     // The welcome guide's finish: remembers that the guide was finished, closes it and, when no
     // mode is stored yet, opens the ready-made modes.
     void finishOnboarding();
-
-    // Runs the command of a pressed hot key: 1 to 9 switch to the mode at that position, 100
-    // saves, 101 undoes, 102 opens the quick switcher, 200 to 206 snap; any other identifier
-    // does nothing. Each press is queued on the main queue and the commands run one at a time
-    // in press order, always after this call has returned. A command never runs inside another
-    // command: while a modal dialog is open (the save command's alert, say) or a command is
-    // still running in a nested event loop, the presses stay queued and run once it is over.
-    void dispatchHotKey(int identifier);
-    // Presses received and not yet run.
-    qsizetype pendingPresses() const { return qsizetype(m_presses.size()); }
 
     // The case name of an action, as the diagnostic log writes it ("leftHalf").
     static QString caseName(SnapAction action);
@@ -160,9 +145,6 @@ private:
     void beep();
     void showSaved(const QString& label);
     void captured(quint64 command, const QList<WindowSnapshot>& windows);
-    void runPresses();
-    void runHotKey(int identifier);
-    static bool modalDialogOpen();
 
     Services m_services;
     Hooks m_hooks;
@@ -170,14 +152,6 @@ private:
     std::function<void()> m_showOnboarding;
     std::function<void()> m_showTemplates;
     std::function<void(SettingsTab)> m_openSettings;
-    std::function<void()> m_togglePalette;
-
-    // Hot-key presses in press order, waiting for their turn.
-    std::deque<int> m_presses;
-    // A hot-key command is running (its modal dialog may be pumping events).
-    bool m_runningPress = false;
-    // A retry is posted for presses held back by a modal dialog.
-    bool m_retryPosted = false;
 
     // Numbers every switch and undo; a capture counts only for the latest one.
     quint64 m_command = 0;

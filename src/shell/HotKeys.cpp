@@ -1,5 +1,6 @@
 #include "shell/HotKeys.h"
 
+#include "shell/HotKeyId.h"
 #include "modes/SnapAction.h"
 #include "platform/Preferences.h"
 #include "core/DiagnosticLog.h"
@@ -57,9 +58,9 @@ void HotKeys::registerKeys(bool snap)
 
     for (int i = 0; i < int(digitKeys.size()); ++i)
         add(digitKeys[size_t(i)], i + 1);
-    add(HotKeyGrabber::KeySymbol::letter('s'), 100);
-    add(HotKeyGrabber::KeySymbol::letter('z'), 101);
-    add(HotKeyGrabber::KeySymbol::letter('m'), 102);
+    add(HotKeyGrabber::KeySymbol::letter('s'), raw(HotKeyId::save));
+    add(HotKeyGrabber::KeySymbol::letter('z'), raw(HotKeyId::undo));
+    add(HotKeyGrabber::KeySymbol::letter('m'), raw(HotKeyId::quickSwitcher));
     if (snap) {
         for (const SnapAction action : SnapAction::all())
             add(snapKey(action.rawValue()), action.rawValue());

@@ -2,6 +2,7 @@
 // on the simulated desktop with the queues run by hand.
 
 #include "app/CommandWindows.h"
+#include "shell/HotKeyDispatcher.h"
 #include "support/LogMessages.h"
 #include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
@@ -59,7 +60,6 @@ protected:
         ASSERT_TRUE(folder.isValid());
         actions.setOnboardingHook([this] { events.append(QStringLiteral("onboarding")); });
         actions.setTemplatesHook([this] { events.append(QStringLiteral("templates")); });
-        actions.setPaletteHook([this] { events.append(QStringLiteral("palette")); });
         actions.setSettingsHook(CommandWindows::settingsOpener(host, settings));
     }
 
@@ -115,6 +115,7 @@ protected:
                           [](const QList<WindowSnapshot>&, AppActions::SaveHandler, std::function<void()>) {
                               return std::make_unique<QWidget>();
                           }}};
+    HotKeyDispatcher dispatcher{actions, queues, [this] { events.append(QStringLiteral("palette")); }};
 };
 
 TEST_F(HotKeyDispatch, IdentifiersOutsideTheTableDoNothing)
@@ -123,7 +124,7 @@ TEST_F(HotKeyDispatch, IdentifiersOutsideTheTableDoNothing)
     store.setLayoutBeforeSwitch(QList<WindowSnapshot>{});
     for (const int identifier : {0, 10, 99, 103, 199, 207, -1}) {
         SCOPED_TRACE(identifier);
-        actions.dispatchHotKey(identifier);
+        dispatcher.dispatch(identifier);
         queues.runAll();
     }
     EXPECT_EQ(hud.panel(), nullptr) << "no banner";
@@ -131,12 +132,12 @@ TEST_F(HotKeyDispatch, IdentifiersOutsideTheTableDoNothing)
     EXPECT_TRUE(events.isEmpty());
     EXPECT_EQ(beeps, 0);
     EXPECT_FALSE(store.lastApplied());
-    EXPECT_EQ(actions.pendingPresses(), 0);
+    EXPECT_EQ(dispatcher.pendingPresses(), 0);
 }
 
 TEST_F(HotKeyDispatch, TheFirstDigitWithoutAModeShowsTheBannerForTheFirstPositionAfterThePress)
 {
-    actions.dispatchHotKey(1);
+    dispatcher.dispatch(1);
     EXPECT_EQ(hud.panel(), nullptr) << "never inside the press's own handling";
     queues.runDue();
     EXPECT_EQ(banner(), (QStringList{localized(QStringLiteral("No mode on ⌃⌥%d"), qint64(1)),
@@ -149,9 +150,9 @@ TEST_F(HotKeyDispatch, EachIdentifierRunsItsCommandInPressOrder)
 {
     storeModes(3);
     for (const int identifier : {3, 200, 102, 1, 206, 101, 9})
-        actions.dispatchHotKey(identifier);
+        dispatcher.dispatch(identifier);
     EXPECT_TRUE(commands().isEmpty()) << "nothing runs before the main queue does";
-    EXPECT_EQ(actions.pendingPresses(), 7);
+    EXPECT_EQ(dispatcher.pendingPresses(), 7);
     queues.runDue();
 
     EXPECT_EQ(commands(), (QStringList{QStringLiteral("apply M3 trusted=true"), QStringLiteral("snap leftHalf trusted=true"),
@@ -168,7 +169,7 @@ TEST_F(HotKeyDispatch, EachIdentifierRunsItsCommandInPressOrder)
 
 TEST_F(HotKeyDispatch, SaveHotKeyRunsTheSaveCommand)
 {
-    actions.dispatchHotKey(100);
+    dispatcher.dispatch(100);
     queues.runAll();
     EXPECT_EQ(events, QStringList{QStringLiteral("alert ") + localized(QStringLiteral("No windows to save"))});
 }
@@ -181,19 +182,19 @@ TEST_F(HotKeyDispatch, APressWhileAModalDialogIsOpenWaitsUntilItCloses)
     dialog.show();
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
 
-    actions.dispatchHotKey(102);
-    actions.dispatchHotKey(1);
+    dispatcher.dispatch(102);
+    dispatcher.dispatch(1);
     queues.advance(2s);
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(commands().isEmpty());
-    EXPECT_EQ(actions.pendingPresses(), 2);
+    EXPECT_EQ(dispatcher.pendingPresses(), 2);
 
     dialog.close();
     ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
-    queues.advance(AppActions::modalRetryDelay);
+    queues.advance(HotKeyDispatcher::modalRetryDelay);
     EXPECT_EQ(events, QStringList{QStringLiteral("palette")});
     EXPECT_EQ(commands(), QStringList{QStringLiteral("apply M1 trusted=true")});
-    EXPECT_EQ(actions.pendingPresses(), 0);
+    EXPECT_EQ(dispatcher.pendingPresses(), 0);
 }
 
 TEST_F(HotKeyDispatch, APressDuringACommandsOwnDialogRunsAfterThatCommandHasEnded)
@@ -202,18 +203,18 @@ TEST_F(HotKeyDispatch, APressDuringACommandsOwnDialogRunsAfterThatCommandHasEnde
     // start the undo inside the save.
     QStringList bannerDuringAlert;
     onAlert = [&] {
-        actions.dispatchHotKey(101);
+        dispatcher.dispatch(101);
         queues.advance(2s);
         bannerDuringAlert = banner();
         events.append(QStringLiteral("alert closed"));
     };
-    actions.dispatchHotKey(100);
+    dispatcher.dispatch(100);
     queues.runDue();
 
     EXPECT_EQ(events, (QStringList{QStringLiteral("alert ") + localized(QStringLiteral("No windows to save")),
                                    QStringLiteral("alert closed")}));
     EXPECT_TRUE(bannerDuringAlert.isEmpty()) << "no undo while the alert was open";
-    EXPECT_EQ(actions.pendingPresses(), 0);
+    EXPECT_EQ(dispatcher.pendingPresses(), 0);
     EXPECT_EQ(banner(), (QStringList{localized(QStringLiteral("Nothing to undo")),
                                      localized(QStringLiteral("Switch to a mode first"))}))
         << "the undo ran once the save was over";

@@ -1,6 +1,14 @@
 #include "support/SimCommandServices.h"
 
-SimCommandServices::SimCommandServices() = default;
+SimCommandServices::SimCommandServices()
+    : application(platform, Application::Options{folder.path(), folder.filePath(QStringLiteral("preferences.json")),
+                                                 [this](const QUrl& url) {
+                                                     opened.append(url);
+                                                     return true;
+                                                 },
+                                                 [](const QString&) { return QStringList(); }})
+{
+}
 
 AppActions::Services SimCommandServices::services()
 {

@@ -1,27 +1,25 @@
 #pragma once
 
-// The services the commands drive, on the simulated desktop with a fake clock and manual work
-// queues, over a temporary folder: what command tests and benchmarks build their AppActions on.
+// The program's services on the simulated platform (a fake clock, manual work queues) over a
+// temporary folder, built by the program's own application object: what command tests and
+// benchmarks build their AppActions on. The parts keep the names the tests use.
 
+#include "app/Application.h"
+#include "core/DiagnosticLog.h"
 #include "modes/Focus.h"
+#include "modes/InstalledAppCache.h"
 #include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowEngine.h"
 #include "modes/WindowService.h"
 #include "platform/Preferences.h"
 #include "platform/ShortcutsFolder.h"
-#include "platform/sim/FakeClock.h"
-#include "platform/sim/ManualWorkQueues.h"
-#include "platform/sim/SimAppCatalog.h"
-#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimPlatform.h"
 #include "services/ProblemReport.h"
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
-#include "core/DiagnosticLog.h"
-#include "ui/HUD.h"
 #include "shell/WindowHost.h"
-#include "support/DesktopTestKit.h"
-#include "modes/InstalledAppCache.h"
+#include "ui/HUD.h"
 
 #include <QList>
 #include <QTemporaryDir>
@@ -34,28 +32,25 @@ struct SimCommandServices {
     AppActions::Services services();
 
     QTemporaryDir folder;
-    FakeClock clock;
-    SimDesktop sim{clock};
-    ManualWorkQueues queues{clock};
-    SimAppCatalog catalog{&sim};
-    DiagnosticLog log{folder.path(), clock};
-    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-    WindowEngine engine{sim, sim, catalog, queues, log, preferences, [](const QString&) {}};
-    WindowService windows{sim};
-    ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
-    NoPicture picture;
-    Focus focus{sim, picture, preferences};
-    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")),
-                              [](const QString&) { return QStringList(); }};
+    SimPlatform platform;
+    FakeClock& clock = platform.fakeClock;
+    SimDesktop& sim = platform.sim;
+    ManualWorkQueues& queues = platform.manualQueues;
+    SimAppCatalog& catalog = platform.catalog;
     // Every link or file a switch opened, in order; opening always succeeds.
     QList<QUrl> opened;
-    ModeExtras extras{shortcuts, [this](const QUrl& url) {
-                          opened.append(url);
-                          return true;
-                      }};
-    AutoSwitch autoSwitch{clock, queues, 1};
-    HUD hud{queues, clock, preferences, [] { return SimDesktop::defaultScreens(); }};
-    WindowHost host;
-    ProblemReport problems{clock, preferences};
-    InstalledAppCache installed{catalog};
+    Application application;
+    DiagnosticLog& log = application.log();
+    Preferences& preferences = application.preferences();
+    WindowEngine& engine = application.engine();
+    WindowService& windows = application.windows();
+    ModeStore& store = application.store();
+    Focus& focus = application.focus();
+    ShortcutsFolder& shortcuts = application.shortcuts();
+    ModeExtras& extras = application.extras();
+    AutoSwitch& autoSwitch = application.autoSwitch();
+    HUD& hud = application.hud();
+    WindowHost& host = application.host();
+    ProblemReport& problems = application.problems();
+    InstalledAppCache& installed = application.installed();
 };

@@ -4,23 +4,30 @@
 
 namespace {
 
-QString logPath(const QTemporaryDir& folder, const QString& logFolder)
+Application::Options dataOptions(const QTemporaryDir& folder, const QString& dataFolder)
 {
-    return logFolder.isEmpty() ? folder.path() : folder.filePath(logFolder);
+    Application::Options options;
+    options.dataFolder = dataFolder.isEmpty() ? folder.path() : folder.filePath(dataFolder);
+    options.preferencesFile = folder.filePath(QStringLiteral("preferences.json"));
+    options.opener = [](const QUrl&) { return true; };
+    options.shortcutLister = [](const QString&) { return QStringList(); };
+    return options;
 }
 
 } // namespace
 
-X11CommandStack::X11CommandStack(const PrivateDesktop::Options& options, const QString& logFolder)
+X11CommandStack::X11CommandStack(const PrivateDesktop::Options& options, const QString& dataFolder)
     : ownDisplay(std::make_unique<PrivateDesktop>(options))
     , display(*ownDisplay)
-    , log(logPath(folder, logFolder), Clock::system())
+    , platform(X11Platform::Options{display.displayName(), [this] { return screens; }})
+    , application(platform, dataOptions(folder, dataFolder))
 {
 }
 
-X11CommandStack::X11CommandStack(PrivateDesktop& sharedDisplay, const QString& logFolder)
+X11CommandStack::X11CommandStack(PrivateDesktop& sharedDisplay, const QString& dataFolder)
     : display(sharedDisplay)
-    , log(logPath(folder, logFolder), Clock::system())
+    , platform(X11Platform::Options{display.displayName(), [this] { return screens; }})
+    , application(platform, dataOptions(folder, dataFolder))
 {
 }
 
@@ -32,26 +39,27 @@ X11CommandStack::~X11CommandStack()
 void X11CommandStack::startServices()
 {
     driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const DesktopEntries>(QStringList()));
-    mainDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
-    engineDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
-    queues = std::make_unique<ThreadWorkQueues>();
-    engine = std::make_unique<WindowEngine>(*mainDesktop, *engineDesktop, catalog, *queues, log, preferences,
-                                            [](const QString&) {});
-    windows = std::make_unique<WindowService>(*mainDesktop);
-    store = std::make_unique<ModeStore>(folder.filePath(QStringLiteral("modes.json")), preferences, Clock::system(),
-                                        *windows);
-    focus = std::make_unique<Focus>(*mainDesktop, picture, preferences);
-    autoSwitch = std::make_unique<AutoSwitch>(Clock::system(), *queues, 1);
-    hud = std::make_unique<HUD>(*queues, Clock::system(), preferences, [this] { return screens; });
+    mainDesktop = &platform.desktop();
+    queues = &platform.queues();
+    engine = &application.engine();
+    windows = &application.windows();
+    store = &application.store();
+    focus = &application.focus();
+    autoSwitch = &application.autoSwitch();
+    hud = &application.hud();
 }
 
 void X11CommandStack::startActions(AppActions::Hooks hooks)
 {
     actions = std::make_unique<AppActions>(
-        AppActions::Services{*mainDesktop, *engine, *windows, *store, *focus, extras, *autoSwitch, *hud, host, log,
-                             problems, preferences, *queues, installed},
+        AppActions::Services{*mainDesktop, *engine, *windows, *store, *focus, application.extras(), *autoSwitch, *hud,
+                             host, log, application.problems(), preferences, *queues, application.installed()},
         std::move(hooks));
     actions->setOnboardingHook([this] { ++onboardingShown; });
+    dispatcher = std::make_unique<HotKeyDispatcher>(*actions, *queues, [this] {
+        if (toggleQuickSwitcher)
+            toggleQuickSwitcher();
+    });
 }
 
 void X11CommandStack::start(AppActions::Hooks hooks)
@@ -62,7 +70,7 @@ void X11CommandStack::start(AppActions::Hooks hooks)
 
 void X11CommandStack::stop()
 {
-    queues.reset();
+    platform.queues().stopWorker();
+    dispatcher.reset();
     actions.reset();
-    engine.reset();
 }

@@ -70,7 +70,7 @@ protected:
         grabber = std::make_unique<X11HotKeyGrabber>(display.displayName());
         ASSERT_TRUE(grabber->isOpen());
         keys = std::make_unique<HotKeys>(*grabber, log, preferences);
-        keys->onPress = [this](int identifier) { actions->dispatchHotKey(identifier); };
+        keys->onPress = [this](int identifier) { dispatcher->dispatch(identifier); };
     }
 
     void TearDown() override
@@ -182,7 +182,7 @@ protected:
         const QString pressed = QStringLiteral("pressed id %1").arg(identifier);
         const qsizetype before = countLines(pressed);
         key(combination);
-        return pumpUntil([&] { return countLines(pressed) > before && actions->pendingPresses() == 0; });
+        return pumpUntil([&] { return countLines(pressed) > before && dispatcher->pendingPresses() == 0; });
     }
 
     std::unique_ptr<X11HotKeyGrabber> grabber;
@@ -241,7 +241,7 @@ TEST_F(HotKeyCommandsTest, TheKeysSwitchUndoAndSnapAlsoWithNumLockAndAHeldKeySwi
 
     // Holding the key with a quick auto-repeat is one switch.
     moveAll(starts);
-    ASSERT_TRUE(pumpUntil([&] { return actions->pendingPresses() == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return dispatcher->pendingPresses() == 0; }));
     const qsizetype switchesBefore = countLines(QStringLiteral("apply Desk"));
     display.run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("100"),
                                          QStringLiteral("50")});
@@ -310,7 +310,7 @@ TEST_F(HotKeyCommandsTest, CtrlAltMOpensTheQuickSwitcherWithTheKeyboard)
     grabber = std::make_unique<X11HotKeyGrabber>(shared.displayName());
     ASSERT_TRUE(grabber->isOpen());
     keys = std::make_unique<HotKeys>(*grabber, log, preferences);
-    keys->onPress = [this](int identifier) { actions->dispatchHotKey(identifier); };
+    keys->onPress = [this](int identifier) { dispatcher->dispatch(identifier); };
     keys->registerKeys(false);
     ASSERT_TRUE(keys->failures().isEmpty()) << keys->failures().join(QLatin1Char(' ')).toStdString();
 
@@ -326,7 +326,7 @@ TEST_F(HotKeyCommandsTest, CtrlAltMOpensTheQuickSwitcherWithTheKeyboard)
 
     store->setModes({modeFor(QStringLiteral("Desk"), saved)});
     Palette palette(*store, preferences, qtScreens, [this](const Mode& mode) { actions->apply(mode, false); });
-    actions->setPaletteHook([&palette] { palette.toggle(); });
+    toggleQuickSwitcher = [&palette] { palette.toggle(); };
 
     shared.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+m")});
     ASSERT_TRUE(pumpUntil([&] { return palette.isShowing(); }));
@@ -338,7 +338,7 @@ TEST_F(HotKeyCommandsTest, CtrlAltMOpensTheQuickSwitcherWithTheKeyboard)
     // A second press closes it again.
     shared.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+m")});
     EXPECT_TRUE(pumpUntil([&] { return !palette.isShowing(); }));
-    actions->setPaletteHook({});
+    toggleQuickSwitcher = {};
     sharedDriver.stopApp(editor);
 }
 
