@@ -2,13 +2,14 @@
 // over the native platform before the event loop starts; its launch runs once the loop is
 // running.
 
-#include "app/AppDelegate.h"
 #include "app/Application.h"
 #include "devtools/SelfTests.h"
 #include "devtools/Snapshots.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
+#include "shell/AppDelegate.h"
+#include "shell/HandedFiles.h"
 #include "shell/Relaunch.h"
 #include "shell/Translations.h"
 #include "ui/Appearance.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
 
     // One instance per user: a later start hands its files to the running one and ends. A
     // developer run that ends by itself (a check, the screen snapshots) works beside it.
-    const QStringList files = AppDelegate::fileArguments(QApplication::arguments());
+    const QStringList files = HandedFiles::fileArguments(QApplication::arguments());
     SingleInstance instance;
     const bool developerRun = SelfTests::stopsLaunch() || Snapshots::requested();
     if (!developerRun && !instance.claim())
@@ -43,11 +44,11 @@ int main(int argc, char** argv)
     static Platform* const platform = Platform::native().release();
     static Application* const application = new Application(*platform);
     AppDelegate& delegate = application->delegate();
-    QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, &AppDelegate::openFiles);
-    QTimer::singleShot(0, &delegate, [&delegate, files] {
+    HandedFiles& handed = application->handedFiles();
+    QObject::connect(&instance, &SingleInstance::filesReceived, &handed, &HandedFiles::open);
+    QTimer::singleShot(0, &delegate, [&delegate, &handed, files] {
         delegate.applicationDidFinishLaunching();
-        if (!files.isEmpty())
-            delegate.openFiles(files);
+        handed.open(files);
     });
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "app/AppDelegate.h"
+#include "shell/AppDelegate.h"
 #include "app/CommandWindows.h"
 #include "core/DiagnosticLog.h"
 #include "core/Localized.h"
@@ -29,8 +29,10 @@
 #include "settings/SettingsState.h"
 #include "shell/AccessWatcher.h"
 #include "shell/AppActions.h"
+#include "shell/AppDelegate.h"
 #include "shell/AutoSwitch.h"
 #include "shell/DiagnosticsFile.h"
+#include "shell/HandedFiles.h"
 #include "shell/HotKeyDispatcher.h"
 #include "shell/HotKeys.h"
 #include "shell/Relocate.h"
@@ -44,6 +46,7 @@
 #include "ui/PopoverView.h"
 #include "ui/SaveModel.h"
 #include "ui/TemplateGalleryView.h"
+#include "ui/TrayIcon.h"
 #include "ui/WidgetDialogs.h"
 
 #include <QApplication>
@@ -82,6 +85,8 @@ struct Application::Parts {
     std::unique_ptr<AppActions> actions;
     std::unique_ptr<HotKeyDispatcher> dispatcher;
     std::unique_ptr<Palette> palette;
+    std::unique_ptr<TrayIcon> tray;
+    std::unique_ptr<HandedFiles> handedFiles;
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -370,21 +375,22 @@ AppDelegate& Application::delegate()
     launch.snapshots = [this] { return Snapshots::runIfRequested([this] { return snapshotSources(); }); };
     launch.relocate = [this] { return Relocate::forThisProgram(preferences()).offerIfNeeded(); };
     launch.writeDiagnostics = [this] { writeDiagnostics(); };
+    launch.showStatusItem = [this] { tray().show(); };
     launch.registerHotKeys = [this] { hotKeys().registerKeys(Layout::snapEnabled(preferences())); };
+    launch.startAutoSwitch = [this] { autoSwitch().start(m_platform.launchWatcher()); };
+    launch.startTimeLog = [this] { timeLog(); };
     launch.trusted = [this] { return m_platform.desktop().trusted(); };
     launch.showOnboarding = [this] { actions().showOnboarding(); };
     launch.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };
-    launch.startAutoSwitch = [this] { autoSwitch().start(m_platform.launchWatcher()); };
-    launch.startTimeLog = [this] { timeLog(); };
-    launch.fileImport.importFile = [this](const QString& path) { return transfer().importFile(path); };
-    // Not brought forward: the window manager places it as any other new window.
-    launch.fileImport.alert = [](const QString& message, const QString& informativeText) {
-        showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false});
-    };
-    launch.fileImport.banner = [this](const QString& title, const QString& subtitle) { hud().show(title, subtitle); };
-    launch.fileImport.openSettings = [this](SettingsTab tab) { actions().openSettings(tab); };
+    d->delegate = std::make_unique<AppDelegate>(preferences(), std::move(launch));
+    return *d->delegate;
+}
 
-    AppDelegate::PopoverContent content;
+TrayIcon& Application::tray()
+{
+    if (d->tray)
+        return *d->tray;
+    TrayIcon::PopoverContent content;
     content.build = [this](std::function<void()> close) {
         return std::make_unique<PopoverView>(store(), access(), popoverActions(), popoverSources(), std::move(close));
     };
@@ -392,11 +398,27 @@ AppDelegate& Application::delegate()
         if (auto* view = dynamic_cast<PopoverView*>(&widget))
             view->refresh();
     };
-    d->delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Services{[this]() -> ModeStore& { return store(); }, preferences(), host(), m_platform.desktop(),
-                              log(), [this](const AppHandle& app) { actions().setLastFrontApp(app); }},
-        std::move(launch), std::move(content));
-    return *d->delegate;
+    d->tray = std::make_unique<TrayIcon>(
+        TrayIcon::Services{[this]() -> ModeStore& { return store(); }, preferences(), host(), m_platform.desktop(),
+                           log(), [this](const AppHandle& app) { actions().setLastFrontApp(app); }},
+        std::move(content));
+    return *d->tray;
+}
+
+HandedFiles& Application::handedFiles()
+{
+    if (d->handedFiles)
+        return *d->handedFiles;
+    HandedFiles::Import import;
+    import.importFile = [this](const QString& path) { return transfer().importFile(path); };
+    // Not brought forward: the window manager places it as any other new window.
+    import.alert = [](const QString& message, const QString& informativeText) {
+        showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false});
+    };
+    import.banner = [this](const QString& title, const QString& subtitle) { hud().show(title, subtitle); };
+    import.openSettings = [this](SettingsTab tab) { actions().openSettings(tab); };
+    d->handedFiles = std::make_unique<HandedFiles>(std::move(import));
+    return *d->handedFiles;
 }
 
 PopoverView::Actions Application::popoverActions()

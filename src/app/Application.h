@@ -17,6 +17,7 @@ class AppIcons;
 class AutoSwitch;
 class DiagnosticLog;
 class Focus;
+class HandedFiles;
 class HotKeyDispatcher;
 class HotKeys;
 class HUD;
@@ -29,6 +30,7 @@ class Preferences;
 class ProblemReport;
 class SettingsState;
 class TimeLog;
+class TrayIcon;
 class WidgetDialogs;
 class WindowEngine;
 class WindowHost;
@@ -93,8 +95,12 @@ public:
     // Runs the commands of pressed hot keys.
     HotKeyDispatcher& hotKeyDispatcher();
     Palette& palette();
-    // The launch, the tray icon and the handed files.
+    // The launch sequence.
     AppDelegate& delegate();
+    // The tray icon and its popover.
+    TrayIcon& tray();
+    // The files handed to the program, imported in turn.
+    HandedFiles& handedFiles();
 
     // The popover's commands and what it reads when it is drawn.
     PopoverView::Actions popoverActions();

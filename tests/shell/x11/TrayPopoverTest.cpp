@@ -13,7 +13,7 @@
 #include "modes/WindowEngine.h"
 #include "shell/AccessWatcher.h"
 #include "shell/AppActions.h"
-#include "app/AppDelegate.h"
+#include "ui/TrayIcon.h"
 #include "ui/StatusPopover.h"
 #include "ui/ModeButton.h"
 #include "ui/PopoverView.h"
@@ -106,7 +106,7 @@ protected:
     }
 
     // One panel for the whole suite; it holds no state between the tests but the icons that
-    // come and go with each test's delegate.
+    // come and go with each test's tray icon.
     static void SetUpTestSuite()
     {
         PrivateDesktop::widgetApplication();
@@ -161,7 +161,7 @@ protected:
         access = std::make_unique<AccessWatcher>(*mainDesktop, *queues);
         startActions(AppActions::Hooks{});
 
-        AppDelegate::PopoverContent content;
+        TrayIcon::PopoverContent content;
         content.build = [this](std::function<void()> close) {
             PopoverView::Actions commands;
             commands.apply = [this](const Mode& mode) { actions->apply(mode, false); };
@@ -175,24 +175,24 @@ protected:
             if (auto* view = dynamic_cast<PopoverView*>(&widget))
                 view->refresh();
         };
-        delegate = std::make_unique<AppDelegate>(
-            AppDelegate::Services{[this]() -> ModeStore& { return *store; }, preferences, host, *mainDesktop, log,
+        tray = std::make_unique<TrayIcon>(
+            TrayIcon::Services{[this]() -> ModeStore& { return *store; }, preferences, host, *mainDesktop, log,
                                   [this](const AppHandle& app) { actions->setLastFrontApp(app); }},
-            AppDelegate::Launch{}, std::move(content));
-        delegate->applicationDidFinishLaunching();
-        ASSERT_NE(delegate->statusItem(), nullptr);
-        ASSERT_TRUE(pumpUntil([this] { return !delegate->statusItem()->geometry().isEmpty(); }, 15000))
+            std::move(content));
+        tray->show();
+        ASSERT_NE(tray->statusItem(), nullptr);
+        ASSERT_TRUE(pumpUntil([this] { return !tray->statusItem()->geometry().isEmpty(); }, 15000))
             << "the tray icon was never embedded in the panel";
         // Let the panel finish laying out its icons before the geometry is taken.
         pump(200);
-        icon = delegate->statusItem()->geometry();
+        icon = tray->statusItem()->geometry();
         popoverShows = 0;
-        delegate->popover()->installEventFilter(&showCounter);
+        tray->popover()->installEventFilter(&showCounter);
     }
 
     void TearDown() override
     {
-        delegate.reset();
+        tray.reset();
         stop();
         for (const Client& client : clients)
             driver->stopApp(client.app);
@@ -230,7 +230,7 @@ protected:
     // popover (not by where Qt believes it is).
     void clickInPopover(QWidget* widget)
     {
-        StatusPopover* popover = delegate->popover();
+        StatusPopover* popover = tray->popover();
         const QPoint origin = outsideView(display, popover->winId()).geometry.topLeft();
         clickAt(origin + widget->mapTo(popover, widget->rect().center()));
     }
@@ -239,11 +239,11 @@ protected:
     {
         clickIcon();
         return pumpUntil([this] {
-            return delegate->popover()->isShown() && outsideView(display, delegate->popover()->winId()).viewable;
+            return tray->popover()->isShown() && outsideView(display, tray->popover()->winId()).viewable;
         }, 10000);
     }
 
-    PopoverView* view() const { return dynamic_cast<PopoverView*>(delegate->popover()->content()); }
+    PopoverView* view() const { return dynamic_cast<PopoverView*>(tray->popover()->content()); }
 
     bool reaches(const Client& client, const QRectF& target)
     {
@@ -290,7 +290,7 @@ protected:
     QList<Client> clients;
 
     std::unique_ptr<AccessWatcher> access;
-    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<TrayIcon> tray;
 };
 
 TEST_F(TrayPopoverTest, TheIconOpensThePopoverBelowItAndASecondClickOrEscapeOnlyClosesIt)
@@ -309,8 +309,8 @@ TEST_F(TrayPopoverTest, TheIconOpensThePopoverBelowItAndASecondClickOrEscapeOnly
         SCOPED_TRACE(opening);
         ASSERT_TRUE(openPopover());
         EXPECT_EQ(popoverShows, opening);
-        const QRect popover = outsideView(display, delegate->popover()->winId()).geometry;
-        EXPECT_EQ(popover.size(), delegate->popover()->size());
+        const QRect popover = outsideView(display, tray->popover()->winId()).geometry;
+        EXPECT_EQ(popover.size(), tray->popover()->size());
         EXPECT_EQ(popover.top(), icon.bottom() + 1 + StatusPopover::anchorGap) << describe(popover);
         EXPECT_LE(std::abs(popover.right() - icon.right()), StatusPopover::screenMargin) << describe(popover);
         EXPECT_TRUE(screen.toRect().adjusted(StatusPopover::screenMargin, StatusPopover::screenMargin,
@@ -320,17 +320,17 @@ TEST_F(TrayPopoverTest, TheIconOpensThePopoverBelowItAndASecondClickOrEscapeOnly
 
         // A click on the icon while the popover is open closes it and does not open it again.
         clickIcon();
-        EXPECT_TRUE(pumpUntil([this] { return !delegate->popover()->isShown(); }, 10000));
+        EXPECT_TRUE(pumpUntil([this] { return !tray->popover()->isShown(); }, 10000));
         pump(500);
-        EXPECT_FALSE(delegate->popover()->isShown());
-        EXPECT_FALSE(outsideView(display, delegate->popover()->winId()).viewable);
+        EXPECT_FALSE(tray->popover()->isShown());
+        EXPECT_FALSE(outsideView(display, tray->popover()->winId()).viewable);
         EXPECT_EQ(popoverShows, opening);
     }
 
     // The open popover has the keyboard: Escape typed from outside closes it.
     ASSERT_TRUE(openPopover());
     display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    EXPECT_TRUE(pumpUntil([this] { return !delegate->popover()->isShown(); }, 10000));
+    EXPECT_TRUE(pumpUntil([this] { return !tray->popover()->isShown(); }, 10000));
 }
 
 TEST_F(TrayPopoverTest, AModeRowClosesThePopoverAndSwitches)
@@ -348,7 +348,7 @@ TEST_F(TrayPopoverTest, AModeRowClosesThePopoverAndSwitches)
     ASSERT_EQ(view()->modeButtons().size(), 1);
     clickInPopover(view()->modeButtons().first());
 
-    EXPECT_TRUE(pumpUntil([this] { return !delegate->popover()->isShown(); }, 10000)) << "the row closes the popover";
+    EXPECT_TRUE(pumpUntil([this] { return !tray->popover()->isShown(); }, 10000)) << "the row closes the popover";
     EXPECT_TRUE(reaches(notes, notesTarget)) << describe(driver->externalFrame(notes.window));
     EXPECT_TRUE(reaches(mail, mailTarget)) << describe(driver->externalFrame(mail.window));
     EXPECT_EQ(store->lastApplied(), store->modes().first().id);
@@ -377,7 +377,7 @@ TEST_F(TrayPopoverTest, ASnapButtonActsOnTheApplicationInFrontBeforeThePopoverOp
     display.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                             QString::number(mail.window)});
     ASSERT_TRUE(pumpUntil([&] { return activeWindow(display) == mail.window; }, 10000));
-    ASSERT_TRUE(delegate->popover()->isShown());
+    ASSERT_TRUE(tray->popover()->isShown());
     ASSERT_NE(view(), nullptr);
     SnapButton* rightHalf = nullptr;
     for (SnapButton* button : view()->snapButtons()) {
@@ -387,7 +387,7 @@ TEST_F(TrayPopoverTest, ASnapButtonActsOnTheApplicationInFrontBeforeThePopoverOp
     ASSERT_NE(rightHalf, nullptr);
     clickInPopover(rightHalf);
 
-    EXPECT_TRUE(pumpUntil([this] { return !delegate->popover()->isShown(); }, 10000));
+    EXPECT_TRUE(pumpUntil([this] { return !tray->popover()->isShown(); }, 10000));
     const ScreenInfo& screen = screens.screens.first();
     const QRectF target =
         Layout::frame(SnapAction(SnapAction::rightHalf).unitRect(), Layout::axVisibleFrame(screen), Layout::gap(preferences));

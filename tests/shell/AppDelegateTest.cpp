@@ -4,7 +4,9 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
-#include "app/AppDelegate.h"
+#include "shell/AppDelegate.h"
+#include "shell/HandedFiles.h"
+#include "ui/TrayIcon.h"
 #include "core/DiagnosticLog.h"
 #include "ui/StatusPopover.h"
 #include "shell/WindowHost.h"
@@ -50,7 +52,7 @@ TEST(AppDelegateTitle, LabelKeepsAtMostEighteenCharacters)
         {QStringLiteral("ABCDEFGHIJKLMNOPQ"), QStringLiteral("👩‍💻"), QStringLiteral("👩‍💻 ABCDEFGHIJKLMNO") + ellipsis},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AppDelegate::menuBarLabel(named(c.name, c.symbol)), c.expected) << c.name.toStdString();
+        EXPECT_EQ(TrayIcon::menuBarLabel(named(c.name, c.symbol)), c.expected) << c.name.toStdString();
 }
 
 class AppDelegateTest : public ::testing::Test {
@@ -78,38 +80,64 @@ protected:
         launch.trusted = answer("trusted", &trusted);
         launch.showOnboarding = step("onboarding");
         launch.terminate = step("terminate");
-        launch.fileImport.importFile = [this](const QString& path) {
+        return launch;
+    }
+
+    HandedFiles::Import recordingImport()
+    {
+        HandedFiles::Import import;
+        import.importFile = [this](const QString& path) {
             fileEvents.append(QStringLiteral("import ") + path);
             return importResults.value(path);
         };
-        launch.fileImport.alert = [this](const QString& message, const QString& informativeText) {
+        import.alert = [this](const QString& message, const QString& informativeText) {
             fileEvents.append(QStringLiteral("alert ") + message + QStringLiteral(" / ") + informativeText);
             if (duringAlert) {
                 std::exchange(duringAlert, {})();
                 fileEvents.append(QStringLiteral("alert dismissed"));
             }
         };
-        launch.fileImport.banner = [this](const QString& title, const QString& subtitle) {
+        import.banner = [this](const QString& title, const QString& subtitle) {
             fileEvents.append(QStringLiteral("banner ") + title + QStringLiteral(" / ") + subtitle);
         };
-        launch.fileImport.openSettings = [this](SettingsTab tab) {
+        import.openSettings = [this](SettingsTab tab) {
             fileEvents.append(tab == SettingsTab::modes ? QStringLiteral("settings modes") : QStringLiteral("settings other"));
         };
-        return launch;
+        return import;
     }
 
-    std::unique_ptr<AppDelegate> makeDelegate()
+    // The launch, the tray icon and the handed files, wired as the program wires them.
+    struct Program {
+        Program(const TrayIcon::Services& services, TrayIcon::PopoverContent content, HandedFiles::Import import,
+                Preferences& preferences, AppDelegate::Launch steps)
+            : tray(services, std::move(content))
+            , files(std::move(import))
+            , launch(preferences, showingTray(std::move(steps)))
+        {
+        }
+        AppDelegate::Launch showingTray(AppDelegate::Launch steps)
+        {
+            steps.showStatusItem = [this] { tray.show(); };
+            return steps;
+        }
+
+        TrayIcon tray;
+        HandedFiles files;
+        AppDelegate launch;
+    };
+
+    std::unique_ptr<Program> makeDelegate()
     {
-        AppDelegate::PopoverContent content;
+        TrayIcon::PopoverContent content;
         content.build = [this](std::function<void()> close) {
             closePopover = std::move(close);
             return std::make_unique<QLabel>(QStringLiteral("content"));
         };
         content.refresh = [this](QWidget&) { ++refreshes; };
-        return std::make_unique<AppDelegate>(
-            AppDelegate::Services{[this]() -> ModeStore& { return store; }, preferences, host, sim, log,
-                                  [this](const AppHandle& app) { lastFrontApp = app; }},
-            recordingLaunch(), std::move(content));
+        return std::make_unique<Program>(
+            TrayIcon::Services{[this]() -> ModeStore& { return store; }, preferences, host, sim, log,
+                               [this](const AppHandle& app) { lastFrontApp = app; }},
+            std::move(content), recordingImport(), preferences, recordingLaunch());
     }
 
     QTemporaryDir folder;
@@ -159,10 +187,10 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStopsWhereAStepSaysSo)
         stopAtSnapshots = c.snapshots;
         stopAtRelocate = c.relocate;
         auto delegate = makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->launch.applicationDidFinishLaunching();
         QApplication::processEvents(); // the update check starts in a later turn, never waited for
         EXPECT_EQ(steps, c.expected);
-        EXPECT_EQ(delegate->statusItem() != nullptr, c.statusItem);
+        EXPECT_EQ(delegate->tray.statusItem() != nullptr, c.statusItem);
     }
 }
 
@@ -187,7 +215,7 @@ TEST_F(AppDelegateTest, WelcomeGuideOpensUnlessFinishedAndTrusted)
         else
             preferences.remove(QStringLiteral("onboarded"));
         trusted = c.trusted;
-        makeDelegate()->applicationDidFinishLaunching();
+        makeDelegate()->launch.applicationDidFinishLaunching();
         EXPECT_EQ(steps.contains(QStringLiteral("trusted")), c.trustAsked);
         EXPECT_EQ(steps.contains(QStringLiteral("onboarding")), c.guide);
     }
@@ -198,25 +226,25 @@ TEST_F(AppDelegateTest, TitleFollowsTheActiveModeAndTheSetting)
     const Mode work = named(QStringLiteral("Work"), QStringLiteral("💼"));
     store.setModes({work, named(QStringLiteral("Play"))});
     auto delegate = makeDelegate();
-    delegate->applicationDidFinishLaunching();
+    delegate->launch.applicationDidFinishLaunching();
     QApplication::processEvents();
-    EXPECT_EQ(delegate->title(), QString()) << "no mode is active at start";
+    EXPECT_EQ(delegate->tray.title(), QString()) << "no mode is active at start";
 
     store.setLastApplied(work.id);
-    EXPECT_EQ(delegate->title(), QString()) << "taken up in a later turn, after the change";
+    EXPECT_EQ(delegate->tray.title(), QString()) << "taken up in a later turn, after the change";
     QApplication::processEvents();
-    EXPECT_EQ(delegate->title(), QStringLiteral(" 💼 Work"));
-    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("💼 Work"));
+    EXPECT_EQ(delegate->tray.title(), QStringLiteral(" 💼 Work"));
+    EXPECT_EQ(delegate->tray.statusItem()->toolTip(), QStringLiteral("💼 Work"));
 
-    preferences.setBool(AppDelegate::showModeInMenuBarPreference, false);
-    delegate->updateMenuBarTitle();
-    EXPECT_EQ(delegate->title(), QString());
-    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Quorvant"));
+    preferences.setBool(TrayIcon::showModeInMenuBarPreference, false);
+    delegate->tray.updateMenuBarTitle();
+    EXPECT_EQ(delegate->tray.title(), QString());
+    EXPECT_EQ(delegate->tray.statusItem()->toolTip(), QStringLiteral("Quorvant"));
 
-    preferences.setBool(AppDelegate::showModeInMenuBarPreference, true);
+    preferences.setBool(TrayIcon::showModeInMenuBarPreference, true);
     store.deleteMode(work.id);
     QApplication::processEvents();
-    EXPECT_EQ(delegate->title(), QString()) << "the active mode was deleted";
+    EXPECT_EQ(delegate->tray.title(), QString()) << "the active mode was deleted";
 }
 
 TEST_F(AppDelegateTest, PopoverOpensWithFreshContentAndRemembersTheFrontApplication)
@@ -227,35 +255,35 @@ TEST_F(AppDelegateTest, PopoverOpensWithFreshContentAndRemembersTheFrontApplicat
     sim.setFocus(editor);
 
     auto delegate = makeDelegate();
-    delegate->togglePopover();
-    EXPECT_FALSE(delegate->popover()->isShown()) << "nothing before the launch made the icon";
+    delegate->tray.togglePopover();
+    EXPECT_FALSE(delegate->tray.popover()->isShown()) << "nothing before the launch made the icon";
 
-    delegate->applicationDidFinishLaunching();
-    delegate->togglePopover();
-    EXPECT_TRUE(delegate->popover()->isShown());
+    delegate->launch.applicationDidFinishLaunching();
+    delegate->tray.togglePopover();
+    EXPECT_TRUE(delegate->tray.popover()->isShown());
     EXPECT_EQ(refreshes, 1);
     ASSERT_TRUE(lastFrontApp);
     EXPECT_EQ(lastFrontApp->bundleID, QStringLiteral("org.example.Editor"));
 
-    delegate->togglePopover();
-    EXPECT_FALSE(delegate->popover()->isShown()) << "a second click closes it";
+    delegate->tray.togglePopover();
+    EXPECT_FALSE(delegate->tray.popover()->isShown()) << "a second click closes it";
 
     // This program in front (its settings window, say) keeps the application remembered.
     const AppHandle self = sim.addApp({QCoreApplication::applicationPid(), QStringLiteral("quorvant"), QStringLiteral("Quorvant")});
     sim.addWindow(self, {});
     sim.setFocus(self);
-    delegate->togglePopover();
+    delegate->tray.togglePopover();
     EXPECT_EQ(lastFrontApp->bundleID, QStringLiteral("org.example.Editor"));
     EXPECT_EQ(refreshes, 2) << "refreshed at every opening";
     closePopover();
-    EXPECT_FALSE(delegate->popover()->isShown()) << "the content's close action closes it";
+    EXPECT_FALSE(delegate->tray.popover()->isShown()) << "the content's close action closes it";
 
     // The welcome guide takes the click while it is visible.
     host.show(QStringLiteral("welcome"), QStringLiteral("Quorvant"), [] { return std::make_unique<QLabel>(); });
     sim.setFocus(editor);
     lastFrontApp.reset();
-    delegate->togglePopover();
-    EXPECT_FALSE(delegate->popover()->isShown());
+    delegate->tray.togglePopover();
+    EXPECT_FALSE(delegate->tray.popover()->isShown());
     EXPECT_FALSE(lastFrontApp);
 }
 
@@ -269,7 +297,7 @@ TEST_F(AppDelegateTest, HandedFilesAreImportedInOrderInALaterTurn)
                      {QStringLiteral("/in/broken.quorvant"), std::nullopt},
                      {QStringLiteral("/in/last.Quorvant"), 2}};
     auto delegate = makeDelegate();
-    delegate->openFiles({QStringLiteral("/in/work.quorvant"), QStringLiteral("/in/notes.txt"),
+    delegate->files.open({QStringLiteral("/in/work.quorvant"), QStringLiteral("/in/notes.txt"),
                          QStringLiteral("/in/HOME.QUORVANT"), QStringLiteral("/in/modes.json"),
                          QStringLiteral("/in/broken.quorvant"), QStringLiteral("/in/quorvant"),
                          QStringLiteral("/in/last.Quorvant")});
@@ -295,10 +323,10 @@ TEST_F(AppDelegateTest, FilesHandedOverWhileTheAlertIsOpenWaitForTheirTurn)
     auto delegate = makeDelegate();
     // A later start hands over a file while the first file's alert is still open.
     duringAlert = [&] {
-        delegate->openFiles({QStringLiteral("/in/c.quorvant")});
+        delegate->files.open({QStringLiteral("/in/c.quorvant")});
         QApplication::processEvents();
     };
-    delegate->openFiles({QStringLiteral("/in/a.quorvant"), QStringLiteral("/in/b.quorvant")});
+    delegate->files.open({QStringLiteral("/in/a.quorvant"), QStringLiteral("/in/b.quorvant")});
     QApplication::processEvents();
     QApplication::processEvents();
 
@@ -330,7 +358,7 @@ TEST(AppDelegateFiles, ArgumentsGiveTheFilesWithoutOptions)
          {QStringLiteral("/a.quorvant")}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AppDelegate::fileArguments(c.arguments), c.files) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(HandedFiles::fileArguments(c.arguments), c.files) << c.arguments.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(StatusPopoverPlacement, HangsBelowATopTrayAndStandsAboveABottomOne)

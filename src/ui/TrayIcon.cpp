@@ -1,21 +1,20 @@
-#include "app/AppDelegate.h"
+#include "ui/TrayIcon.h"
 
+#include "core/DiagnosticLog.h"
 #include "core/WindowIds.h"
 #include "modes/Mode.h"
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
-#include "core/DiagnosticLog.h"
-#include "core/Localized.h"
-#include "ui/StatusPopover.h"
 #include "shell/WindowHost.h"
+#include "ui/StatusPopover.h"
 #include "ui/SymbolIcons.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QFileInfo>
 #include <QIcon>
 #include <QPalette>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -28,17 +27,6 @@ const QString trayImage = QStringLiteral("rectangle.3.group");
 QString productName()
 {
     return QStringLiteral("Quorvant");
-}
-
-bool answers(const std::function<bool()>& step)
-{
-    return step && step();
-}
-
-void run(const std::function<void()>& step)
-{
-    if (step)
-        step();
 }
 
 QIcon trayIcon()
@@ -63,38 +51,29 @@ QList<qsizetype> graphemeBoundaries(const QString& text)
 
 } // namespace
 
-const QString AppDelegate::showModeInMenuBarPreference = QStringLiteral("showModeInMenuBar");
+const QString TrayIcon::showModeInMenuBarPreference = QStringLiteral("showModeInMenuBar");
 
-AppDelegate::AppDelegate(const Services& services, Launch launch, PopoverContent content)
-    : m_services(services), m_launch(std::move(launch)), m_content(std::move(content)),
-      m_popover(std::make_unique<StatusPopover>())
+TrayIcon::TrayIcon(const Services& services, PopoverContent content)
+    : m_services(services)
+    , m_content(std::move(content))
+    , m_popover(std::make_unique<StatusPopover>())
 {
 }
 
-AppDelegate::~AppDelegate() = default;
+TrayIcon::~TrayIcon() = default;
 
-QSystemTrayIcon* AppDelegate::statusItem() const
+QSystemTrayIcon* TrayIcon::statusItem() const
 {
     return m_statusItem.get();
 }
 
-StatusPopover* AppDelegate::popover() const
+StatusPopover* TrayIcon::popover() const
 {
     return m_popover.get();
 }
 
-void AppDelegate::applicationDidFinishLaunching()
+void TrayIcon::show()
 {
-    if (answers(m_launch.selfTests))
-        return;
-    if (answers(m_launch.snapshots)) {
-        run(m_launch.terminate);
-        return;
-    }
-    if (answers(m_launch.relocate))
-        return;
-    run(m_launch.writeDiagnostics);
-
     createStatusItem();
     if (m_content.build) {
         // A weak link: a close that comes after the popover is gone does nothing.
@@ -105,37 +84,26 @@ void AppDelegate::applicationDidFinishLaunching()
         }));
     }
 
-    run(m_launch.registerHotKeys);
-    run(m_launch.startAutoSwitch);
-    run(m_launch.startTimeLog);
-
-    // The title follows the active mode and the list; each change is taken up in a later
-    // turn, so it reads the store after the change is complete.
-    const auto postTitleUpdate = [this] {
-        if (m_titleUpdatePosted)
-            return;
-        m_titleUpdatePosted = true;
-        QTimer::singleShot(0, this, [this] {
-            m_titleUpdatePosted = false;
-            updateMenuBarTitle();
-        });
-    };
+    // Each change is taken up in a later turn, so the title reads the store after the change
+    // is complete.
     ModeStore& store = m_services.store();
-    connect(&store, &ModeStore::lastAppliedChanged, this, postTitleUpdate);
-    connect(&store, &ModeStore::modesChanged, this, postTitleUpdate);
+    connect(&store, &ModeStore::lastAppliedChanged, this, &TrayIcon::postTitleUpdate);
+    connect(&store, &ModeStore::modesChanged, this, &TrayIcon::postTitleUpdate);
     postTitleUpdate();
-
-    if (m_launch.checkForUpdates)
-        QTimer::singleShot(0, this, [this] { m_launch.checkForUpdates(); });
-
-    const bool onboarded = m_services.preferences.boolValue(QStringLiteral("onboarded")).value_or(false);
-    // The trust check is made only for a user who has finished the guide.
-    if (onboarded && answers(m_launch.trusted))
-        return;
-    run(m_launch.showOnboarding);
 }
 
-void AppDelegate::createStatusItem()
+void TrayIcon::postTitleUpdate()
+{
+    if (m_titleUpdatePosted)
+        return;
+    m_titleUpdatePosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_titleUpdatePosted = false;
+        updateMenuBarTitle();
+    });
+}
+
+void TrayIcon::createStatusItem()
 {
     m_statusItem = std::make_unique<QSystemTrayIcon>(trayIcon());
     m_statusItem->setToolTip(productName());
@@ -149,7 +117,7 @@ void AppDelegate::createStatusItem()
     m_statusItem->show();
 }
 
-void AppDelegate::togglePopover()
+void TrayIcon::togglePopover()
 {
     if (!m_statusItem)
         return;
@@ -166,7 +134,7 @@ void AppDelegate::togglePopover()
     showPopover();
 }
 
-void AppDelegate::showPopover()
+void TrayIcon::showPopover()
 {
     if (QWidget* content = m_popover->content(); content && m_content.refresh)
         m_content.refresh(*content);
@@ -176,7 +144,7 @@ void AppDelegate::showPopover()
     m_popover->showAt(anchor);
 }
 
-void AppDelegate::updateMenuBarTitle()
+void TrayIcon::updateMenuBarTitle()
 {
     if (!m_statusItem)
         return;
@@ -201,58 +169,12 @@ void AppDelegate::updateMenuBarTitle()
     }
 }
 
-void AppDelegate::openFiles(const QStringList& paths)
-{
-    if (paths.isEmpty())
-        return;
-    m_pendingFiles.insert(m_pendingFiles.end(), paths.cbegin(), paths.cend());
-    // The caller (the hand-over from a later start, say) is answered before any file is read.
-    QTimer::singleShot(0, this, [this] { importPendingFiles(); });
-}
-
-void AppDelegate::importPendingFiles()
-{
-    if (m_importing)
-        return;
-    m_importing = true;
-    const FileImport& steps = m_launch.fileImport;
-    while (!m_pendingFiles.empty()) {
-        const QString path = m_pendingFiles.front();
-        m_pendingFiles.pop_front();
-        if (QFileInfo(path).suffix().toLower() != QLatin1String("quorvant"))
-            continue;
-        const std::optional<int> added = steps.importFile ? steps.importFile(path) : std::nullopt;
-        if (!added) {
-            if (steps.alert)
-                steps.alert(localized(QStringLiteral("This file can't be imported.")),
-                            localized(QStringLiteral("Choose a .quorvant file exported from Quorvant.")));
-            continue;
-        }
-        if (steps.banner)
-            steps.banner(localized(QStringLiteral("%d modes imported"), qint64(*added)),
-                         localized(QStringLiteral("Find them in Settings → Modes.")));
-        if (steps.openSettings)
-            steps.openSettings(SettingsTab::modes);
-    }
-    m_importing = false;
-}
-
-QStringList AppDelegate::fileArguments(const QStringList& arguments)
-{
-    QStringList files;
-    for (qsizetype at = 1; at < arguments.size(); ++at) {
-        if (!arguments.at(at).startsWith(QLatin1Char('-')))
-            files.append(arguments.at(at));
-    }
-    return files;
-}
-
-bool AppDelegate::showsModeInMenuBar(const Preferences& preferences)
+bool TrayIcon::showsModeInMenuBar(const Preferences& preferences)
 {
     return preferences.boolValue(showModeInMenuBarPreference).value_or(true);
 }
 
-QString AppDelegate::menuBarLabel(const Mode& mode)
+QString TrayIcon::menuBarLabel(const Mode& mode)
 {
     const QString label = mode.symbol ? *mode.symbol + QStringLiteral(" ") + mode.name : mode.name;
     const QList<qsizetype> boundaries = graphemeBoundaries(label);

@@ -1,0 +1,52 @@
+#include "shell/AppDelegate.h"
+
+#include "platform/Preferences.h"
+
+#include <QTimer>
+
+namespace {
+
+bool answers(const std::function<bool()>& step)
+{
+    return step && step();
+}
+
+void run(const std::function<void()>& step)
+{
+    if (step)
+        step();
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(Preferences& preferences, Launch launch)
+    : m_preferences(preferences)
+    , m_launch(std::move(launch))
+{
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (answers(m_launch.selfTests))
+        return;
+    if (answers(m_launch.snapshots)) {
+        run(m_launch.terminate);
+        return;
+    }
+    if (answers(m_launch.relocate))
+        return;
+    run(m_launch.writeDiagnostics);
+    run(m_launch.showStatusItem);
+    run(m_launch.registerHotKeys);
+    run(m_launch.startAutoSwitch);
+    run(m_launch.startTimeLog);
+
+    if (m_launch.checkForUpdates)
+        QTimer::singleShot(0, this, [this] { m_launch.checkForUpdates(); });
+
+    const bool onboarded = m_preferences.boolValue(QStringLiteral("onboarded")).value_or(false);
+    // The trust check is made only for a user who has finished the guide.
+    if (onboarded && answers(m_launch.trusted))
+        return;
+    run(m_launch.showOnboarding);
+}

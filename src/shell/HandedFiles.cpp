@@ -1,0 +1,57 @@
+#include "shell/HandedFiles.h"
+
+#include "core/Localized.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+HandedFiles::HandedFiles(Import import)
+    : m_import(std::move(import))
+{
+}
+
+void HandedFiles::open(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    m_pending.insert(m_pending.end(), paths.cbegin(), paths.cend());
+    // The caller (the hand-over from a later start, say) is answered before any file is read.
+    QTimer::singleShot(0, this, [this] { importPending(); });
+}
+
+void HandedFiles::importPending()
+{
+    if (m_importing)
+        return;
+    m_importing = true;
+    const Import& steps = m_import;
+    while (!m_pending.empty()) {
+        const QString path = m_pending.front();
+        m_pending.pop_front();
+        if (QFileInfo(path).suffix().toLower() != QLatin1String("quorvant"))
+            continue;
+        const std::optional<int> added = steps.importFile ? steps.importFile(path) : std::nullopt;
+        if (!added) {
+            if (steps.alert)
+                steps.alert(localized(QStringLiteral("This file can't be imported.")),
+                            localized(QStringLiteral("Choose a .quorvant file exported from Quorvant.")));
+            continue;
+        }
+        if (steps.banner)
+            steps.banner(localized(QStringLiteral("%d modes imported"), qint64(*added)),
+                         localized(QStringLiteral("Find them in Settings → Modes.")));
+        if (steps.openSettings)
+            steps.openSettings(SettingsTab::modes);
+    }
+    m_importing = false;
+}
+
+QStringList HandedFiles::fileArguments(const QStringList& arguments)
+{
+    QStringList files;
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        if (!arguments.at(at).startsWith(QLatin1Char('-')))
+            files.append(arguments.at(at));
+    }
+    return files;
+}

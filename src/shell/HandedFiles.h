@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/SettingsTab.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+// The files the desktop hands to the program (its arguments, or a later start's hand-over),
+// imported one at a time in the order they came. Main thread only.
+class HandedFiles : public QObject {
+    Q_OBJECT
+
+public:
+    // What importing a file uses. An empty member does nothing; an empty import imports
+    // nothing.
+    struct Import {
+        // The number of modes added from the file; nothing when it cannot be imported.
+        std::function<std::optional<int>(const QString& path)> importFile;
+        // A modal alert; returns once it is dismissed.
+        std::function<void(const QString& message, const QString& informativeText)> alert;
+        std::function<void(const QString& title, const QString& subtitle)> banner;
+        std::function<void(SettingsTab tab)> openSettings;
+    };
+
+    explicit HandedFiles(Import import);
+
+    // Returns at once; in a later turn each transfer file among `paths` (extension "quorvant"
+    // in any letter case) is imported, in order, and confirmed by the banner and the settings
+    // window's Modes page, or by an alert when it cannot be imported. Other files are skipped
+    // without a word. Files handed over while an import's alert is open wait their turn.
+    void open(const QStringList& paths);
+
+    // The files among the program's arguments (its name first): every later argument that is
+    // not an option. Qt has taken out the options it handles; whatever else starts with "-"
+    // is an option meant for someone else.
+    static QStringList fileArguments(const QStringList& arguments);
+
+private:
+    void importPending();
+
+    Import m_import;
+    // Handed-over files waiting for their import, in the order they came.
+    std::deque<QString> m_pending;
+    // The import is under way (its alert may be pumping events): files that arrive meanwhile
+    // join the queue instead of starting a second import inside the first.
+    bool m_importing = false;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/PlatformTypes.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class DiagnosticLog;
+class Desktop;
+class ModeStore;
+class Preferences;
+class QSystemTrayIcon;
+class QWidget;
+class StatusPopover;
+class WindowHost;
+struct Mode;
+
+// The program's one permanent surface: the tray icon and the popover it opens. The tray cannot
+// show text beside its icon, so the active mode's title goes into the icon's tooltip.
+// Main thread only.
+class TrayIcon : public QObject {
+    Q_OBJECT
+
+public:
+    // A shown title has at most this many user-perceived characters ("…" included).
+    static constexpr int titleLimit = 18;
+    static const QString showModeInMenuBarPreference;
+
+    // The popover's content, built once when the icon is shown with the action that closes the
+    // popover, and brought up to date each time before it opens.
+    struct PopoverContent {
+        std::function<std::unique_ptr<QWidget>(std::function<void()> close)> build;
+        std::function<void(QWidget& content)> refresh;
+    };
+
+    struct Services {
+        // Reached only once the icon is shown, which the launch does after its developer
+        // switches: they must find the mode list unread.
+        std::function<ModeStore&()> store;
+        Preferences& preferences;
+        WindowHost& host;
+        Desktop& desktop;
+        DiagnosticLog& log;
+        // Remembers the application that was frontmost when the popover opened.
+        std::function<void(const AppHandle& app)> setLastFrontApp;
+    };
+
+    TrayIcon(const Services& services, PopoverContent content);
+    ~TrayIcon() override;
+
+    // Shows the icon with the popover's content, and from then on keeps the title in step with
+    // the active mode and the list (each change taken up in a later turn).
+    void show();
+    // The icon's action: opens the popover next to the icon, or closes it.
+    void togglePopover();
+    // Brings the title in step with the active mode (also called when the setting changes).
+    void updateMenuBarTitle();
+
+    // Whether the active mode is named in the title; missing or not a Boolean reads as true.
+    static bool showsModeInMenuBar(const Preferences& preferences);
+    // The title text for `mode`: its symbol, a blank and its name (or the name alone), cut to
+    // 17 characters and "…" when longer than the limit.
+    static QString menuBarLabel(const Mode& mode);
+
+    // The title as the icon would show it beside itself: a blank and the label, or empty.
+    const QString& title() const { return m_title; }
+    // The tray icon; nothing before show().
+    QSystemTrayIcon* statusItem() const;
+    StatusPopover* popover() const;
+
+private:
+    void createStatusItem();
+    void showPopover();
+    void postTitleUpdate();
+
+    Services m_services;
+    PopoverContent m_content;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<StatusPopover> m_popover;
+    QString m_title;
+    bool m_titleUpdatePosted = false;
+};
