@@ -1,14 +1,9 @@
 #include "core/ShortcutModifier.h"
 
+#include "core/PreferenceKeys.h"
 #include "platform/Preferences.h"
 
 #include <QHashFunctions>
-
-namespace {
-
-const QString preferenceKey = QStringLiteral("shortcutModifier");
-
-} // namespace
 
 QString ShortcutModifier::rawValue() const
 {
@@ -52,7 +47,7 @@ QList<ShortcutModifier> ShortcutModifier::all()
 
 ShortcutModifier ShortcutModifier::current(const Preferences& preferences)
 {
-    const std::optional<QString> stored = preferences.text(preferenceKey);
+    const std::optional<QString> stored = PreferenceKeys::shortcutModifier.read(preferences);
     if (!stored)
         return ctrlOpt;
     return fromRawValue(*stored).value_or(ctrlOpt);
@@ -76,7 +71,7 @@ void ShortcutModifier::useForTexts(const Preferences* preferences)
 
 void ShortcutModifier::setCurrent(ShortcutModifier modifier, Preferences& preferences)
 {
-    preferences.setText(preferenceKey, modifier.rawValue());
+    PreferenceKeys::shortcutModifier.write(preferences, modifier.rawValue());
 }
 
 size_t qHash(ShortcutModifier modifier, size_t seed) noexcept

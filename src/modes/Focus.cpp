@@ -28,7 +28,6 @@ bool existingFile(const QString& path)
 
 } // namespace
 
-const QString Focus::savedPictureKey = QStringLiteral("wallpaperBeforeQuorvant");
 
 Focus::Focus(Desktop& desktop, DesktopPicture& picture, Preferences& preferences)
     : m_desktop(desktop), m_picture(picture), m_preferences(preferences)

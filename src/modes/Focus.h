@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PreferenceKeys.h"
 #include "modes/AppRef.h"
 #include "modes/Mode.h"
 
@@ -34,7 +35,7 @@ public:
     void setWallpaper(const std::optional<QString>& path);
 
     // The preference that holds the user's own picture while mode pictures are shown.
-    static const QString savedPictureKey;
+    static inline const QString& savedPictureKey = PreferenceKeys::wallpaperBeforeQuorvant.key;
 
 private:
     // Sets the picture on every screen that does not show it yet.

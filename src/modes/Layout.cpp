@@ -1,5 +1,6 @@
 #include "modes/Layout.h"
 
+#include "core/PreferenceKeys.h"
 #include "modes/Displays.h"
 #include "modes/LayoutTemplate.h"
 #include "platform/Desktop.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-const QString gapKey = QStringLiteral("layoutGap");
-const QString snapEnabledKey = QStringLiteral("snapEnabled");
 
 // A double in its shortest round-trip form, always with a fraction or an exponent:
 // 3 -> "3.0", 10.5 -> "10.5", 0.00001 -> "1e-05".
@@ -81,8 +80,7 @@ QRectF Layout::axVisibleFrame(const ScreenInfo& screen)
 
 double Layout::gap(const Preferences& preferences)
 {
-    const QJsonValue value = preferences.value(gapKey);
-    return value.isDouble() ? value.toDouble() : defaultGap;
+    return PreferenceKeys::layoutGap.read(preferences);
 }
 
 QRectF Layout::onScreen(const QRectF& frame, const ScreenList& screens)
@@ -193,7 +191,7 @@ QStringList Layout::selfCheck(const QRectF& area, double gap)
 
 bool Layout::snapEnabled(const Preferences& preferences)
 {
-    return preferences.boolValue(snapEnabledKey).value_or(true);
+    return PreferenceKeys::snapEnabled.read(preferences);
 }
 
 bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app, Desktop& desktop,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PreferenceKeys.h"
 #include "modes/Mode.h"
 #include "modes/SnapAction.h"
 #include "platform/PlatformTypes.h"
@@ -24,7 +25,7 @@ public:
     Layout() = delete;
 
     // The gap used when "layoutGap" is absent or not a number.
-    static constexpr double defaultGap = 8;
+    static constexpr double defaultGap = PreferenceKeys::defaultLayoutGap;
 
     // The frame of unit rectangle `unit` inside `area`, `gap` points from its neighbours
     // and from the area's edges; whole points, at least 1 x 1.

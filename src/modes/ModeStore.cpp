@@ -1,5 +1,6 @@
 #include "modes/ModeStore.h"
 
+#include "core/PreferenceKeys.h"
 #include "modes/Displays.h"
 #include "modes/WindowService.h"
 #include "platform/Clock.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString usedShortcutKey = QStringLiteral("usedShortcut");
 
 } // namespace
 
@@ -29,7 +29,7 @@ ModeStore::ModeStore(QString filePath, Preferences& preferences, Clock& clock, W
     , m_clock(clock)
     , m_windows(windows)
 {
-    m_usedShortcut = m_preferences.boolValue(usedShortcutKey).value_or(false);
+    m_usedShortcut = PreferenceKeys::usedShortcut.read(m_preferences);
     // A folder that cannot be made shows up as a failed read or save; both are silent.
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     load();
@@ -109,7 +109,7 @@ void ModeStore::setLastApplied(const std::optional<QUuid>& id)
 void ModeStore::setUsedShortcut(bool used)
 {
     m_usedShortcut = used;
-    m_preferences.setBool(usedShortcutKey, used);
+    PreferenceKeys::usedShortcut.write(m_preferences, used);
     Q_EMIT usedShortcutChanged();
 }
 

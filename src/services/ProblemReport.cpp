@@ -1,5 +1,6 @@
 #include "services/ProblemReport.h"
 
+#include "core/PreferenceKeys.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "core/Localized.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-const QString offeredAtKey = QStringLiteral("reportOfferedAt");
 constexpr qint64 failureWindowMs = 120 * 1000;
 constexpr qint64 offerIntervalMs = 86'400LL * 1000;
 constexpr qsizetype failuresToOffer = 3;
@@ -38,10 +38,10 @@ void ProblemReport::shortcutFailed(const QString& what)
     m_failures.clear();
 
     // A date in the future (the clock was set back) holds the offer back as well.
-    const std::optional<QDateTime> offeredAt = m_preferences.date(offeredAtKey);
+    const std::optional<QDateTime> offeredAt = PreferenceKeys::reportOfferedAt.read(m_preferences);
     if (offeredAt && offeredAt->msecsTo(now) < offerIntervalMs)
         return;
-    m_preferences.setDate(offeredAtKey, now);
+    PreferenceKeys::reportOfferedAt.write(m_preferences, now);
 
     const QString note = localized(QStringLiteral("Shortcuts didn't work several times in a row (%@)."), what);
     if (m_opener)

@@ -1,5 +1,6 @@
 #include "shell/AppActions.h"
 
+#include "core/PreferenceKeys.h"
 #include "modes/Focus.h"
 #include "modes/Layout.h"
 #include "modes/ModeExtras.h"
@@ -38,8 +39,6 @@ QString label(const Mode& mode)
 }
 
 } // namespace
-
-const QString AppActions::onboardedPreference = QStringLiteral("onboarded");
 
 AppActions::AppActions(const Services& services, Hooks hooks)
     : m_services(services)
@@ -324,7 +323,7 @@ void AppActions::openSettings(SettingsTab tab)
 
 void AppActions::finishOnboarding()
 {
-    m_services.preferences.setBool(onboardedPreference, true);
+    PreferenceKeys::onboarded.write(m_services.preferences, true);
     m_services.host.close(welcomeWindowID);
     if (m_services.store.modes().isEmpty())
         showTemplates();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PreferenceKeys.h"
 #include "core/SettingsTab.h"
 #include "core/WindowIds.h"
 #include "modes/LayoutTemplate.h"
@@ -96,7 +97,7 @@ public:
     static inline const QString& templatesWindowID = WindowIds::templates;
     static inline const QString& settingsWindowID = WindowIds::settings;
     // The preference set once the welcome guide has been finished.
-    static const QString onboardedPreference;
+    static inline const QString& onboardedPreference = PreferenceKeys::onboarded.key;
 
     // Switches to `mode`; `viaShortcut` marks a switch by hot key.
     void apply(const Mode& mode, bool viaShortcut);

@@ -1,6 +1,6 @@
 #include "shell/AppDelegate.h"
 
-#include "platform/Preferences.h"
+#include "core/PreferenceKeys.h"
 
 #include <QTimer>
 
@@ -44,7 +44,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_launch.checkForUpdates)
         QTimer::singleShot(0, this, [this] { m_launch.checkForUpdates(); });
 
-    const bool onboarded = m_preferences.boolValue(QStringLiteral("onboarded")).value_or(false);
+    const bool onboarded = PreferenceKeys::onboarded.read(m_preferences);
     // The trust check is made only for a user who has finished the guide.
     if (onboarded && answers(m_launch.trusted))
         return;

@@ -1,5 +1,6 @@
 #include "ui/HUD.h"
 
+#include "core/PreferenceKeys.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/WorkQueues.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString showHUDKey = QStringLiteral("showHUD");
 
 } // namespace
 
@@ -33,7 +33,7 @@ HUD::~HUD()
 
 bool HUD::isEnabled(const Preferences& preferences)
 {
-    return preferences.boolValue(showHUDKey).value_or(true);
+    return PreferenceKeys::showHUD.read(preferences);
 }
 
 bool HUD::isShowing() const

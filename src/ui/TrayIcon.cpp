@@ -1,5 +1,6 @@
 #include "ui/TrayIcon.h"
 
+#include "core/PreferenceKeys.h"
 #include "core/DiagnosticLog.h"
 #include "core/WindowIds.h"
 #include "modes/Mode.h"
@@ -50,8 +51,6 @@ QList<qsizetype> graphemeBoundaries(const QString& text)
 }
 
 } // namespace
-
-const QString TrayIcon::showModeInMenuBarPreference = QStringLiteral("showModeInMenuBar");
 
 TrayIcon::TrayIcon(const Services& services, PopoverContent content)
     : m_services(services)
@@ -171,7 +170,7 @@ void TrayIcon::updateMenuBarTitle()
 
 bool TrayIcon::showsModeInMenuBar(const Preferences& preferences)
 {
-    return preferences.boolValue(showModeInMenuBarPreference).value_or(true);
+    return PreferenceKeys::showModeInMenuBar.read(preferences);
 }
 
 QString TrayIcon::menuBarLabel(const Mode& mode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PreferenceKeys.h"
 #include "platform/PlatformTypes.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ class TrayIcon : public QObject {
 public:
     // A shown title has at most this many user-perceived characters ("…" included).
     static constexpr int titleLimit = 18;
-    static const QString showModeInMenuBarPreference;
+    static inline const QString& showModeInMenuBarPreference = PreferenceKeys::showModeInMenuBar.key;
 
     // The popover's content, built once when the icon is shown with the action that closes the
     // popover, and brought up to date each time before it opens.

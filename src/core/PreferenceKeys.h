@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/Preferences.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Every preference the program stores, each declared once with its type and its default. A
+// stored value of another type reads as the default (or as nothing, where there is none).
+
+struct BoolPreference {
+    QString key;
+    bool fallback;
+
+    bool read(const Preferences& preferences) const { return preferences.boolValue(key).value_or(fallback); }
+    void write(Preferences& preferences, bool value) const { preferences.setBool(key, value); }
+};
+
+struct NumberPreference {
+    QString key;
+    double fallback;
+
+    double read(const Preferences& preferences) const { return preferences.number(key).value_or(fallback); }
+    void write(Preferences& preferences, double value) const { preferences.setNumber(key, value); }
+};
+
+// A text without a default: missing until first written.
+struct TextPreference {
+    QString key;
+
+    std::optional<QString> read(const Preferences& preferences) const { return preferences.text(key); }
+    void write(Preferences& preferences, const QString& value) const { preferences.setText(key, value); }
+};
+
+// A date without a default: missing until first written.
+struct DatePreference {
+    QString key;
+
+    std::optional<QDateTime> read(const Preferences& preferences) const { return preferences.date(key); }
+    void write(Preferences& preferences, const QDateTime& value) const { preferences.setDate(key, value); }
+};
+
+namespace PreferenceKeys {
+
+// The welcome guide was finished.
+inline const BoolPreference onboarded{QStringLiteral("onboarded"), false};
+// The banner confirms commands.
+inline const BoolPreference showHUD{QStringLiteral("showHUD"), true};
+// The tray icon's title names the active mode.
+inline const BoolPreference showModeInMenuBar{QStringLiteral("showModeInMenuBar"), true};
+// The snap hot keys are registered.
+inline const BoolPreference snapEnabled{QStringLiteral("snapEnabled"), true};
+// A mode was once switched to by hot key.
+inline const BoolPreference usedShortcut{QStringLiteral("usedShortcut"), false};
+// Points between arranged windows.
+inline constexpr double defaultLayoutGap = 8;
+inline const NumberPreference layoutGap{QStringLiteral("layoutGap"), defaultLayoutGap};
+// The hot keys' modifier set, by its raw value (ShortcutModifier; ctrlOpt when missing).
+inline const TextPreference shortcutModifier{QStringLiteral("shortcutModifier")};
+// The desktop picture before the first switch that set one.
+inline const TextPreference wallpaperBeforeQuorvant{QStringLiteral("wallpaperBeforeQuorvant")};
+// When the last problem report was offered.
+inline const DatePreference reportOfferedAt{QStringLiteral("reportOfferedAt")};
+
+} // namespace PreferenceKeys
