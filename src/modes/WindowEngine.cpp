@@ -8,13 +8,13 @@
 #include "platform/Preferences.h"
 #include "platform/WorkQueues.h"
 #include "core/DiagnosticLog.h"
+#include "core/FanOut.h"
 #include "core/Localized.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 using Queue = WorkQueues::Queue;
@@ -153,22 +153,11 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
     if (!isCurrent(generation))
         return;
 
-    // One thread per application, each writing only its own slot: a hung application costs
-    // its time-out once, not once per application behind it.
-    std::vector<MoveResult> results(static_cast<size_t>(targets.size()));
-    if (targets.size() == 1) {
-        results[0] = move(targets.at(0).app, targets.at(0).windows);
-    } else {
-        std::vector<std::thread> workers;
-        workers.reserve(results.size());
-        for (qsizetype i = 0; i < targets.size(); ++i) {
-            workers.emplace_back([this, &targets, &results, i] {
-                results[static_cast<size_t>(i)] = move(targets.at(i).app, targets.at(i).windows);
-            });
-        }
-        for (std::thread& worker : workers)
-            worker.join();
-    }
+    // One thread per application: a hung application costs its time-out once, not once per
+    // application behind it. A single application is moved on this thread.
+    const auto moveTarget = [this](const Target& target) { return move(target.app, target.windows); };
+    const QList<MoveResult> results =
+        targets.size() == 1 ? QList<MoveResult>{moveTarget(targets.at(0))} : fanOut(targets, moveTarget);
 
     QList<Placement> placed;
     for (const MoveResult& result : results) {

@@ -1,9 +1,8 @@
 #include "modes/WindowService.h"
 
-#include <QCoreApplication>
+#include "core/FanOut.h"
 
-#include <thread>
-#include <vector>
+#include <QCoreApplication>
 
 namespace {
 
@@ -36,22 +35,14 @@ QList<WindowService::VisibleApp> WindowService::visibleApps() const
 
 QList<WindowSnapshot> WindowService::capture(const QList<VisibleApp>& apps) const
 {
-    // One thread per application, each filling only its own slot, joined in order: a hung
-    // application delays the result by its time-out, not the others' reads.
-    std::vector<QList<WindowSnapshot>> slots(static_cast<size_t>(apps.size()));
-    std::vector<std::thread> workers;
-    workers.reserve(slots.size());
-    for (qsizetype k = 0; k < apps.size(); ++k) {
-        workers.emplace_back([this, &apps, &slots, k] {
-            slots[static_cast<size_t>(k)] = captureApp(apps.at(k));
-        });
-    }
-    for (std::thread& worker : workers)
-        worker.join();
+    // One thread per application: a hung application delays the result by its time-out, not
+    // the others' reads.
+    const QList<QList<WindowSnapshot>> perApp =
+        fanOut(apps, [this](const VisibleApp& app) { return captureApp(app); });
 
     QList<WindowSnapshot> result;
-    for (const QList<WindowSnapshot>& slot : slots)
-        result.append(slot);
+    for (const QList<WindowSnapshot>& windows : perApp)
+        result.append(windows);
     return result;
 }
 
