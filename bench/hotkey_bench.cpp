@@ -8,31 +8,16 @@
 //
 //   hotkey_bench [rounds]
 
-#include "modes/Focus.h"
+#include "app/Application.h"
 #include "modes/Mode.h"
-#include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
-#include "modes/WindowEngine.h"
-#include "modes/WindowService.h"
-#include "platform/AppCatalog.h"
-#include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
-#include "platform/DesktopPicture.h"
-#include "platform/Preferences.h"
-#include "platform/ShortcutsFolder.h"
-#include "platform/ThreadWorkQueues.h"
 #include "platform/x11/X11Desktop.h"
-#include "platform/x11/X11HotKeyGrabber.h"
-#include "services/ProblemReport.h"
-#include "shell/AppActions.h"
-#include "shell/AutoSwitch.h"
-#include "core/DiagnosticLog.h"
-#include "ui/HUD.h"
+#include "platform/x11/X11Platform.h"
 #include "shell/HotKeyDispatcher.h"
 #include "shell/HotKeys.h"
-#include "shell/WindowHost.h"
+#include "support/GivenDesktopsPlatform.h"
 #include "support/PrivateDesktop.h"
-#include "modes/InstalledAppCache.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -185,40 +170,25 @@ int main(int argc, char** argv)
     if (found != expected)
         return 1;
 
+    // The program's own application object over the private display, but for the two desktops,
+    // which report the screen and the first move.
     QTemporaryDir folder;
-    DiagnosticLog log(folder.path(), Clock::system());
-    Preferences preferences(folder.filePath(QStringLiteral("preferences.json")));
-    NothingInstalled catalog;
-    NoPicture picture;
-    auto queues = std::make_unique<ThreadWorkQueues>();
-    auto engine = std::make_unique<WindowEngine>(mainDesktop, engineDesktop, catalog, *queues, log, preferences,
-                                                 [](const QString&) {});
-    WindowService windows(mainDesktop);
-    ModeStore store(folder.filePath(QStringLiteral("modes.json")), preferences, Clock::system(), windows);
-    store.setModes({first, second});
-    Focus focus(mainDesktop, picture, preferences);
-    ShortcutsFolder shortcuts(folder.filePath(QStringLiteral("Shortcuts")), [](const QString&) { return QStringList(); });
-    ModeExtras extras(shortcuts, [](const QUrl&) { return true; });
-    AutoSwitch autoSwitch(Clock::system(), *queues, 1);
-    HUD hud(*queues, Clock::system(), preferences, [&mainDesktop] { return mainDesktop.screens(); });
-    WindowHost host;
-    ProblemReport problems(Clock::system(), preferences);
-    InstalledAppCache installed(catalog);
-    auto actions = std::make_unique<AppActions>(
-        AppActions::Services{mainDesktop, *engine, windows, store, focus, extras, autoSwitch, hud, host, log, problems,
-                             preferences, *queues, installed},
-        AppActions::Hooks{[] {}, [](const QString&, const QString&) {},
-                          [](const QList<WindowSnapshot>&, AppActions::SaveHandler, std::function<void()>) {
-                              return std::make_unique<QWidget>();
-                          }});
+    X11Platform x11(X11Platform::Options{display.displayName(), {}});
+    GivenDesktopsPlatform platform(x11, mainDesktop, engineDesktop);
+    Application::Options options;
+    options.dataFolder = folder.path();
+    options.preferencesFile = folder.filePath(QStringLiteral("preferences.json"));
+    options.opener = [](const QUrl&) { return true; };
+    options.shortcutLister = [](const QString&) { return QStringList(); };
+    Application application(platform, options);
+    application.store().setModes({first, second});
 
-    auto dispatcher = std::make_unique<HotKeyDispatcher>(*actions, *queues);
-    X11HotKeyGrabber grabber(display.displayName());
-    HotKeys keys(grabber, log, preferences);
+    HotKeys& keys = application.hotKeys();
+    HotKeyDispatcher& dispatcher = application.hotKeyDispatcher();
     qint64 delivered = 0;
     keys.onPress = [&](int identifier) {
         delivered = nowNs();
-        dispatcher->dispatch(identifier);
+        dispatcher.dispatch(identifier);
     };
     keys.registerKeys(false);
     if (!keys.failures().isEmpty()) {
@@ -250,10 +220,6 @@ int main(int argc, char** argv)
         idle(1000);
     }
 
-    dispatcher.reset();
-    actions.reset();
-    queues.reset(); // the worker stops before the engine it works for
-    engine.reset();
 
     if (totalMs.empty()) {
         out << "no round finished\n";
