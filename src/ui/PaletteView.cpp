@@ -53,11 +53,8 @@ PaletteView::PaletteView(PaletteModel& model, PaletteList::Context context, std:
     column->addWidget(m_list);
     column->addStretch(1);
 
-    auto* keys = new QLabel(this);
-    keys->setTextFormat(Qt::PlainText);
-    keys->setText(localized(QStringLiteral("↑ ↓ to choose · Return to switch · Esc to close")));
-    keys->setFont(Brand::caption());
-    keys->setForegroundRole(QPalette::PlaceholderText);
+    QLabel* keys = Widgets::plainLabel(localized(QStringLiteral("↑ ↓ to choose · Return to switch · Esc to close")),
+                                       Brand::caption(), {.secondary = true}, this);
     keys->setContentsMargins(4, 0, 4, 0);
     column->addWidget(keys);
 
