@@ -1,9 +1,9 @@
 #include "ui/Brand.h"
 
 #include "core/Localized.h"
+#include "ui/Widgets.h"
 
 #include <QFontDatabase>
-#include <QLabel>
 #include <QPainter>
 #include <QPen>
 
@@ -143,13 +143,7 @@ QString Brand::labelText(const QString& key)
 
 QLabel* Brand::label(const QString& key, QWidget* parent)
 {
-    auto* caption = new QLabel(parent);
-    caption->setTextFormat(Qt::PlainText);
-    caption->setText(labelText(key));
     QFont captionFont = font(10, QFont::DemiBold, Design::monospaced);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    caption->setFont(captionFont);
-    // The secondary colour of whatever palette the caption ends up in.
-    caption->setForegroundRole(QPalette::PlaceholderText);
-    return caption;
+    return Widgets::plainLabel(labelText(key), captionFont, {.secondary = true}, parent);
 }

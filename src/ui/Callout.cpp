@@ -2,6 +2,7 @@
 
 #include "ui/Brand.h"
 #include "ui/SymbolImage.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,12 +17,7 @@ Callout::Callout(const QString& text, const QString& symbol, const QColor& tint,
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
     row->addWidget(new SymbolImage(symbol, 13, tint, this), 0, Qt::AlignTop);
-    auto* label = new QLabel(this);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(Brand::callout());
-    label->setWordWrap(true);
-    row->addWidget(label, 1, Qt::AlignTop);
+    row->addWidget(Widgets::plainLabel(text, Brand::callout(), {.wraps = true}, this), 1, Qt::AlignTop);
 }
 
 void Callout::paintEvent(QPaintEvent*)

@@ -4,11 +4,10 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/WorkQueues.h"
+#include "ui/FloatingPanel.h"
 #include "ui/HUDContent.h"
 
 #include <QGuiApplication>
-#include <QPolygon>
-#include <QRegion>
 #include <QWidget>
 
 namespace {
@@ -63,26 +62,13 @@ std::optional<QPoint> HUD::position(const ScreenList& screens, const QSize& size
 
 void HUD::createPanel()
 {
-    m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                                    | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
-                                                    | Qt::X11BypassWindowManagerHint);
-    m_panel->setObjectName(QStringLiteral("QuorvantBanner"));
-    m_panel->setAttribute(Qt::WA_TranslucentBackground);
+    m_panel = FloatingPanel::create(QStringLiteral("QuorvantBanner"),
+                                    Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput
+                                        | Qt::X11BypassWindowManagerHint);
     m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
     m_panel->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
     m_panel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_panel->setFocusPolicy(Qt::NoFocus);
-}
-
-void HUD::fitShape()
-{
-    // Without a compositor the translucent corners would show as black: a mask cuts them off.
-    if (m_compositing && m_compositing()) {
-        m_panel->clearMask();
-        return;
-    }
-    const QPolygon outline = HUDContent::shape(m_panel->size()).toFillPolygon().toPolygon();
-    m_panel->setMask(QRegion(outline));
 }
 
 void HUD::show(const QString& title, const QString& subtitle)
@@ -99,7 +85,7 @@ void HUD::show(const QString& title, const QString& subtitle)
     m_content->move(0, 0);
     m_content->show();
     m_panel->setFixedSize(size);
-    fitShape();
+    FloatingPanel::fitShape(*m_panel, m_compositing && m_compositing(), &HUDContent::shape);
     if (const std::optional<QPoint> where = position(m_screens(), size))
         m_panel->move(*where);
 

@@ -60,7 +60,6 @@ public:
 
 private:
     void createPanel();
-    void fitShape();
     void fade(quint64 generation, qreal from, qreal to, std::chrono::milliseconds duration,
               std::chrono::milliseconds start, std::function<void()> done);
 

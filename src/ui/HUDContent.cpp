@@ -3,6 +3,7 @@
 #include "ui/Brand.h"
 #include "ui/SymbolImage.h"
 #include "ui/VisualEffect.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,17 +23,8 @@ HUDContent::HUDContent(const QString& title, const QString& subtitle, QWidget* p
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    auto* titleLabel = new QLabel(this);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setText(title);
-    titleLabel->setFont(Brand::headline());
-    column->addWidget(titleLabel);
-    auto* subtitleLabel = new QLabel(this);
-    subtitleLabel->setTextFormat(Qt::PlainText);
-    subtitleLabel->setText(subtitle);
-    subtitleLabel->setFont(Brand::subheadline());
-    subtitleLabel->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(subtitleLabel);
+    column->addWidget(Widgets::plainLabel(title, Brand::headline(), {}, this));
+    column->addWidget(Widgets::plainLabel(subtitle, Brand::subheadline(), {.secondary = true}, this));
     row->addLayout(column);
     row->setAlignment(column, Qt::AlignVCenter);
 }

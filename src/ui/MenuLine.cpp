@@ -2,6 +2,7 @@
 
 #include "ui/Brand.h"
 #include "ui/SymbolImage.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,11 +30,8 @@ MenuLine::MenuLine(const QString& icon, const QString& title, const std::optiona
     row->addStretch(1);
 
     if (shortcut) {
-        m_shortcut = new QLabel(this);
-        m_shortcut->setTextFormat(Qt::PlainText);
-        m_shortcut->setText(*shortcut);
-        m_shortcut->setFont(Brand::font(11, QFont::Normal, Brand::Design::monospaced));
-        m_shortcut->setForegroundRole(QPalette::PlaceholderText); // the secondary text colour
+        m_shortcut = Widgets::plainLabel(*shortcut, Brand::font(11, QFont::Normal, Brand::Design::monospaced),
+                                         {.secondary = true}, this);
         row->addWidget(m_shortcut, 0, Qt::AlignVCenter);
     }
 }

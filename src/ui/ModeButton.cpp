@@ -5,6 +5,7 @@
 #include "timelog/TimeLog.h"
 #include "ui/Brand.h"
 #include "ui/LayoutThumbnail.h"
+#include "ui/Widgets.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -142,11 +143,9 @@ QWidget* ModeButton::content(const Shown& shown)
     row->setAlignment(texts, Qt::AlignVCenter);
 
     if (!shown.hint.isEmpty()) {
-        auto* hint = new QLabel(shown.hint, line);
-        hint->setTextFormat(Qt::PlainText);
-        hint->setFont(Brand::font(11, QFont::Normal, Brand::Design::monospaced));
-        hint->setForegroundRole(QPalette::PlaceholderText);
-        row->addWidget(hint, 0, Qt::AlignVCenter);
+        row->addWidget(Widgets::plainLabel(shown.hint, Brand::font(11, QFont::Normal, Brand::Design::monospaced),
+                                           {.secondary = true}, line),
+                       0, Qt::AlignVCenter);
     }
     return line;
 }

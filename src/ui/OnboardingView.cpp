@@ -7,9 +7,9 @@
 #include "ui/Callout.h"
 #include "ui/IconTile.h"
 #include "ui/SymbolImage.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -18,17 +18,6 @@
 namespace {
 
 constexpr int iconSize = 56;
-
-QLabel* plainLabel(const QString& text, const QFont& font, bool secondary)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText); // the palette's secondary text colour
-    return label;
-}
 
 // The program's own icon; without one installed, a tile in the accent colour.
 QWidget* applicationIcon()
@@ -63,11 +52,9 @@ OnboardingView::OnboardingView(AccessWatcher& access, ModeStore& store, Actions 
     header->addWidget(applicationIcon(), 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(plainLabel(text(QStringLiteral("Welcome to Quorvant")), Brand::font(17, QFont::Bold), false));
-    QLabel* subtitle = plainLabel(text(QStringLiteral("Three quick steps and your desk sets itself up.")), Brand::body(),
-                                  true);
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
+    titles->addWidget(Widgets::plainLabel(text(QStringLiteral("Welcome to Quorvant")), Brand::font(17, QFont::Bold)));
+    titles->addWidget(Widgets::plainLabel(text(QStringLiteral("Three quick steps and your desk sets itself up.")),
+                                          Brand::body(), {.secondary = true, .wraps = true}));
     header->addLayout(titles, 1);
     header->setAlignment(titles, Qt::AlignVCenter);
     column->addLayout(header);
@@ -82,19 +69,15 @@ OnboardingView::OnboardingView(AccessWatcher& access, ModeStore& store, Actions 
         }
     }
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(1);
-    divider->setForegroundRole(QPalette::Mid);
-    column->addWidget(divider);
+    column->addWidget(Widgets::divider(this));
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(6);
     footer->addWidget(new SymbolImage(QStringLiteral("menubar.arrow.up.rectangle"), 10, std::nullopt, this), 0,
                       Qt::AlignVCenter);
-    footer->addWidget(plainLabel(text(QStringLiteral("Quorvant lives in your menu bar.")), Brand::caption(), true), 0,
-                      Qt::AlignVCenter);
+    footer->addWidget(Widgets::plainLabel(text(QStringLiteral("Quorvant lives in your menu bar.")), Brand::caption(),
+                                          {.secondary = true}),
+                      0, Qt::AlignVCenter);
     footer->addStretch(1);
     m_footer = new QPushButton(this);
     m_footer->setAutoDefault(false);

@@ -2,6 +2,7 @@
 
 #include "ui/Brand.h"
 #include "ui/IconTile.h"
+#include "ui/Widgets.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -23,18 +24,9 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, const QStr
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    auto* titleLabel = new QLabel(this);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setText(title);
-    titleLabel->setFont(Brand::font(20, QFont::Bold));
-    titleLabel->setWordWrap(true);
-    column->addWidget(titleLabel);
-    m_subtitle = new QLabel(this);
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setFont(Brand::callout());
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(Widgets::plainLabel(title, Brand::font(20, QFont::Bold), {.wraps = true}, this));
+    m_subtitle = Widgets::plainLabel(subtitle, Brand::callout(), {.secondary = true}, this);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_subtitle->setText(subtitle);
     column->addWidget(m_subtitle);
     row->addLayout(column, 1);
     row->setAlignment(column, Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/Preferences.h"
 #include "core/ShortcutModifier.h"
+#include "ui/FloatingPanel.h"
 #include "ui/PaletteModel.h"
 #include "ui/PaletteView.h"
 
@@ -12,8 +13,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPolygon>
-#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -76,26 +75,13 @@ std::optional<QRectF> Palette::frame(const ScreenList& screens)
 
 void Palette::createPanel()
 {
-    m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    m_panel->setObjectName(QStringLiteral("QuorvantSwitcher"));
-    m_panel->setAttribute(Qt::WA_TranslucentBackground);
+    m_panel = FloatingPanel::create(QStringLiteral("QuorvantSwitcher"));
     m_panel->setFixedSize(PaletteView::width, PaletteView::height);
     m_panel->installEventFilter(this);
     if (m_ownWindows) {
         m_ownWindows->showOnAllDesktops(m_panel->winId());
         m_ownWindows->keepOffTaskbar(m_panel->winId());
     }
-}
-
-void Palette::fitShape()
-{
-    // Without a compositor the translucent corners would show as black: a mask cuts them off.
-    if (m_ownWindows && m_ownWindows->compositing()) {
-        m_panel->clearMask();
-        return;
-    }
-    const QPolygon outline = PaletteView::shape(m_panel->size()).toFillPolygon().toPolygon();
-    m_panel->setMask(QRegion(outline));
 }
 
 void Palette::show()
@@ -120,7 +106,7 @@ void Palette::show()
     // Without any screen the window system places the panel where it likes.
     if (const std::optional<QRectF> where = frame(m_screens()))
         m_panel->move(qRound(where->x()), qRound(where->y()));
-    fitShape();
+    FloatingPanel::fitShape(*m_panel, m_ownWindows && m_ownWindows->compositing(), &PaletteView::shape);
 
     m_panel->show();
     m_panel->raise();

@@ -66,7 +66,6 @@ private:
     void show();
     void hide();
     void createPanel();
-    void fitShape();
     // Deals with a key pressed while the panel has the focus; true when the key was used.
     bool handle(const QKeyEvent& event);
     void choose(const Mode& mode);

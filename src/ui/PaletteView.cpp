@@ -5,8 +5,8 @@
 #include "ui/Brand.h"
 #include "ui/PaletteModel.h"
 #include "ui/SymbolImage.h"
+#include "ui/Widgets.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,12 +42,7 @@ PaletteView::PaletteView(PaletteModel& model, PaletteList::Context context, std:
     search->addWidget(m_search, 1, Qt::AlignVCenter);
     column->addLayout(search);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(1);
-    divider->setForegroundRole(QPalette::Mid);
-    column->addWidget(divider);
+    column->addWidget(Widgets::divider(this));
 
     m_message->setTextFormat(Qt::PlainText);
     m_message->setFont(Brand::body());
@@ -58,11 +53,8 @@ PaletteView::PaletteView(PaletteModel& model, PaletteList::Context context, std:
     column->addWidget(m_list);
     column->addStretch(1);
 
-    auto* keys = new QLabel(this);
-    keys->setTextFormat(Qt::PlainText);
-    keys->setText(localized(QStringLiteral("↑ ↓ to choose · Return to switch · Esc to close")));
-    keys->setFont(Brand::caption());
-    keys->setForegroundRole(QPalette::PlaceholderText);
+    QLabel* keys = Widgets::plainLabel(localized(QStringLiteral("↑ ↓ to choose · Return to switch · Esc to close")),
+                                       Brand::caption(), {.secondary = true}, this);
     keys->setContentsMargins(4, 0, 4, 0);
     column->addWidget(keys);
 

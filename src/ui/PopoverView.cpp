@@ -15,6 +15,7 @@
 #include "ui/ScreenSpace.h"
 #include "ui/SnapButton.h"
 #include "ui/SymbolImage.h"
+#include "ui/Widgets.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -55,16 +56,6 @@ protected:
     }
 };
 
-QLabel* textLabel(const QString& text, const QFont& font, bool wraps = false)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    label->setWordWrap(wraps);
-    return label;
-}
-
 void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette colours = widget->palette();
@@ -81,7 +72,7 @@ QWidget* warningTitle(const QString& title)
     row->setSpacing(5);
     row->addWidget(new SymbolImage(QStringLiteral("exclamationmark.triangle.fill"), 12, Brand::yellowInk()), 0,
                    Qt::AlignVCenter);
-    QLabel* label = textLabel(title, Brand::font(11, QFont::Bold));
+    QLabel* label = Widgets::plainLabel(title, Brand::font(11, QFont::Bold));
     setTextColour(label, Brand::yellowInk());
     row->addWidget(label, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -90,7 +81,7 @@ QWidget* warningTitle(const QString& title)
 
 QLabel* warningText(const QString& text, qreal pixelSize, qreal opacity)
 {
-    QLabel* label = textLabel(text, Brand::font(pixelSize), true);
+    QLabel* label = Widgets::plainLabel(text, Brand::font(pixelSize), {.wraps = true});
     setTextColour(label, Brand::withOpacity(Brand::yellowInk(), opacity));
     return label;
 }
@@ -250,12 +241,7 @@ QWidget* PopoverView::build()
                                    text(QStringLiteral("Undo last switch")), glyphs + QLatin1Char('Z'),
                                    closing(m_actions.undo)));
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(1);
-    divider->setForegroundRole(QPalette::Mid);
-    stack->addWidget(divider);
+    stack->addWidget(Widgets::divider());
 
     auto* bottom = new QWidget;
     QVBoxLayout* group = column(bottom, 0, 0);
@@ -282,7 +268,7 @@ QWidget* PopoverView::header()
     // The wordmark is the program's name as drawn, never translated.
     QFont wordmark = Brand::font(14, QFont::ExtraBold, Brand::Design::monospaced);
     wordmark.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    row->addWidget(textLabel(QStringLiteral("QUORVANT"), wordmark));
+    row->addWidget(Widgets::plainLabel(QStringLiteral("QUORVANT"), wordmark));
     row->addStretch(1);
     return line;
 }
@@ -340,12 +326,10 @@ QWidget* PopoverView::emptyStateCard()
 {
     auto* body = new QWidget;
     QVBoxLayout* stack = column(body, 10, 4);
-    stack->addWidget(textLabel(text(QStringLiteral("Save your first mode")), Brand::font(11, QFont::Bold)));
-    QLabel* detail = textLabel(
-        text(QStringLiteral("Arrange your windows the way you like, then save them as a mode.")), Brand::caption(),
-        true);
-    detail->setForegroundRole(QPalette::PlaceholderText); // the secondary text colour
-    stack->addWidget(detail);
+    stack->addWidget(Widgets::plainLabel(text(QStringLiteral("Save your first mode")), Brand::font(11, QFont::Bold)));
+    stack->addWidget(
+        Widgets::plainLabel(text(QStringLiteral("Arrange your windows the way you like, then save them as a mode.")),
+                            Brand::caption(), {.secondary = true, .wraps = true}));
     // The dark lavender is translucent; over the card's own shadow it would show the shadow
     // through, so the face gets the colour it has over the window behind it.
     const QColor tint = Brand::lavender(palette());

@@ -6,6 +6,7 @@
 #include "ui/NBCard.h"
 #include "ui/RecipeThumbnail.h"
 #include "ui/SymbolImage.h"
+#include "ui/Widgets.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -20,17 +21,6 @@
 namespace {
 
 constexpr int shadowRoom = 3; // ceil(RecipeCard::shadow)
-
-QLabel* plainLabel(const QString& text, const QFont& font, bool secondary, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText); // the palette's secondary text colour
-    return label;
-}
 
 // Button texts take "&" as a mnemonic marker.
 QString literalButtonText(QString text)
@@ -66,9 +56,8 @@ RecipeCard::RecipeCard(ModeRecipe recipe, InstalledAppCache& installed, AppIconS
     top->addWidget(m_thumbnailBox, 0, Qt::AlignVCenter);
     m_column->addLayout(top);
 
-    m_column->addWidget(plainLabel(m_recipe.name, Brand::headline(), false, this));
-    QLabel* detail = plainLabel(m_recipe.detail, Brand::caption(), true, this);
-    detail->setWordWrap(true);
+    m_column->addWidget(Widgets::plainLabel(m_recipe.name, Brand::headline(), {}, this));
+    QLabel* detail = Widgets::plainLabel(m_recipe.detail, Brand::caption(), {.secondary = true, .wraps = true}, this);
     detail->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_column->addWidget(detail);
     m_column->addStretch(1);
@@ -136,14 +125,13 @@ void RecipeCard::refresh()
         for (const AppRef& app : apps)
             names.append(app.name);
         m_namesText = names.join(QStringLiteral(" · "));
-        m_names = plainLabel(m_namesText, Brand::caption(), true, m_appsBox);
+        m_names = Widgets::plainLabel(m_namesText, Brand::caption(), {.secondary = true}, m_appsBox);
         m_names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_names->installEventFilter(this);
         appsLayout->addWidget(m_names);
     } else {
-        m_missing = plainLabel(localized(QStringLiteral("Needs an app this Mac doesn't have yet.")), Brand::caption(), true,
-                               m_appsBox);
-        m_missing->setWordWrap(true);
+        m_missing = Widgets::plainLabel(localized(QStringLiteral("Needs an app this Mac doesn't have yet.")),
+                                        Brand::caption(), {.secondary = true, .wraps = true}, m_appsBox);
         appsLayout->addWidget(m_missing);
     }
 

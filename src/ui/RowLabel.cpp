@@ -2,6 +2,7 @@
 
 #include "ui/Brand.h"
 #include "ui/IconTile.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,12 +24,7 @@ RowLabel::RowLabel(const QString& title, const QString& symbol, const QColor& ti
     m_title->setText(title);
     column->addWidget(m_title);
     if (detail) {
-        m_detail = new QLabel(this);
-        m_detail->setTextFormat(Qt::PlainText);
-        m_detail->setText(*detail);
-        m_detail->setFont(Brand::caption());
-        m_detail->setForegroundRole(QPalette::PlaceholderText);
-        m_detail->setWordWrap(true);
+        m_detail = Widgets::plainLabel(*detail, Brand::caption(), {.secondary = true, .wraps = true}, this);
         column->addWidget(m_detail);
     }
     row->addLayout(column, 1);

@@ -10,6 +10,7 @@
 #include "ui/ScreenSpace.h"
 #include "ui/SymbolIcons.h"
 #include "ui/TemplatePicker.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,21 +30,10 @@ constexpr int padding = 20;
 constexpr int upIconSize = 13;
 constexpr int appIconSize = 18;
 
-QLabel* plainLabel(const QString& text, const QFont& font, bool secondary)
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText); // the palette's secondary text colour
-    return label;
-}
-
 // A caption over one of the window's groups.
 QLabel* groupCaption(const QString& key)
 {
-    return plainLabel(localized(key), Brand::subheadline(), true);
+    return Widgets::plainLabel(localized(key), Brand::subheadline(), {.secondary = true});
 }
 
 QVBoxLayout* group(QVBoxLayout* column)
@@ -96,7 +86,7 @@ SaveModeView::SaveModeView(std::shared_ptr<SaveModel> model, SaveHandler onSave,
     // Heading: translated first, then upper-cased.
     QFont headingFont = Brand::font(15, QFont::Black, Brand::Design::monospaced);
     headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    column->addWidget(plainLabel(localized(QStringLiteral("Save new mode")).toUpper(), headingFont, false));
+    column->addWidget(Widgets::plainLabel(localized(QStringLiteral("Save new mode")).toUpper(), headingFont));
 
     m_previewBox = new QWidget;
     m_previewBox->setFixedHeight(previewHeight);
@@ -134,8 +124,7 @@ SaveModeView::SaveModeView(std::shared_ptr<SaveModel> model, SaveHandler onSave,
     m_list->viewport()->setAutoFillBackground(false);
     m_list->installEventFilter(this);
     appsGroup->addWidget(m_list);
-    m_footnote = plainLabel(QString(), Brand::caption(), true);
-    m_footnote->setWordWrap(true);
+    m_footnote = Widgets::plainLabel(QString(), Brand::caption(), {.secondary = true, .wraps = true});
     appsGroup->addWidget(m_footnote);
 
     auto* buttons = new QHBoxLayout;
@@ -240,7 +229,8 @@ void SaveModeView::buildRows()
         connect(check, &QCheckBox::toggled, m_model.get(), [this, id](bool on) { m_model->setIncluded(id, on); });
         layout->addWidget(check, 0, Qt::AlignVCenter);
         layout->addStretch(1);
-        layout->addWidget(plainLabel(localized(QStringLiteral("%d windows"), entry.windowCount), Brand::caption(), true),
+        layout->addWidget(Widgets::plainLabel(localized(QStringLiteral("%d windows"), entry.windowCount),
+                                              Brand::caption(), {.secondary = true}),
                           0, Qt::AlignVCenter);
 
         auto* up = new QToolButton;

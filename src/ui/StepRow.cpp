@@ -2,6 +2,7 @@
 
 #include "ui/Brand.h"
 #include "ui/SymbolIcons.h"
+#include "ui/Widgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,15 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* plainLabel(const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
 
 // Button texts take "&" as a mnemonic marker; the guide's texts are shown as they are.
 QString literalButtonText(QString text)
@@ -42,9 +34,8 @@ StepRow::StepRow(const Step& step, QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    m_title = plainLabel(Brand::headline(), this);
-    m_detail = plainLabel(Brand::callout(), this);
-    m_detail->setForegroundRole(QPalette::PlaceholderText); // the palette's secondary text colour
+    m_title = Widgets::plainLabel(QString(), Brand::headline(), {.wraps = true}, this);
+    m_detail = Widgets::plainLabel(QString(), Brand::callout(), {.secondary = true, .wraps = true}, this);
     column->addWidget(m_title);
     column->addWidget(m_detail);
 
@@ -62,8 +53,7 @@ StepRow::StepRow(const Step& step, QWidget* parent)
     buttons->addStretch(1);
     column->addWidget(m_buttons);
 
-    m_help = plainLabel(Brand::caption(), this);
-    m_help->setForegroundRole(QPalette::PlaceholderText);
+    m_help = Widgets::plainLabel(QString(), Brand::caption(), {.secondary = true, .wraps = true}, this);
     column->addWidget(m_help);
     row->addLayout(column, 1);
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -171,6 +173,34 @@ TEST_F(Banner, WithoutAScreenKeepsItsLastPlace)
     banner.show(QStringLiteral("Two"), QStringLiteral("2"));
     EXPECT_EQ(banner.panel()->pos(), place);
     EXPECT_FALSE(HUD::position(ScreenList{}, QSize(100, 40)));
+}
+
+TEST_F(Banner, CutsItsCornersUnlessTheDesktopComposites)
+{
+    struct Case {
+        const char* name;
+        std::function<bool()> compositing;
+        bool masked;
+    };
+    bool composites = true;
+    const Case cases[] = {
+        {"nobody to ask", {}, true},
+        {"no compositor", [] { return false; }, true},
+        {"a compositor", [&composites] { return composites; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HUD banner(queues, clock, preferences, [] { return oneScreen(); }, c.compositing);
+        banner.show(QStringLiteral("One"), QStringLiteral("1"));
+        EXPECT_EQ(!banner.panel()->mask().isEmpty(), c.masked);
+    }
+    // Asked at every show: a compositor that went away leaves the next banner masked.
+    HUD banner(queues, clock, preferences, [] { return oneScreen(); }, [&composites] { return composites; });
+    banner.show(QStringLiteral("One"), QStringLiteral("1"));
+    composites = false;
+    banner.show(QStringLiteral("Two"), QStringLiteral("2"));
+    EXPECT_FALSE(banner.panel()->mask().isEmpty());
+    EXPECT_FALSE(banner.panel()->mask().contains(QPoint(0, 0)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "modes/ModeStore.h"
 #include "modes/WindowService.h"
+#include "platform/OwnWindows.h"
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
@@ -387,6 +388,58 @@ TEST_F(PaletteTest, KeysAreLeftAloneWhileThePanelHasNoKeyboard)
     QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(palette.view()->searchField(), &event);
     EXPECT_TRUE(applied.isEmpty());
+}
+
+// A desktop that may or may not composite; it grants no other request.
+class Compositor final : public OwnWindows {
+public:
+    explicit Compositor(bool on)
+        : m_on(on)
+    {
+    }
+    void activate(quintptr) override {}
+    std::optional<bool> isActive(quintptr) override { return std::nullopt; }
+    void showOnAllDesktops(quintptr) override {}
+    void keepOffTaskbar(quintptr) override {}
+    bool compositing() override { return m_on; }
+
+private:
+    bool m_on;
+};
+
+TEST_F(PaletteTest, PanelIsAFramelessWindowCutToItsCardUnlessTheDesktopComposites)
+{
+    struct Case {
+        const char* name;
+        std::optional<bool> compositing; // nothing: no window manager to ask
+        bool masked;
+    };
+    const Case cases[] = {
+        {"nobody to ask", std::nullopt, true},
+        {"no compositor", false, true},
+        {"a compositor", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Compositor> desktop;
+        if (c.compositing)
+            desktop.emplace(*c.compositing);
+        Palette switcher(store, preferences, oneScreen, {}, desktop ? &*desktop : nullptr);
+        switcher.toggle();
+        QWidget* panel = switcher.panel();
+        ASSERT_NE(panel, nullptr);
+        const Qt::WindowFlags flags = panel->windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+        EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_FALSE(flags.testFlag(Qt::WindowDoesNotAcceptFocus)) << "the switcher takes the keyboard";
+        EXPECT_TRUE(panel->testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_EQ(!panel->mask().isEmpty(), c.masked);
+        if (c.masked) {
+            EXPECT_FALSE(panel->mask().contains(QPoint(0, 0))) << "the corner is cut";
+            EXPECT_TRUE(panel->mask().contains(QPoint(PaletteView::width / 2, PaletteView::height / 2)));
+        }
+    }
 }
 
 // The widget alone on a transparent picture, as the translucent panel shows it.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+// Small widgets the views build again and again. Without a parent the caller's layout takes
+// the widget; with one it is the parent's child from the start.
+namespace Widgets {
+
+struct LabelStyle {
+    bool secondary = false; // the secondary text colour of whatever palette the label ends up in
+    bool wraps = false;     // breaks between words where the width runs out
+};
+
+// A label that shows `text` as it is: never read as rich text, since it may come from outside
+// (mode names, application names, translations).
+QLabel* plainLabel(const QString& text, const QFont& font, LabelStyle style = {}, QWidget* parent = nullptr);
+
+// A one-pixel horizontal line in the palette's mid colour, between groups of a view.
+QFrame* divider(QWidget* parent = nullptr);
+
+} // namespace Widgets

@@ -1,0 +1,106 @@
+#include "support/TestApplication.h"
+
+#include "ui/Widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+class WidgetsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApplication(); }
+};
+
+QImage render(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The most strongly inked pixel of a picture on white: the one furthest from white.
+QColor strongestInk(const QImage& image)
+{
+    QColor strongest = Qt::white;
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int away = (255 - pixel.red()) + (255 - pixel.green()) + (255 - pixel.blue());
+            if (away > most) {
+                most = away;
+                strongest = pixel;
+            }
+        }
+    }
+    return strongest;
+}
+
+TEST_F(WidgetsTest, PlainLabelShowsMarkupAsWrittenInTheColourAndWrappingAsked)
+{
+    const QString markup = QStringLiteral("<b>Deep work</b> &amp; <i>reading</i> with a few more words to wrap");
+    QFont font;
+    font.setPixelSize(20);
+    font.setBold(true);
+    const int fullWidth = QFontMetrics(font).horizontalAdvance(markup);
+
+    struct Case {
+        Widgets::LabelStyle style;
+        bool withParent;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{.secondary = true}, true},
+        {{.wraps = true}, false},
+        {{.secondary = true, .wraps = true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "secondary " << c.style.secondary << ", wraps " << c.style.wraps);
+        QWidget parent;
+        // Goes before the parent: deleting a child takes it off its parent's list.
+        const std::unique_ptr<QLabel> label(
+            Widgets::plainLabel(markup, font, c.style, c.withParent ? &parent : nullptr));
+        EXPECT_EQ(label->parentWidget(), c.withParent ? &parent : nullptr);
+
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), markup);
+        EXPECT_EQ(label->font(), font);
+        EXPECT_EQ(label->minimumSizeHint().width() < fullWidth, c.style.wraps) << "a wrapping label can be narrower";
+
+        // The two text colours told apart: the main one black, the secondary one red.
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, Qt::black);
+        colours.setColor(QPalette::PlaceholderText, Qt::red);
+        label->setPalette(colours);
+        label->resize(label->sizeHint());
+        const QColor ink = strongestInk(render(*label));
+        if (c.style.secondary)
+            EXPECT_GT(ink.red(), 200) << ink.name().toStdString();
+        else
+            EXPECT_LT(ink.red(), 60) << ink.name().toStdString();
+    }
+}
+
+TEST_F(WidgetsTest, DividerIsOnePixelLineInTheMidColour)
+{
+    std::unique_ptr<QFrame> divider(Widgets::divider());
+    QPalette colours = divider->palette();
+    colours.setColor(QPalette::Mid, Qt::blue);
+    divider->setPalette(colours);
+    divider->resize(40, 10); // the fixed height wins
+    EXPECT_EQ(divider->height(), 1);
+    const QImage picture = render(*divider);
+    for (int x : {0, 20, 39})
+        EXPECT_EQ(picture.pixelColor(x, 0), QColor(Qt::blue)) << x;
+}
+
+} // namespace
