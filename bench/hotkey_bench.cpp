@@ -220,7 +220,6 @@ int main(int argc, char** argv)
         idle(1000);
     }
 
-
     if (totalMs.empty()) {
         out << "no round finished\n";
         return 1;

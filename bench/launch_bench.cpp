@@ -72,7 +72,9 @@ std::optional<QString> windowOfClass(const QString& tree, const QString& instanc
 class Launcher {
 public:
     Launcher(const PrivateDesktop& display, QString panel, QString home)
-        : m_display(display), m_panel(std::move(panel)), m_home(std::move(home))
+        : m_display(display)
+        , m_panel(std::move(panel))
+        , m_home(std::move(home))
     {
     }
 

@@ -7,6 +7,7 @@
 //
 //   switch_bench [rounds]
 
+#include "core/DiagnosticLog.h"
 #include "modes/Mode.h"
 #include "modes/WindowEngine.h"
 #include "platform/AppCatalog.h"
@@ -15,7 +16,6 @@
 #include "platform/Preferences.h"
 #include "platform/ThreadWorkQueues.h"
 #include "platform/x11/X11Desktop.h"
-#include "core/DiagnosticLog.h"
 #include "support/PrivateDesktop.h"
 
 #include <QCoreApplication>

@@ -123,8 +123,7 @@ int main(int argc, char** argv)
     ManualWorkQueues& queues = services.queues;
     ModeStore& store = services.store;
     AppActions actions{services.services(),
-                       AppActions::Hooks{{}, {}, [](const QList<WindowSnapshot>&, AppActions::SaveHandler,
-                                                    std::function<void()>) { return std::make_unique<QWidget>(); }}};
+                       AppActions::Hooks{{}, {}, [](const QList<WindowSnapshot>&, AppActions::SaveHandler, std::function<void()>) { return std::make_unique<QWidget>(); }}};
 
     struct Placed {
         QString bundleID;

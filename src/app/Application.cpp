@@ -1,6 +1,5 @@
 #include "app/Application.h"
 
-#include "shell/AppDelegate.h"
 #include "app/CommandWindows.h"
 #include "core/DiagnosticLog.h"
 #include "core/Localized.h"
@@ -51,8 +50,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <QTimeZone>
+#include <QTimer>
 
 namespace {
 
@@ -270,10 +269,11 @@ TimeLog& Application::timeLog()
     if (!d->timeLog) {
         const bool persist = !Snapshots::requested();
         ModeStore& modes = store();
-        d->timeLog = std::make_unique<TimeLog>(QDir(m_options.dataFolder).filePath(QStringLiteral("usage.json")),
-                                               m_platform.clock(), m_platform.idleTime(),
-                                               [&modes] { return modes.lastApplied(); }, QTimeZone::systemTimeZone(),
-                                               persist);
+        d->timeLog = std::make_unique<TimeLog>(
+            QDir(m_options.dataFolder).filePath(QStringLiteral("usage.json")),
+            m_platform.clock(), m_platform.idleTime(),
+            [&modes] { return modes.lastApplied(); }, QTimeZone::systemTimeZone(),
+            persist);
         if (persist)
             d->timeLog->startTicking();
     }
@@ -410,15 +410,21 @@ HandedFiles& Application::handedFiles()
     if (d->handedFiles)
         return *d->handedFiles;
     HandedFiles::Import import;
-    import.importFile = [this](const QString& path) { return transfer().importFile(path); };
-    // Not brought forward: the window manager places it as any other new window.
-    import.alert = [](const QString& message, const QString& informativeText) {
-        showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false});
-    };
-    import.banner = [this](const QString& title, const QString& subtitle) { hud().show(title, subtitle); };
-    import.openSettings = [this](SettingsTab tab) { actions().openSettings(tab); };
-    d->handedFiles = std::make_unique<HandedFiles>(std::move(import));
-    return *d->handedFiles;
+    import.importFile = [this](const QString& path) { return transfer().importFile(path);
+};
+// Not brought forward: the window manager places it as any other new window.
+import.alert = [](const QString& message, const QString& informativeText) {
+    showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false});
+}
+;
+import.banner = [this](const QString& title, const QString& subtitle) { hud().show(title, subtitle);
+}
+;
+import.openSettings = [this](SettingsTab tab) { actions().openSettings(tab);
+}
+;
+d->handedFiles = std::make_unique<HandedFiles>(std::move(import));
+return *d->handedFiles;
 }
 
 PopoverView::Actions Application::popoverActions()

@@ -1,8 +1,8 @@
 // The classes the design reaches by name find the application object's instance.
 
 #include "app/Application.h"
-#include "settings/SettingsState.h"
 #include "modes/ModeStore.h"
+#include "settings/SettingsState.h"
 #include "shell/AccessWatcher.h"
 #include "shell/AutoSwitch.h"
 #include "shell/HotKeys.h"

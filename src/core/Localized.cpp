@@ -14,7 +14,10 @@ namespace {
 // stray "%s" or "%n" in it can do no harm.
 class TextFormat {
 public:
-    enum class Kind { number, text };
+    enum class Kind {
+        number,
+        text
+    };
 
     explicit TextFormat(const QString& text) { parse(text); }
 

@@ -1,7 +1,7 @@
 #include "devtools/HUDPreview.h"
 
-#include "ui/HUDContent.h"
 #include "core/Localized.h"
+#include "ui/HUDContent.h"
 
 #include <QVBoxLayout>
 

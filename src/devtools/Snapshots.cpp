@@ -1,12 +1,12 @@
 #include "devtools/Snapshots.h"
 #include "platform/Preferences.h"
 
+#include "core/ShortcutModifier.h"
 #include "devtools/HUDPreview.h"
 #include "modes/Layout.h"
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "shell/AccessWatcher.h"
-#include "core/ShortcutModifier.h"
 #include "timelog/TimeLog.h"
 #include "ui/OnboardingView.h"
 #include "ui/PaletteList.h"
@@ -178,7 +178,7 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
     TimeLog& timeLog = sources.timeLog;
 
     const QList<std::pair<Appearance::Scheme, QString>> looks{{Appearance::Scheme::light, QStringLiteral("light")},
-                                                               {Appearance::Scheme::dark, QStringLiteral("dark")}};
+                                                              {Appearance::Scheme::dark, QStringLiteral("dark")}};
     for (const auto& [scheme, word] : looks) {
         useScheme(scheme);
         // Every screen is made afresh in the look it is drawn in.

@@ -28,9 +28,10 @@ bool existingFile(const QString& path)
 
 } // namespace
 
-
 Focus::Focus(Desktop& desktop, DesktopPicture& picture, Preferences& preferences)
-    : m_desktop(desktop), m_picture(picture), m_preferences(preferences)
+    : m_desktop(desktop)
+    , m_picture(picture)
+    , m_preferences(preferences)
 {
 }
 

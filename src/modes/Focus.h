@@ -20,7 +20,6 @@ class Focus {
 public:
     Focus(Desktop& desktop, DesktopPicture& picture, Preferences& preferences);
 
-
     // Politely asks every running instance of each listed application to quit, except the
     // applications the mode arranges. Replies and refusals are not looked at.
     void closeApps(const Mode& mode);

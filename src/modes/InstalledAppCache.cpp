@@ -2,7 +2,8 @@
 
 #include "platform/AppCatalog.h"
 
-InstalledAppCache::InstalledAppCache(AppCatalog& catalog) : m_catalog(catalog) {}
+InstalledAppCache::InstalledAppCache(AppCatalog& catalog)
+    : m_catalog(catalog) {}
 
 std::optional<AppRef> InstalledAppCache::lookup(const QString& bundleID)
 {
@@ -25,4 +26,3 @@ void InstalledAppCache::clear()
 {
     m_answers.clear();
 }
-

@@ -28,7 +28,6 @@ public:
     // Forgets every answer, so the next lookups ask the catalog again.
     void clear();
 
-
 private:
     AppCatalog& m_catalog;
     QHash<QString, std::optional<AppRef>> m_answers; // by the identity asked for

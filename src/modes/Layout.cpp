@@ -1,11 +1,11 @@
 #include "modes/Layout.h"
 
+#include "core/DiagnosticLog.h"
 #include "core/PreferenceKeys.h"
 #include "modes/Displays.h"
 #include "modes/LayoutTemplate.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
-#include "core/DiagnosticLog.h"
 
 #include <QLocale>
 
@@ -13,7 +13,6 @@
 #include <cmath>
 
 namespace {
-
 
 // A double in its shortest round-trip form, always with a fraction or an exponent:
 // 3 -> "3.0", 10.5 -> "10.5", 0.00001 -> "1e-05".
@@ -240,4 +239,3 @@ bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>
     desktop.setFrame(*window, frame(action.unitRect(), axVisibleFrame(*screen), gap));
     return true;
 }
-

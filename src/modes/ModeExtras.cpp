@@ -26,8 +26,8 @@ QString expandTilde(const QString& path)
 } // namespace
 
 ModeExtras::ModeExtras(ShortcutsFolder& shortcuts, Opener opener)
-    : m_shortcuts(shortcuts),
-      m_opener(opener ? std::move(opener) : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }))
+    : m_shortcuts(shortcuts)
+    , m_opener(opener ? std::move(opener) : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }))
 {
 }
 

@@ -3,8 +3,8 @@
 #include "core/Localized.h"
 #include "modes/InstalledAppCache.h"
 
-#include <QSet>
 #include <QRectF>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -16,9 +16,12 @@ namespace {
 const QStringList& browsers()
 {
     static const QStringList list = {
-        QStringLiteral("com.google.Chrome"),      QStringLiteral("com.apple.Safari"),
-        QStringLiteral("company.thebrowser.Browser"), QStringLiteral("com.microsoft.edgemac"),
-        QStringLiteral("com.brave.Browser"),      QStringLiteral("org.mozilla.firefox"),
+        QStringLiteral("com.google.Chrome"),
+        QStringLiteral("com.apple.Safari"),
+        QStringLiteral("company.thebrowser.Browser"),
+        QStringLiteral("com.microsoft.edgemac"),
+        QStringLiteral("com.brave.Browser"),
+        QStringLiteral("org.mozilla.firefox"),
         QStringLiteral("com.operasoftware.Opera"),
     };
     return list;
@@ -27,9 +30,12 @@ const QStringList& browsers()
 const QStringList& notes()
 {
     static const QStringList list = {
-        QStringLiteral("notion.id"),       QStringLiteral("md.obsidian"),
-        QStringLiteral("com.microsoft.onenote.mac"), QStringLiteral("com.apple.Notes"),
-        QStringLiteral("com.evernote.Evernote"), QStringLiteral("net.shinyfrog.bear"),
+        QStringLiteral("notion.id"),
+        QStringLiteral("md.obsidian"),
+        QStringLiteral("com.microsoft.onenote.mac"),
+        QStringLiteral("com.apple.Notes"),
+        QStringLiteral("com.evernote.Evernote"),
+        QStringLiteral("net.shinyfrog.bear"),
     };
     return list;
 }
@@ -48,11 +54,16 @@ const QStringList& ai()
 const QStringList& editors()
 {
     static const QStringList list = {
-        QStringLiteral("com.microsoft.VSCode"),   QStringLiteral("com.todesktop.230313mzl4w4u92"),
-        QStringLiteral("com.google.antigravity"), QStringLiteral("dev.zed.Zed"),
-        QStringLiteral("com.apple.dt.Xcode"),     QStringLiteral("com.jetbrains.intellij"),
-        QStringLiteral("com.jetbrains.pycharm"),  QStringLiteral("com.jetbrains.WebStorm"),
-        QStringLiteral("com.sublimetext.4"),      QStringLiteral("com.panic.Nova"),
+        QStringLiteral("com.microsoft.VSCode"),
+        QStringLiteral("com.todesktop.230313mzl4w4u92"),
+        QStringLiteral("com.google.antigravity"),
+        QStringLiteral("dev.zed.Zed"),
+        QStringLiteral("com.apple.dt.Xcode"),
+        QStringLiteral("com.jetbrains.intellij"),
+        QStringLiteral("com.jetbrains.pycharm"),
+        QStringLiteral("com.jetbrains.WebStorm"),
+        QStringLiteral("com.sublimetext.4"),
+        QStringLiteral("com.panic.Nova"),
     };
     return list;
 }
@@ -60,8 +71,10 @@ const QStringList& editors()
 const QStringList& terminals()
 {
     static const QStringList list = {
-        QStringLiteral("com.googlecode.iterm2"), QStringLiteral("dev.warp.Warp-Stable"),
-        QStringLiteral("com.mitchellh.ghostty"), QStringLiteral("net.kovidgoyal.kitty"),
+        QStringLiteral("com.googlecode.iterm2"),
+        QStringLiteral("dev.warp.Warp-Stable"),
+        QStringLiteral("com.mitchellh.ghostty"),
+        QStringLiteral("net.kovidgoyal.kitty"),
         QStringLiteral("com.apple.Terminal"),
     };
     return list;
@@ -70,9 +83,12 @@ const QStringList& terminals()
 const QStringList& meetings()
 {
     static const QStringList list = {
-        QStringLiteral("us.zoom.xos"),       QStringLiteral("com.microsoft.teams2"),
-        QStringLiteral("com.microsoft.teams"), QStringLiteral("com.apple.FaceTime"),
-        QStringLiteral("com.cisco.webexmeetingsapp"), QStringLiteral("com.hnc.Discord"),
+        QStringLiteral("us.zoom.xos"),
+        QStringLiteral("com.microsoft.teams2"),
+        QStringLiteral("com.microsoft.teams"),
+        QStringLiteral("com.apple.FaceTime"),
+        QStringLiteral("com.cisco.webexmeetingsapp"),
+        QStringLiteral("com.hnc.Discord"),
     };
     return list;
 }
@@ -80,9 +96,12 @@ const QStringList& meetings()
 const QStringList& design()
 {
     static const QStringList list = {
-        QStringLiteral("com.figma.Desktop"),     QStringLiteral("com.bohemiancoding.sketch3"),
-        QStringLiteral("com.canva.CanvaDesktop"), QStringLiteral("com.adobe.Photoshop"),
-        QStringLiteral("com.adobe.illustrator"), QStringLiteral("com.seriflabs.affinitydesigner2"),
+        QStringLiteral("com.figma.Desktop"),
+        QStringLiteral("com.bohemiancoding.sketch3"),
+        QStringLiteral("com.canva.CanvaDesktop"),
+        QStringLiteral("com.adobe.Photoshop"),
+        QStringLiteral("com.adobe.illustrator"),
+        QStringLiteral("com.seriflabs.affinitydesigner2"),
         QStringLiteral("com.pixelmatorteam.pixelmator.x"),
     };
     return list;
@@ -91,9 +110,12 @@ const QStringList& design()
 const QStringList& chats()
 {
     static const QStringList list = {
-        QStringLiteral("net.whatsapp.WhatsApp"),   QStringLiteral("desktop.WhatsApp"),
-        QStringLiteral("ru.keepcoder.Telegram"),   QStringLiteral("com.tinyspeck.slackmacgap"),
-        QStringLiteral("com.hnc.Discord"),         QStringLiteral("com.microsoft.teams2"),
+        QStringLiteral("net.whatsapp.WhatsApp"),
+        QStringLiteral("desktop.WhatsApp"),
+        QStringLiteral("ru.keepcoder.Telegram"),
+        QStringLiteral("com.tinyspeck.slackmacgap"),
+        QStringLiteral("com.hnc.Discord"),
+        QStringLiteral("com.microsoft.teams2"),
         QStringLiteral("jp.naver.line.mac"),
     };
     return list;
@@ -128,9 +150,12 @@ const QStringList& music()
 const QStringList& writing()
 {
     static const QStringList list = {
-        QStringLiteral("com.microsoft.Word"),  QStringLiteral("com.apple.iWork.Pages"),
-        QStringLiteral("org.libreoffice.script"), QStringLiteral("com.google.drivefs"),
-        QStringLiteral("com.ulyssesapp.mac"),  QStringLiteral("notion.id"),
+        QStringLiteral("com.microsoft.Word"),
+        QStringLiteral("com.apple.iWork.Pages"),
+        QStringLiteral("org.libreoffice.script"),
+        QStringLiteral("com.google.drivefs"),
+        QStringLiteral("com.ulyssesapp.mac"),
+        QStringLiteral("notion.id"),
         QStringLiteral("md.obsidian"),
     };
     return list;
@@ -265,4 +290,3 @@ Mode ModeRecipe::makeMode(InstalledAppCache& installed) const
     mode.symbol = symbol;
     return mode;
 }
-

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 } // namespace
 
 ModeStore::ModeStore(QString filePath, Preferences& preferences, Clock& clock, WindowService& windows,

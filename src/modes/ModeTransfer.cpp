@@ -2,11 +2,11 @@
 
 #include "core/Banner.h"
 #include "core/Dialogs.h"
+#include "core/Localized.h"
 #include "modes/JsonFields.h"
 #include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "platform/ShortcutsFolder.h"
-#include "core/Localized.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -161,12 +161,12 @@ ModeTransfer::ModeTransfer(ModeStore& store, Banner banner, Alert alert, SaveDia
 
 ModeTransfer::ModeTransfer(ModeStore& store, ::Banner& banner, Dialogs& dialogs)
     : ModeTransfer(
-          store, [&banner](const QString& title, const QString& subtitle) { banner.show(title, subtitle); },
-          [&dialogs](const QString& title, const QString& text) { dialogs.alert(title, text); },
-          [&dialogs](const QString& proposedFileName, const QString& message) {
-              return dialogs.saveFile(proposedFileName, fileSuffix, message);
-          },
-          [&dialogs] { return dialogs.openFile({fileSuffix, QStringLiteral("json")}); })
+        store, [&banner](const QString& title, const QString& subtitle) { banner.show(title, subtitle); },
+        [&dialogs](const QString& title, const QString& text) { dialogs.alert(title, text); },
+        [&dialogs](const QString& proposedFileName, const QString& message) {
+            return dialogs.saveFile(proposedFileName, fileSuffix, message);
+        },
+        [&dialogs] { return dialogs.openFile({fileSuffix, QStringLiteral("json")}); })
 {
 }
 
@@ -247,8 +247,7 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
         names.insert(mode.name);
         // A picture is kept only when it is a file on this machine; a relative path would
         // depend on the program's working folder.
-        if (mode.wallpaper && (mode.wallpaper->contains(QChar(0)) || !QFileInfo(*mode.wallpaper).isAbsolute()
-                               || !QFileInfo::exists(*mode.wallpaper)))
+        if (mode.wallpaper && (mode.wallpaper->contains(QChar(0)) || !QFileInfo(*mode.wallpaper).isAbsolute() || !QFileInfo::exists(*mode.wallpaper)))
             mode.wallpaper.reset();
         // Open items are kept as the mode editor keeps them, so an item accepted here is
         // exactly the item opened at a switch.

@@ -25,11 +25,11 @@ public:
     // Why the last import failed. The user sees one alert for all of them.
     enum class Error {
         none,
-        notRegularFile, // missing, a folder, a device, a pipe, a socket, ...
-        tooLarge,       // more than maxFileSize bytes
-        unreadable,     // the file could not be opened or read
+        notRegularFile,  // missing, a folder, a device, a pipe, a socket, ...
+        tooLarge,        // more than maxFileSize bytes
+        unreadable,      // the file could not be opened or read
         notTransferFile, // not valid UTF-8 / JSON, or not in the transfer file's form
-        noModes,        // no mode with windows among the first maxModes
+        noModes,         // no mode with windows among the first maxModes
     };
 
     // Shows the confirmation banner (already translated texts).

@@ -1,7 +1,7 @@
 #include "modes/ModeTrigger.h"
 
-#include "modes/JsonFields.h"
 #include "core/Localized.h"
+#include "modes/JsonFields.h"
 
 #include <QHashFunctions>
 

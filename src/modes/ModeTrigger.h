@@ -8,8 +8,17 @@
 
 // When a mode switches on by itself.
 struct ModeTrigger {
-    enum class Kind { displayConnected, displayDisconnected, appOpened, schedule };
-    enum class Days { everyDay, weekdays, weekends };
+    enum class Kind {
+        displayConnected,
+        displayDisconnected,
+        appOpened,
+        schedule
+    };
+    enum class Days {
+        everyDay,
+        weekdays,
+        weekends
+    };
 
     Kind kind = Kind::displayConnected;
     std::optional<QString> bundleID; // the application whose opening switches (appOpened)

@@ -1,5 +1,8 @@
 #include "modes/WindowEngine.h"
 
+#include "core/DiagnosticLog.h"
+#include "core/FanOut.h"
+#include "core/Localized.h"
 #include "modes/Displays.h"
 #include "modes/Layout.h"
 #include "platform/AppAliases.h"
@@ -7,9 +10,6 @@
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
 #include "platform/WorkQueues.h"
-#include "core/DiagnosticLog.h"
-#include "core/FanOut.h"
-#include "core/Localized.h"
 
 #include <QCoreApplication>
 
@@ -258,9 +258,9 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                     continue; // gone or unreadable: neither corrected nor checked again
                 const QRectF& target = placement.frame;
                 const bool off = std::abs(actual->x() - target.x()) > tolerance
-                    || std::abs(actual->y() - target.y()) > tolerance
-                    || std::abs(actual->width() - target.width()) > tolerance
-                    || std::abs(actual->height() - target.height()) > tolerance;
+                              || std::abs(actual->y() - target.y()) > tolerance
+                              || std::abs(actual->width() - target.width()) > tolerance
+                              || std::abs(actual->height() - target.height()) > tolerance;
                 if (!off)
                     continue;
                 service.setFrame(placement.window, target);

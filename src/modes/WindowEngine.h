@@ -50,7 +50,6 @@ public:
     WindowEngine(Desktop& mainDesktop, Desktop& engineDesktop, AppCatalog& catalog, WorkQueues& queues,
                  DiagnosticLog& log, Preferences& preferences, FailureCallback onFailure);
 
-
     // Starts switching to `mode` and returns at once, before any window has moved, with the
     // number of applications arranged and hidden. `before`, when given, is called once on
     // the main thread with the layout as it was before the switch. Main thread.

@@ -39,7 +39,6 @@ public:
 
     explicit WindowService(Desktop& desktop);
 
-
     Desktop& desktop() const { return m_desktop; }
 
     // The running applications whose windows count, in the platform's order: regular, not

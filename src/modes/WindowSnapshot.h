@@ -10,8 +10,8 @@
 struct WindowSnapshot {
     QString bundleID;
     QString appName;
-    QString title;     // empty when the window has none
-    qint64 index = 0;  // position among the application's standard windows at capture
+    QString title;    // empty when the window has none
+    qint64 index = 0; // position among the application's standard windows at capture
     double x = 0;
     double y = 0;
     double width = 0;

@@ -29,5 +29,4 @@ public:
     // Starts the application in the background without waiting for it; false when it is not
     // installed or could not be started.
     virtual bool launch(const QString& bundleID) = 0;
-
 };

@@ -11,7 +11,7 @@ public:
     struct Result {
         bool started = false; // the program could be started and ended within the time-out
         int exitCode = -1;
-        QByteArray output;    // standard output; standard error is discarded
+        QByteArray output; // standard output; standard error is discarded
 
         bool succeeded() const { return started && exitCode == 0; }
     };

@@ -21,7 +21,8 @@ struct GObjectDeleter {
 
 } // namespace
 
-DesktopAppCatalog::DesktopAppCatalog(std::shared_ptr<const DesktopEntries> entries) : m_entries(std::move(entries)) {}
+DesktopAppCatalog::DesktopAppCatalog(std::shared_ptr<const DesktopEntries> entries)
+    : m_entries(std::move(entries)) {}
 
 std::optional<InstalledApp> DesktopAppCatalog::installedApp(const QString& bundleID)
 {

@@ -10,11 +10,11 @@
 
 // One installed application as its desktop entry describes it.
 struct DesktopEntry {
-    QString id;             // the file name without ".desktop"; the application's identity
-    QString name;           // localized display name
-    QString startupWMClass; // the WM_CLASS its windows carry, when the entry says so
-    QString icon;           // icon name or path, as written in the entry
-    QString path;           // the .desktop file
+    QString id;              // the file name without ".desktop"; the application's identity
+    QString name;            // localized display name
+    QString startupWMClass;  // the WM_CLASS its windows carry, when the entry says so
+    QString icon;            // icon name or path, as written in the entry
+    QString path;            // the .desktop file
     bool launchable = false; // has something to run, and its TryExec program exists
 
     bool operator==(const DesktopEntry&) const = default;
@@ -47,7 +47,7 @@ public:
 private:
     std::optional<QString> identityForName(const QString& name) const;
 
-    QHash<QString, DesktopEntry> m_entries;            // by ID
-    QHash<QString, QStringList> m_byStartupClass;      // lower-case StartupWMClass -> IDs
-    QHash<QString, QString> m_byLowerId;               // lower-case ID -> ID
+    QHash<QString, DesktopEntry> m_entries;       // by ID
+    QHash<QString, QStringList> m_byStartupClass; // lower-case StartupWMClass -> IDs
+    QHash<QString, QString> m_byLowerId;          // lower-case ID -> ID
 };

@@ -18,5 +18,4 @@ public:
     virtual std::optional<QString> picture(int screen) = 0;
     // Shows the picture on that screen; false when the desktop refused or could not be asked.
     virtual bool setPicture(int screen, const QString& path) = 0;
-
 };

@@ -9,7 +9,8 @@ const QString schema = QStringLiteral("org.gnome.desktop.background");
 
 } // namespace
 
-GnomeDesktopPicture::GnomeDesktopPicture(CommandRunner& runner) : m_runner(runner) {}
+GnomeDesktopPicture::GnomeDesktopPicture(CommandRunner& runner)
+    : m_runner(runner) {}
 
 bool GnomeDesktopPicture::available(CommandRunner& runner)
 {

@@ -1,6 +1,5 @@
 #include "platform/Preferences.h"
 
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -15,8 +15,10 @@
 #include <thread>
 
 ShortcutsFolder::ShortcutsFolder(QString folder, Lister lister, std::chrono::milliseconds timeout, QObject* parent)
-    : QObject(parent), m_folder(std::move(folder)), m_lister(lister ? std::move(lister) : Lister(&ShortcutsFolder::scan)),
-      m_timeout(timeout)
+    : QObject(parent)
+    , m_folder(std::move(folder))
+    , m_lister(lister ? std::move(lister) : Lister(&ShortcutsFolder::scan))
+    , m_timeout(timeout)
 {
 }
 
@@ -28,7 +30,7 @@ QString ShortcutsFolder::defaultFolder()
 bool ShortcutsFolder::isValidName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
 QStringList ShortcutsFolder::scan(const QString& folder)
@@ -65,7 +67,8 @@ void ShortcutsFolder::list(std::function<void(const QStringList&)> done)
         std::sort(names.begin(), names.end(),
                   [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [deliver, names] { deliver(names); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [deliver, names] { deliver(names); }, Qt::QueuedConnection);
     }).detach();
 }
 

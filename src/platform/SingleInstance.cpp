@@ -50,7 +50,7 @@ std::optional<uid_t> peerUser(qintptr descriptor)
 {
     if (descriptor < 0)
         return std::nullopt;
-    ucred credentials {};
+    ucred credentials{};
     socklen_t size = sizeof credentials;
     if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return std::nullopt;
@@ -68,7 +68,7 @@ QString absolutePath(const QString& file)
 // A JSON array of absolute paths, nothing else.
 std::optional<QStringList> decodeFiles(const QByteArray& line)
 {
-    QJsonParseError error {};
+    QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
@@ -147,7 +147,7 @@ bool SingleInstance::claim()
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     if (!m_server->listen(socketPath())) {
         qWarning("Single instance: cannot listen on %s: %s", qPrintable(socketPath()),
-            qPrintable(m_server->errorString()));
+                 qPrintable(m_server->errorString()));
         delete m_server;
         m_server = nullptr;
     }
@@ -202,7 +202,7 @@ void SingleInstance::acceptConnections()
         const std::optional<uid_t> user = peerUser(peer->socketDescriptor());
         if (user != ::getuid()) {
             qWarning("Single instance: refused a connection from user %lld",
-                user ? qlonglong(*user) : -1LL);
+                     user ? qlonglong(*user) : -1LL);
             peer->abort();
             peer->deleteLater();
             continue;

@@ -23,7 +23,7 @@ public:
     void stopWorker() override;
 
 private:
-    QObject m_mainContext;   // lives on the main thread
+    QObject m_mainContext; // lives on the main thread
     QThread m_engineThread;
     QObject* m_engineContext; // lives on the worker thread
 };

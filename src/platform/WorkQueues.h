@@ -13,7 +13,10 @@
 // retries and checks can be followed without waiting.
 class WorkQueues {
 public:
-    enum class Queue { main, engine };
+    enum class Queue {
+        main,
+        engine
+    };
     using Task = std::function<void()>;
 
     virtual ~WorkQueues() = default;
@@ -25,5 +28,4 @@ public:
     // Stops the worker: the task it runs ends, no later one starts. Main thread; before the
     // objects the worker's tasks use go away. Queues without a thread of their own do nothing.
     virtual void stopWorker() {}
-
 };

@@ -33,7 +33,8 @@ QStringList lastImageProperties(const QByteArray& listing)
 } // namespace
 
 XfceDesktopPicture::XfceDesktopPicture(CommandRunner& runner, ScreenNames screenNames)
-    : m_runner(runner), m_screenNames(screenNames ? std::move(screenNames) : ScreenNames(qtScreenNames))
+    : m_runner(runner)
+    , m_screenNames(screenNames ? std::move(screenNames) : ScreenNames(qtScreenNames))
 {
 }
 

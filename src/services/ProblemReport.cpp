@@ -1,9 +1,9 @@
 #include "services/ProblemReport.h"
 
+#include "core/Localized.h"
 #include "core/PreferenceKeys.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
-#include "core/Localized.h"
 
 #include <utility>
 

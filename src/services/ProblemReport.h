@@ -22,7 +22,6 @@ public:
 
     ProblemReport(Clock& clock, Preferences& preferences);
 
-
     // Set once by whoever hosts the report window; until then an offer opens nothing.
     void setReportOpener(ReportOpener opener);
 

@@ -1,7 +1,7 @@
 #include "settings/SettingsView.h"
 
-#include "settings/SettingsState.h"
 #include "core/Localized.h"
+#include "settings/SettingsState.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

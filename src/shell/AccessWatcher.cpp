@@ -53,4 +53,3 @@ void AccessWatcher::relaunch()
 {
     Relaunch::forThisProgram().run();
 }
-

@@ -1,23 +1,23 @@
 #include "shell/AppActions.h"
 
+#include "core/Banner.h"
+#include "core/DiagnosticLog.h"
+#include "core/Localized.h"
 #include "core/PreferenceKeys.h"
 #include "modes/Focus.h"
+#include "modes/InstalledAppCache.h"
 #include "modes/Layout.h"
 #include "modes/ModeExtras.h"
+#include "modes/ModeRecipe.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowEngine.h"
 #include "modes/WindowService.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
-#include "core/Banner.h"
 #include "platform/WorkQueues.h"
 #include "services/ProblemReport.h"
 #include "shell/AutoSwitch.h"
-#include "core/DiagnosticLog.h"
-#include "core/Localized.h"
 #include "shell/WindowHost.h"
-#include "modes/InstalledAppCache.h"
-#include "modes/ModeRecipe.h"
 
 #include <QApplication>
 #include <QUuid>
@@ -105,9 +105,9 @@ void AppActions::apply(const Mode& mode, bool viaShortcut)
         s.store.setUsedShortcut(true);
 
     const QString subtitle = result.hiddenApps == 0
-        ? localized(QStringLiteral("%d apps arranged"), qint64(result.arrangedApps))
-        : localized(QStringLiteral("%d apps arranged · %d hidden"), qint64(result.arrangedApps),
-                    qint64(result.hiddenApps));
+                               ? localized(QStringLiteral("%d apps arranged"), qint64(result.arrangedApps))
+                               : localized(QStringLiteral("%d apps arranged · %d hidden"), qint64(result.arrangedApps),
+                                           qint64(result.hiddenApps));
     s.banner.show(localized(QStringLiteral("%@ mode is on"), label(mode)), subtitle);
 }
 
@@ -128,7 +128,7 @@ void AppActions::apply(int index, bool viaShortcut)
     const QList<Mode>& modes = m_services.store.modes();
     if (index < 0 || index >= modes.size()) {
         m_services.banner.show(localized(QStringLiteral("No mode on ⌃⌥%d"), qint64(index) + 1),
-                            localized(QStringLiteral("Save a mode first with ⌃⌥S")));
+                               localized(QStringLiteral("Save a mode first with ⌃⌥S")));
         return;
     }
     const Mode mode = modes.at(index); // a copy: the switch writes to the store
@@ -256,7 +256,7 @@ void AppActions::snap(SnapAction action)
 
     beep();
     s.banner.show(localized(QStringLiteral("No window to move here")),
-               localized(QStringLiteral("Keeps happening? Settings → About → Report a problem")));
+                  localized(QStringLiteral("Keeps happening? Settings → About → Report a problem")));
     s.problems.shortcutFailed(action.title());
 }
 

@@ -8,7 +8,6 @@
 #include "modes/SnapAction.h"
 #include "modes/WindowSnapshot.h"
 #include "platform/PlatformTypes.h"
-#include "core/SettingsTab.h"
 
 #include <QList>
 #include <QString>

@@ -17,9 +17,9 @@ public:
     // The launch steps that other parts of the program provide, in launch order. An empty
     // step does nothing (and answers false where it answers).
     struct Launch {
-        std::function<bool()> selfTests;   // true: the launch stops there
-        std::function<bool()> snapshots;   // true: the files are written; the program ends
-        std::function<bool()> relocate;    // true: the moved copy is starting; the launch stops
+        std::function<bool()> selfTests; // true: the launch stops there
+        std::function<bool()> snapshots; // true: the files are written; the program ends
+        std::function<bool()> relocate;  // true: the moved copy is starting; the launch stops
         std::function<void()> writeDiagnostics;
         std::function<void()> showStatusItem; // the tray icon and its popover
         std::function<void()> registerHotKeys;

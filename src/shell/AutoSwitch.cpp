@@ -24,12 +24,17 @@ constexpr std::chrono::hours repeatedTimeMemory{3};
 } // namespace
 
 AutoSwitch::AutoSwitch(Clock& clock, WorkQueues& queues, int screenCount)
-    : m_clock(clock), m_queues(queues), m_screenCount(screenCount)
+    : m_clock(clock)
+    , m_queues(queues)
+    , m_screenCount(screenCount)
 {
 }
 
 AutoSwitch::AutoSwitch(Clock& clock, WorkQueues& queues, Services services)
-    : m_clock(clock), m_queues(queues), m_services(std::move(services)), m_screenCount(m_services->screenCount())
+    : m_clock(clock)
+    , m_queues(queues)
+    , m_services(std::move(services))
+    , m_screenCount(m_services->screenCount())
 {
 }
 

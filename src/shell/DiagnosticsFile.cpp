@@ -39,8 +39,7 @@ QStringList DiagnosticsFile::lines() const
 {
     const bool trusted = m_desktop.trusted();
     QStringList lines{
-        QStringLiteral("time: ") + m_clock.now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-            QStringLiteral(" +0000"),
+        QStringLiteral("time: ") + m_clock.now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000"),
         QStringLiteral("program: ") + m_program.path,
         QStringLiteral("version: ") + m_program.version,
         QStringLiteral("pid: ") + QString::number(m_program.pid),

@@ -24,7 +24,7 @@ class Desktop;
 class DiagnosticsFile {
 public:
     struct Program {
-        QString path;    // the running executable
+        QString path; // the running executable
         QString version;
         qint64 pid = 0;
     };

@@ -1,9 +1,9 @@
 #include "shell/HotKeys.h"
 
-#include "shell/HotKeyId.h"
+#include "core/DiagnosticLog.h"
 #include "modes/SnapAction.h"
 #include "platform/Preferences.h"
-#include "core/DiagnosticLog.h"
+#include "shell/HotKeyId.h"
 
 #include <QMetaObject>
 

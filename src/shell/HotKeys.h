@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/HotKeyGrabber.h"
 #include "core/ShortcutModifier.h"
+#include "platform/HotKeyGrabber.h"
 
 #include <QList>
 #include <QObject>
@@ -25,9 +25,15 @@ class HotKeys final : public QObject {
 public:
     // The key symbols of the digit keys 1 to 9, in digit order.
     static constexpr std::array<quint32, 9> digitKeys = {
-        HotKeyGrabber::KeySymbol::digit(1), HotKeyGrabber::KeySymbol::digit(2), HotKeyGrabber::KeySymbol::digit(3),
-        HotKeyGrabber::KeySymbol::digit(4), HotKeyGrabber::KeySymbol::digit(5), HotKeyGrabber::KeySymbol::digit(6),
-        HotKeyGrabber::KeySymbol::digit(7), HotKeyGrabber::KeySymbol::digit(8), HotKeyGrabber::KeySymbol::digit(9),
+        HotKeyGrabber::KeySymbol::digit(1),
+        HotKeyGrabber::KeySymbol::digit(2),
+        HotKeyGrabber::KeySymbol::digit(3),
+        HotKeyGrabber::KeySymbol::digit(4),
+        HotKeyGrabber::KeySymbol::digit(5),
+        HotKeyGrabber::KeySymbol::digit(6),
+        HotKeyGrabber::KeySymbol::digit(7),
+        HotKeyGrabber::KeySymbol::digit(8),
+        HotKeyGrabber::KeySymbol::digit(9),
     };
 
     HotKeys(HotKeyGrabber& grabber, DiagnosticLog& log, Preferences& preferences);

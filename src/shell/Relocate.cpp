@@ -1,8 +1,8 @@
 #include "shell/Relocate.h"
 
+#include "core/Localized.h"
 #include "platform/Bundle.h"
 #include "platform/Preferences.h"
-#include "core/Localized.h"
 
 #include <QCoreApplication>
 #include <QDir>

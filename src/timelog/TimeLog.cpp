@@ -1,11 +1,11 @@
 #include "timelog/TimeLog.h"
 
+#include "core/Localized.h"
 #include "modes/ModeStore.h"
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/IdleTime.h"
 #include "platform/UnreadableFileCopy.h"
-#include "core/Localized.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +95,8 @@ void TimeLog::startTicking()
     // The tick runs as a task of its own on the main thread rather than inside the timer's
     // callback.
     connect(timer, &QTimer::timeout, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { tick(); }, Qt::QueuedConnection); });
+            [this] { QMetaObject::invokeMethod(
+                         this, [this] { tick(); }, Qt::QueuedConnection); });
     timer->start();
 }
 

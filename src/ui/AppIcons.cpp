@@ -7,7 +7,9 @@
 
 #include <optional>
 
-AppIcons::AppIcons(AppCatalog& catalog, Loader loader) : m_catalog(catalog), m_loader(std::move(loader)) {}
+AppIcons::AppIcons(AppCatalog& catalog, Loader loader)
+    : m_catalog(catalog)
+    , m_loader(std::move(loader)) {}
 
 QIcon AppIcons::icon(const QString& bundleID)
 {
@@ -39,4 +41,3 @@ QIcon AppIcons::themeOrFile(const QString& nameOrPath)
         return QFileInfo(nameOrPath).isFile() ? QIcon(nameOrPath) : QIcon();
     return QIcon::fromTheme(nameOrPath);
 }
-

@@ -34,7 +34,6 @@ public:
     // is looked up in the icon theme.
     static QIcon themeOrFile(const QString& nameOrPath);
 
-
 private:
     AppCatalog& m_catalog;
     Loader m_loader;

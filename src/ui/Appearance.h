@@ -12,7 +12,10 @@ class QWidget;
 // tests force one scheme (for the whole program or for one widget tree).
 class Appearance {
 public:
-    enum class Scheme { light, dark };
+    enum class Scheme {
+        light,
+        dark
+    };
 
     // The palette of a scheme: window, text and control colours. Brand colours that depend on
     // the appearance are read back from a palette (Brand::isDark).

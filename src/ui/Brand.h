@@ -37,7 +37,11 @@ public:
     static QColor withOpacity(QColor color, qreal opacity);
 
     // Fonts, sizes in logical pixels.
-    enum class Design { standard, monospaced, rounded };
+    enum class Design {
+        standard,
+        monospaced,
+        rounded
+    };
     static QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal, Design design = Design::standard);
     // The text styles: headline 13 bold, body 13, callout 12, subheadline 11, caption 10.
     static QFont headline();

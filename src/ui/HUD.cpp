@@ -12,7 +12,6 @@
 
 namespace {
 
-
 } // namespace
 
 HUD::HUD(WorkQueues& queues, const Clock& clock, Preferences& preferences, std::function<ScreenList()> screens,

@@ -25,7 +25,7 @@ public:
     static constexpr std::chrono::milliseconds fadeIn{150};
     static constexpr std::chrono::milliseconds stay{1800}; // from the show, fade-in included
     static constexpr std::chrono::milliseconds fadeOut{350};
-    static constexpr std::chrono::milliseconds frame{16};  // one step of a fade
+    static constexpr std::chrono::milliseconds frame{16}; // one step of a fade
     static constexpr int bottomDistance = 90;             // above the visible frame's bottom
 
     // Timers run on `queues`' main queue, fades read `clock`; `screens` gives the platform's

@@ -1,7 +1,7 @@
 #include "ui/ModeButton.h"
 
-#include "modes/LayoutTemplate.h"
 #include "core/Localized.h"
+#include "modes/LayoutTemplate.h"
 #include "timelog/TimeLog.h"
 #include "ui/Brand.h"
 #include "ui/LayoutThumbnail.h"
@@ -59,7 +59,7 @@ private:
         if (!m_symbol)
             return 0;
         return QFontMetricsF(Brand::emojiFont(m_font.pixelSize())).horizontalAdvance(*m_symbol)
-            + QFontMetricsF(m_font).horizontalAdvance(QLatin1Char(' '));
+             + QFontMetricsF(m_font).horizontalAdvance(QLatin1Char(' '));
     }
 
     std::optional<QString> m_symbol;
@@ -77,7 +77,8 @@ ModeButton::ModeButton(const Mode& mode, int index, bool active, std::function<v
 }
 
 ModeButton::ModeButton(const Shown& shown, std::function<void()> action, QWidget* parent)
-    : HoverRow(std::move(action), [shown](bool) { return content(shown); }, parent)
+    : HoverRow(
+        std::move(action), [shown](bool) { return content(shown); }, parent)
     , m_shown(shown)
     , m_title(shown.symbol ? *shown.symbol + QLatin1Char(' ') + shown.name : shown.name)
 {

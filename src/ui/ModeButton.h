@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ShortcutModifier.h"
 #include "modes/Mode.h"
 #include "modes/WindowSnapshot.h"
-#include "core/ShortcutModifier.h"
 #include "ui/HoverRow.h"
 
 #include <QList>

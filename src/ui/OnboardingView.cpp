@@ -1,8 +1,8 @@
 #include "ui/OnboardingView.h"
 
+#include "core/Localized.h"
 #include "modes/ModeStore.h"
 #include "shell/AccessWatcher.h"
-#include "core/Localized.h"
 #include "ui/Brand.h"
 #include "ui/Callout.h"
 #include "ui/IconTile.h"

@@ -1,10 +1,10 @@
 #include "ui/Palette.h"
 
+#include "core/ShortcutModifier.h"
 #include "modes/Layout.h"
 #include "modes/ModeStore.h"
 #include "platform/OwnWindows.h"
 #include "platform/Preferences.h"
-#include "core/ShortcutModifier.h"
 #include "ui/FloatingPanel.h"
 #include "ui/PaletteModel.h"
 #include "ui/PaletteView.h"
@@ -98,7 +98,8 @@ void Palette::show()
         [this] { return Layout::gap(m_preferences); },
         [this] { return ShortcutModifier::current(m_preferences); },
     };
-    m_view = new PaletteView(*m_model, std::move(context), [this](const Mode& mode) { choose(mode); }, m_panel.get());
+    m_view = new PaletteView(
+        *m_model, std::move(context), [this](const Mode& mode) { choose(mode); }, m_panel.get());
     m_view->move(0, 0);
     m_view->searchField()->installEventFilter(this);
     m_view->show();

@@ -54,9 +54,10 @@ void PaletteList::refresh()
     const qsizetype shown = std::min<qsizetype>(results.size(), PaletteModel::visibleRows);
     for (qsizetype n = 0; n < shown; ++n) {
         const Mode& mode = results.at(n);
-        auto* row = new PaletteRow(mode.name, mode.symbol, hint(stored, mode.id, modifier),
-                                   Layout::previewWindows(mode, screens, gap), n == m_model.index(),
-                                   [bounds] { return bounds; }, this);
+        auto* row = new PaletteRow(
+            mode.name, mode.symbol, hint(stored, mode.id, modifier),
+            Layout::previewWindows(mode, screens, gap), n == m_model.index(),
+            [bounds] { return bounds; }, this);
         connect(row, &PaletteRow::clicked, this, [this, mode] {
             if (m_choose)
                 m_choose(mode);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ShortcutModifier.h"
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
-#include "core/ShortcutModifier.h"
 
 #include <QList>
 #include <QWidget>
@@ -20,8 +20,8 @@ class PaletteList final : public QWidget {
 public:
     // What the rows read from outside at each refresh.
     struct Context {
-        std::function<ScreenList()> screens;       // for the miniatures
-        std::function<double()> gap;               // the window gap the miniatures show
+        std::function<ScreenList()> screens;        // for the miniatures
+        std::function<double()> gap;                // the window gap the miniatures show
         std::function<ShortcutModifier()> modifier; // the hot-key modifiers in force
     };
 

@@ -57,7 +57,7 @@ qreal PaletteRow::symbolWidth() const
         return 0;
     // The emoji in the colour emoji font, then the blank in the text's.
     return QFontMetricsF(Brand::emojiFont(titleFont().pixelSize())).horizontalAdvance(*m_symbol)
-        + QFontMetricsF(titleFont()).horizontalAdvance(QLatin1Char(' '));
+         + QFontMetricsF(titleFont()).horizontalAdvance(QLatin1Char(' '));
 }
 
 int PaletteRow::hintWidth() const
@@ -73,7 +73,7 @@ QSize PaletteRow::sizeHint() const
     const int textHeight = int(std::ceil(std::max(title.height(), QFontMetricsF(hintFont()).height())));
     const int height = std::max(thumbnailHeight, textHeight) + 2 * verticalPadding;
     const int width = 2 * horizontalPadding + thumbnailWidth + spacing + int(std::ceil(symbolWidth() + title.horizontalAdvance(m_name)))
-        + (m_hint.isEmpty() ? 0 : spacing + hintWidth());
+                    + (m_hint.isEmpty() ? 0 : spacing + hintWidth());
     return {width, height};
 }
 

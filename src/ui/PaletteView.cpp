@@ -1,7 +1,7 @@
 #include "ui/PaletteView.h"
 
-#include "modes/ModeStore.h"
 #include "core/Localized.h"
+#include "modes/ModeStore.h"
 #include "ui/Brand.h"
 #include "ui/PaletteModel.h"
 #include "ui/SymbolImage.h"
@@ -79,7 +79,7 @@ void PaletteView::refresh()
     const bool empty = m_model.results().isEmpty();
     if (empty)
         m_message->setText(m_model.store().modes().isEmpty() ? localized(QStringLiteral("No modes yet"))
-                                                              : localized(QStringLiteral("No mode with that name")));
+                                                             : localized(QStringLiteral("No mode with that name")));
     m_message->setVisible(empty);
     m_list->refresh();
 }

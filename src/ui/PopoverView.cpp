@@ -1,11 +1,11 @@
 #include "ui/PopoverView.h"
 
+#include "core/Localized.h"
 #include "modes/Layout.h"
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "shell/AccessWatcher.h"
 #include "shell/Shortcuts.h"
-#include "core/Localized.h"
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/HoverRow.h"

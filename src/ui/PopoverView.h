@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/Localized.h"
+#include "core/SettingsTab.h"
+#include "core/ShortcutModifier.h"
 #include "modes/Mode.h"
 #include "modes/SnapAction.h"
 #include "platform/PlatformTypes.h"
-#include "core/SettingsTab.h"
-#include "core/Localized.h"
-#include "core/ShortcutModifier.h"
 
 #include <QList>
 #include <QPointer>
@@ -73,8 +73,19 @@ public:
     };
 
     // The action rows, top to bottom.
-    enum class Row { save, templates, undo, findMode, settings, quit };
-    enum class Banner { none, access, conflict };
+    enum class Row {
+        save,
+        templates,
+        undo,
+        findMode,
+        settings,
+        quit
+    };
+    enum class Banner {
+        none,
+        access,
+        conflict
+    };
 
     // The modifier set and the window gap from `preferences`, the known window tools and the
     // screens of `desktop`, read when the content is drawn. Both must outlive the sources.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "modes/AppRef.h"
-#include "ui/AppIconStack.h"
 #include "modes/ModeRecipe.h"
+#include "ui/AppIconStack.h"
 
 #include <QString>
 #include <QWidget>
@@ -23,7 +23,7 @@ class RecipeThumbnail;
 // card is drawn at 55 % opacity.
 class RecipeCard : public QWidget {
 public:
-    static constexpr int height = 210;   // the face; the shadow's room comes on top
+    static constexpr int height = 210; // the face; the shadow's room comes on top
     static constexpr int padding = 12;
     static constexpr qreal radius = 12;
     static constexpr qreal shadow = 3;
@@ -44,9 +44,9 @@ public:
     NBButton* addButton() const { return m_add; }
     NBButton* useButton() const { return m_use; }
     RecipeThumbnail* thumbnail() const { return m_thumbnail; }
-    AppIconStack* icons() const { return m_iconStack; }   // nullptr while unavailable
-    QLabel* namesLabel() const { return m_names; }        // nullptr while unavailable
-    QLabel* missingLabel() const { return m_missing; }    // nullptr while available
+    AppIconStack* icons() const { return m_iconStack; } // nullptr while unavailable
+    QLabel* namesLabel() const { return m_names; }      // nullptr while unavailable
+    QLabel* missingLabel() const { return m_missing; }  // nullptr while available
     QString namesText() const { return m_namesText; }
 
 protected:

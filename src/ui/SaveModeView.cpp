@@ -1,8 +1,8 @@
 #include "ui/SaveModeView.h"
 
+#include "core/Localized.h"
 #include "modes/Layout.h"
 #include "platform/Desktop.h"
-#include "core/Localized.h"
 #include "ui/Brand.h"
 #include "ui/LayoutThumbnail.h"
 #include "ui/NBButton.h"

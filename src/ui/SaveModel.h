@@ -27,7 +27,7 @@ public:
     // One application row; `id` (the application's identity) names it.
     struct AppEntry {
         QString id;
-        QString name;        // the application name of its first captured window
+        QString name; // the application name of its first captured window
         qint64 windowCount = 0;
         QIcon icon;
     };

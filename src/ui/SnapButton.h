@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modes/SnapAction.h"
 #include "core/ShortcutModifier.h"
+#include "modes/SnapAction.h"
 
 #include <QAbstractButton>
 

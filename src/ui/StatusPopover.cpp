@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-StatusPopover::StatusPopover(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+StatusPopover::StatusPopover(QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
     // The click on the tray icon that closes the popover must not reach the icon again.
     setAttribute(Qt::WA_NoMouseReplay);

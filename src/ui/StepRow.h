@@ -23,7 +23,7 @@ public:
         QString detail;
         std::optional<QString> actionTitle; // no first button when absent
         std::function<void()> action;
-        std::optional<QString> help; // shown under the buttons
+        std::optional<QString> help;           // shown under the buttons
         std::optional<QString> secondaryTitle; // no second button when absent
         std::function<void()> secondaryAction;
     };

@@ -1,7 +1,7 @@
 #include "ui/TemplateGalleryModel.h"
 
-#include "modes/ModeStore.h"
 #include "modes/InstalledAppCache.h"
+#include "modes/ModeStore.h"
 
 #include <QSet>
 

@@ -1,10 +1,10 @@
 #include "ui/TemplateGalleryView.h"
 
-#include "modes/ModeStore.h"
 #include "core/Localized.h"
+#include "modes/InstalledAppCache.h"
+#include "modes/ModeStore.h"
 #include "ui/AppIcons.h"
 #include "ui/Brand.h"
-#include "modes/InstalledAppCache.h"
 #include "ui/PageHeader.h"
 #include "ui/RecipeCard.h"
 #include "ui/TemplateGalleryModel.h"

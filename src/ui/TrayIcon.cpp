@@ -1,7 +1,7 @@
 #include "ui/TrayIcon.h"
 
-#include "core/PreferenceKeys.h"
 #include "core/DiagnosticLog.h"
+#include "core/PreferenceKeys.h"
 #include "core/WindowIds.h"
 #include "modes/Mode.h"
 #include "modes/ModeStore.h"

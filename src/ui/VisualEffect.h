@@ -8,7 +8,9 @@
 // little translucent where a compositor shows it.
 class VisualEffect : public QWidget {
 public:
-    enum class Material { hudWindow };
+    enum class Material {
+        hudWindow
+    };
 
     explicit VisualEffect(Material material, QWidget* parent = nullptr);
 

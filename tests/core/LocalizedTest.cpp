@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // A string table given as a map, installed while the object lives; stands in for a
 // translation whose placeholders are wrong.
 class TableTranslator final : public QTranslator {

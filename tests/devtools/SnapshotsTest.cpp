@@ -2,15 +2,15 @@
 
 #include "app/Application.h"
 #include "devtools/Snapshots.h"
+#include "modes/ModeStore.h"
 #include "platform/sim/SimPlatform.h"
 #include "support/DesktopTestKit.h"
-#include "modes/ModeStore.h"
+#include "support/Renders.h"
 #include "timelog/TimeLog.h"
 #include "ui/Appearance.h"
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
 #include "ui/ScreenSpace.h"
-#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +119,8 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
                                             << saved->value(0).name.toStdString();
     EXPECT_EQ(readAll(usageFile).toStdString(), usageBytes.toStdString());
 
-    const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"),    QStringLiteral("welcome"),
-                               QStringLiteral("hud"),     QStringLiteral("palette"), QStringLiteral("templates")};
+    const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
+                               QStringLiteral("hud"), QStringLiteral("palette"), QStringLiteral("templates")};
     QStringList expected;
     for (const QString& prefix : prefixes) {
         expected.append(prefix + QStringLiteral("-light.png"));

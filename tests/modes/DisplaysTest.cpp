@@ -10,7 +10,6 @@
 
 namespace {
 
-
 ScreenList screensOf(const QList<QRectF>& frames)
 {
     ScreenList list;

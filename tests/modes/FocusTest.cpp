@@ -124,7 +124,7 @@ TEST_F(FocusTest, ClosableAppsSkipsOwnFileManagerAndTheModesAppsSortedByName)
     const QList<AppRef> expected = {
         {QStringLiteral("Alacritty"), QStringLiteral("alacritty")},
         {QStringLiteral("helper"), QStringLiteral("Helper")},
-        {QStringLiteral("zeal"), QStringLiteral("zeal")},     // equal names keep the running order
+        {QStringLiteral("zeal"), QStringLiteral("zeal")}, // equal names keep the running order
         {QStringLiteral("zeal-dev"), QStringLiteral("Zeal")},
     };
     EXPECT_EQ(focus.closableApps(mode), expected);

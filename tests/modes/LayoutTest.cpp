@@ -145,7 +145,11 @@ TEST(LayoutUnitRects, OneWindowFillsTheAreaExceptCenterFocusAndNoneGivesNothing)
 TEST(LayoutUnitRects, GridRowsFillTheWidthWithShorterLastRows)
 {
     const std::map<int, std::vector<int>> shapes{
-        {6, {3, 3}}, {7, {3, 3, 1}}, {8, {3, 3, 2}}, {9, {3, 3, 3}}, {10, {4, 4, 2}},
+        {6, {3, 3}},
+        {7, {3, 3, 1}},
+        {8, {3, 3, 2}},
+        {9, {3, 3, 3}},
+        {10, {4, 4, 2}},
     };
     for (const auto& [count, rowSizes] : shapes) {
         SCOPED_TRACE(count);

@@ -1,6 +1,6 @@
-#include "ui/AppIcons.h"
 #include "modes/InstalledAppCache.h"
 #include "modes/ModeRecipe.h"
+#include "ui/AppIcons.h"
 
 #include "platform/DesktopAppCatalog.h"
 #include "platform/DesktopEntries.h"
@@ -121,7 +121,7 @@ struct PickCase {
     const char* label;
     QStringList installed; // desktop IDs
     const char* recipe;
-    QStringList apps;      // the desktop IDs picked, in slot order
+    QStringList apps; // the desktop IDs picked, in slot order
     bool available;
 };
 
@@ -371,7 +371,7 @@ TEST_F(RecipesOnDesktopEntries, IconsComeFromTheEntryAndAreKept)
     EXPECT_FALSE(icons.icon(QStringLiteral("org.mozilla.firefox")).isNull());
     EXPECT_FALSE(icons.icon(QStringLiteral("org.mozilla.firefox")).isNull());
     EXPECT_FALSE(icons.icon(QStringLiteral("net.kovidgoyal.kitty")).isNull()); // no Icon= line
-    EXPECT_FALSE(icons.icon(QStringLiteral("com.apple.Safari")).isNull());    // not installed
+    EXPECT_FALSE(icons.icon(QStringLiteral("com.apple.Safari")).isNull());     // not installed
     EXPECT_FALSE(icons.icon(QStringLiteral("com.apple.Safari")).isNull());
     EXPECT_EQ(asked, (QStringList{QStringLiteral("firefox"), AppIcons::genericIconName(), AppIcons::genericIconName()}));
 

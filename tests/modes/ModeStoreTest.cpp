@@ -289,8 +289,7 @@ TEST_F(ModeStoreTest, AddModeAppendsASwitchingModeKeyedByTheCurrentDisplays)
     EXPECT_EQ(added.layoutTemplate, LayoutTemplate::split60);
     const QMap<QString, QList<WindowSnapshot>> layouts{{QStringLiteral("1512x982+2560x1440"), captured}};
     EXPECT_EQ(added.layouts, layouts);
-    EXPECT_FALSE(added.trigger || added.openItems || added.shortcutName || added.quitApps ||
-                 added.wallpaper || added.symbol);
+    EXPECT_FALSE(added.trigger || added.openItems || added.shortcutName || added.quitApps || added.wallpaper || added.symbol);
     EXPECT_EQ(Mode::decodeList(readFile()), store->modes());
 }
 

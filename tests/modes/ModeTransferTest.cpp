@@ -209,7 +209,7 @@ TEST_F(ModeTransferTest, TheFileIsPrettyPrintedWithSortedKeysAtEveryLevel)
 TEST_F(ModeTransferTest, ImportedNamesAreCutToSixtyCharactersAndMadeUnique)
 {
     const QString family = QStringLiteral("👩‍👩‍👧"); // one character of five code points
-    const QString accented = QStringLiteral("e\u0301");   // one character of two
+    const QString accented = QStringLiteral("e\u0301");          // one character of two
     const QString sixtyFamilies = family.repeated(60);
 
     struct Case {
@@ -220,16 +220,13 @@ TEST_F(ModeTransferTest, ImportedNamesAreCutToSixtyCharactersAndMadeUnique)
     };
     const QList<Case> cases = {
         {"a name of the list gets \" 2\"", {QStringLiteral("Work")}, {QStringLiteral("Work")}, {QStringLiteral("Work 2")}},
-        {"the next free number", {QStringLiteral("Work"), QStringLiteral("Work 2")}, {QStringLiteral("Work")},
-         {QStringLiteral("Work 3")}},
-        {"twice the same name in one file", {}, {QStringLiteral("Play"), QStringLiteral("Play"), QStringLiteral("Play")},
-         {QStringLiteral("Play"), QStringLiteral("Play 2"), QStringLiteral("Play 3")}},
+        {"the next free number", {QStringLiteral("Work"), QStringLiteral("Work 2")}, {QStringLiteral("Work")}, {QStringLiteral("Work 3")}},
+        {"twice the same name in one file", {}, {QStringLiteral("Play"), QStringLiteral("Play"), QStringLiteral("Play")}, {QStringLiteral("Play"), QStringLiteral("Play 2"), QStringLiteral("Play 3")}},
         {"letter case makes another name", {QStringLiteral("work")}, {QStringLiteral("Work")}, {QStringLiteral("Work")}},
         {"cut by characters, not code units", {}, {sixtyFamilies + family + QStringLiteral("tail")}, {sixtyFamilies}},
         {"combining marks stay with their letter", {}, {accented.repeated(61)}, {accented.repeated(60)}},
         {"exactly sixty is kept", {}, {QString(60, QLatin1Char('a'))}, {QString(60, QLatin1Char('a'))}},
-        {"the suffix may pass sixty", {QString(60, QLatin1Char('a'))}, {QString(70, QLatin1Char('a'))},
-         {QString(60, QLatin1Char('a')) + QStringLiteral(" 2")}},
+        {"the suffix may pass sixty", {QString(60, QLatin1Char('a'))}, {QString(70, QLatin1Char('a'))}, {QString(60, QLatin1Char('a')) + QStringLiteral(" 2")}},
     };
     for (const Case& c : cases) {
         Place place;
@@ -426,10 +423,8 @@ TEST_F(ModeTransferTest, WhatIsReadAndHowMany)
         QStringList firstNames;
     };
     const QList<Case> cases = {
-        {"150 modes: the first 100", ModeTransfer::encode(many), 100,
-         {QStringLiteral("Many 0"), QStringLiteral("Many 1")}},
-        {"modes without windows count towards the 100", ModeTransfer::encode(someEmpty), 90,
-         {QStringLiteral("Many 1"), QStringLiteral("Many 2"), QStringLiteral("Many 4")}},
+        {"150 modes: the first 100", ModeTransfer::encode(many), 100, {QStringLiteral("Many 0"), QStringLiteral("Many 1")}},
+        {"modes without windows count towards the 100", ModeTransfer::encode(someEmpty), 90, {QStringLiteral("Many 1"), QStringLiteral("Many 2"), QStringLiteral("Many 4")}},
         {"version 2", json(versionTwo), 1, {QStringLiteral("Two")}},
         {"any whole version", json(versionHuge), 1, {QStringLiteral("Two")}},
         {"unknown keys are ignored", json(extraKeys), 1, {QStringLiteral("Two")}},

@@ -1,10 +1,10 @@
 #include "modes/Layout.h"
 #include "modes/SnapAction.h"
 
+#include "core/DiagnosticLog.h"
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
-#include "core/DiagnosticLog.h"
 
 #include "support/LogMessages.h"
 
@@ -37,7 +37,7 @@ TEST(SnapActionTest, RawValuesMapToActionsOnlyWithinTheirRange)
 
 TEST(SnapActionTest, TitlesAndKeyHints)
 {
-    const QStringList titles = {QStringLiteral("Left half"),  QStringLiteral("Right half"),
+    const QStringList titles = {QStringLiteral("Left half"), QStringLiteral("Right half"),
                                 QStringLiteral("Fill screen"), QStringLiteral("Center"),
                                 QStringLiteral("Left third"), QStringLiteral("Middle third"),
                                 QStringLiteral("Right third")};
@@ -109,9 +109,12 @@ TEST_F(SnapTest, SevenTargetsOnAFullHdScreen)
     sim.setFocus(app, window);
 
     const QList<std::pair<SnapAction, QRectF>> expected = {
-        {SnapAction::leftHalf, QRectF(8, 8, 948, 1064)},    {SnapAction::rightHalf, QRectF(964, 8, 948, 1064)},
-        {SnapAction::maximize, QRectF(8, 8, 1904, 1064)},   {SnapAction::center, QRectF(295, 115, 1330, 850)},
-        {SnapAction::leftThird, QRectF(8, 8, 629, 1064)},   {SnapAction::middleThird, QRectF(645, 8, 630, 1064)},
+        {SnapAction::leftHalf, QRectF(8, 8, 948, 1064)},
+        {SnapAction::rightHalf, QRectF(964, 8, 948, 1064)},
+        {SnapAction::maximize, QRectF(8, 8, 1904, 1064)},
+        {SnapAction::center, QRectF(295, 115, 1330, 850)},
+        {SnapAction::leftThird, QRectF(8, 8, 629, 1064)},
+        {SnapAction::middleThird, QRectF(645, 8, 630, 1064)},
         {SnapAction::rightThird, QRectF(1283, 8, 629, 1064)},
     };
     for (const auto& [action, frame] : expected) {
@@ -133,9 +136,12 @@ TEST_F(SnapTest, TargetsBelowAPanel)
     sim.setFocus(app, window);
 
     const QList<std::pair<SnapAction, QRectF>> expected = {
-        {SnapAction::leftHalf, QRectF(8, 33, 744, 904)},    {SnapAction::rightHalf, QRectF(760, 33, 744, 904)},
-        {SnapAction::maximize, QRectF(8, 33, 1496, 904)},   {SnapAction::center, QRectF(234, 124, 1044, 722)},
-        {SnapAction::leftThird, QRectF(8, 33, 493, 904)},   {SnapAction::middleThird, QRectF(509, 33, 494, 904)},
+        {SnapAction::leftHalf, QRectF(8, 33, 744, 904)},
+        {SnapAction::rightHalf, QRectF(760, 33, 744, 904)},
+        {SnapAction::maximize, QRectF(8, 33, 1496, 904)},
+        {SnapAction::center, QRectF(234, 124, 1044, 722)},
+        {SnapAction::leftThird, QRectF(8, 33, 493, 904)},
+        {SnapAction::middleThird, QRectF(509, 33, 494, 904)},
         {SnapAction::rightThird, QRectF(1011, 33, 493, 904)},
     };
     for (const auto& [action, frame] : expected) {

@@ -1,11 +1,11 @@
 #include "modes/WindowEngine.h"
 
+#include "core/DiagnosticLog.h"
 #include "platform/AppCatalog.h"
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/ManualWorkQueues.h"
 #include "platform/sim/SimDesktop.h"
-#include "core/DiagnosticLog.h"
 
 #include "support/LogMessages.h"
 

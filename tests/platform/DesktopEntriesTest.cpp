@@ -120,10 +120,10 @@ TEST_F(DesktopEntriesTest, WindowClassLeadsToTheIdentity)
         const char* identity; // nullptr: no entry
     } cases[] = {
         {"QuorvantEditor", "editor", "org.example.Editor"},
-        {"QUORVANTEDITOR", "editor", "org.example.Editor"},        // without regard to case
-        {"Unknown", "quorvanteditor", "org.example.Editor"},       // the instance when the class fails
-        {"Unknown", "ORG.EXAMPLE.EDITOR", "org.example.Editor"},   // an ID matches too
-        {"Alpha", "betawindows", "alpha"},                         // the class before the instance
+        {"QUORVANTEDITOR", "editor", "org.example.Editor"},      // without regard to case
+        {"Unknown", "quorvanteditor", "org.example.Editor"},     // the instance when the class fails
+        {"Unknown", "ORG.EXAMPLE.EDITOR", "org.example.Editor"}, // an ID matches too
+        {"Alpha", "betawindows", "alpha"},                       // the class before the instance
         {"Claimed", "claimed", "claimer"},
         {"Shared", "shared", "b-shared"},
         {"Unknown", "unknown", nullptr},

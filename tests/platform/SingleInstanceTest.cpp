@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_first = std::make_unique<SingleInstance>(folder());
         QObject::connect(m_first.get(), &SingleInstance::filesReceived,
-            [this](const QStringList& files) { m_received.append(files); });
+                         [this](const QStringList& files) { m_received.append(files); });
     }
 
     QString folder() const { return m_dir.path(); }
@@ -104,7 +104,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheFirst)
         m_received.clear();
         EXPECT_TRUE(handOverFromAnotherThread(later, files));
         ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
-        EXPECT_EQ(m_received, QList<QStringList> {files});
+        EXPECT_EQ(m_received, QList<QStringList>{files});
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(SingleInstanceTest, RelativeFilesArriveAsAbsolutePaths)
     ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
     const QString here = QDir::currentPath();
     EXPECT_EQ(m_received.first(),
-        QStringList({here + QStringLiteral("/sub/Mode.quorvant"), here + QStringLiteral("/:res.quorvant")}));
+              QStringList({here + QStringLiteral("/sub/Mode.quorvant"), here + QStringLiteral("/:res.quorvant")}));
 }
 
 TEST_F(SingleInstanceTest, TheNextStartIsFirstOnceTheFirstHasEnded)
@@ -140,7 +140,7 @@ TEST_F(SingleInstanceTest, TheNextStartIsFirstOnceTheFirstHasEnded)
     ASSERT_FALSE(later.claim());
     EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/x.quorvant")}));
     ASSERT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
-    EXPECT_EQ(received.first(), QStringList {QStringLiteral("/x.quorvant")});
+    EXPECT_EQ(received.first(), QStringList{QStringLiteral("/x.quorvant")});
 }
 
 TEST_F(SingleInstanceTest, TheLockAndSocketOfAnInstanceThatDiedAreTakenOver)
@@ -174,7 +174,7 @@ TEST_F(SingleInstanceTest, TheLockAndSocketOfAnInstanceThatDiedAreTakenOver)
     ASSERT_FALSE(later.claim());
     EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/y.quorvant")}));
     ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
-    EXPECT_EQ(m_received.first(), QStringList {QStringLiteral("/y.quorvant")});
+    EXPECT_EQ(m_received.first(), QStringList{QStringLiteral("/y.quorvant")});
 }
 
 TEST_F(SingleInstanceTest, MalformedOrOversizedMessagesAreDroppedWithoutASignal)

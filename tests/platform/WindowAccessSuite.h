@@ -50,9 +50,9 @@ inline ::testing::AssertionResult within(const std::optional<QRectF>& actual, co
     if (!actual)
         return ::testing::AssertionFailure() << "the frame could not be read";
     const bool close = std::abs(actual->x() - expected.x()) <= tolerance
-        && std::abs(actual->y() - expected.y()) <= tolerance
-        && std::abs(actual->width() - expected.width()) <= tolerance
-        && std::abs(actual->height() - expected.height()) <= tolerance;
+                    && std::abs(actual->y() - expected.y()) <= tolerance
+                    && std::abs(actual->width() - expected.width()) <= tolerance
+                    && std::abs(actual->height() - expected.height()) <= tolerance;
     if (close)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()

@@ -43,7 +43,8 @@ TEST(ManualWorkQueuesTest, RunsTasksInTimeOrderThenPostOrderOnTheClock)
     EXPECT_EQ(clock.monotonic(), milliseconds(500));
 
     // A task that sleeps on the clock delays the ones after it.
-    queues.post(Queue::engine, [&] { clock.sleepFor(milliseconds(1000)); }, milliseconds(100));
+    queues.post(
+        Queue::engine, [&] { clock.sleepFor(milliseconds(1000)); }, milliseconds(100));
     EXPECT_EQ(queues.runAll(), 2);
     EXPECT_EQ(ran.last(), QStringLiteral("late@1600"));
     EXPECT_EQ(queues.pending(), 0);
@@ -80,13 +81,17 @@ TEST(ThreadWorkQueuesTest, EngineTasksRunOnTheWorkerAndResultsComeBackToTheMainT
     queues.post(Queue::engine, [&] {
         engineThread = QThread::currentThread();
         record(QStringLiteral("engine"));
-        queues.post(Queue::engine, [&] {
-            record(QStringLiteral("engine later"));
-            queues.post(Queue::main, [&] {
-                record(QStringLiteral("main last"));
-                loop.quit();
-            }, milliseconds(20));
-        }, milliseconds(30));
+        queues.post(
+            Queue::engine, [&] {
+                record(QStringLiteral("engine later"));
+                queues.post(
+                    Queue::main, [&] {
+                        record(QStringLiteral("main last"));
+                        loop.quit();
+                    },
+                    milliseconds(20));
+            },
+            milliseconds(30));
         queues.post(Queue::engine, [&] { record(QStringLiteral("engine next")); });
         queues.post(Queue::main, [&] {
             mainAnswer = QThread::currentThread();

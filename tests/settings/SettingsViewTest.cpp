@@ -2,9 +2,9 @@
 #include "platform/sim/SimPlatform.h"
 #include "support/TestApplication.h"
 
+#include "core/Localized.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
-#include "core/Localized.h"
 
 #include <gtest/gtest.h>
 

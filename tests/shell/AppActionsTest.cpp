@@ -2,8 +2,13 @@
 #include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
 
+#include "app/CommandWindows.h"
+#include "core/DiagnosticLog.h"
+#include "core/Localized.h"
 #include "modes/Focus.h"
+#include "modes/InstalledAppCache.h"
 #include "modes/ModeExtras.h"
+#include "modes/ModeRecipe.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowEngine.h"
 #include "modes/WindowService.h"
@@ -17,14 +22,9 @@
 #include "services/ProblemReport.h"
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
-#include "core/DiagnosticLog.h"
+#include "shell/WindowHost.h"
 #include "ui/HUD.h"
 #include "ui/HUDContent.h"
-#include "core/Localized.h"
-#include "shell/WindowHost.h"
-#include "app/CommandWindows.h"
-#include "modes/InstalledAppCache.h"
-#include "modes/ModeRecipe.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 
@@ -130,7 +130,6 @@ protected:
             modes.append(modeOf(QStringLiteral("M%1").arg(k + 1), {}));
         store.setModes(modes);
     }
-
 
     int onboardingShown = 0;
     int beeps = 0;
@@ -342,10 +341,9 @@ TEST_F(Commands, TheSaveWindowListsTheCapturedApplicationsAndSavesThroughTheHand
     AppActions withSaveWindow(
         AppActions::Services{sim, engine, windows, store, focus, extras, autoSwitch, hud, host, log, problems,
                              preferences, queues, installed},
-        AppActions::Hooks{{}, {}, [](const QList<WindowSnapshot>& captured, AppActions::SaveHandler onSave,
-                                   std::function<void()> onCancel) {
-            return CommandWindows::saveWindow(captured, std::move(onSave), std::move(onCancel));
-        }});
+        AppActions::Hooks{{}, {}, [](const QList<WindowSnapshot>& captured, AppActions::SaveHandler onSave, std::function<void()> onCancel) {
+                              return CommandWindows::saveWindow(captured, std::move(onSave), std::move(onCancel));
+                          }});
 
     withSaveWindow.saveNewMode();
     auto* view = qobject_cast<SaveModeView*>(host.content(AppActions::saveWindowID));

@@ -1,3 +1,4 @@
+#include "core/DiagnosticLog.h"
 #include "modes/Mode.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowService.h"
@@ -6,11 +7,10 @@
 #include "platform/sim/SimDesktop.h"
 #include "shell/AppDelegate.h"
 #include "shell/HandedFiles.h"
-#include "ui/TrayIcon.h"
-#include "core/DiagnosticLog.h"
-#include "ui/StatusPopover.h"
 #include "shell/WindowHost.h"
 #include "support/TestApplication.h"
+#include "ui/StatusPopover.h"
+#include "ui/TrayIcon.h"
 
 #include <QApplication>
 #include <QHash>
@@ -88,82 +88,84 @@ protected:
         HandedFiles::Import import;
         import.importFile = [this](const QString& path) {
             fileEvents.append(QStringLiteral("import ") + path);
-            return importResults.value(path);
-        };
-        import.alert = [this](const QString& message, const QString& informativeText) {
-            fileEvents.append(QStringLiteral("alert ") + message + QStringLiteral(" / ") + informativeText);
-            if (duringAlert) {
-                std::exchange(duringAlert, {})();
-                fileEvents.append(QStringLiteral("alert dismissed"));
-            }
-        };
-        import.banner = [this](const QString& title, const QString& subtitle) {
-            fileEvents.append(QStringLiteral("banner ") + title + QStringLiteral(" / ") + subtitle);
-        };
-        import.openSettings = [this](SettingsTab tab) {
-            fileEvents.append(tab == SettingsTab::modes ? QStringLiteral("settings modes") : QStringLiteral("settings other"));
-        };
-        return import;
-    }
-
-    // The launch, the tray icon and the handed files, wired as the program wires them.
-    struct Program {
-        Program(const TrayIcon::Services& services, TrayIcon::PopoverContent content, HandedFiles::Import import,
-                Preferences& preferences, AppDelegate::Launch steps)
-            : tray(services, std::move(content))
-            , files(std::move(import))
-            , launch(preferences, showingTray(std::move(steps)))
-        {
-        }
-        AppDelegate::Launch showingTray(AppDelegate::Launch steps)
-        {
-            steps.showStatusItem = [this] { tray.show(); };
-            return steps;
-        }
-
-        TrayIcon tray;
-        HandedFiles files;
-        AppDelegate launch;
+        return importResults.value(path);
     };
+    import.alert = [this](const QString& message, const QString& informativeText) {
+        fileEvents.append(QStringLiteral("alert ") + message + QStringLiteral(" / ") + informativeText);
+    if (duringAlert) {
+        std::exchange(duringAlert, {})();
+        fileEvents.append(QStringLiteral("alert dismissed"));
+    }
+};
+import.banner = [this](const QString& title, const QString& subtitle) {
+    fileEvents.append(QStringLiteral("banner ") + title + QStringLiteral(" / ") + subtitle);
+}; // namespace
+import.openSettings = [this](SettingsTab tab) {
+    fileEvents.append(tab == SettingsTab::modes ? QStringLiteral("settings modes") : QStringLiteral("settings other"));
+}
+;
+return import;
+}
 
-    std::unique_ptr<Program> makeDelegate()
+// The launch, the tray icon and the handed files, wired as the program wires them.
+struct Program {
+    Program(const TrayIcon::Services& services, TrayIcon::PopoverContent content, HandedFiles::Import import,
+            Preferences& preferences, AppDelegate::Launch steps)
+        : tray(services, std::move(content))
+        , files(std::move(import))
+        , launch(preferences, showingTray(std::move(steps)))
     {
-        TrayIcon::PopoverContent content;
-        content.build = [this](std::function<void()> close) {
-            closePopover = std::move(close);
-            return std::make_unique<QLabel>(QStringLiteral("content"));
-        };
-        content.refresh = [this](QWidget&) { ++refreshes; };
-        return std::make_unique<Program>(
-            TrayIcon::Services{[this]() -> ModeStore& { return store; }, preferences, host, sim, log,
-                               [this](const AppHandle& app) { lastFrontApp = app; }},
-            std::move(content), recordingImport(), preferences, recordingLaunch());
+    }
+    AppDelegate::Launch showingTray(AppDelegate::Launch steps)
+    {
+        steps.showStatusItem = [this] { tray.show(); };
+        return steps;
     }
 
-    QTemporaryDir folder;
-    FakeClock clock;
-    SimDesktop sim{clock};
-    DiagnosticLog log{folder.path(), clock};
-    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-    WindowService windows{sim};
-    ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
-    WindowHost host;
-
-    bool stopAtSelfTests = false;
-    bool stopAtSnapshots = false;
-    bool stopAtRelocate = false;
-    bool trusted = true;
-    QStringList steps;
-    int refreshes = 0;
-    std::function<void()> closePopover;
-    std::optional<AppHandle> lastFrontApp;
-    // What the import of each handed-over file gives (nothing: it cannot be imported), and
-    // what the import did, in order.
-    QHash<QString, std::optional<int>> importResults;
-    QStringList fileEvents;
-    // Runs inside the next alert, as events do while a modal alert is open.
-    std::function<void()> duringAlert;
+    TrayIcon tray;
+    HandedFiles files;
+    AppDelegate launch;
 };
+
+std::unique_ptr<Program> makeDelegate()
+{
+    TrayIcon::PopoverContent content;
+    content.build = [this](std::function<void()> close) {
+        closePopover = std::move(close);
+        return std::make_unique<QLabel>(QStringLiteral("content"));
+    };
+    content.refresh = [this](QWidget&) { ++refreshes; };
+    return std::make_unique<Program>(
+        TrayIcon::Services{[this]() -> ModeStore& { return store; }, preferences, host, sim, log,
+                           [this](const AppHandle& app) { lastFrontApp = app; }},
+        std::move(content), recordingImport(), preferences, recordingLaunch());
+}
+
+QTemporaryDir folder;
+FakeClock clock;
+SimDesktop sim{clock};
+DiagnosticLog log{folder.path(), clock};
+Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
+WindowService windows{sim};
+ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
+WindowHost host;
+
+bool stopAtSelfTests = false;
+bool stopAtSnapshots = false;
+bool stopAtRelocate = false;
+bool trusted = true;
+QStringList steps;
+int refreshes = 0;
+std::function<void()> closePopover;
+std::optional<AppHandle> lastFrontApp;
+// What the import of each handed-over file gives (nothing: it cannot be imported), and
+// what the import did, in order.
+QHash<QString, std::optional<int>> importResults;
+QStringList fileEvents;
+// Runs inside the next alert, as events do while a modal alert is open.
+std::function<void()> duringAlert;
+}
+;
 
 TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStopsWhereAStepSaysSo)
 {
@@ -298,19 +300,25 @@ TEST_F(AppDelegateTest, HandedFilesAreImportedInOrderInALaterTurn)
                      {QStringLiteral("/in/last.Quorvant"), 2}};
     auto delegate = makeDelegate();
     delegate->files.open({QStringLiteral("/in/work.quorvant"), QStringLiteral("/in/notes.txt"),
-                         QStringLiteral("/in/HOME.QUORVANT"), QStringLiteral("/in/modes.json"),
-                         QStringLiteral("/in/broken.quorvant"), QStringLiteral("/in/quorvant"),
-                         QStringLiteral("/in/last.Quorvant")});
+                          QStringLiteral("/in/HOME.QUORVANT"), QStringLiteral("/in/modes.json"),
+                          QStringLiteral("/in/broken.quorvant"), QStringLiteral("/in/quorvant"),
+                          QStringLiteral("/in/last.Quorvant")});
     EXPECT_TRUE(fileEvents.isEmpty()) << "nothing is imported before the call returns";
 
     QApplication::processEvents();
     const QStringList expected = {
-        QStringLiteral("import /in/work.quorvant"), imported, QStringLiteral("settings modes"),
+        QStringLiteral("import /in/work.quorvant"),
+        imported,
+        QStringLiteral("settings modes"),
         QStringLiteral("import /in/HOME.QUORVANT"),
-        QStringLiteral("banner 1 modes imported / Find them in Settings → Modes."), QStringLiteral("settings modes"),
+        QStringLiteral("banner 1 modes imported / Find them in Settings → Modes."),
+        QStringLiteral("settings modes"),
         // A file that cannot be imported gets the alert, and the next one is still imported.
-        QStringLiteral("import /in/broken.quorvant"), alert,
-        QStringLiteral("import /in/last.Quorvant"), imported, QStringLiteral("settings modes"),
+        QStringLiteral("import /in/broken.quorvant"),
+        alert,
+        QStringLiteral("import /in/last.Quorvant"),
+        imported,
+        QStringLiteral("settings modes"),
     };
     EXPECT_EQ(fileEvents, expected);
 }
@@ -336,8 +344,12 @@ TEST_F(AppDelegateTest, FilesHandedOverWhileTheAlertIsOpenWaitForTheirTurn)
         QStringLiteral("import /in/a.quorvant"),
         QStringLiteral("alert This file can't be imported. / Choose a .quorvant file exported from Quorvant."),
         QStringLiteral("alert dismissed"),
-        QStringLiteral("import /in/b.quorvant"), banner, QStringLiteral("settings modes"),
-        QStringLiteral("import /in/c.quorvant"), banner, QStringLiteral("settings modes"),
+        QStringLiteral("import /in/b.quorvant"),
+        banner,
+        QStringLiteral("settings modes"),
+        QStringLiteral("import /in/c.quorvant"),
+        banner,
+        QStringLiteral("settings modes"),
     };
     EXPECT_EQ(fileEvents, expected);
 }

@@ -143,7 +143,10 @@ const ModeTrigger disconnected = triggerOf(ModeTrigger::Kind::displayDisconnecte
 struct ModeSpec {
     ModeSpec(QString name_, std::optional<ModeTrigger> trigger_ = std::nullopt, bool withTemplate_ = false,
              QString layoutFor_ = QString())
-        : name(std::move(name_)), trigger(std::move(trigger_)), withTemplate(withTemplate_), layoutFor(std::move(layoutFor_))
+        : name(std::move(name_))
+        , trigger(std::move(trigger_))
+        , withTemplate(withTemplate_)
+        , layoutFor(std::move(layoutFor_))
     {
     }
 
@@ -245,24 +248,15 @@ TEST_F(AutoSwitching, DisplayChangesSwitchOrRefit)
     const QString work = QStringLiteral("Work");
     const QString laptop = QStringLiteral("Laptop");
     const QList<Case> cases{
-        {"connected: the first display mode, not the active one, and no refit", 2,
-         {{work, std::nullopt, true}, {desk, connected}, {QStringLiteral("Desk 2"), connected}}, work, true, {desk}},
-        {"connected while that mode is active: refit with its template", 2,
-         {{desk, connected, true}, {QStringLiteral("Desk 2"), connected}}, desk, true, {desk}},
-        {"connected while that mode is active: refit with its layout for the new set", 2,
-         {{desk, connected, false, twoDisplays}}, desk, true, {desk}},
-        {"connected while that mode is active, no layout for the new set: nothing", 2,
-         {{desk, connected, false, oneDisplay}}, desk, true, {}},
-        {"connected, no such trigger: the active mode refitted", 2,
-         {{work, disconnected, false, twoDisplays}}, work, true, {work}},
-        {"disconnected, no such trigger: the active mode refitted", 1,
-         {{work, connected, true}}, work, true, {work}},
-        {"disconnected, no such trigger and no active mode: nothing", 1,
-         {{work, connected, true}}, QString(), true, {}},
-        {"disconnected: the display mode", 1,
-         {{desk, connected}, {laptop, disconnected}, {work, std::nullopt, true}}, work, true, {laptop}},
-        {"without the permission: no switch and no refit", 2,
-         {{desk, connected}, {work, std::nullopt, true}}, work, false, {}},
+        {"connected: the first display mode, not the active one, and no refit", 2, {{work, std::nullopt, true}, {desk, connected}, {QStringLiteral("Desk 2"), connected}}, work, true, {desk}},
+        {"connected while that mode is active: refit with its template", 2, {{desk, connected, true}, {QStringLiteral("Desk 2"), connected}}, desk, true, {desk}},
+        {"connected while that mode is active: refit with its layout for the new set", 2, {{desk, connected, false, twoDisplays}}, desk, true, {desk}},
+        {"connected while that mode is active, no layout for the new set: nothing", 2, {{desk, connected, false, oneDisplay}}, desk, true, {}},
+        {"connected, no such trigger: the active mode refitted", 2, {{work, disconnected, false, twoDisplays}}, work, true, {work}},
+        {"disconnected, no such trigger: the active mode refitted", 1, {{work, connected, true}}, work, true, {work}},
+        {"disconnected, no such trigger and no active mode: nothing", 1, {{work, connected, true}}, QString(), true, {}},
+        {"disconnected: the display mode", 1, {{desk, connected}, {laptop, disconnected}, {work, std::nullopt, true}}, work, true, {laptop}},
+        {"without the permission: no switch and no refit", 2, {{desk, connected}, {work, std::nullopt, true}}, work, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,21 +307,13 @@ TEST_F(AutoSwitching, LaunchesSwitchToTheFirstModeNamingTheApplication)
     };
     const QString editor = QStringLiteral("org.example.Editor");
     const QList<Case> cases{
-        {"named", editor, {{QStringLiteral("Other"), opening(QStringLiteral("browser"))}, {QStringLiteral("Write"), opening(editor)}},
-         QString(), true, {QStringLiteral("Write")}},
-        {"two modes name it: the first", editor,
-         {{QStringLiteral("Write"), opening(editor)}, {QStringLiteral("Write more"), opening(editor)}}, QString(), true,
-         {QStringLiteral("Write")}},
-        {"two modes name it and the first is active: nothing", editor,
-         {{QStringLiteral("Write"), opening(editor)}, {QStringLiteral("Write more"), opening(editor)}},
-         QStringLiteral("Write"), true, {}},
-        {"identities are compared case-sensitively", QStringLiteral("org.example.editor"),
-         {{QStringLiteral("Write"), opening(editor)}}, QString(), true, {}},
-        {"a trigger without an application never matches", editor, {{QStringLiteral("Any"), opening(std::nullopt)}},
-         QString(), true, {}},
+        {"named", editor, {{QStringLiteral("Other"), opening(QStringLiteral("browser"))}, {QStringLiteral("Write"), opening(editor)}}, QString(), true, {QStringLiteral("Write")}},
+        {"two modes name it: the first", editor, {{QStringLiteral("Write"), opening(editor)}, {QStringLiteral("Write more"), opening(editor)}}, QString(), true, {QStringLiteral("Write")}},
+        {"two modes name it and the first is active: nothing", editor, {{QStringLiteral("Write"), opening(editor)}, {QStringLiteral("Write more"), opening(editor)}}, QStringLiteral("Write"), true, {}},
+        {"identities are compared case-sensitively", QStringLiteral("org.example.editor"), {{QStringLiteral("Write"), opening(editor)}}, QString(), true, {}},
+        {"a trigger without an application never matches", editor, {{QStringLiteral("Any"), opening(std::nullopt)}}, QString(), true, {}},
         {"without the permission: nothing", editor, {{QStringLiteral("Write"), opening(editor)}}, QString(), false, {}},
-        {"a launch without an identity: nothing", QString(), {{QStringLiteral("Any"), opening(QString())}}, QString(),
-         true, {}},
+        {"a launch without an identity: nothing", QString(), {{QStringLiteral("Any"), opening(QString())}}, QString(), true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -481,8 +467,7 @@ TEST_F(ScheduleAcrossClockChanges, ARepeatedLocalMinuteIsEvaluatedOnce)
 TEST_F(ScheduleAcrossClockChanges, SkippedLocalMinutesAreNotCaughtUp)
 {
     // 29 March 2026: 02:00 winter time becomes 03:00; 02:30 never happens.
-    setModes({{QStringLiteral("Half past two"), at(150)}, {QStringLiteral("Three"), at(180)},
-              {QStringLiteral("Ten past one"), at(70)}});
+    setModes({{QStringLiteral("Half past two"), at(150)}, {QStringLiteral("Three"), at(180)}, {QStringLiteral("Ten past one"), at(70)}});
     run(QDateTime(QDate(2026, 3, 28), QTime(23, 50, 10), Qt::UTC), 80);
     EXPECT_EQ(applied, (QStringList{QStringLiteral("Ten past one"), QStringLiteral("Three")})) << joined(applied);
 }

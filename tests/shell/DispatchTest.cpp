@@ -7,7 +7,10 @@
 #include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
 
+#include "core/DiagnosticLog.h"
+#include "core/Localized.h"
 #include "modes/Focus.h"
+#include "modes/InstalledAppCache.h"
 #include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowEngine.h"
@@ -24,12 +27,9 @@
 #include "settings/SettingsView.h"
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
-#include "core/DiagnosticLog.h"
+#include "shell/WindowHost.h"
 #include "ui/HUD.h"
 #include "ui/HUDContent.h"
-#include "core/Localized.h"
-#include "shell/WindowHost.h"
-#include "modes/InstalledAppCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "shell/HotKeys.h"
 
+#include "core/DiagnosticLog.h"
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimHotKeyGrabber.h"
-#include "core/DiagnosticLog.h"
 #include "support/LogMessages.h"
 #include "support/TestApplication.h"
 
@@ -19,13 +19,27 @@ using Key = HotKeyGrabber::KeySymbol;
 
 // Every hot key in registration order: identifier and key symbol.
 const QList<QPair<int, quint32>> alwaysKeys = {
-    {1, Key::digit(1)},       {2, Key::digit(2)},       {3, Key::digit(3)}, {4, Key::digit(4)},
-    {5, Key::digit(5)},       {6, Key::digit(6)},       {7, Key::digit(7)}, {8, Key::digit(8)},
-    {9, Key::digit(9)},       {100, Key::letter('s')},  {101, Key::letter('z')}, {102, Key::letter('m')},
+    {1, Key::digit(1)},
+    {2, Key::digit(2)},
+    {3, Key::digit(3)},
+    {4, Key::digit(4)},
+    {5, Key::digit(5)},
+    {6, Key::digit(6)},
+    {7, Key::digit(7)},
+    {8, Key::digit(8)},
+    {9, Key::digit(9)},
+    {100, Key::letter('s')},
+    {101, Key::letter('z')},
+    {102, Key::letter('m')},
 };
 const QList<QPair<int, quint32>> snapKeys = {
-    {200, Key::left},          {201, Key::right},         {202, Key::up},            {203, Key::letter('c')},
-    {204, Key::letter('d')},   {205, Key::letter('f')},   {206, Key::letter('g')},
+    {200, Key::left},
+    {201, Key::right},
+    {202, Key::up},
+    {203, Key::letter('c')},
+    {204, Key::letter('d')},
+    {205, Key::letter('f')},
+    {206, Key::letter('g')},
 };
 
 class HotKeysTest : public ::testing::Test {

@@ -62,7 +62,7 @@ QStringList listing(const QString& root)
             line += QStringLiteral("dir %1").arg(int(info.permissions()), 0, 16);
         else if (info.isFile())
             line += QStringLiteral("file %1 ").arg(int(info.permissions()), 0, 16)
-                    + QString::fromLatin1(readFile(path).toHex());
+                  + QString::fromLatin1(readFile(path).toHex());
         else
             line += QStringLiteral("special"); // never opened: a pipe would block
         lines << line;
@@ -77,8 +77,8 @@ QStringList names(const QString& folder)
 }
 
 constexpr auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                            | QFileDevice::ExeOther;
+                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                          | QFileDevice::ExeOther;
 
 class RelocateTest : public ::testing::Test {
 protected:
@@ -91,7 +91,9 @@ protected:
     // A bundle with a program, data files, a hidden file, an empty folder and links.
     QString makeBundle(const QString& path)
     {
-        writeFile(path + QStringLiteral("/bin/quorvant"), QByteArray("\x7f" "ELF program bytes\0\1\2", 21),
+        writeFile(path + QStringLiteral("/bin/quorvant"), QByteArray("\x7f"
+                                                                     "ELF program bytes\0\1\2",
+                                                                     21),
                   executable);
         writeFile(path + QStringLiteral("/Info.json"), R"({"CFBundleShortVersionString": "1.0"})");
         writeFile(path + QStringLiteral("/share/applications/quorvant.desktop"), "[Desktop Entry]\nName=Quorvant\n");

@@ -8,8 +8,12 @@
 
 // One window of a test application.
 struct TestWindowSpec {
-    enum class Type { normal, dialog, utility };
-    QString title;            // empty: the window has no title
+    enum class Type {
+        normal,
+        dialog,
+        utility
+    };
+    QString title;                      // empty: the window has no title
     QRect geometry{100, 100, 400, 300}; // requested outer frame
     Type type = Type::normal;
     bool minimized = false;
@@ -19,7 +23,7 @@ struct TestWindowSpec {
 struct TestAppSpec {
     QString wmClass = QStringLiteral("quorvant-test"); // identity on the desktop
     QList<TestWindowSpec> windows;
-    bool withPid = true;      // false: the windows carry no process id
+    bool withPid = true; // false: the windows carry no process id
 };
 
 // Drives a desktop for the behavioural tests that run against both implementations: the

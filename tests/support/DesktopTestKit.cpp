@@ -4,10 +4,10 @@
 #include "support/PrivateDesktop.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 
 #include <cmath>

@@ -148,8 +148,8 @@ AppHandle X11DesktopDriver::startClient(const QStringList& arguments, const QStr
     // desktop entry of the class, else the class.
     const qsizetype gtkAt = arguments.indexOf(QStringLiteral("--gtk-app-id"));
     const QString identity = gtkAt >= 0 && gtkAt + 1 < arguments.size()
-        ? arguments.at(gtkAt + 1)
-        : m_entries->identityForWindowClass(wmClass, instance).value_or(wmClass);
+                               ? arguments.at(gtkAt + 1)
+                               : m_entries->identityForWindowClass(wmClass, instance).value_or(wmClass);
     started.handle = AppHandle{withPid ? static_cast<qint64>(process.processId()) : 0, identity};
     const AppHandle handle = started.handle;
     const QList<WindowId> windows = started.windows;

@@ -36,8 +36,9 @@ protected:
 
     std::unique_ptr<TimeLog> makeLog(bool persist = true)
     {
-        auto log = std::make_unique<TimeLog>(path(), clock, idle, [this] { return active; }, QTimeZone::utc(),
-                                             persist);
+        auto log = std::make_unique<TimeLog>(
+            path(), clock, idle, [this] { return active; }, QTimeZone::utc(),
+            persist);
         log->setWeeklyReportCheck([this](const QDateTime& now) { checks.append(now); });
         QObject::connect(log.get(), &TimeLog::daysChanged, [this] { ++changes; });
         return log;
@@ -114,10 +115,17 @@ TEST_F(TimeLogTest, CreditsOnlyShortIntervalsOfAnActiveUser)
         bool credited;
     };
     const Case cases[] = {
-        {60, 0.0, true, true},         {0, 0.0, true, false},    {150, 0.0, true, false},
-        {149.9, 0.0, true, true},      {-60, 0.0, true, false},  {3600, 0.0, true, false},
-        {60, 300.0, true, false},      {60, 299.0, true, true},  {60, 1e9, true, false},
-        {60, std::nullopt, true, true}, {60, 0.0, false, false},
+        {60, 0.0, true, true},
+        {0, 0.0, true, false},
+        {150, 0.0, true, false},
+        {149.9, 0.0, true, true},
+        {-60, 0.0, true, false},
+        {3600, 0.0, true, false},
+        {60, 300.0, true, false},
+        {60, 299.0, true, true},
+        {60, 1e9, true, false},
+        {60, std::nullopt, true, true},
+        {60, 0.0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "elapsed " << c.elapsed << " idle " << c.idleSeconds.value_or(-1)

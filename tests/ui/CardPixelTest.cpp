@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QStyle>
 #include <QImage>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 

@@ -190,12 +190,14 @@ TEST_F(Banner, CutsItsCornersUnlessTheDesktopComposites)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HUD banner(queues, clock, preferences, [] { return oneScreen(); }, c.compositing);
+        HUD banner(
+            queues, clock, preferences, [] { return oneScreen(); }, c.compositing);
         banner.show(QStringLiteral("One"), QStringLiteral("1"));
         EXPECT_EQ(!banner.panel()->mask().isEmpty(), c.masked);
     }
     // Asked at every show: a compositor that went away leaves the next banner masked.
-    HUD banner(queues, clock, preferences, [] { return oneScreen(); }, [&composites] { return composites; });
+    HUD banner(
+        queues, clock, preferences, [] { return oneScreen(); }, [&composites] { return composites; });
     banner.show(QStringLiteral("One"), QStringLiteral("1"));
     composites = false;
     banner.show(QStringLiteral("Two"), QStringLiteral("2"));

@@ -7,11 +7,11 @@
 #include "platform/sim/ManualWorkQueues.h"
 #include "platform/sim/SimDesktop.h"
 #include "shell/AccessWatcher.h"
+#include "support/Renders.h"
 #include "ui/Appearance.h"
 #include "ui/Callout.h"
 #include "ui/OnboardingView.h"
 #include "ui/StepRow.h"
-#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -118,16 +118,11 @@ TEST_F(Onboarding, StepsFollowTheAccessTheModesAndTheShortcutFromTheStart)
     const QString restart = QStringLiteral("Restart Quorvant");
     const QString saveNow = QStringLiteral("Save now");
     const QList<Case> cases{
-        {"no access, no mode: no save button yet", false, 0, false, {false, settings, restart, true},
-         {false, none, none, false}, false, "Skip for now"},
-        {"access, no mode", true, 0, false, {true, none, none, false}, {false, saveNow, none, false}, false,
-         "Skip for now"},
-        {"access and a mode", true, 1, false, {true, none, none, false}, {true, none, none, false}, false,
-         "Skip for now"},
-        {"a mode without access", false, 2, false, {false, settings, restart, true}, {true, none, none, false}, false,
-         "Skip for now"},
-        {"shortcut used in an earlier run", true, 1, true, {true, none, none, false}, {true, none, none, false}, true,
-         "Done"},
+        {"no access, no mode: no save button yet", false, 0, false, {false, settings, restart, true}, {false, none, none, false}, false, "Skip for now"},
+        {"access, no mode", true, 0, false, {true, none, none, false}, {false, saveNow, none, false}, false, "Skip for now"},
+        {"access and a mode", true, 1, false, {true, none, none, false}, {true, none, none, false}, false, "Skip for now"},
+        {"a mode without access", false, 2, false, {false, settings, restart, true}, {true, none, none, false}, false, "Skip for now"},
+        {"shortcut used in an earlier run", true, 1, true, {true, none, none, false}, {true, none, none, false}, true, "Done"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,19 +1,19 @@
 #include "support/TestApplication.h"
 
+#include "core/ShortcutModifier.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowService.h"
 #include "platform/OwnWindows.h"
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
-#include "core/ShortcutModifier.h"
+#include "support/Renders.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/PaletteList.h"
 #include "ui/PaletteModel.h"
 #include "ui/PaletteRow.h"
 #include "ui/PaletteView.h"
-#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,6 @@ void pumpUntil(const std::function<bool()>& done)
 
 class PaletteTest : public ::testing::Test {
 protected:
-
     void setModes(const QStringList& modeNames)
     {
         QList<Mode> modes;
@@ -468,8 +467,7 @@ TEST_P(PaletteRender, WritesTheSwitcher)
 {
     store.setModes({mode(QStringLiteral("Deep work"), QStringLiteral("🧘"), LayoutTemplate::centerFocus),
                     mode(QStringLiteral("Coding"), QStringLiteral("💻"), LayoutTemplate::mainStack),
-                    mode(QStringLiteral("Decode <b>logs</b>")), mode(QStringLiteral("Écrire"), std::nullopt,
-                                                                       LayoutTemplate::split60),
+                    mode(QStringLiteral("Decode <b>logs</b>")), mode(QStringLiteral("Écrire"), std::nullopt, LayoutTemplate::split60),
                     mode(QStringLiteral("A mode with a rather long name that does not fit on one line at all"),
                          QStringLiteral("📚"), LayoutTemplate::columns3)});
     PaletteModel model(store);
@@ -483,8 +481,7 @@ TEST_P(PaletteRender, WritesTheSwitcher)
     // The card is rounded: its very corner lets what lies behind show through.
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 40), Appearance::palette(GetParam()).color(QPalette::Window));
-    const QString path = QDir(artefactsDir()).filePath(GetParam() == Appearance::Scheme::dark ? QStringLiteral("palette-dark.png")
-                                                                                              : QStringLiteral("palette-light.png"));
+    const QString path = QDir(artefactsDir()).filePath(GetParam() == Appearance::Scheme::dark ? QStringLiteral("palette-dark.png") : QStringLiteral("palette-light.png"));
     EXPECT_TRUE(image.save(path)) << path.toStdString();
 
     PaletteModel empty(store);
@@ -492,8 +489,7 @@ TEST_P(PaletteRender, WritesTheSwitcher)
     PaletteView none(empty, PaletteList::Context{oneScreen, [] { return 8.0; }, [] { return ShortcutModifier(); }}, {});
     Appearance::apply(none, GetParam());
     none.show();
-    const QString nonePath = QDir(artefactsDir()).filePath(
-        GetParam() == Appearance::Scheme::dark ? QStringLiteral("palette-none-dark.png") : QStringLiteral("palette-none-light.png"));
+    const QString nonePath = QDir(artefactsDir()).filePath(GetParam() == Appearance::Scheme::dark ? QStringLiteral("palette-none-dark.png") : QStringLiteral("palette-none-light.png"));
     EXPECT_TRUE(render(none).save(nonePath)) << nonePath.toStdString();
 }
 

@@ -8,13 +8,13 @@
 #include "platform/sim/ManualWorkQueues.h"
 #include "platform/sim/SimDesktop.h"
 #include "shell/AccessWatcher.h"
+#include "support/Renders.h"
 #include "ui/Appearance.h"
 #include "ui/HoverRow.h"
 #include "ui/MenuLine.h"
 #include "ui/ModeButton.h"
 #include "ui/PopoverView.h"
 #include "ui/SnapButton.h"
-#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,8 @@ TEST(ModeButtonRow, ShowsSymbolAndNameButIsAnnouncedByNameAndClicksOnce)
     ensureApplication();
     int clicks = 0;
     const Mode focus = mode(QStringLiteral("Focus"), std::nullopt, QStringLiteral("🎯"));
-    ModeButton active(focus, 0, true, [&clicks] { ++clicks; }, ModeButton::Readings{{}, QRectF(0, 0, 1440, 900), {}, 0});
+    ModeButton active(
+        focus, 0, true, [&clicks] { ++clicks; }, ModeButton::Readings{{}, QRectF(0, 0, 1440, 900), {}, 0});
     ModeButton inactive(focus, 0, false, {}, ModeButton::Readings{{}, QRectF(0, 0, 1440, 900), {}, 0});
     EXPECT_EQ(active.title(), QStringLiteral("🎯 Focus"));
     EXPECT_EQ(active.accessibleName(), QStringLiteral("Focus"));
@@ -173,8 +174,8 @@ protected:
             [this] { log.append(QStringLiteral("find")); },
             [this](SettingsTab tab) {
                 log.append(tab == SettingsTab::general ? QStringLiteral("settings general")
-                                                       : tab == SettingsTab::modes ? QStringLiteral("settings modes")
-                                                                                   : QStringLiteral("settings other"));
+                           : tab == SettingsTab::modes ? QStringLiteral("settings modes")
+                                                       : QStringLiteral("settings other"));
             },
             [this] { log.append(QStringLiteral("quit")); },
             [this] { log.append(QStringLiteral("allow")); },
@@ -301,11 +302,9 @@ TEST_F(Popover, ShowsAtMostOneBannerAccessFirstThenTheClashNamingTheFirstTool)
     const QString clash = QStringLiteral("Magnet is running and may take the same shortcuts.");
     const QString access = QStringLiteral("Quorvant can't move windows until you allow it in System Settings.");
     const QList<Case> cases{
-        {"no access, clashing tools", false, {QStringLiteral("Magnet"), QStringLiteral("Rectangle")},
-         PopoverView::Banner::access, access},
+        {"no access, clashing tools", false, {QStringLiteral("Magnet"), QStringLiteral("Rectangle")}, PopoverView::Banner::access, access},
         {"no access alone", false, {}, PopoverView::Banner::access, access},
-        {"access and two tools: the first by name", true, {QStringLiteral("Magnet"), QStringLiteral("Rectangle")},
-         PopoverView::Banner::conflict, clash},
+        {"access and two tools: the first by name", true, {QStringLiteral("Magnet"), QStringLiteral("Rectangle")}, PopoverView::Banner::conflict, clash},
         {"access, no clash", true, {}, PopoverView::Banner::none, {}},
     };
     for (const Case& c : cases) {
@@ -378,21 +377,17 @@ TEST_F(Popover, EachControlClosesFirstWhereItShouldThenRunsItsCommand)
         return [index](PopoverView& popover) -> QAbstractButton* { return popover.bannerButtons().value(index); };
     };
     const QList<Case> cases{
-        {"mode row", true, {}, [](PopoverView& p) -> QAbstractButton* { return p.modeButtons().value(1); },
-         {QStringLiteral("close"), QStringLiteral("apply Play")}},
-        {"snap button", true, {}, [](PopoverView& p) -> QAbstractButton* { return p.snapButtons().value(2); },
-         {QStringLiteral("close"), QStringLiteral("snap 202")}},
+        {"mode row", true, {}, [](PopoverView& p) -> QAbstractButton* { return p.modeButtons().value(1); }, {QStringLiteral("close"), QStringLiteral("apply Play")}},
+        {"snap button", true, {}, [](PopoverView& p) -> QAbstractButton* { return p.snapButtons().value(2); }, {QStringLiteral("close"), QStringLiteral("snap 202")}},
         {"save", true, {}, row(PopoverView::Row::save), {QStringLiteral("close"), QStringLiteral("save")}},
         {"ready-made", true, {}, row(PopoverView::Row::templates), {QStringLiteral("close"), QStringLiteral("templates")}},
         {"undo", true, {}, row(PopoverView::Row::undo), {QStringLiteral("close"), QStringLiteral("undo")}},
         {"find", true, {}, row(PopoverView::Row::findMode), {QStringLiteral("close"), QStringLiteral("find")}},
-        {"settings", true, {}, row(PopoverView::Row::settings),
-         {QStringLiteral("close"), QStringLiteral("settings modes")}},
+        {"settings", true, {}, row(PopoverView::Row::settings), {QStringLiteral("close"), QStringLiteral("settings modes")}},
         {"quit does not close", true, {}, row(PopoverView::Row::quit), {QStringLiteral("quit")}},
         {"allow access stays open", false, {}, bannerButton(0), {QStringLiteral("allow")}},
         {"restart stays open", false, {}, bannerButton(1), {QStringLiteral("restart")}},
-        {"change shortcut keys", true, {QStringLiteral("Magnet")}, bannerButton(0),
-         {QStringLiteral("close"), QStringLiteral("settings general")}},
+        {"change shortcut keys", true, {QStringLiteral("Magnet")}, bannerButton(0), {QStringLiteral("close"), QStringLiteral("settings general")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,7 +442,7 @@ class PopoverRender : public Popover, public ::testing::WithParamInterface<Appea
 TEST_P(PopoverRender, WritesThePopoverWithModesAndEmpty)
 {
     const QString suffix = GetParam() == Appearance::Scheme::dark ? QStringLiteral("-dark.png")
-                                                                    : QStringLiteral("-light.png");
+                                                                  : QStringLiteral("-light.png");
     const auto save = [&](PopoverView& popover, const QString& name) {
         const QImage image = render(popover, GetParam());
         ASSERT_FALSE(image.isNull());

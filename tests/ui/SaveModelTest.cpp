@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 WindowSnapshot window(const QString& app, const QString& title, double x = 0, double y = 0, double width = 800,
@@ -136,7 +135,7 @@ TEST_F(SaveModelTest, SelectedWindowsFollowTheRowOrderThenCaptureOrder)
     const auto included = countEmissions(*model, &SaveModel::includedChanged);
     model->setIncluded(QStringLiteral("firefox"), false);
     EXPECT_EQ(titles(model->selectedWindows()), (QStringList{"c1", "c2", "t1"}));
-    model->setIncluded(QStringLiteral("firefox"), false); // no change, no announcement
+    model->setIncluded(QStringLiteral("firefox"), false);  // no change, no announcement
     model->setIncluded(QStringLiteral("not.a.row"), true); // only rows can be checked
     EXPECT_EQ(*included, 1);
     EXPECT_FALSE(model->included().contains(QStringLiteral("not.a.row")));

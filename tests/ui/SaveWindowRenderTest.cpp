@@ -1,12 +1,12 @@
 #include "support/TestApplication.h"
 
+#include "support/Renders.h"
 #include "ui/AppIcons.h"
 #include "ui/Appearance.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 #include "ui/SymbolIcons.h"
 #include "ui/TemplatePicker.h"
-#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 

@@ -146,10 +146,10 @@ TEST_F(SmallViews, ThumbnailKeepsTheAspectRatioOfTheScreens)
         QRectF expected;
     };
     const Case cases[] = {
-        {{0, 0, 1920, 1080}, {0, 6.25, 120, 67.5}},      // 16:9 in a wider frame: full width
-        {{0, 0, 3840, 1080}, {0, 23.125, 120, 33.75}},   // two screens side by side: half the height
-        {{0, -900, 1440, 1800}, {28, 0, 64, 80}},        // two screens stacked: full height
-        {{0, 0, 1440, 900}, {0, 2.5, 120, 75}},          // no screen: ratio 1.6
+        {{0, 0, 1920, 1080}, {0, 6.25, 120, 67.5}},    // 16:9 in a wider frame: full width
+        {{0, 0, 3840, 1080}, {0, 23.125, 120, 33.75}}, // two screens side by side: half the height
+        {{0, -900, 1440, 1800}, {28, 0, 64, 80}},      // two screens stacked: full height
+        {{0, 0, 1440, 900}, {0, 2.5, 120, 75}},        // no screen: ratio 1.6
     };
     for (const Case& c : cases) {
         const QRectF fitted = LayoutThumbnail::fitted(offered, c.area);

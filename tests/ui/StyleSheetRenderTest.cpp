@@ -2,10 +2,11 @@
 
 #include "modes/Layout.h"
 #include "modes/Mode.h"
-#include "ui/HUDContent.h"
+#include "support/Renders.h"
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/Callout.h"
+#include "ui/HUDContent.h"
 #include "ui/HoverRow.h"
 #include "ui/IconTile.h"
 #include "ui/KeyCaps.h"
@@ -16,7 +17,6 @@
 #include "ui/RowLabel.h"
 #include "ui/SectionTitle.h"
 #include "ui/SnapGlyph.h"
-#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 

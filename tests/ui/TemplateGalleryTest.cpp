@@ -1,22 +1,22 @@
 #include "support/TestApplication.h"
 
+#include "modes/InstalledAppCache.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowService.h"
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimAppCatalog.h"
 #include "platform/sim/SimDesktop.h"
+#include "support/Renders.h"
 #include "ui/AppIconStack.h"
 #include "ui/AppIcons.h"
 #include "ui/Appearance.h"
-#include "modes/InstalledAppCache.h"
 #include "ui/NBButton.h"
 #include "ui/RecipeCard.h"
 #include "ui/RecipeThumbnail.h"
 #include "ui/SymbolIcons.h"
 #include "ui/TemplateGalleryModel.h"
 #include "ui/TemplateGalleryView.h"
-#include "support/Renders.h"
 
 #include <gtest/gtest.h>
 
@@ -123,9 +123,9 @@ protected:
 
 TEST_F(Gallery, AvailableRecipesComeFirstInTableOrder)
 {
-    const QStringList table{QStringLiteral("study"),   QStringLiteral("coding"), QStringLiteral("meeting"),
-                            QStringLiteral("design"),  QStringLiteral("content"), QStringLiteral("writing"),
-                            QStringLiteral("office"),  QStringLiteral("chat"),   QStringLiteral("ai")};
+    const QStringList table{QStringLiteral("study"), QStringLiteral("coding"), QStringLiteral("meeting"),
+                            QStringLiteral("design"), QStringLiteral("content"), QStringLiteral("writing"),
+                            QStringLiteral("office"), QStringLiteral("chat"), QStringLiteral("ai")};
     install(everythingButABrowser);
     {
         TemplateGalleryModel model(installed);
@@ -324,12 +324,9 @@ TEST_P(GalleryRender, WritesTheGallery)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(TemplateGalleryView::width, TemplateGalleryView::height));
     EXPECT_EQ(image.pixelColor(2, 2), Appearance::palette(GetParam()).color(QPalette::Window));
-    const QString path = QDir(artefactsDir()).filePath(
-        GetParam() == Appearance::Scheme::dark ? QStringLiteral("gallery-dark.png") : QStringLiteral("gallery-light.png"));
+    const QString path = QDir(artefactsDir()).filePath(GetParam() == Appearance::Scheme::dark ? QStringLiteral("gallery-dark.png") : QStringLiteral("gallery-light.png"));
     EXPECT_TRUE(image.save(path)) << path.toStdString();
-    const QString endPath = QDir(artefactsDir()).filePath(GetParam() == Appearance::Scheme::dark
-                                                              ? QStringLiteral("gallery-end-dark.png")
-                                                              : QStringLiteral("gallery-end-light.png"));
+    const QString endPath = QDir(artefactsDir()).filePath(GetParam() == Appearance::Scheme::dark ? QStringLiteral("gallery-end-dark.png") : QStringLiteral("gallery-end-light.png"));
     EXPECT_TRUE(end.save(endPath)) << endPath.toStdString();
 }
 

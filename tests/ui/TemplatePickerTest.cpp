@@ -157,7 +157,7 @@ TEST_F(TemplatePickerTest, TheSelectedTileIsLavenderWithPurpleSlots)
         TemplateTile& tile = *tilePointer;
         tile.resize(80, tile.sizeHint().height());
         window.resize(tile.size());
-        const QPoint slot(40, 5 + 16);   // the middle of the miniature
+        const QPoint slot(40, 5 + 16);            // the middle of the miniature
         const QPoint face(40, tile.height() - 3); // below the title, inside the border
 
         tile.setSelected(true);

@@ -392,9 +392,9 @@ private:
             setProperty(window.id, m_atoms[GTK_FRAME_EXTENTS], XCB_ATOM_CARDINAL, 32, 4, spec.gtkExtents->data());
         const xcb_atom_t protocols[] = {m_atoms[spec.takesDelete ? WM_DELETE_WINDOW : WM_TAKE_FOCUS]};
         setProperty(window.id, m_atoms[WM_PROTOCOLS], XCB_ATOM_ATOM, 32, 1, protocols);
-        const xcb_atom_t type = spec.type == "dialog"    ? m_atoms[NET_WM_WINDOW_TYPE_DIALOG]
-                                : spec.type == "utility" ? m_atoms[NET_WM_WINDOW_TYPE_UTILITY]
-                                                         : m_atoms[NET_WM_WINDOW_TYPE_NORMAL];
+        const xcb_atom_t type = spec.type == "dialog"  ? m_atoms[NET_WM_WINDOW_TYPE_DIALOG]
+                              : spec.type == "utility" ? m_atoms[NET_WM_WINDOW_TYPE_UTILITY]
+                                                       : m_atoms[NET_WM_WINDOW_TYPE_NORMAL];
         setProperty(window.id, m_atoms[NET_WM_WINDOW_TYPE], XCB_ATOM_ATOM, 32, 1, &type);
         if (spec.transient && !m_windows.empty())
             setProperty(window.id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &m_windows.front().id);

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-SimAppCatalog::SimAppCatalog(SimDesktop* desktop) : m_desktop(desktop) {}
+SimAppCatalog::SimAppCatalog(SimDesktop* desktop)
+    : m_desktop(desktop) {}
 
 void SimAppCatalog::addInstalled(const InstalledApp& app, const SimLaunchPlan& plan)
 {

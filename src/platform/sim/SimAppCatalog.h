@@ -10,8 +10,8 @@
 
 // What happens on the simulated desktop when an installed application is launched.
 struct SimLaunchPlan {
-    qint64 pid = 0;                         // 0: a fresh pid is chosen for each launch
-    QList<SimWindowSpec> windows;           // the windows it opens
+    qint64 pid = 0;                            // 0: a fresh pid is chosen for each launch
+    QList<SimWindowSpec> windows;              // the windows it opens
     std::chrono::milliseconds appearsAfter{0}; // clock time until it and its windows show
 };
 

@@ -18,17 +18,27 @@
 
 // The kinds of top-level window the simulated desktop knows. Only a `normal` window that is
 // not transient counts as a standard window.
-enum class SimWindowType { normal, dialog, sheet, floating };
+enum class SimWindowType {
+    normal,
+    dialog,
+    sheet,
+    floating
+};
 
 // The window attributes whose reads can be made to fail (SimDesktop::setReadFails).
-enum class SimAttribute { type, title, minimized, frame };
+enum class SimAttribute {
+    type,
+    title,
+    minimized,
+    frame
+};
 
 // A window as a test creates it.
 struct SimWindowSpec {
     std::optional<QString> title;     // nothing: the window has no title at all
     QRectF frame{100, 100, 400, 300}; // the outer frame
     SimWindowType type = SimWindowType::normal;
-    bool transient = false;           // transient for another window: never standard
+    bool transient = false; // transient for another window: never standard
     bool minimized = false;
 };
 
@@ -56,9 +66,20 @@ struct SimStubbornness {
 // One request that reached the simulated desktop, in arrival order.
 struct SimRequest {
     enum class Kind {
-        windows, isStandard, title, isMinimized, frame, focusedWindow, mainWindow, // reads
-        setMinimized, setFrame, raise,                                              // writes
-        activate, hide, unhide, terminate,                                          // actions
+        windows,
+        isStandard,
+        title,
+        isMinimized,
+        frame,
+        focusedWindow,
+        mainWindow, // reads
+        setMinimized,
+        setFrame,
+        raise, // writes
+        activate,
+        hide,
+        unhide,
+        terminate, // actions
     };
     Kind kind = Kind::windows;
     AppHandle app;                   // the application asked (a window's owner)
@@ -229,9 +250,9 @@ private:
     Clock& m_clock;
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
-    std::vector<AppState> m_apps;             // the platform's order
+    std::vector<AppState> m_apps; // the platform's order
     std::map<WindowId, WindowState> m_windows;
-    QList<WindowId> m_stacking;               // front first
+    QList<WindowId> m_stacking; // front first
     std::optional<AppHandle> m_focusedApp;
     std::optional<WindowId> m_focusedWindow;
     ScreenList m_screens;

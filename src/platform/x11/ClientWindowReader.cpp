@@ -13,7 +13,15 @@ namespace {
 constexpr uint32_t iconicState = 3;
 
 // The properties that decide a window's application and kind.
-enum KnownProperty { Pid, Machine, Class, GtkId, Type, Transient, KnownPropertyCount };
+enum KnownProperty {
+    Pid,
+    Machine,
+    Class,
+    GtkId,
+    Type,
+    Transient,
+    KnownPropertyCount
+};
 
 // The two strings of WM_CLASS: instance, then class.
 std::pair<QString, QString> splitClass(const QByteArray& value)
@@ -127,7 +135,7 @@ std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Dead
 }
 
 QHash<xcb_window_t, ClientWindowReader::Known> ClientWindowReader::readKnown(const QList<xcb_window_t>& windows,
-                                                                          Deadline deadline) const
+                                                                             Deadline deadline) const
 {
     QHash<xcb_window_t, Known> result;
     if (!m_connection.isOpen() || windows.isEmpty())
@@ -168,7 +176,7 @@ QHash<xcb_window_t, ClientWindowReader::Known> ClientWindowReader::readKnown(con
         machine.truncate(machine.indexOf('\0') >= 0 ? machine.indexOf('\0') : machine.size());
         known.onThisMachine = machine.isEmpty() || machine == m_hostName;
         known.standard = !isTransient(replies[Transient].get())
-                         && isStandardType(X11Connection::cardinals(replies[Type].get()));
+                      && isStandardType(X11Connection::cardinals(replies[Type].get()));
 
         const auto [instance, wmClass] = splitClass(X11Connection::bytes(replies[Class].get()));
         QString identity = QString::fromUtf8(X11Connection::bytes(replies[GtkId].get()));

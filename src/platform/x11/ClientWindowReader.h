@@ -28,14 +28,20 @@ public:
     static constexpr quint32 alreadyMinimized = 2; // was minimised before hide; unhide leaves it
 
     // The order of a client list: _NET_CLIENT_LIST or _NET_CLIENT_LIST_STACKING.
-    enum class Order { oldestFirst, bottomToTop };
+    enum class Order {
+        oldestFirst,
+        bottomToTop
+    };
 
     // What a window's changing state says; which parts were read depends on the request.
     struct State {
         bool minimized = false; // _NET_WM_STATE_HIDDEN or ICCCM iconic
         quint32 hiddenMark = 0; // Quorvant's hide mark; 0 when there is none
     };
-    enum StatePart { minimizedPart = 1, markPart = 2 };
+    enum StatePart {
+        minimizedPart = 1,
+        markPart = 2
+    };
 
     ClientWindowReader(const X11Connection& connection, const DesktopEntries& entries);
 

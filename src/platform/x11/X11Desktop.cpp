@@ -67,7 +67,7 @@ public:
         : display(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)
         , connection(display, timeout)
         , entries(desktopEntries ? std::move(desktopEntries)
-                                : std::make_shared<const DesktopEntries>(DesktopEntries::dataDirsFromEnvironment()))
+                                 : std::make_shared<const DesktopEntries>(DesktopEntries::dataDirsFromEnvironment()))
         , reader(connection, *entries)
     {
     }
@@ -177,11 +177,13 @@ public:
                     screenSnapshot = screenList->snapshot();
                 } else {
                     auto pending = std::make_shared<PendingList>();
-                    QMetaObject::invokeMethod(qGuiApp, [pending] {
-                        pending->list = new QtScreenList;
-                        pending->snapshot = pending->list->snapshot();
-                        pending->done.release();
-                    }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        qGuiApp, [pending] {
+                            pending->list = new QtScreenList;
+                            pending->snapshot = pending->list->snapshot();
+                            pending->done.release();
+                        },
+                        Qt::QueuedConnection);
                     pendingList = pending;
                 }
             }

@@ -116,7 +116,8 @@ bool synced(xcb_connection_t* connection)
 
 } // namespace
 
-X11DesktopPicture::X11DesktopPicture(QByteArray displayName) : m_displayName(std::move(displayName)) {}
+X11DesktopPicture::X11DesktopPicture(QByteArray displayName)
+    : m_displayName(std::move(displayName)) {}
 
 std::optional<QString> X11DesktopPicture::picture(int /*screen*/)
 {

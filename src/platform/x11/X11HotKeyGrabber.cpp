@@ -65,8 +65,8 @@ struct X11HotKeyGrabber::State {
     // the connection's own flush would throw away the key events this grabber reads.
     X11Connection connection;
     xcb_key_symbols_t* keySymbols = nullptr;
-    uint16_t numLock = 0; // the modifier bit NumLock sets; 0 when no modifier carries it
-    bool broken = false;  // the display stopped answering
+    uint16_t numLock = 0;  // the modifier bit NumLock sets; 0 when no modifier carries it
+    bool broken = false;   // the display stopped answering
     uint8_t xkbEvents = 0; // the first event code of the keyboard extension; 0 without it
     bool refreshQueued = false;
 
@@ -331,7 +331,7 @@ void X11HotKeyGrabber::readEvents()
         case XCB_KEY_PRESS: {
             const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
             const bool repeat = state.down.contains(press->detail)
-                || (state.released.contains(press->detail) && state.released.value(press->detail) == press->time);
+                             || (state.released.contains(press->detail) && state.released.value(press->detail) == press->time);
             state.down.insert(press->detail);
             if (!repeat && state.handler)
                 state.handler(state.identify(press->detail, press->state));

@@ -62,9 +62,9 @@ void X11OwnWindows::activate(quintptr window)
     message.format = 32;
     message.window = target;
     message.type = activeWindow;
-    message.data.data32[0] = 2;                 // source: a pager, which the window manager obeys
-    message.data.data32[1] = XCB_CURRENT_TIME;  // timestamp
-    message.data.data32[2] = XCB_WINDOW_NONE;   // our currently active window: none
+    message.data.data32[0] = 2;                // source: a pager, which the window manager obeys
+    message.data.data32[1] = XCB_CURRENT_TIME; // timestamp
+    message.data.data32[2] = XCB_WINDOW_NONE;  // our currently active window: none
     xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));

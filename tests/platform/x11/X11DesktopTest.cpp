@@ -83,7 +83,7 @@ TEST_F(X11DesktopTest, ListsApplicationsWithTheirProcessesAndWindowsInOrder)
     const QList<RunningApp> apps = desktop.runningApps();
     const auto position = [&](const AppHandle& handle) {
         return std::find_if(apps.begin(), apps.end(), [&](const RunningApp& app) { return app.handle == handle; })
-            - apps.begin();
+             - apps.begin();
     };
     ASSERT_LT(position(first), apps.size());
     ASSERT_LT(position(second), apps.size());
@@ -197,7 +197,7 @@ TEST_F(X11DesktopTest, SettingAFrameFirstUndoesMaximizedAndFullScreen)
     EXPECT_EQ(QRectF(driver.externalFrame(ids[1])), right);
     const QString states = driver.display().run(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(ids[0]),
                                                                           QStringLiteral("_NET_WM_STATE")})
-        + driver.display().run(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(ids[1]), QStringLiteral("_NET_WM_STATE")});
+                         + driver.display().run(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(ids[1]), QStringLiteral("_NET_WM_STATE")});
     EXPECT_FALSE(states.contains(QLatin1String("MAXIMIZED"))) << states.toStdString();
     EXPECT_FALSE(states.contains(QLatin1String("FULLSCREEN"))) << states.toStdString();
 }
@@ -245,8 +245,7 @@ TEST_F(X11DesktopTest, MinimizedStateIsReadAndWritten)
     driver.settle();
     EXPECT_EQ(desktop.isMinimized(ids[0]), std::optional<bool>(true));
     EXPECT_EQ(desktop.isMinimized(ids[1]), std::optional<bool>(false));
-    EXPECT_TRUE(driver.display().run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hex(ids[1])})
-                    .contains(QLatin1String("IsViewable")));
+    EXPECT_TRUE(driver.display().run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hex(ids[1])}).contains(QLatin1String("IsViewable")));
 
     // Minimized by someone else (here xdotool, as a taskbar would).
     driver.display().run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), hex(ids[1])});
@@ -465,8 +464,7 @@ TEST(X11DesktopIdentity, ApplicationsAreNamedByTheirDesktopEntries)
     } cases[] = {
         {{}, "quorvanteditor", "org.example.Editor", "Example Editor"},
         {{QStringLiteral("--instance"), QStringLiteral("quorvant-tool")}, "QuorvantToolWindow", "quorvant-tool", "Handy Tool"},
-        {{QStringLiteral("--gtk-app-id"), QStringLiteral("org.example.Gtk")}, "QuorvantEditor", "org.example.Gtk",
-         "QuorvantEditor"},
+        {{QStringLiteral("--gtk-app-id"), QStringLiteral("org.example.Gtk")}, "QuorvantEditor", "org.example.Gtk", "QuorvantEditor"},
         {{}, "QuorvantUnlisted", "QuorvantUnlisted", "QuorvantUnlisted"},
     };
     for (const auto& c : cases) {

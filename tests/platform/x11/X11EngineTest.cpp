@@ -2,6 +2,7 @@
 // real queues (the main thread's event loop and the engine's worker thread), windows of the
 // test client and of xterm, and every result read from outside through xwininfo and xprop.
 
+#include "core/DiagnosticLog.h"
 #include "modes/Layout.h"
 #include "modes/SnapAction.h"
 #include "modes/WindowEngine.h"
@@ -10,7 +11,6 @@
 #include "platform/DesktopEntries.h"
 #include "platform/Preferences.h"
 #include "platform/ThreadWorkQueues.h"
-#include "core/DiagnosticLog.h"
 #include "support/PrivateDesktop.h"
 #include "support/X11DesktopDriver.h"
 
@@ -71,7 +71,8 @@ protected:
         pumpUntil([this] {
             screens = screensFromOutside(display);
             return !screens.isEmpty();
-        }, 10000);
+        },
+                  10000);
         ASSERT_EQ(screens.screens.size(), 1);
         driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const DesktopEntries>(QStringList()));
         mainDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);

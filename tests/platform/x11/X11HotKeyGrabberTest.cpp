@@ -2,10 +2,10 @@
 // configuration binds no keys), key presses typed by xdotool through XTEST, and the program's
 // HotKeys on the X11 grabber, read by the main thread's event loop.
 
+#include "core/DiagnosticLog.h"
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/x11/X11HotKeyGrabber.h"
-#include "core/DiagnosticLog.h"
 #include "shell/HotKeys.h"
 #include "support/PrivateDesktop.h"
 

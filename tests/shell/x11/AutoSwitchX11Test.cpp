@@ -102,7 +102,8 @@ protected:
     {
         for (const auto delay : {std::chrono::milliseconds{0}, 2 * AutoSwitch::launchDelay}) {
             bool ran = false;
-            queues->post(WorkQueues::Queue::main, [&ran] { ran = true; }, delay);
+            queues->post(
+                WorkQueues::Queue::main, [&ran] { ran = true; }, delay);
             ASSERT_TRUE(pumpUntil([&ran] { return ran; }));
         }
     }

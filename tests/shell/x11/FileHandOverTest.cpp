@@ -62,8 +62,7 @@ protected:
         QDir root(home.path());
         for (const char* sub : {"config/Quorvant", "data", "cache", "runtime", "files"})
             ASSERT_TRUE(root.mkpath(QString::fromLatin1(sub)));
-        ASSERT_TRUE(QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner));
+        ASSERT_TRUE(QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         ASSERT_TRUE(writeFile(home.filePath(QStringLiteral("config/Quorvant/preferences.json")),
                               "{\"onboarded\": true}\n"));
     }

@@ -22,7 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 // Lets Qt and the window manager exchange their events for a while.
 void pump(int milliseconds)
 {

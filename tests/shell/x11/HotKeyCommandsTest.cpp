@@ -5,8 +5,8 @@
 // frames are read from outside through xwininfo. The program's widgets (banner, windows) live on
 // the test program's shared display, where its QApplication runs on xcb.
 
-#include "support/LogMessages.h"
 #include "support/DesktopTestKit.h"
+#include "support/LogMessages.h"
 #include "support/X11CommandStack.h"
 #include "support/X11DesktopDriver.h"
 
@@ -38,7 +38,6 @@ namespace {
 
 constexpr QSize screenSize{1920, 1080};
 
-
 void pump(int milliseconds)
 {
     pumpUntil([] { return false; }, milliseconds);
@@ -59,7 +58,8 @@ protected:
         pumpUntil([this] {
             screens = screensFromOutside(display);
             return !screens.isEmpty();
-        }, 10000);
+        },
+                  10000);
         ASSERT_EQ(screens.screens.size(), 1);
 
         start(AppActions::Hooks{[] {}, [](const QString&, const QString&) {},

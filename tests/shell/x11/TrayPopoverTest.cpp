@@ -13,11 +13,11 @@
 #include "modes/WindowEngine.h"
 #include "shell/AccessWatcher.h"
 #include "shell/AppActions.h"
-#include "ui/TrayIcon.h"
-#include "ui/StatusPopover.h"
 #include "ui/ModeButton.h"
 #include "ui/PopoverView.h"
 #include "ui/SnapButton.h"
+#include "ui/StatusPopover.h"
+#include "ui/TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +34,13 @@
 namespace {
 
 // The panel the program's icon is embedded in, as scripts/virtual-desktop starts it.
-const QStringList trayerArguments{QStringLiteral("--edge"),         QStringLiteral("top"),
-                                  QStringLiteral("--align"),        QStringLiteral("right"),
-                                  QStringLiteral("--widthtype"),    QStringLiteral("request"),
-                                  QStringLiteral("--height"),       QStringLiteral("28"),
-                                  QStringLiteral("--transparent"),  QStringLiteral("false"),
-                                  QStringLiteral("--tint"),         QStringLiteral("0xffffff"),
-                                  QStringLiteral("--SetDockType"),  QStringLiteral("true")};
+const QStringList trayerArguments{QStringLiteral("--edge"), QStringLiteral("top"),
+                                  QStringLiteral("--align"), QStringLiteral("right"),
+                                  QStringLiteral("--widthtype"), QStringLiteral("request"),
+                                  QStringLiteral("--height"), QStringLiteral("28"),
+                                  QStringLiteral("--transparent"), QStringLiteral("false"),
+                                  QStringLiteral("--tint"), QStringLiteral("0xffffff"),
+                                  QStringLiteral("--SetDockType"), QStringLiteral("true")};
 
 std::optional<qlonglong> field(const QString& text, const QString& name)
 {
@@ -154,7 +154,8 @@ protected:
         ASSERT_TRUE(pumpUntil([this] {
             screens = screensFromOutside(display);
             return !screens.isEmpty();
-        }, 10000));
+        },
+                              10000));
         preferences.setBool(AppActions::onboardedPreference, true);
 
         startServices();
@@ -177,7 +178,7 @@ protected:
         };
         tray = std::make_unique<TrayIcon>(
             TrayIcon::Services{[this]() -> ModeStore& { return *store; }, preferences, host, *mainDesktop, log,
-                                  [this](const AppHandle& app) { actions->setLastFrontApp(app); }},
+                               [this](const AppHandle& app) { actions->setLastFrontApp(app); }},
             std::move(content));
         tray->show();
         ASSERT_NE(tray->statusItem(), nullptr);
@@ -240,7 +241,8 @@ protected:
         clickIcon();
         return pumpUntil([this] {
             return tray->popover()->isShown() && outsideView(display, tray->popover()->winId()).viewable;
-        }, 10000);
+        },
+                         10000);
     }
 
     PopoverView* view() const { return dynamic_cast<PopoverView*>(tray->popover()->content()); }
@@ -269,7 +271,8 @@ protected:
     // Counts every time the popover is shown.
     class ShowCounter final : public QObject {
     public:
-        explicit ShowCounter(int& count) : m_count(count) {}
+        explicit ShowCounter(int& count)
+            : m_count(count) {}
         bool eventFilter(QObject*, QEvent* event) override
         {
             if (event->type() == QEvent::Show)

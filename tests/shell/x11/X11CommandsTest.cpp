@@ -29,7 +29,6 @@ namespace {
 
 constexpr QSize screenSize{1920, 1080};
 
-
 class X11CommandsTest : public ::testing::Test, protected X11CommandStack {
 protected:
     X11CommandsTest()
@@ -45,7 +44,8 @@ protected:
         pumpUntil([this] {
             screens = screensFromOutside(display);
             return !screens.isEmpty();
-        }, 10000);
+        },
+                  10000);
         ASSERT_EQ(screens.screens.size(), 1);
 
         const AppActions::SaveWindowFactory saveWindow =
