@@ -75,6 +75,20 @@ QString uniqueName(const QString& name, const QSet<QString>& taken)
     }
 }
 
+// Whether `status` is that of a regular file of at most `limit` bytes; `error` says why not.
+bool fitsLimit(const struct stat& status, qint64 limit, ModeTransfer::Error& error)
+{
+    if (!S_ISREG(status.st_mode)) {
+        error = ModeTransfer::Error::notRegularFile;
+        return false;
+    }
+    if (status.st_size > limit) {
+        error = ModeTransfer::Error::tooLarge;
+        return false;
+    }
+    return true;
+}
+
 // Reads a regular file of at most `limit` bytes. The type is checked before the file is
 // opened (opening a device or a pipe can block or have effects of its own) and again on the
 // open file, and the read stops one byte past the limit, so neither a swapped file nor one
@@ -92,14 +106,8 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, Mod
                                                     : ModeTransfer::Error::unreadable;
         return std::nullopt;
     }
-    if (!S_ISREG(status.st_mode)) {
-        error = ModeTransfer::Error::notRegularFile;
+    if (!fitsLimit(status, limit, error))
         return std::nullopt;
-    }
-    if (status.st_size > limit) {
-        error = ModeTransfer::Error::tooLarge;
-        return std::nullopt;
-    }
 
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
@@ -110,14 +118,8 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, Mod
     } closer{fd};
     if (::fstat(fd, &status) != 0)
         return std::nullopt;
-    if (!S_ISREG(status.st_mode)) {
-        error = ModeTransfer::Error::notRegularFile;
+    if (!fitsLimit(status, limit, error))
         return std::nullopt;
-    }
-    if (status.st_size > limit) {
-        error = ModeTransfer::Error::tooLarge;
-        return std::nullopt;
-    }
 
     QByteArray bytes;
     bytes.resize(static_cast<qsizetype>(status.st_size) + 1);
