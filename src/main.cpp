@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -28,13 +30,20 @@ int main(int argc, char** argv)
     // A copy started by a restart waits here until the old one has quit.
     Relaunch::waitIfRelaunched(Clock::system());
 
-    // One instance per user: a later start hands its files to the running one and ends. A
+    // One instance per data folder: a later start hands its files to the running one and ends. A
     // developer run that ends by itself (a check, the screen snapshots) works beside it.
     const QStringList files = HandedFiles::fileArguments(QApplication::arguments());
     SingleInstance instance;
     const bool developerRun = SelfTests::stopsLaunch() || Snapshots::requested();
-    if (!developerRun && !instance.claim())
+    if (!developerRun && !instance.claim()) {
+        // Ends before the data folder is read or written: it is the running instance's, or no
+        // lock guards it.
+        if (!instance.problem().isEmpty()) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(instance.problem()));
+            return 1;
+        }
         return instance.handOver(files) ? 0 : 1;
+    }
 
     const Translations translations;
     Appearance::apply(app);

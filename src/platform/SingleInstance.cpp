@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -24,25 +25,33 @@ namespace {
 
 const QByteArray acknowledgement = QByteArrayLiteral("ok\n");
 
-// The folder must be the user's own and writable by nobody else, or another user could replace
-// the lock or the socket. A missing folder is created for the user alone.
-bool usableFolder(const QString& path)
+enum class Folder {
+    Lock,
+    Runtime
+};
+
+// Why the folder at `path` cannot hold the lock or the socket, as a phrase after its path; empty
+// when it can. A missing folder is made for the user alone. Another user who could write there
+// could replace the lock or the socket. The lock folder is the data folder, which may be a link
+// and may be writable by the user's group: an earlier start made it with the user's umask, and
+// the data it guards lies open to that group anyway.
+QString unfitFolder(const QString& path, Folder kind)
 {
     const QByteArray native = QFile::encodeName(path);
+    if (kind == Folder::Lock)
+        QDir().mkpath(QFileInfo(path).absolutePath()); // a failure shows at the mkdir below
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        qWarning("Single instance: cannot create %s: %s", native.constData(), strerror(errno));
-        return false;
+        const int error = errno;
+        return QStringLiteral("cannot be made (%1)").arg(QString::fromLocal8Bit(strerror(error)));
     }
     struct stat info {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        qWarning("Single instance: %s is not a folder", native.constData());
-        return false;
-    }
-    if (info.st_uid != ::getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        qWarning("Single instance: %s is not private to this user", native.constData());
-        return false;
-    }
-    return true;
+    const int status = kind == Folder::Lock ? ::stat(native.constData(), &info) : ::lstat(native.constData(), &info);
+    if (status != 0 || !S_ISDIR(info.st_mode))
+        return QStringLiteral("is not a folder");
+    const mode_t othersWrite = kind == Folder::Lock ? S_IWOTH : S_IWGRP | S_IWOTH;
+    if (info.st_uid != ::getuid() || (info.st_mode & othersWrite) != 0)
+        return QStringLiteral("is not private to this user");
+    return {};
 }
 
 // The user of the process at the other end of a connected local socket.
@@ -87,9 +96,10 @@ std::optional<QStringList> decodeFiles(const QByteArray& line)
 
 } // namespace
 
-SingleInstance::SingleInstance(QString runtimeFolder, QObject* parent)
+SingleInstance::SingleInstance(QString lockFolder, QString runtimeFolder, QObject* parent)
     : QObject(parent)
-    , m_folder(std::move(runtimeFolder))
+    , m_lockFolder(std::move(lockFolder))
+    , m_runtimeFolder(std::move(runtimeFolder))
 {
 }
 
@@ -113,34 +123,46 @@ QString SingleInstance::defaultRuntimeFolder()
 
 QString SingleInstance::lockPath() const
 {
-    return m_folder + QStringLiteral("/quorvant.lock");
+    return m_lockFolder + QStringLiteral("/quorvant.lock");
 }
 
 QString SingleInstance::socketPath() const
 {
-    return m_folder + QStringLiteral("/quorvant.socket");
+    return m_runtimeFolder + QStringLiteral("/quorvant.socket");
 }
 
 bool SingleInstance::claim()
 {
     if (m_lock)
         return true;
-    if (!usableFolder(m_folder))
-        return true;
+    m_problem.clear();
+    if (const QString unfit = unfitFolder(m_lockFolder, Folder::Lock); !unfit.isEmpty()) {
+        m_problem = QStringLiteral("Quorvant cannot lock its data folder: %1 %2").arg(m_lockFolder, unfit);
+        return false;
+    }
 
     auto lock = std::make_unique<QLockFile>(lockPath());
     // A running instance keeps its lock however long it runs; only a lock whose process has
     // gone is stale and taken over.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
-            return false;
-        qWarning("Single instance: cannot take the lock %s", qPrintable(lockPath()));
-        return true;
+        if (lock->error() != QLockFile::LockFailedError)
+            m_problem = QStringLiteral("Quorvant cannot lock its data folder: %1 cannot be written").arg(lockPath());
+        else if (const QString unfit = unfitFolder(m_runtimeFolder, Folder::Runtime); !unfit.isEmpty())
+            m_problem = QStringLiteral("Quorvant is already running, and files cannot be handed over to it: %1 %2")
+                            .arg(m_runtimeFolder, unfit);
+        return false;
     }
     m_lock = std::move(lock);
 
-    // Holding the lock, any socket left there belongs to an instance that has gone.
+    if (const QString unfit = unfitFolder(m_runtimeFolder, Folder::Runtime); !unfit.isEmpty()) {
+        qWarning("Single instance: later starts cannot hand files over: %s %s", qPrintable(m_runtimeFolder),
+                 qPrintable(unfit));
+        return true;
+    }
+
+    // Holding the lock, a socket left there is taken for that of an instance that has gone. (An
+    // instance over another data folder that shares this runtime folder loses its socket.)
     QLocalServer::removeServer(socketPath());
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DataPaths.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -12,9 +14,10 @@ class QLocalServer;
 class QLocalSocket;
 class QLockFile;
 
-// Keeps the program to one running instance per user. The first start holds a lock file and
-// listens on a local socket, both in a folder only the user can enter; a later start finds the
-// lock taken and hands its file arguments over the socket to the running instance, then exits.
+// Keeps the program to one running instance per data folder. The first start holds a lock file
+// in the data folder, which two instances would otherwise overwrite in turn, and listens on a
+// local socket in the runtime folder; a later start finds the lock taken and hands its file
+// arguments over the socket to the running instance, then exits.
 //
 // The message is a JSON array of absolute paths followed by a newline, at most messageLimit
 // bytes; the running instance answers "ok\n". It only listens to peers of its own user and
@@ -31,8 +34,10 @@ public:
     // Peers served at the same time; more are turned away until one is done.
     static constexpr int peerLimit = 16;
 
-    // The lock and the socket go into runtimeFolder, created (0700) when missing.
-    explicit SingleInstance(QString runtimeFolder = defaultRuntimeFolder(), QObject* parent = nullptr);
+    // The lock goes into lockFolder and the socket into runtimeFolder, each created (0700) when
+    // missing. Both may be the same folder.
+    explicit SingleInstance(QString lockFolder = DataPaths::dataFolder(),
+                            QString runtimeFolder = defaultRuntimeFolder(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // $XDG_RUNTIME_DIR; where that is unset, "quorvant-<uid>" in the temporary folder.
@@ -41,11 +46,15 @@ public:
     QString lockPath() const;
     QString socketPath() const;
 
-    // True when this is the first instance: it now holds the lock and listens for later starts.
-    // False when another running instance holds the lock; then hand the files over with
-    // handOver(). When no lock can be taken at all (the folder is unusable or not the user's
-    // own), the program runs on its own: true, without listening.
+    // True when this is the first instance: it now holds the lock and listens for later starts,
+    // unless the runtime folder is not the user's alone (then nothing can be handed to it).
+    // False when it must not run: another running instance holds the lock (hand the files over
+    // with handOver() unless problem() says otherwise), or the lock cannot be taken at all.
     bool claim();
+
+    // After claim() returned false: why this start can neither run nor hand its files over, in
+    // one line for standard error. Empty when a hand-over is worth trying.
+    QString problem() const { return m_problem; }
 
     // Sends the files (made absolute) to the running instance and waits, at most timeoutMs, for
     // its answer. True when the running instance acknowledged them. Blocks the calling thread
@@ -61,7 +70,9 @@ private:
     void readFrom(QLocalSocket* peer);
     void drop(QLocalSocket* peer, const QString& reason);
 
-    QString m_folder;
+    QString m_lockFolder;
+    QString m_runtimeFolder;
+    QString m_problem;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
     QHash<QLocalSocket*, QByteArray> m_received;

@@ -6,12 +6,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <future>
+#include <iostream>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -56,7 +58,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_first = std::make_unique<SingleInstance>(folder());
+        m_first = std::make_unique<SingleInstance>(folder(), folder());
         QObject::connect(m_first.get(), &SingleInstance::filesReceived,
                          [this](const QStringList& files) { m_received.append(files); });
     }
@@ -97,7 +99,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheFirst)
         {QStringLiteral("/a/") + longName, QStringLiteral("/b/notes.txt")},
     };
     ASSERT_TRUE(m_first->claim());
-    SingleInstance later(folder());
+    SingleInstance later(folder(), folder());
     ASSERT_FALSE(later.claim());
 
     for (const QStringList& files : cases) {
@@ -111,7 +113,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheFirst)
 TEST_F(SingleInstanceTest, RelativeFilesArriveAsAbsolutePaths)
 {
     ASSERT_TRUE(m_first->claim());
-    SingleInstance later(folder());
+    SingleInstance later(folder(), folder());
     ASSERT_FALSE(later.claim());
 
     EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("sub/Mode.quorvant"), QStringLiteral(":res.quorvant")}));
@@ -125,18 +127,18 @@ TEST_F(SingleInstanceTest, TheNextStartIsFirstOnceTheFirstHasEnded)
 {
     ASSERT_TRUE(m_first->claim());
     {
-        SingleInstance later(folder());
+        SingleInstance later(folder(), folder());
         EXPECT_FALSE(later.claim());
     }
     m_first.reset();
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/quorvant.socket")));
 
-    SingleInstance next(folder());
+    SingleInstance next(folder(), folder());
     QList<QStringList> received;
     QObject::connect(&next, &SingleInstance::filesReceived, [&](const QStringList& files) { received.append(files); });
     ASSERT_TRUE(next.claim());
     // A start that lost the race hands over to the new first instance.
-    SingleInstance later(folder());
+    SingleInstance later(folder(), folder());
     ASSERT_FALSE(later.claim());
     EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/x.quorvant")}));
     ASSERT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
@@ -170,7 +172,7 @@ TEST_F(SingleInstanceTest, TheLockAndSocketOfAnInstanceThatDiedAreTakenOver)
     }
 
     ASSERT_TRUE(m_first->claim());
-    SingleInstance later(folder());
+    SingleInstance later(folder(), folder());
     ASSERT_FALSE(later.claim());
     EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/y.quorvant")}));
     ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
@@ -221,7 +223,7 @@ TEST_F(SingleInstanceTest, ASilentPeerHoldsUpNobodyAndIsDisconnected)
     ASSERT_TRUE(silent.waitForConnected(5000));
     silent.write("[\"/half");
 
-    SingleInstance later(folder());
+    SingleInstance later(folder(), folder());
     ASSERT_FALSE(later.claim());
     EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/z.quorvant")}));
     ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
@@ -265,7 +267,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderAPrivateOneIsMadeInTheTemporaryF
         qputenv("TMPDIR", temporary);
 
     EXPECT_EQ(fallback, folder() + QStringLiteral("/quorvant-") + QString::number(::getuid()));
-    SingleInstance first(fallback);
+    SingleInstance first(folder(), fallback);
     ASSERT_TRUE(first.claim());
     EXPECT_EQ(permissions(fallback), 0700u);
     EXPECT_TRUE(QFile::exists(first.socketPath()));
@@ -277,9 +279,71 @@ TEST_F(SingleInstanceTest, AFolderOthersCanWriteToIsNotUsed)
     ASSERT_TRUE(QDir().mkdir(shared));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
 
-    // The program then runs on its own rather than trust a lock or socket others could replace.
-    SingleInstance first(shared);
+    // The lock, kept apart, is still taken; no socket is made where others could replace it,
+    // and a later start learns that it can hand nothing over.
+    SingleInstance first(folder(), shared);
     EXPECT_TRUE(first.claim());
-    EXPECT_FALSE(QFile::exists(first.lockPath()));
+    EXPECT_TRUE(QFile::exists(first.lockPath()));
+    EXPECT_FALSE(QFile::exists(shared + QStringLiteral("/quorvant.lock")));
     EXPECT_FALSE(QFile::exists(first.socketPath()));
+
+    SingleInstance later(folder(), shared);
+    EXPECT_FALSE(later.claim());
+    EXPECT_EQ(later.problem(), QStringLiteral("Quorvant is already running, and files cannot be handed over to it: ")
+                                   + shared + QStringLiteral(" is not private to this user"));
+}
+
+TEST_F(SingleInstanceTest, TheLockIsTakenOnlyInAFolderOfTheUsersOwn)
+{
+    const auto folderWithMode = [](mode_t mode) {
+        return [mode](const QString& path) {
+            return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+        };
+    };
+    const struct {
+        const char* what;
+        // Prepares the lock folder; false when this user cannot.
+        std::function<bool(const QString&)> prepare;
+        // The folder's permissions once the lock is taken, or why it is not, after its path.
+        mode_t mode;
+        const char* refusal;
+    } cases[] = {
+        {"missing, with the folder above it", [](const QString&) { return true; }, 0700, ""},
+        {"writable by the user's group", folderWithMode(0770), 0770, ""},
+        {"writable by others", folderWithMode(0777), 0, " is not private to this user"},
+        {"another user's",
+         [](const QString& path) {
+             return QDir().mkpath(path) && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+         },
+         0, " is not private to this user"},
+        {"a file",
+         [](const QString& path) {
+             QFile file(path);
+             return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly);
+         },
+         0, " is not a folder"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = folder() + QLatin1Char('/') + QString::number(++index);
+        const QString lockFolder = base + QStringLiteral("/data/Quorvant");
+        if (!c.prepare(lockFolder)) {
+            ASSERT_NE(::geteuid(), 0u);
+            std::cerr << "skipped, it needs the superuser: " << c.what << '\n';
+            continue;
+        }
+        SingleInstance instance(lockFolder, base + QStringLiteral("/runtime"));
+        const bool taken = *c.refusal == '\0';
+        EXPECT_EQ(instance.claim(), taken);
+        EXPECT_EQ(QFile::exists(instance.lockPath()), taken);
+        if (taken) {
+            EXPECT_EQ(instance.problem(), QString());
+            EXPECT_EQ(permissions(lockFolder), c.mode);
+        } else {
+            EXPECT_EQ(instance.problem(), QStringLiteral("Quorvant cannot lock its data folder: ") + lockFolder
+                                              + QLatin1String(c.refusal));
+            EXPECT_FALSE(QFile::exists(instance.socketPath()));
+        }
+    }
 }

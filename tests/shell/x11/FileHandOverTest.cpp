@@ -121,7 +121,7 @@ TEST_F(FileHandOverOnX11, ASecondStartHandsItsFileToTheRunningInstance)
 {
     start(first, {}, QStringLiteral("first.log"));
     ASSERT_TRUE(first.waitForStarted(giveUpMs));
-    const SingleInstance paths(runtime());
+    const SingleInstance paths(home.filePath(QStringLiteral("data/Quorvant")), runtime());
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(paths.socketPath()) || first.state() != QProcess::Running; }));
     ASSERT_EQ(first.state(), QProcess::Running) << log("first.log").toStdString();
     EXPECT_TRUE(QFileInfo::exists(paths.lockPath()));
