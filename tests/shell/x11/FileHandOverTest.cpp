@@ -1,7 +1,8 @@
 // The program itself on a private display with a window manager: a second start with a
 // transfer file hands the file to the running instance and ends; the running instance imports
 // it and opens the settings window. The program gets throw-away configuration, data and
-// runtime folders whose preferences say the welcome guide was finished.
+// runtime folders whose preferences say the welcome guide was finished. Where the runtime folder
+// is unfit for the socket, the lock in the data folder still keeps a second start from running.
 
 #include "support/PrivateDesktop.h"
 
@@ -12,16 +13,22 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <functional>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +57,54 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A transfer file holding one mode, which it returns.
+Mode writeTransferFile(const QString& path)
+{
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = QStringLiteral("Brought along ✈️");
+    mode.windows = {WindowSnapshot{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"),
+                                   QStringLiteral("notes.txt"), 0, 40, 60, 800, 600}};
+    const QJsonObject transfer{{QStringLiteral("format"), QStringLiteral("quorvant-modes")},
+                               {QStringLiteral("version"), 1},
+                               {QStringLiteral("modes"), QJsonArray{mode.toJson()}}};
+    EXPECT_TRUE(writeFile(path, QJsonDocument(transfer).toJson()));
+    return mode;
+}
+
+void stop(QProcess& program)
+{
+    if (program.state() == QProcess::NotRunning)
+        return;
+    program.terminate();
+    if (!program.waitForFinished(5000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+}
+
+// The process id written in the lock file; 0 while there is none.
+qint64 lockHolder(const QString& lockPath)
+{
+    qint64 pid = 0;
+    QLockFile(lockPath).getLockInfo(&pid, nullptr, nullptr);
+    return pid;
+}
+
+// Gives every file and folder below `root` (itself included) to `user`.
+bool giveTree(const QString& root, const passwd& user)
+{
+    QStringList paths{root};
+    QDirIterator entries(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        paths.append(entries.next());
+    for (const QString& path : paths) {
+        if (::lchown(QFile::encodeName(path).constData(), user.pw_uid, user.pw_gid) != 0)
+            return false;
+    }
+    return true;
+}
+
 class FileHandOverOnX11 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,33 +124,40 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* program : {&second, &first}) {
-            if (program->state() == QProcess::NotRunning)
-                continue;
-            program->terminate();
-            if (!program->waitForFinished(5000)) {
-                program->kill();
-                program->waitForFinished(5000);
-            }
-        }
+        stop(second);
+        stop(first);
     }
 
     QString runtime() const { return home.filePath(QStringLiteral("runtime")); }
     QString modesFile() const { return home.filePath(QStringLiteral("data/Quorvant/modes.json")); }
 
-    void start(QProcess& program, const QStringList& arguments, const QString& log)
+    // The program's environment, its XDG folders below `root`.
+    QProcessEnvironment environment(const QString& root) const
     {
         QProcessEnvironment environment = display.environment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return environment;
+    }
+
+    // Starts `command` (the program and its arguments) with its output going to `log`.
+    static void launch(QProcess& program, const QStringList& command, const QProcessEnvironment& environment,
+                       const QString& log)
+    {
         program.setProcessEnvironment(environment);
         program.setStandardInputFile(QProcess::nullDevice());
-        program.setStandardOutputFile(home.filePath(log));
-        program.setStandardErrorFile(home.filePath(log));
-        program.start(QStringLiteral(QUORVANT_PROGRAM), arguments);
+        program.setStandardOutputFile(log);
+        program.setStandardErrorFile(log);
+        program.start(command.first(), command.mid(1));
+    }
+
+    void start(QProcess& program, const QStringList& arguments, const QString& log)
+    {
+        launch(program, QStringList{QStringLiteral(QUORVANT_PROGRAM)} + arguments, environment(home.path()),
+               home.filePath(log));
     }
 
     QString log(const char* name) const
@@ -127,16 +189,8 @@ TEST_F(FileHandOverOnX11, ASecondStartHandsItsFileToTheRunningInstance)
     EXPECT_TRUE(QFileInfo::exists(paths.lockPath()));
     EXPECT_TRUE(visibleWindowsTitled(QStringLiteral("Quorvant Settings")).isEmpty());
 
-    Mode mode;
-    mode.id = QUuid::createUuid();
-    mode.name = QStringLiteral("Brought along ✈️");
-    mode.windows = {WindowSnapshot{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"),
-                                   QStringLiteral("notes.txt"), 0, 40, 60, 800, 600}};
-    const QJsonObject transfer{{QStringLiteral("format"), QStringLiteral("quorvant-modes")},
-                               {QStringLiteral("version"), 1},
-                               {QStringLiteral("modes"), QJsonArray{mode.toJson()}}};
     const QString file = home.filePath(QStringLiteral("files/from the other machine.quorvant"));
-    ASSERT_TRUE(writeFile(file, QJsonDocument(transfer).toJson()));
+    const Mode mode = writeTransferFile(file);
 
     start(second, {file}, QStringLiteral("second.log"));
     ASSERT_TRUE(second.waitForFinished(giveUpMs)) << "the second start does not end";
@@ -159,6 +213,115 @@ TEST_F(FileHandOverOnX11, ASecondStartHandsItsFileToTheRunningInstance)
         << "no settings window\n"
         << display.run(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).toStdString();
     EXPECT_EQ(first.state(), QProcess::Running) << "the running instance is still there";
+}
+
+// Both starts run as an unprivileged user: the superuser would pass every permission check, and
+// the folders made here by the superuser are then another user's.
+TEST_F(FileHandOverOnX11, WhateverTheRuntimeFolderOnlyTheFirstStartRuns)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running the program as another user needs the superuser";
+    const passwd* found = ::getpwnam("nobody");
+    ASSERT_NE(found, nullptr);
+    const passwd user = *found;
+    const QString fallback = QStringLiteral("tmp/quorvant-") + QString::number(user.pw_uid);
+    const auto folder = [](mode_t mode) {
+        return [mode](const QString& path) {
+            return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+        };
+    };
+    const auto usersFolder = [&user](mode_t mode) {
+        return [&user, mode](const QString& path) {
+            const QByteArray native = QFile::encodeName(path);
+            return QDir().mkpath(path) && ::chown(native.constData(), user.pw_uid, user.pw_gid) == 0
+                && ::chmod(native.constData(), mode) == 0;
+        };
+    };
+    const struct {
+        const char* what;
+        // Whether $XDG_RUNTIME_DIR names the runtime folder; otherwise it is unset.
+        bool variable;
+        // The runtime folder, below the case's own home.
+        QString runtime;
+        // Prepares the runtime folder, as the superuser.
+        std::function<bool(const QString&)> prepare;
+        // What the second start says after the runtime folder's path; empty when it hands over.
+        QString refusal;
+    } cases[] = {
+        {"unset, a private folder made in the temporary folder", false, fallback, [](const QString&) { return true; }, {}},
+        {"writable by others", true, QStringLiteral("runtime"), usersFolder(0777),
+         QStringLiteral(" is not private to this user")},
+        {"unset, the temporary folder's being another user's", false, fallback, folder(0700),
+         QStringLiteral(" is not private to this user")},
+        {"missing, and the folder above it another user's", true, QStringLiteral("closed/runtime"),
+         [&](const QString& path) { return folder(0755)(QFileInfo(path).absolutePath()); },
+         QStringLiteral(" cannot be made (")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        QDir folders(root.path());
+        for (const char* sub : {"config/Quorvant", "data", "cache", "tmp", "files"})
+            ASSERT_TRUE(folders.mkpath(QString::fromLatin1(sub)));
+        ASSERT_TRUE(writeFile(root.filePath(QStringLiteral("config/Quorvant/preferences.json")),
+                              "{\"onboarded\": true}\n"));
+        const QString file = root.filePath(QStringLiteral("files/handed.quorvant"));
+        const Mode mode = writeTransferFile(file);
+        ASSERT_TRUE(giveTree(root.path(), user));
+        const QString runtime = root.filePath(c.runtime);
+        ASSERT_TRUE(c.prepare(runtime));
+
+        QProcessEnvironment environment = this->environment(root.path());
+        environment.insert(QStringLiteral("HOME"), root.path());
+        environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
+        if (c.variable)
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        else
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const QStringList asUser{QStringLiteral("setpriv"), QStringLiteral("--reuid=") + QString::number(user.pw_uid),
+                                 QStringLiteral("--regid=") + QString::number(user.pw_gid),
+                                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                 QStringLiteral(QUORVANT_PROGRAM)};
+        const QString firstLog = root.filePath(QStringLiteral("first.log"));
+        const QString secondLog = root.filePath(QStringLiteral("second.log"));
+        const QString lock = root.filePath(QStringLiteral("data/Quorvant/quorvant.lock"));
+
+        launch(first, asUser, environment, firstLog);
+        ASSERT_TRUE(first.waitForStarted(giveUpMs));
+        ASSERT_TRUE(waitUntil([&] { return lockHolder(lock) == first.processId() || first.state() != QProcess::Running; }))
+            << readFile(firstLog).toStdString();
+        ASSERT_EQ(first.state(), QProcess::Running) << readFile(firstLog).toStdString();
+
+        launch(second, asUser + QStringList{file}, environment, secondLog);
+        ASSERT_TRUE(second.waitForFinished(giveUpMs)) << "the second start does not end";
+        const QString said = QString::fromUtf8(readFile(secondLog));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first.state(), QProcess::Running) << readFile(firstLog).toStdString();
+        EXPECT_EQ(lockHolder(lock), first.processId());
+
+        const QString modes = root.filePath(QStringLiteral("data/Quorvant/modes.json"));
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(second.exitCode(), 0) << said.toStdString();
+            std::optional<QList<Mode>> stored;
+            EXPECT_TRUE(waitUntil([&] {
+                stored = Mode::decodeList(readFile(modes));
+                return stored && !stored->isEmpty();
+            })) << "the running instance imported nothing\n"
+                << readFile(firstLog).toStdString();
+            EXPECT_TRUE(stored && stored->size() == 1 && stored->first().name == mode.name);
+        } else {
+            EXPECT_NE(second.exitCode(), 0);
+            // Qt may warn about the runtime folder first, while the application object is made.
+            const QString lastLine = said.trimmed().split(QLatin1Char('\n')).last();
+            EXPECT_TRUE(lastLine.startsWith(QStringLiteral("Quorvant is already running, and files cannot be handed "
+                                                           "over to it: ")
+                                            + runtime + c.refusal))
+                << said.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(modes)) << "the second start imported the file itself";
+        }
+        stop(first);
+    }
 }
 
 } // namespace
