@@ -575,5 +575,13 @@
         <source>Choose a .quorvant file exported from Quorvant.</source>
         <translation>Pilih berkas .quorvant yang diekspor dari Quorvant.</translation>
     </message>
+    <message>
+        <source>Couldn't save %@</source>
+        <translation>Tidak dapat menyimpan %@</translation>
+    </message>
+    <message>
+        <source>Check that you can write to %@</source>
+        <translation>Pastikan Anda dapat menulis ke %@</translation>
+    </message>
 </context>
 </TS>

@@ -50,6 +50,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -57,10 +59,32 @@ namespace {
 
 Application* current = nullptr;
 
+// Log lines are not translated.
+QString logLine(const StoredFile::Event& event)
+{
+    switch (event.kind) {
+    case StoredFile::Event::Kind::leftAlone:
+        return QStringLiteral("%1 cannot be read (%2): left as it is, changes stay in memory")
+            .arg(event.path, event.detail);
+    case StoredFile::Event::Kind::copiedAside:
+        return QStringLiteral("%1 cannot be decoded: copied to %2").arg(event.path, event.detail);
+    case StoredFile::Event::Kind::copyFailed:
+        return QStringLiteral("%1 cannot be decoded nor copied to %2: left as it is, changes stay in memory")
+            .arg(event.path, event.detail);
+    case StoredFile::Event::Kind::saveFailed:
+        return QStringLiteral("%1 not saved: %2").arg(event.path, event.detail);
+    case StoredFile::Event::Kind::savedAgain:
+        return QStringLiteral("%1 saved again").arg(event.path);
+    }
+    return event.path;
+}
+
 } // namespace
 
 // Declared in the order they may be built: each is destroyed before what it uses.
 struct Application::Parts {
+    // The stored files whose failed save the banner has shown.
+    QSet<QString> failedSavesShown;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<DiagnosticLog> log;
     std::unique_ptr<WindowHost> host;
@@ -121,7 +145,8 @@ Application& Application::instance()
 Preferences& Application::preferences()
 {
     if (!d->preferences)
-        d->preferences = std::make_unique<Preferences>(m_options.preferencesFile);
+        d->preferences =
+            std::make_unique<Preferences>(m_options.preferencesFile, storedFileReporter(), m_platform.clock());
     return *d->preferences;
 }
 
@@ -205,7 +230,7 @@ ModeStore& Application::store()
 {
     if (!d->store) {
         d->store = std::make_unique<ModeStore>(QDir(m_options.dataFolder).filePath(QStringLiteral("modes.json")),
-                                               preferences(), m_platform.clock(), windows());
+                                               preferences(), m_platform.clock(), windows(), storedFileReporter());
     }
     return *d->store;
 }
@@ -273,7 +298,7 @@ TimeLog& Application::timeLog()
             QDir(m_options.dataFolder).filePath(QStringLiteral("usage.json")),
             m_platform.clock(), m_platform.idleTime(),
             [&modes] { return modes.lastApplied(); }, QTimeZone::systemTimeZone(),
-            persist);
+            persist, storedFileReporter());
         if (persist)
             d->timeLog->startTicking();
     }
@@ -452,6 +477,22 @@ PopoverView::Sources Application::popoverSources()
 SnapshotSources Application::snapshotSources()
 {
     return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(), preferences(), installed(), m_platform.appCatalog(), icons()};
+}
+
+void Application::storedFileEvent(const StoredFile::Event& event)
+{
+    log().append(logLine(event));
+    if (event.kind != StoredFile::Event::Kind::saveFailed || d->failedSavesShown.contains(event.path))
+        return;
+    d->failedSavesShown.insert(event.path);
+    const QFileInfo file(event.path);
+    hud().show(localized(QStringLiteral("Couldn't save %@"), file.fileName()),
+               localized(QStringLiteral("Check that you can write to %@"), file.absolutePath()));
+}
+
+StoredFile::Reporter Application::storedFileReporter()
+{
+    return [this](const StoredFile::Event& event) { storedFileEvent(event); };
 }
 
 void Application::writeDiagnostics()

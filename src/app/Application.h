@@ -3,6 +3,7 @@
 #include "core/SettingsTab.h"
 #include "modes/ModeExtras.h"
 #include "platform/ShortcutsFolder.h"
+#include "platform/StoredFile.h"
 #include "ui/PopoverView.h"
 
 #include <QString>
@@ -113,6 +114,11 @@ public:
 
 private:
     struct Parts;
+
+    // What happens to a stored file goes to the diagnostic log; a failed save is also shown
+    // in the banner, once a run for each file.
+    void storedFileEvent(const StoredFile::Event& event);
+    StoredFile::Reporter storedFileReporter();
 
     Platform& m_platform;
     Options m_options;

@@ -1,11 +1,15 @@
 #include "core/DiagnosticLog.h"
 
 #include "platform/Clock.h"
+#include "platform/StoredFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <optional>
+#include <utility>
 
 DiagnosticLog::DiagnosticLog(QString folderPath, Clock& clock)
     : m_folderPath(std::move(folderPath))
@@ -28,22 +32,21 @@ void DiagnosticLog::append(const QString& message)
 
     const QString path = filePath();
     const QFileInfo info(path);
-    if (info.exists() && info.size() > sizeLimit)
+    if (info.isFile() && info.size() > sizeLimit)
         QFile::remove(path);
 
     const QString date = m_clock.now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QByteArray line = (date + QStringLiteral(" +0000 ") + message + QLatin1Char('\n')).toUtf8();
 
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) {
-        file.write(line);
-        file.close();
-        return;
+    std::optional<StoredFile::Error> error = StoredFile::append(path, line);
+    if (error && error->failure == StoredFile::Failure::missing) {
+        // No file yet: the line becomes the whole file.
+        QSaveFile fresh(path);
+        if (fresh.open(QIODevice::WriteOnly) && fresh.write(line) == line.size() && fresh.commit())
+            error.reset();
+        else
+            error->reason = fresh.errorString();
     }
-    // No file yet (or it cannot be opened): the line becomes the whole file.
-    QSaveFile fresh(path);
-    if (fresh.open(QIODevice::WriteOnly)) {
-        fresh.write(line);
-        fresh.commit();
-    }
+    if (error && !std::exchange(m_lossTold, true))
+        qWarning("%s: lines are not written: %s", qPrintable(path), qPrintable(error->reason));
 }

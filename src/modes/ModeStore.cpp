@@ -6,12 +6,9 @@
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/Preferences.h"
-#include "platform/UnreadableFileCopy.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <utility>
@@ -21,56 +18,38 @@ namespace {
 } // namespace
 
 ModeStore::ModeStore(QString filePath, Preferences& preferences, Clock& clock, WindowService& windows,
-                     QObject* parent)
+                     StoredFile::Reporter reporter, QObject* parent)
     : QObject(parent)
-    , m_filePath(std::move(filePath))
+    , m_file(std::move(filePath), maxFileSize, std::move(reporter))
     , m_preferences(preferences)
     , m_clock(clock)
     , m_windows(windows)
 {
     m_usedShortcut = PreferenceKeys::usedShortcut.read(m_preferences);
-    // A folder that cannot be made shows up as a failed read or save; both are silent.
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // A folder that cannot be made shows up as a missing file and then as a failed save.
+    QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
     load();
 }
 
 void ModeStore::load()
 {
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> read = m_file.load();
+    if (!read)
         return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return;
-    file.close();
+    const QByteArray& bytes = *read;
 
     if (std::optional<QList<Mode>> decoded = Mode::decodeList(bytes)) {
         // Saving at once rewrites a hand-edited or older file in the store's own form.
         setModes(*decoded);
         return;
     }
-    if (bytes.isEmpty())
-        return;
-    if (!copyAside(bytes))
-        m_keepUnreadableFile = true;
+    m_file.undecodable(bytes, m_clock.now());
 }
 
-bool ModeStore::copyAside(const QByteArray& bytes) const
+void ModeStore::save()
 {
-    return UnreadableFileCopy(m_filePath, m_clock.now()).write(bytes);
-}
-
-void ModeStore::save() const
-{
-    if (!m_persist || m_keepUnreadableFile)
-        return;
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    const QByteArray bytes = Mode::encodeList(m_modes);
-    if (file.write(bytes) != bytes.size())
-        return; // the destructor discards the temporary file; the old file stays
-    file.commit();
+    if (m_persist)
+        m_file.save(Mode::encodeList(m_modes));
 }
 
 void ModeStore::setModes(const QList<Mode>& modes)

@@ -3,6 +3,7 @@
 #include "modes/LayoutTemplate.h"
 #include "modes/Mode.h"
 #include "modes/WindowSnapshot.h"
+#include "platform/StoredFile.h"
 
 #include <QList>
 #include <QObject>
@@ -22,22 +23,26 @@ class WindowService;
 // A file that cannot be decoded is copied aside and the store starts empty; the next change
 // replaces the broken file. When that copy cannot be made completely, the broken file is the
 // user's only copy, so the store never writes over it in this run and keeps changes in
-// memory only.
+// memory only; the same goes for a file that cannot be read at all (see StoredFile).
 //
 // Main thread only.
 class ModeStore final : public QObject {
     Q_OBJECT
 
 public:
+    // A larger mode-list file is not read; real ones stay far below.
+    static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+
     // `filePath` is the mode-list file; its folder is created when missing. `windows` captures
-    // for updateLayout() and its desktop's screens name the current display set.
+    // for updateLayout() and its desktop's screens name the current display set. `reporter`
+    // hears what happens to the file, from the read in this constructor on.
     ModeStore(QString filePath, Preferences& preferences, Clock& clock, WindowService& windows,
-              QObject* parent = nullptr);
+              StoredFile::Reporter reporter = {}, QObject* parent = nullptr);
 
     // The program's store (the application object's).
     static ModeStore& shared();
 
-    const QString& filePath() const { return m_filePath; }
+    const QString& filePath() const { return m_file.path(); }
 
     // The modes in display and hot-key order (positions 1 to 9 are the digits).
     const QList<Mode>& modes() const { return m_modes; }
@@ -86,12 +91,10 @@ Q_SIGNALS:
 
 private:
     void load();
-    // Copies undecodable bytes aside; true only when the copy holds every byte.
-    bool copyAside(const QByteArray& bytes) const;
-    void save() const;
+    void save();
     QString currentSignature() const;
 
-    QString m_filePath;
+    StoredFile m_file;
     Preferences& m_preferences;
     Clock& m_clock;
     WindowService& m_windows;
@@ -101,6 +104,4 @@ private:
     bool m_usedShortcut = false;
     bool m_persist = true;
     std::optional<QList<WindowSnapshot>> m_layoutBeforeSwitch;
-    // The file could not be decoded nor copied aside: it is never overwritten in this run.
-    bool m_keepUnreadableFile = false;
 };

@@ -7,9 +7,9 @@
 #include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "platform/ShortcutsFolder.h"
+#include "platform/StoredFile.h"
 
 #include <QByteArrayView>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -18,10 +18,7 @@
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <variant>
 
 namespace {
 
@@ -75,78 +72,27 @@ QString uniqueName(const QString& name, const QSet<QString>& taken)
     }
 }
 
-// Whether `status` is that of a regular file of at most `limit` bytes; `error` says why not.
-bool fitsLimit(const struct stat& status, qint64 limit, ModeTransfer::Error& error)
-{
-    if (!S_ISREG(status.st_mode)) {
-        error = ModeTransfer::Error::notRegularFile;
-        return false;
-    }
-    if (status.st_size > limit) {
-        error = ModeTransfer::Error::tooLarge;
-        return false;
-    }
-    return true;
-}
-
-// Reads a regular file of at most `limit` bytes. The type is checked before the file is
-// opened (opening a device or a pipe can block or have effects of its own) and again on the
-// open file, and the read stops one byte past the limit, so neither a swapped file nor one
-// that grows can make it read more.
+// Reads a regular file of at most `limit` bytes, never blocking (see StoredFile::read).
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, ModeTransfer::Error& error)
 {
-    error = ModeTransfer::Error::unreadable;
-    if (path.isEmpty() || path.contains(QChar(0)))
-        return std::nullopt;
-    const QByteArray native = QFile::encodeName(path);
-
-    struct stat status {};
-    if (::stat(native.constData(), &status) != 0) {
-        error = errno == ENOENT || errno == ENOTDIR ? ModeTransfer::Error::notRegularFile
-                                                    : ModeTransfer::Error::unreadable;
-        return std::nullopt;
+    std::variant<QByteArray, StoredFile::Error> read = StoredFile::read(path, limit);
+    if (QByteArray* bytes = std::get_if<QByteArray>(&read)) {
+        error = ModeTransfer::Error::none;
+        return std::move(*bytes);
     }
-    if (!fitsLimit(status, limit, error))
-        return std::nullopt;
-
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    if (::fstat(fd, &status) != 0)
-        return std::nullopt;
-    if (!fitsLimit(status, limit, error))
-        return std::nullopt;
-
-    QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(status.st_size) + 1);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > limit)
-                break;
-            bytes.resize(std::min<qsizetype>(bytes.size() * 2 + 4096, limit + 1));
-        }
-        const ssize_t got = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    if (filled > limit) {
+    switch (std::get<StoredFile::Error>(read).failure) {
+    case StoredFile::Failure::missing:
+    case StoredFile::Failure::notRegular:
+        error = ModeTransfer::Error::notRegularFile;
+        break;
+    case StoredFile::Failure::tooLarge:
         error = ModeTransfer::Error::tooLarge;
-        return std::nullopt;
+        break;
+    case StoredFile::Failure::unreadable:
+        error = ModeTransfer::Error::unreadable;
+        break;
     }
-    bytes.truncate(filled);
-    error = ModeTransfer::Error::none;
-    return bytes;
+    return std::nullopt;
 }
 
 } // namespace

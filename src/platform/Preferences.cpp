@@ -1,10 +1,9 @@
 #include "platform/Preferences.h"
 
+#include <QByteArrayView>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -26,15 +25,18 @@ std::optional<QDateTime> decodeDate(const QJsonValue& value)
 
 } // namespace
 
-Preferences::Preferences(QString filePath)
-    : m_filePath(std::move(filePath))
+Preferences::Preferences(QString filePath, StoredFile::Reporter reporter, const Clock& clock)
+    : m_file(std::move(filePath), maxFileSize, std::move(reporter))
 {
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = m_file.load();
+    if (!bytes)
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document =
+        QByteArrayView(*bytes).isValidUtf8() ? QJsonDocument::fromJson(*bytes) : QJsonDocument();
     if (document.isObject())
         m_values = document.object();
+    else
+        m_file.undecodable(*bytes, clock.now());
 }
 
 bool Preferences::contains(const QString& key) const
@@ -100,12 +102,8 @@ void Preferences::remove(const QString& key)
     save();
 }
 
-void Preferences::save() const
+void Preferences::save()
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    file.commit();
+    QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
+    m_file.save(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
 }

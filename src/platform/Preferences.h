@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Clock.h"
+#include "platform/StoredFile.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -9,13 +12,19 @@
 
 // The typed preference store: one JSON file whose values keep their type across restarts
 // (booleans, numbers, texts and dates). A value read as another type than the one stored
-// reads as missing. Every write rewrites the file atomically. Main thread only.
+// reads as missing. Every write rewrites the file atomically. A file that cannot be decoded is
+// copied aside before the first write replaces it, and left alone for the run when it cannot
+// be copied or cannot be read at all (see StoredFile). Main thread only.
 class Preferences {
 public:
-    // Reads `filePath` now; a missing or unreadable file gives an empty store.
-    explicit Preferences(QString filePath);
+    // A larger preference file is not read; real ones hold a few hundred bytes.
+    static constexpr qint64 maxFileSize = 4 * 1024 * 1024;
 
-    const QString& filePath() const { return m_filePath; }
+    // Reads `filePath` now; a missing or unreadable file gives an empty store. `reporter` hears
+    // what happens to the file; a copy aside is named after `clock`'s time.
+    explicit Preferences(QString filePath, StoredFile::Reporter reporter = {}, const Clock& clock = Clock::system());
+
+    const QString& filePath() const { return m_file.path(); }
 
     bool contains(const QString& key) const;
     // The stored object as it is, for the readers that accept more than one type;
@@ -34,8 +43,8 @@ public:
     void remove(const QString& key);
 
 private:
-    void save() const;
+    void save();
 
-    QString m_filePath;
+    StoredFile m_file;
     QJsonObject m_values;
 };

@@ -1,21 +1,20 @@
 #include "platform/UnreadableFileCopy.h"
 
+#include "platform/StoredFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
 
-std::optional<QByteArray> readWhole(const QString& path)
+// Read the way every stored file is: a pipe or a device under the copy's name cannot hold the
+// program, and more bytes than the copy should hold cannot match it anyway.
+bool holds(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    const std::variant<QByteArray, StoredFile::Error> read = StoredFile::read(path, bytes.size());
+    const QByteArray* found = std::get_if<QByteArray>(&read);
+    return found && *found == bytes;
 }
 
 } // namespace
@@ -33,7 +32,7 @@ bool UnreadableFileCopy::write(const QByteArray& bytes) const
 {
     // An earlier copy of the same second may be another file's only copy.
     if (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink())
-        return readWhole(m_path) == bytes;
+        return holds(m_path, bytes);
 
     // Written in one piece so that a copy of that name is never half a file.
     QSaveFile copy(m_path);
@@ -45,5 +44,5 @@ bool UnreadableFileCopy::write(const QByteArray& bytes) const
         return false;
 
     // Only a copy that reads back byte for byte may let the original be replaced.
-    return readWhole(m_path) == bytes;
+    return holds(m_path, bytes);
 }

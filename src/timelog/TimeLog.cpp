@@ -5,14 +5,11 @@
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/IdleTime.h"
-#include "platform/UnreadableFileCopy.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -71,9 +68,10 @@ double secondsOn(const TimeLog::Days& days, const QString& dayKey, const QString
 } // namespace
 
 TimeLog::TimeLog(QString filePath, Clock& clock, IdleTime& idleTime,
-                 std::function<std::optional<QUuid>()> activeMode, QTimeZone zone, bool persist, QObject* parent)
+                 std::function<std::optional<QUuid>()> activeMode, QTimeZone zone, bool persist,
+                 StoredFile::Reporter reporter, QObject* parent)
     : QObject(parent)
-    , m_filePath(std::move(filePath))
+    , m_file(std::move(filePath), maxFileSize, std::move(reporter))
     , m_clock(clock)
     , m_idleTime(idleTime)
     , m_activeMode(std::move(activeMode))
@@ -81,7 +79,7 @@ TimeLog::TimeLog(QString filePath, Clock& clock, IdleTime& idleTime,
     , m_persist(persist)
     , m_lastTick(clock.now())
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath()); // a failure shows at the first write
+    QDir().mkpath(QFileInfo(m_file.path()).absolutePath()); // a failure shows at the first write
     if (m_persist)
         load();
 }
@@ -209,40 +207,20 @@ void TimeLog::prune()
 
 void TimeLog::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const std::optional<QByteArray> bytes = m_file.load();
+    if (!bytes)
         return;
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        // Up to 60 days of history that cannot even be copied: leave it for the user.
-        m_keepUnreadableFile = true;
-        return;
-    }
-    file.close();
-
-    if (std::optional<Days> decoded = decode(bytes)) {
+    if (std::optional<Days> decoded = decode(*bytes)) {
         m_days = std::move(*decoded);
         return;
     }
-    if (bytes.isEmpty())
-        return;
-    if (!UnreadableFileCopy(m_filePath, m_clock.now()).write(bytes))
-        m_keepUnreadableFile = true;
+    m_file.undecodable(*bytes, m_clock.now());
 }
 
-void TimeLog::save() const
+void TimeLog::save()
 {
-    if (!m_persist || m_keepUnreadableFile)
+    if (!m_persist)
         return;
-    const std::optional<QByteArray> bytes = encode(m_days);
-    if (!bytes)
-        return;
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(*bytes) != bytes->size())
-        return; // the destructor discards the temporary file; the old file stays
-    file.commit();
+    if (const std::optional<QByteArray> bytes = encode(m_days))
+        m_file.save(*bytes);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modes/Mode.h"
+#include "platform/StoredFile.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -20,9 +21,9 @@ class QTimer;
 // day, for the 60 latest days with entries. Once a minute tick() credits the time since the
 // previous tick to the active mode under the current day and rewrites the usage file whole.
 //
-// A usage file that cannot be read or decoded is copied aside before anything replaces it;
-// when that copy cannot be made, the file is left alone for the rest of the run and the log
-// is kept in memory only.
+// A usage file that cannot be decoded is copied aside before anything replaces it; when that
+// copy cannot be made, or the file cannot be read at all, the file is left alone for the rest
+// of the run and the log is kept in memory only (see StoredFile).
 //
 // Main thread only.
 class TimeLog final : public QObject {
@@ -37,14 +38,16 @@ public:
     // A tick credits the time since the previous one only when it is shorter than this: a
     // longer gap means the machine slept or the main thread stalled.
     static constexpr double maximumInterval = 150;
+    // A larger usage file is not read; 60 days of entries stay far below.
+    static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 
     // `filePath` is the usage file; its folder is created when missing (also without
     // persisting). `activeMode` names the mode switched to last. Days are those of `zone`.
     // With `persist` the file is read now and every credited tick rewrites it; without, the
-    // file is never touched.
+    // file is never touched. `reporter` hears what happens to the file.
     TimeLog(QString filePath, Clock& clock, IdleTime& idleTime,
             std::function<std::optional<QUuid>()> activeMode, QTimeZone zone = QTimeZone::systemTimeZone(),
-            bool persist = true, QObject* parent = nullptr);
+            bool persist = true, StoredFile::Reporter reporter = {}, QObject* parent = nullptr);
     ~TimeLog() override;
 
     // The program's log (the application object's).
@@ -73,7 +76,7 @@ public:
     void tick();
 
     const Days& days() const { return m_days; }
-    const QString& filePath() const { return m_filePath; }
+    const QString& filePath() const { return m_file.path(); }
     bool persist() const { return m_persist; }
 
     // Called with the moment of every tick, before anything is credited.
@@ -84,11 +87,11 @@ Q_SIGNALS:
 
 private:
     void load();
-    void save() const;
+    void save();
     void prune();
     QString dayKey(const QDateTime& moment) const;
 
-    QString m_filePath;
+    StoredFile m_file;
     Clock& m_clock;
     IdleTime& m_idleTime;
     std::function<std::optional<QUuid>()> m_activeMode;
@@ -98,6 +101,4 @@ private:
 
     Days m_days;
     QDateTime m_lastTick;
-    // The file exists but could be neither read nor copied aside: never overwritten.
-    bool m_keepUnreadableFile = false;
 };

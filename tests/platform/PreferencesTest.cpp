@@ -1,16 +1,33 @@
 #include "platform/Preferences.h"
 
+#include "platform/sim/FakeClock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+using namespace std::chrono_literals;
+
 namespace {
 
 class PreferencesTest : public ::testing::Test {
 protected:
     QString path() const { return m_dir.filePath(QStringLiteral("Quorvant/preferences.json")); }
+    QString copyPath() const
+    {
+        return m_dir.filePath(
+            QStringLiteral("Quorvant/preferences-unreadable-%1.json").arg(clock.now().toSecsSinceEpoch()));
+    }
+
+    static QByteArray readFile(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     void writeFile(const QByteArray& data) const
     {
@@ -21,6 +38,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    FakeClock clock;
 };
 
 } // namespace
@@ -99,13 +117,46 @@ TEST_F(PreferencesTest, BrokenOrForeignDatesReadAsMissing)
 
 TEST_F(PreferencesTest, AnUnreadableFileGivesAnEmptyStoreThatWritesAfresh)
 {
-    for (const QByteArray& broken : {QByteArray("{not json"), QByteArray("[1, 2]"), QByteArray()}) {
+    const QByteArray cases[] = {
+        "{not json",
+        "[1, 2]",
+        "{\"layoutGap\": 8, \"name\": \"\xff\xfe\"}",
+        "\x89PNG\r\n\x1a\n",
+        "",
+    };
+    for (const QByteArray& broken : cases) {
+        SCOPED_TRACE(broken.toStdString());
+        clock.advance(1s); // a fresh copy name each time
         writeFile(broken);
-        Preferences preferences(path());
+        Preferences preferences(path(), {}, clock);
         EXPECT_FALSE(preferences.contains(QStringLiteral("layoutGap")));
+        // An empty file holds nothing to keep.
+        EXPECT_EQ(QFile::exists(copyPath()), !broken.isEmpty());
+        EXPECT_EQ(readFile(copyPath()), broken);
+
         preferences.setNumber(QStringLiteral("layoutGap"), 12);
         EXPECT_EQ(Preferences(path()).number(QStringLiteral("layoutGap")), 12.0);
+        EXPECT_EQ(readFile(copyPath()), broken);
     }
+}
+
+// Without a copy the broken file is the only one of the user's settings: it stays as it is.
+TEST_F(PreferencesTest, AnUndecodableFileThatCannotBeCopiedAsideIsNeverOverwritten)
+{
+    const QByteArray broken = "{\"showHUD\": false, \"layoutGap\": 1";
+    writeFile(broken);
+    // A folder already holds the copy's name, so the copy cannot be made.
+    ASSERT_TRUE(QDir().mkpath(copyPath()));
+    QList<StoredFile::Event::Kind> reported;
+    Preferences preferences(
+        path(), [&reported](const StoredFile::Event& event) { reported.append(event.kind); }, clock);
+
+    preferences.setNumber(QStringLiteral("layoutGap"), 12);
+    preferences.remove(QStringLiteral("showHUD"));
+
+    EXPECT_EQ(preferences.number(QStringLiteral("layoutGap")), 12.0) << "kept in memory";
+    EXPECT_EQ(readFile(path()), broken);
+    EXPECT_EQ(reported, QList{StoredFile::Event::Kind::copyFailed});
 }
 
 TEST_F(PreferencesTest, RemovingIsStoredToo)

@@ -1,0 +1,181 @@
+#include "platform/StoredFile.h"
+
+#include "platform/UnreadableFileCopy.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+using Error = StoredFile::Error;
+using Failure = StoredFile::Failure;
+
+Error systemError(int error)
+{
+    const Failure failure = error == ENOENT || error == ENOTDIR ? Failure::missing : Failure::unreadable;
+    return Error{failure, QString::fromStdString(std::generic_category().message(error))};
+}
+
+// Nothing when `status` is that of a regular file of at most `limit` bytes.
+std::optional<Error> misfit(const struct stat& status, qint64 limit)
+{
+    if (!S_ISREG(status.st_mode))
+        return Error{Failure::notRegular, QStringLiteral("not a regular file")};
+    if (status.st_size > limit)
+        return Error{Failure::tooLarge, QStringLiteral("larger than %1 bytes").arg(limit)};
+    return std::nullopt;
+}
+
+class Descriptor {
+public:
+    Descriptor() = default;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int fd = -1;
+};
+
+// Opens the regular file of at most `limit` bytes at `path` with `flags`, never blocking (a
+// pipe with no one at the other end would hold open() forever), and checks it before and
+// after opening. `status` is then that of the open file.
+std::optional<Error> openRegular(const QString& path, int flags, qint64 limit, Descriptor& file,
+                                 struct stat& status)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return Error{Failure::unreadable, QStringLiteral("no usable path")};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &status) != 0)
+        return systemError(errno);
+    if (std::optional<Error> error = misfit(status, limit))
+        return error;
+    file.fd = ::open(native.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file.fd < 0)
+        return systemError(errno);
+    if (::fstat(file.fd, &status) != 0)
+        return systemError(errno);
+    return misfit(status, limit);
+}
+
+} // namespace
+
+std::variant<QByteArray, Error> StoredFile::read(const QString& path, qint64 limit)
+{
+    Descriptor file;
+    struct stat status {};
+    if (std::optional<Error> error = openRegular(path, O_RDONLY, limit, file, status))
+        return *error;
+
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(status.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > limit)
+                break;
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2 + 4096, limit + 1));
+        }
+        const ssize_t got = ::read(file.fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return Error{Failure::unreadable, systemError(errno).reason};
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > limit)
+        return Error{Failure::tooLarge, QStringLiteral("larger than %1 bytes").arg(limit)};
+    bytes.truncate(filled);
+    return bytes;
+}
+
+std::optional<Error> StoredFile::append(const QString& path, const QByteArray& bytes)
+{
+    Descriptor file;
+    struct stat status {};
+    if (std::optional<Error> error =
+            openRegular(path, O_WRONLY | O_APPEND, std::numeric_limits<qint64>::max(), file, status))
+        return error;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t put = ::write(file.fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return Error{Failure::unreadable, systemError(errno).reason};
+        }
+        written += put;
+    }
+    return std::nullopt;
+}
+
+StoredFile::StoredFile(QString path, qint64 limit, Reporter reporter)
+    : m_path(std::move(path))
+    , m_limit(limit)
+    , m_reporter(std::move(reporter))
+{
+}
+
+std::optional<QByteArray> StoredFile::load()
+{
+    std::variant<QByteArray, Error> result = read(m_path, m_limit);
+    if (QByteArray* bytes = std::get_if<QByteArray>(&result))
+        return std::move(*bytes);
+    const Error& error = std::get<Error>(result);
+    if (error.failure == Failure::missing)
+        return std::nullopt;
+    m_leftAlone = true;
+    report(Event::Kind::leftAlone, error.reason);
+    return std::nullopt;
+}
+
+void StoredFile::undecodable(const QByteArray& bytes, const QDateTime& moment)
+{
+    if (bytes.isEmpty())
+        return;
+    const UnreadableFileCopy copy(m_path, moment);
+    if (copy.write(bytes)) {
+        report(Event::Kind::copiedAside, copy.path());
+        return;
+    }
+    // The file is now the only copy of whatever it held.
+    m_leftAlone = true;
+    report(Event::Kind::copyFailed, copy.path());
+}
+
+void StoredFile::save(const QByteArray& bytes)
+{
+    if (m_leftAlone)
+        return;
+    // The destructor discards the temporary file of a save that fails; the old file stays.
+    QSaveFile file(m_path);
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!saved) {
+        m_lastSaveFailed = true;
+        report(Event::Kind::saveFailed, file.errorString());
+        return;
+    }
+    if (std::exchange(m_lastSaveFailed, false))
+        report(Event::Kind::savedAgain, QString());
+}
+
+void StoredFile::report(Event::Kind kind, const QString& detail) const
+{
+    if (m_reporter)
+        m_reporter(Event{kind, m_path, detail});
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+// One of the program's own data files ("modes.json", "usage.json", "preferences.json"): read
+// once, when its owner is made, and rewritten whole at every change.
+//
+// Nothing in the file can stall or exhaust the program: it is opened without blocking, read
+// only when it is a regular file and never past a size limit. A file that is there but cannot
+// be read is the user's and is left alone for the rest of the run; so is one that cannot be
+// decoded when its bytes cannot be copied aside first (UnreadableFileCopy). Changes then stay
+// in memory.
+//
+// What happens to the file goes to the reporter, for the diagnostic log and, when a save
+// fails, the user. Main thread only; the reporter is called inside load(), undecodable() and
+// save().
+class StoredFile {
+public:
+    enum class Failure {
+        missing,    // nothing at the path (a link to nothing too)
+        notRegular, // a folder, a device, a pipe, a socket, ...
+        tooLarge,   // more bytes than the limit
+        unreadable, // there, but it could not be opened or read
+    };
+    struct Error {
+        Failure failure;
+        QString reason; // plain English, for the diagnostic log
+    };
+
+    struct Event {
+        enum class Kind {
+            leftAlone,   // there but unreadable; `detail` says why
+            copiedAside, // undecodable; `detail` is the copy's path
+            copyFailed,  // undecodable, and no copy could be made at `detail`: left alone
+            saveFailed,  // `detail` says why; the file is as it was
+            savedAgain,  // the first save that worked after one that failed
+        };
+        Kind kind;
+        QString path;
+        QString detail;
+    };
+    using Reporter = std::function<void(const Event&)>;
+
+    // The bytes of the regular file at `path` (links followed), at most `limit` of them. The
+    // kind is checked before the file is opened, since opening a device can have effects of
+    // its own, and again on the open file; the read stops one byte past the limit, so a file
+    // swapped or growing meanwhile cannot make it read more.
+    static std::variant<QByteArray, Error> read(const QString& path, qint64 limit);
+
+    // Appends `bytes` to the regular file at `path`, opened the same way as by read(); nothing
+    // is written anywhere else. Nothing on success; `missing` when there is no file yet.
+    static std::optional<Error> append(const QString& path, const QByteArray& bytes);
+
+    // `reporter` may be empty.
+    StoredFile(QString path, qint64 limit, Reporter reporter);
+
+    const QString& path() const { return m_path; }
+
+    // The file's bytes; nothing when it is missing, or when it cannot be read (reported, and
+    // the file is left alone from now on).
+    std::optional<QByteArray> load();
+    // For bytes from load() that do not decode: copies them aside, the copy named after
+    // `moment`, so that the next save may replace the file; when the copy fails, the file is
+    // left alone from now on. Empty bytes need no copy.
+    void undecodable(const QByteArray& bytes, const QDateTime& moment);
+    // Replaces the file with `bytes` in one piece, unless it is left alone. A failure is
+    // reported and leaves the file as it was; the next save tries again.
+    void save(const QByteArray& bytes);
+    bool leftAlone() const { return m_leftAlone; }
+
+private:
+    void report(Event::Kind kind, const QString& detail) const;
+
+    QString m_path;
+    qint64 m_limit;
+    Reporter m_reporter;
+    bool m_leftAlone = false;
+    bool m_lastSaveFailed = false;
+};

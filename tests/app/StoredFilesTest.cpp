@@ -1,0 +1,288 @@
+#include "app/Application.h"
+#include "core/DiagnosticLog.h"
+#include "modes/ModeStore.h"
+#include "platform/Preferences.h"
+#include "platform/sim/FakeClock.h"
+#include "platform/sim/SimPlatform.h"
+#include "support/LogMessages.h"
+#include "support/TestApplication.h"
+#include "timelog/TimeLog.h"
+#include "ui/HUD.h"
+#include "ui/HUDContent.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+// Every file the program keeps, each in turn made into something it cannot use, under an
+// unprivileged user (root could write anywhere and hide the permission faults). The program
+// runs in a child process, so a read or a write that blocks cannot hang the test program: the
+// child is ended at the deadline and the row fails.
+
+namespace {
+
+const char childVariable[] = "QUORVANT_TEST_STORED_FILES_FOLDER";
+
+// Not a test of its own: the program run by the table test. It changes every stored file
+// twice and says what the banner shows after each round.
+TEST(StoredFilesChild, DISABLED_ChangesEveryFileTwice)
+{
+    const QString folder = qEnvironmentVariable(childVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the table test";
+    ensureApplication();
+    SimPlatform platform;
+    Application::Options options;
+    options.dataFolder = folder;
+    options.preferencesFile = QDir(folder).filePath(QStringLiteral("preferences.json"));
+    Application application(platform, options);
+    ModeStore& store = application.store();
+    TimeLog& timeLog = application.timeLog();
+    for (int round = 0; round < 2; ++round) {
+        store.addMode(QStringLiteral("Round %1").arg(round), {}, std::nullopt);
+        store.setLastApplied(store.modes().constLast().id);
+        platform.fakeClock.advance(60s);
+        timeLog.tick();
+        application.preferences().setNumber(QStringLiteral("layoutGap"), round);
+        application.log().append(QStringLiteral("round %1").arg(round));
+
+        QStringList shown;
+        if (const HUDContent* content = application.hud().content()) {
+            for (const QLabel* label : content->findChildren<QLabel*>())
+                shown.append(label->text());
+        }
+        std::cout << "banner: " << shown.join(QStringLiteral(" | ")).toStdString() << std::endl;
+        application.hud().show(QStringLiteral("-"), QStringLiteral("-"));
+    }
+}
+
+enum class Fault {
+    readOnly,
+    noAccess,
+    othersFile,
+    pipe,
+    zeroLink,
+    folder,
+    tooLarge,
+    undecodable
+};
+
+enum class Outcome {
+    saveFails,   // the bytes stay; every save logs a line; one banner
+    leftAlone,   // stays what it is; one log line
+    copiedAside, // the copy holds the bytes; one log line
+    logRefused,  // (the log) stays what it is; standard error says so
+    logRestarts, // (the log) deleted and begun anew, as any log over its size
+    logAppended, // (the log) the bytes stay at its start
+};
+
+struct Finished {
+    bool inTime = false;
+    QByteArray output;
+    QByteArray errors;
+};
+
+// Runs the child over `folder` as `nobody` when this is root (as this user otherwise), ending
+// it at a deadline far beyond any run that does not block.
+Finished runChild(const QString& folder, const QString& home)
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    QStringList arguments = {self, QStringLiteral("--gtest_also_run_disabled_tests"),
+                             QStringLiteral("--gtest_filter=StoredFilesChild.DISABLED_ChangesEveryFileTwice")};
+    QString program = arguments.takeFirst();
+    if (::geteuid() == 0) {
+        arguments = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                QStringLiteral("--clear-groups"), program}
+                  + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(childVariable), folder);
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        environment.insert(QString::fromLatin1(variable), home);
+    child.setProcessEnvironment(environment);
+    child.setStandardInputFile(QProcess::nullDevice());
+    child.start(program, arguments);
+    Finished finished;
+    finished.inTime = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit
+                   && child.exitCode() == 0;
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished();
+    }
+    finished.output = child.readAllStandardOutput();
+    finished.errors = child.readAllStandardError();
+    return finished;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? 65534 : ::geteuid();  // nobody
+    const gid_t group = root ? 65534 : ::getegid(); // nogroup
+
+    const struct {
+        QString name;
+        qint64 sizeLimit;
+        QByteArray usable;
+    } files[] = {
+        {QStringLiteral("modes.json"), ModeStore::maxFileSize, Mode::encodeList({})},
+        {QStringLiteral("usage.json"), TimeLog::maxFileSize,
+         R"({"2026-03-01":{"6f1c2b3a-0000-4000-8000-00000000000a":60}})"},
+        {QStringLiteral("preferences.json"), Preferences::maxFileSize, "{\n    \"layoutGap\": 4\n}\n"},
+        {QStringLiteral("hotkeys.log"), DiagnosticLog::sizeLimit, "2026-03-01 08:00:00 +0000 earlier line\n"},
+    };
+    const struct {
+        Fault fault;
+        const char* what;
+        Outcome store;
+        Outcome log;
+    } faults[] = {
+        {Fault::readOnly, "read-only", Outcome::saveFails, Outcome::logRefused},
+        {Fault::noAccess, "no access at all", Outcome::leftAlone, Outcome::logRefused},
+        {Fault::othersFile, "another user's file", Outcome::saveFails, Outcome::logRefused},
+        {Fault::pipe, "a pipe", Outcome::leftAlone, Outcome::logRefused},
+        {Fault::zeroLink, "a link to /dev/zero", Outcome::leftAlone, Outcome::logRefused},
+        {Fault::folder, "a folder", Outcome::leftAlone, Outcome::logRefused},
+        {Fault::tooLarge, "over the size limit", Outcome::leftAlone, Outcome::logRestarts},
+        {Fault::undecodable, "undecodable", Outcome::copiedAside, Outcome::logAppended},
+    };
+
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString home = base.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const QString& owned : {base.path(), home})
+        ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+
+    int row = 0;
+    for (const auto& file : files) {
+        for (const auto& f : faults) {
+            SCOPED_TRACE(file.name.toStdString() + ": " + f.what);
+            if (f.fault == Fault::othersFile && !root) {
+                std::cout << "skipped without root (no other user's file can be made): " << f.what << std::endl;
+                continue;
+            }
+            const QString folder = base.filePath(QString::number(++row));
+            const QString path = QDir(folder).filePath(file.name);
+            const QByteArray native = QFile::encodeName(path);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), user, group), 0);
+
+            QByteArray original = file.usable;
+            if (f.fault == Fault::undecodable)
+                original = QByteArrayLiteral("\x89PNG\r\n\x1a\n{\"not\": [what it seems");
+            if (f.fault == Fault::pipe) {
+                ASSERT_EQ(::mkfifo(native.constData(), 0644), 0);
+            } else if (f.fault == Fault::zeroLink) {
+                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+            } else if (f.fault == Fault::folder) {
+                ASSERT_TRUE(QDir().mkdir(path));
+            } else {
+                QFile made(path);
+                ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+                ASSERT_EQ(made.write(original), original.size());
+                if (f.fault == Fault::tooLarge) { // sparse: no disk space taken
+                    ASSERT_TRUE(made.resize(file.sizeLimit + 1));
+                }
+            }
+            if (f.fault != Fault::othersFile) {
+                ASSERT_EQ(::lchown(native.constData(), user, group), 0);
+            }
+            if (f.fault == Fault::readOnly || f.fault == Fault::noAccess) {
+                ASSERT_EQ(::chmod(native.constData(), f.fault == Fault::readOnly ? 0444 : 0000), 0);
+            }
+            struct stat before {};
+            ASSERT_EQ(::lstat(native.constData(), &before), 0);
+
+            const Finished child = runChild(folder, home);
+
+            EXPECT_TRUE(child.inTime) << "the child blocked or failed:\n"
+                                      << child.output.toStdString() << child.errors.toStdString();
+            if (!child.inTime)
+                continue;
+
+            // What the user had is still there.
+            const Outcome outcome = file.name == QStringLiteral("hotkeys.log") ? f.log : f.store;
+            struct stat after {};
+            ASSERT_EQ(::lstat(native.constData(), &after), 0);
+            if (outcome != Outcome::logRestarts && outcome != Outcome::copiedAside) {
+                EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+                EXPECT_EQ(after.st_mode, before.st_mode);
+            }
+            if (f.fault == Fault::tooLarge) {
+                if (outcome != Outcome::logRestarts) {
+                    EXPECT_EQ(after.st_size, file.sizeLimit + 1);
+                }
+            } else if (S_ISREG(before.st_mode)) {
+                if (f.fault == Fault::noAccess) { // for this program, when it is not root
+                    ASSERT_EQ(::chmod(native.constData(), 0400), 0);
+                }
+                QByteArray stayed = bytesOf(path);
+                if (outcome == Outcome::copiedAside) {
+                    const QStringList copies = QDir(folder).entryList(
+                        {QFileInfo(path).completeBaseName() + QStringLiteral("-unreadable-*")}, QDir::Files);
+                    ASSERT_EQ(copies.size(), 1) << copies.join(QLatin1Char(' ')).toStdString();
+                    stayed = bytesOf(QDir(folder).filePath(copies.constFirst()));
+                }
+                if (outcome == Outcome::logAppended)
+                    stayed.truncate(original.size());
+                EXPECT_EQ(stayed, original);
+            }
+
+            // What happened is told, and a failed save to the user once. (A broken log is not
+            // read here: opening a pipe would block this program.)
+            FakeClock clock;
+            const QStringList lines =
+                outcome == Outcome::logRefused ? QStringList() : logMessages(DiagnosticLog(folder, clock));
+            const auto told = [&](const QString& words) {
+                return lines.filter(path + QLatin1Char(' ') + words).size();
+            };
+            QString banner;
+            switch (outcome) {
+            case Outcome::saveFails:
+                EXPECT_GE(told(QStringLiteral("not saved:")), 2) << lines.join(QLatin1Char('\n')).toStdString();
+                banner = QStringLiteral("Couldn't save %1 | Check that you can write to %2").arg(file.name, folder);
+                break;
+            case Outcome::leftAlone:
+                EXPECT_EQ(told(QStringLiteral("cannot be read (")), 1) << lines.join(QLatin1Char('\n')).toStdString();
+                break;
+            case Outcome::copiedAside:
+                EXPECT_EQ(told(QStringLiteral("cannot be decoded: copied to")), 1)
+                    << lines.join(QLatin1Char('\n')).toStdString();
+                break;
+            case Outcome::logRefused:
+                EXPECT_TRUE(child.errors.contains(native + ": lines are not written")) << child.errors.toStdString();
+                break;
+            case Outcome::logRestarts:
+            case Outcome::logAppended:
+                EXPECT_EQ(lines.filter(QStringLiteral("round ")).size(), 2);
+                break;
+            }
+            EXPECT_TRUE(child.output.contains("banner: " + banner.toUtf8() + "\nbanner: - | -\n"))
+                << child.output.toStdString();
+        }
+    }
+}
