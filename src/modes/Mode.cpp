@@ -265,7 +265,16 @@ std::optional<QList<Mode>> Mode::decodeList(const QByteArray& bytes, QString* er
 
 QByteArray Mode::encodeList(const QList<Mode>& modes)
 {
-    return QJsonDocument(toJsonArray(modes)).toJson(QJsonDocument::Compact);
+    // Byte for byte the compact text of toJsonArray(modes), without ever holding the document
+    // of the whole list.
+    QByteArray bytes("[");
+    for (qsizetype i = 0; i < modes.size(); ++i) {
+        if (i > 0)
+            bytes.append(',');
+        bytes.append(QJsonDocument(modes.at(i).toJson()).toJson(QJsonDocument::Compact));
+    }
+    bytes.append(']');
+    return bytes;
 }
 
 size_t qHash(const Mode& mode, size_t seed) noexcept

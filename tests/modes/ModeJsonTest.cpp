@@ -183,6 +183,25 @@ TEST(ModeJson, KeepsExtremeIntegersAndEmptyTexts)
     EXPECT_EQ(decoded->at(0), mode);
 }
 
+TEST(ModeJson, TheListFileIsTheCompactTextOfTheWholeArray)
+{
+    Mode awkward = fullMode();
+    awkward.name = QStringLiteral("],[{\"\\ \t\n\u0001 \u00e9 \U0001F600 ") + QChar(0xD800) + QStringLiteral(" end");
+    awkward.windows.first().title = QStringLiteral("\"}{\"");
+    awkward.windows.first().x = -0.0;
+    awkward.windows.first().width = 1e21;
+    awkward.windows.first().height = 0.1 + 0.2;
+    awkward.layouts->insert(QStringLiteral("\u00e9cran"), {});
+    awkward.layouts->insert(QStringLiteral("Z"), awkward.windows);
+    awkward.openItems = QStringList{QStringLiteral("a,b"), QString()};
+
+    const QList<QList<Mode>> lists{{}, {minimalMode()}, {fullMode(), minimalMode(), awkward, minimalMode()}};
+    for (const QList<Mode>& modes : lists) {
+        SCOPED_TRACE(modes.size());
+        EXPECT_EQ(Mode::encodeList(modes), QJsonDocument(Mode::toJsonArray(modes)).toJson(QJsonDocument::Compact));
+    }
+}
+
 TEST(ModeJson, AListReadsAsItsWholeDocumentWhateverItsTextsHold)
 {
     QJsonObject extra = minimalMode().toJson();
