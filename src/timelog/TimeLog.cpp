@@ -13,12 +13,26 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The seconds of one day; nothing unless every value is a finite number. `modeIds` keeps each
+// identifier's text once: the same modes come back day after day.
+std::optional<TimeLog::DaySeconds> daySeconds(const QJsonObject& modes, QSet<QString>& modeIds)
+{
+    TimeLog::DaySeconds seconds;
+    for (auto mode = modes.begin(); mode != modes.end(); ++mode) {
+        if (!mode.value().isDouble() || !std::isfinite(mode.value().toDouble()))
+            return std::nullopt;
+        seconds.insert(*modeIds.insert(mode.key()), mode.value().toDouble());
+    }
+    return seconds;
+}
 
 // The file's content: an object of day keys, each an object of mode identifiers with their
 // seconds. Anything else (another shape, a value that is not a finite number) is not a log.
@@ -29,17 +43,16 @@ std::optional<TimeLog::Days> decode(const QByteArray& bytes)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     TimeLog::Days days;
+    QSet<QString> modeIds;
     const QJsonObject top = document.object();
+    days.reserve(top.size());
     for (auto day = top.begin(); day != top.end(); ++day) {
         if (!day.value().isObject())
             return std::nullopt;
-        const QJsonObject modes = day.value().toObject();
-        QHash<QString, double>& entry = days[day.key()];
-        for (auto mode = modes.begin(); mode != modes.end(); ++mode) {
-            if (!mode.value().isDouble() || !std::isfinite(mode.value().toDouble()))
-                return std::nullopt;
-            entry.insert(mode.key(), mode.value().toDouble());
-        }
+        std::optional<TimeLog::DaySeconds> seconds = daySeconds(day.value().toObject(), modeIds);
+        if (!seconds)
+            return std::nullopt;
+        days.insert(day.key(), std::move(*seconds));
     }
     return days;
 }
@@ -152,8 +165,8 @@ void TimeLog::loadSample(const QList<Mode>& modes)
     QDateTime yesterday = now.addDays(-1);
     if (!yesterday.isValid())
         yesterday = now;
-    QHash<QString, double> todays;
-    QHash<QString, double> yesterdays;
+    DaySeconds todays;
+    DaySeconds yesterdays;
     for (qsizetype i = 0; i < std::min<qsizetype>(3, modes.size()); ++i) {
         const QString modeId = Mode::idText(modes[i].id);
         todays.insert(modeId, hours[i][0] * 3600);
