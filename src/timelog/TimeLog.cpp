@@ -1,6 +1,7 @@
 #include "timelog/TimeLog.h"
 
 #include "core/Localized.h"
+#include "modes/JsonPieces.h"
 #include "modes/ModeStore.h"
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
@@ -34,10 +35,37 @@ std::optional<TimeLog::DaySeconds> daySeconds(const QJsonObject& modes, QSet<QSt
     return seconds;
 }
 
+// The log read day by day, so that the document of the whole file never exists. Nothing when
+// any day does not read this way; the whole document then decides (which of two days with
+// the same key counts, whether the file is broken).
+std::optional<TimeLog::Days> decodeByDay(const QByteArray& bytes)
+{
+    const std::optional<QList<QByteArrayView>> pieces = JsonPieces::split(bytes, '{');
+    if (!pieces)
+        return std::nullopt;
+    TimeLog::Days days;
+    days.reserve(pieces->size());
+    QSet<QString> modeIds;
+    JsonPieces::Reader reader;
+    for (const QByteArrayView piece : *pieces) {
+        const std::optional<std::pair<QString, QJsonValue>> day = reader.member(piece);
+        if (!day || !day->second.isObject())
+            return std::nullopt;
+        std::optional<TimeLog::DaySeconds> seconds = daySeconds(day->second.toObject(), modeIds);
+        if (!seconds)
+            return std::nullopt;
+        // A later day with the same key replaces the earlier one, as in the whole document.
+        days.insert(day->first, std::move(*seconds));
+    }
+    return days;
+}
+
 // The file's content: an object of day keys, each an object of mode identifiers with their
 // seconds. Anything else (another shape, a value that is not a finite number) is not a log.
 std::optional<TimeLog::Days> decode(const QByteArray& bytes)
 {
+    if (std::optional<TimeLog::Days> days = decodeByDay(bytes))
+        return days;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
