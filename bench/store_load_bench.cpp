@@ -165,7 +165,8 @@ qint64 statusKiB(const char* field)
     return -1;
 }
 
-// The child: loads one file and prints "<milliseconds> <KiB resident before> <KiB peak>".
+// The child: loads one file and prints "<milliseconds> <KiB resident before> <KiB peak> <entries
+// read>"; the count tells a file read from one copied aside.
 int loadOnce(const QString& kind, const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -267,7 +268,9 @@ int main(int argc, char** argv)
     for (const auto& log : logs) {
         const QString sub = folder.filePath(QStringLiteral("usage-%1-%2").arg(log.days).arg(log.perDay));
         QDir().mkpath(sub);
-        cases.push_back({QStringLiteral("usage.json %1 days, %2 modes a day").arg(log.days).arg(log.perDay),
+        cases.push_back({QStringLiteral("usage.json %1 days, %2 a day")
+                             .arg(log.days)
+                             .arg(log.perDay == 1 ? QStringLiteral("one mode") : QStringLiteral("%1 modes").arg(log.perDay)),
                          QStringLiteral("usage"), QDir(sub).filePath(QStringLiteral("usage.json")),
                          qint64(log.days) * log.perDay});
         if (!writeFile(cases.back().path, usageLog(log.days, log.perDay, log.modes))) {
