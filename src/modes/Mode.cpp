@@ -1,6 +1,7 @@
 #include "modes/Mode.h"
 
 #include "modes/JsonFields.h"
+#include "modes/JsonPieces.h"
 
 #include <QByteArrayView>
 #include <QHashFunctions>
@@ -67,6 +68,30 @@ size_t hashLayouts(const QMap<QString, QList<WindowSnapshot>>& layouts, size_t s
     for (auto it = layouts.cbegin(); it != layouts.cend(); ++it)
         seed = qHashMulti(seed, it.key(), it.value());
     return seed;
+}
+
+// The list read mode by mode. Nothing when any piece does not read as a mode this way; the
+// whole document then gives the answer and the reason.
+std::optional<QList<Mode>> decodeByMode(const QByteArray& bytes)
+{
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return std::nullopt;
+    const std::optional<QList<QByteArrayView>> pieces = JsonPieces::split(bytes, '[');
+    if (!pieces)
+        return std::nullopt;
+    QList<Mode> modes;
+    modes.reserve(pieces->size());
+    JsonPieces::Reader reader;
+    for (const QByteArrayView piece : *pieces) {
+        const std::optional<QJsonValue> json = reader.element(piece);
+        if (!json)
+            return std::nullopt;
+        std::optional<Mode> mode = Mode::fromJson(*json);
+        if (!mode)
+            return std::nullopt;
+        modes.append(std::move(*mode));
+    }
+    return modes;
 }
 
 } // namespace
@@ -177,7 +202,12 @@ std::optional<Mode> Mode::fromJson(const QJsonValue& json, QString* error)
                 fail(QStringLiteral("%1 is not an array").arg(what));
                 break;
             }
-            layouts.insert(it.key(), readWindows(it.value().toArray(), what));
+            QList<WindowSnapshot> layout = readWindows(it.value().toArray(), what);
+            // Saving or updating a mode keeps its windows as the layout of the current display
+            // set: that layout shares the windows' list again instead of holding a copy.
+            if (layout == mode.windows)
+                layout = mode.windows;
+            layouts.insert(it.key(), layout);
         }
         mode.layouts = layouts;
     }
@@ -218,6 +248,8 @@ std::optional<QList<Mode>> Mode::fromJsonArray(const QJsonValue& json, QString* 
 
 std::optional<QList<Mode>> Mode::decodeList(const QByteArray& bytes, QString* error)
 {
+    if (std::optional<QList<Mode>> modes = decodeByMode(bytes))
+        return modes;
     auto fail = [error](const QString& reason) {
         if (error)
             *error = reason;
@@ -233,7 +265,16 @@ std::optional<QList<Mode>> Mode::decodeList(const QByteArray& bytes, QString* er
 
 QByteArray Mode::encodeList(const QList<Mode>& modes)
 {
-    return QJsonDocument(toJsonArray(modes)).toJson(QJsonDocument::Compact);
+    // Byte for byte the compact text of toJsonArray(modes), without ever holding the document
+    // of the whole list.
+    QByteArray bytes("[");
+    for (qsizetype i = 0; i < modes.size(); ++i) {
+        if (i > 0)
+            bytes.append(',');
+        bytes.append(QJsonDocument(modes.at(i).toJson()).toJson(QJsonDocument::Compact));
+    }
+    bytes.append(']');
+    return bytes;
 }
 
 size_t qHash(const Mode& mode, size_t seed) noexcept

@@ -1,6 +1,7 @@
 #include "timelog/TimeLog.h"
 
 #include "core/Localized.h"
+#include "modes/JsonPieces.h"
 #include "modes/ModeStore.h"
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,26 +19,65 @@
 
 namespace {
 
+// The seconds of one day; nothing unless every value is a finite number. `modeIds` keeps each
+// identifier's text once: the same modes come back day after day.
+std::optional<TimeLog::DaySeconds> daySeconds(const QJsonObject& modes, QSet<QString>& modeIds)
+{
+    TimeLog::DaySeconds seconds;
+    for (auto mode = modes.begin(); mode != modes.end(); ++mode) {
+        if (!mode.value().isDouble() || !std::isfinite(mode.value().toDouble()))
+            return std::nullopt;
+        seconds.insert(*modeIds.insert(mode.key()), mode.value().toDouble());
+    }
+    return seconds;
+}
+
+// The log read day by day, so that the document of the whole file never exists. Nothing when
+// any day does not read this way; the whole document then decides (which of two days with
+// the same key counts, whether the file is broken).
+std::optional<TimeLog::Days> decodeByDay(const QByteArray& bytes)
+{
+    const std::optional<QList<QByteArrayView>> pieces = JsonPieces::split(bytes, '{');
+    if (!pieces)
+        return std::nullopt;
+    TimeLog::Days days;
+    days.reserve(pieces->size());
+    QSet<QString> modeIds;
+    JsonPieces::Reader reader;
+    for (const QByteArrayView piece : *pieces) {
+        const std::optional<std::pair<QString, QJsonValue>> day = reader.member(piece);
+        if (!day || !day->second.isObject())
+            return std::nullopt;
+        std::optional<TimeLog::DaySeconds> seconds = daySeconds(day->second.toObject(), modeIds);
+        if (!seconds)
+            return std::nullopt;
+        // A later day with the same key replaces the earlier one, as in the whole document.
+        days.insert(day->first, std::move(*seconds));
+    }
+    return days;
+}
+
 // The file's content: an object of day keys, each an object of mode identifiers with their
 // seconds. Anything else (another shape, a value that is not a finite number) is not a log.
 std::optional<TimeLog::Days> decode(const QByteArray& bytes)
 {
+    if (std::optional<TimeLog::Days> days = decodeByDay(bytes))
+        return days;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     TimeLog::Days days;
+    QSet<QString> modeIds;
     const QJsonObject top = document.object();
+    days.reserve(top.size());
     for (auto day = top.begin(); day != top.end(); ++day) {
         if (!day.value().isObject())
             return std::nullopt;
-        const QJsonObject modes = day.value().toObject();
-        QHash<QString, double>& entry = days[day.key()];
-        for (auto mode = modes.begin(); mode != modes.end(); ++mode) {
-            if (!mode.value().isDouble() || !std::isfinite(mode.value().toDouble()))
-                return std::nullopt;
-            entry.insert(mode.key(), mode.value().toDouble());
-        }
+        std::optional<TimeLog::DaySeconds> seconds = daySeconds(day.value().toObject(), modeIds);
+        if (!seconds)
+            return std::nullopt;
+        days.insert(day.key(), std::move(*seconds));
     }
     return days;
 }
@@ -150,8 +191,8 @@ void TimeLog::loadSample(const QList<Mode>& modes)
     QDateTime yesterday = now.addDays(-1);
     if (!yesterday.isValid())
         yesterday = now;
-    QHash<QString, double> todays;
-    QHash<QString, double> yesterdays;
+    DaySeconds todays;
+    DaySeconds yesterdays;
     for (qsizetype i = 0; i < std::min<qsizetype>(3, modes.size()); ++i) {
         const QString modeId = Mode::idText(modes[i].id);
         todays.insert(modeId, hours[i][0] * 3600);

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTimeZone>
@@ -30,8 +31,11 @@ class TimeLog final : public QObject {
     Q_OBJECT
 
 public:
-    // Day key -> (mode identifier text -> seconds).
-    using Days = QHash<QString, QHash<QString, double>>;
+    // Mode identifier text -> seconds. A map: a hash costs about 2 KiB however few modes a day
+    // holds, and a file can hold any number of days until the first tick prunes them.
+    using DaySeconds = QMap<QString, double>;
+    // Day key -> the day's seconds.
+    using Days = QHash<QString, DaySeconds>;
 
     static constexpr double idleLimit = 300;
     static constexpr int keepDays = 60;

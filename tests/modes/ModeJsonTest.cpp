@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <cmath>
@@ -180,6 +181,54 @@ TEST(ModeJson, KeepsExtremeIntegersAndEmptyTexts)
     const std::optional<QList<Mode>> decoded = Mode::decodeList(Mode::encodeList({mode}));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->at(0), mode);
+}
+
+TEST(ModeJson, TheListFileIsTheCompactTextOfTheWholeArray)
+{
+    Mode awkward = fullMode();
+    awkward.name = QStringLiteral("],[{\"\\ \t\n\u0001 \u00e9 \U0001F600 ") + QChar(0xD800) + QStringLiteral(" end");
+    awkward.windows.first().title = QStringLiteral("\"}{\"");
+    awkward.windows.first().x = -0.0;
+    awkward.windows.first().width = 1e21;
+    awkward.windows.first().height = 0.1 + 0.2;
+    awkward.layouts->insert(QStringLiteral("\u00e9cran"), {});
+    awkward.layouts->insert(QStringLiteral("Z"), awkward.windows);
+    awkward.openItems = QStringList{QStringLiteral("a,b"), QString()};
+
+    const QList<QList<Mode>> lists{{}, {minimalMode()}, {fullMode(), minimalMode(), awkward, minimalMode()}};
+    for (const QList<Mode>& modes : lists) {
+        SCOPED_TRACE(modes.size());
+        EXPECT_EQ(Mode::encodeList(modes), QJsonDocument(Mode::toJsonArray(modes)).toJson(QJsonDocument::Compact));
+    }
+}
+
+TEST(ModeJson, AListReadsAsItsWholeDocumentWhateverItsTextsHold)
+{
+    QJsonObject extra = minimalMode().toJson();
+    extra.insert(QStringLiteral("name"), QStringLiteral("],{\"name\":\"x\"},["));
+    extra.insert(QStringLiteral("notes"), QJsonArray{QStringLiteral("]]}}\\"), QJsonObject{{QStringLiteral("["), QJsonArray{}}}});
+    const QByteArray indented =
+        QJsonDocument(QJsonArray{fullMode().toJson(), extra, minimalMode().toJson()}).toJson(QJsonDocument::Indented);
+    // Of two keys with the same name the later counts.
+    const QByteArray compact = Mode::encodeList({minimalMode()});
+    const QByteArray twice = compact.left(compact.size() - 2) + R"(,"name":"Second"}])";
+
+    for (const QByteArray& bytes : {indented, twice}) {
+        SCOPED_TRACE(bytes.toStdString());
+        QString error;
+        const std::optional<QList<Mode>> decoded = Mode::decodeList(bytes, &error);
+        ASSERT_TRUE(decoded) << error.toStdString();
+        EXPECT_EQ(decoded, Mode::fromJsonArray(QJsonDocument::fromJson(bytes).array()));
+    }
+    EXPECT_EQ(Mode::decodeList(twice)->at(0).name, QStringLiteral("Second"));
+
+    // A mode that cannot be read before text that is not JSON: the whole text is what is wrong.
+    QJsonObject badTemplate = minimalMode().toJson();
+    badTemplate.insert(QStringLiteral("template"), QStringLiteral("spiral"));
+    const QByteArray broken = "[" + QJsonDocument(badTemplate).toJson(QJsonDocument::Compact) + "," + compact.mid(1, compact.size() - 3) + "]";
+    QString error;
+    EXPECT_FALSE(Mode::decodeList(broken, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("not valid JSON"))) << error.toStdString();
 }
 
 TEST(ModeJson, NonFiniteFrameStillGivesAReadableFile)

@@ -188,6 +188,29 @@ TEST_F(TimeLogTest, AMissingFileGivesAnEmptyLog)
     EXPECT_FALSE(QFile::exists(path()));
 }
 
+TEST_F(TimeLogTest, AFileReadsAsItsWholeDocumentWhateverItsTextsHold)
+{
+    const TimeLog::Days expected{
+        {QStringLiteral("2026-02-27"), {}},
+        {QStringLiteral("2026-02-28"), {{QStringLiteral("A"), 2.0}}},
+        {QStringLiteral("2026-03-01"), {{QStringLiteral("B,}\"{"), 60.0}, {QStringLiteral("C"), -2.0}}},
+    };
+    const QByteArray days = R"("2026-03-0\u0031": {"B,}\"{": 30.5, "B,}\"{": 60, "C": -2}, "2026-02-27": {})";
+    // Of two days with the same key the later counts, also when the earlier is no day at all.
+    const QByteArray files[] = {
+        "{" + days + R"(, "2026-02-28": {"Z": 1}, "2026-02-28": {"A": 2}} )",
+        R"( {"2026-02-28": [], "2026-02-28": {"A": 2},)" + days + "}",
+    };
+    for (const QByteArray& bytes : files) {
+        SCOPED_TRACE(bytes.toStdString());
+        writeFile(bytes);
+        auto log = makeLog();
+        EXPECT_EQ(log->days(), expected);
+        EXPECT_EQ(fileBytes(path()), bytes);
+        EXPECT_FALSE(QFile::exists(copyPath()));
+    }
+}
+
 TEST_F(TimeLogTest, AnUndecodableFileIsCopiedAsideBeforeItIsReplaced)
 {
     const QByteArray contents[] = {
