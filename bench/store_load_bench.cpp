@@ -195,7 +195,7 @@ int loadOnce(const QString& kind, const QString& path)
         QTextStream(stdout) << double(nanoseconds) / 1e6 << ' ' << before << ' ' << statusKiB("VmHWM:") << ' '
                             << loaded << '\n';
     }
-    return loaded > 0 ? 0 : 1;
+    return 0;
 }
 
 struct Case {
@@ -219,7 +219,10 @@ std::optional<Run> runChild(const Case& c)
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 4 || fields.at(3).toLongLong() != c.entries)
+    // A file over the store's size limit is refused whole: nothing is loaded.
+    const qint64 limit = c.kind == QLatin1StringView("modes") ? ModeStore::maxFileSize : TimeLog::maxFileSize;
+    const qint64 expected = QFileInfo(c.path).size() > limit ? 0 : c.entries;
+    if (fields.size() != 4 || fields.at(3).toLongLong() != expected)
         return std::nullopt;
     const qint64 before = fields.at(1).toLongLong();
     const qint64 peak = fields.at(2).toLongLong();
@@ -250,7 +253,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<Case> cases;
-    for (const int count : {1000, 10000, 100000}) {
+    for (const int count : {1000, 10000, 40000, 100000}) {
         const QString sub = folder.filePath(QStringLiteral("modes-%1").arg(count));
         QDir().mkpath(sub);
         cases.push_back({QStringLiteral("modes.json %1 modes").arg(count), QStringLiteral("modes"),
@@ -297,7 +300,14 @@ int main(int argc, char** argv)
         const BenchFigures time = summarize(times);
         const BenchFigures growth = summarize(growths);
         const double fileMiB = double(QFileInfo(c.path).size()) / (1024.0 * 1024.0);
-        out << QStringLiteral("%1 (%2 MiB)").arg(c.label).arg(fileMiB, 0, 'f', 1) << "\n"
+        const qint64 limit = c.kind == QLatin1StringView("modes") ? ModeStore::maxFileSize : TimeLog::maxFileSize;
+        const bool refused = QFileInfo(c.path).size() > limit;
+        out << QStringLiteral("%1 (%2 MiB)%3")
+                   .arg(c.label)
+                   .arg(fileMiB, 0, 'f', 1)
+                   .arg(refused ? QStringLiteral(": over the %1 MiB limit, refused unread").arg(limit / (1024 * 1024))
+                                : QString())
+            << "\n"
             << "  " << figuresLine("load", time, 12) << "\n"
             << "  "
             << QStringLiteral("%1  median %2 \u00b5s")
