@@ -75,6 +75,21 @@ QString shownText(const QString& text, int count)
     return leadingCharacters(kept, count);
 }
 
+// The file's `text` as one log line can show it: control and format characters written as
+// "\u{...}", and cut short, so a line break or a reversal in the file cannot forge a line.
+QString loggable(const QString& text)
+{
+    QString shown;
+    for (const char32_t c : leadingCharacters(text, 200).toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            shown += QStringLiteral("\\u{%1}").arg(static_cast<uint>(c), 0, 16);
+        else
+            shown.append(QString::fromUcs4(&c, 1));
+    }
+    return shown;
+}
+
 QString uniqueName(const QString& name, const QSet<QString>& taken)
 {
     if (!taken.contains(name))
@@ -222,7 +237,7 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
             for (WindowSnapshot window : windows) {
                 if (!isUsableFrame(window)) {
                     tell(QStringLiteral("import: mode %1 drops a window of %2: its frame cannot be placed")
-                             .arg(QString::number(i + 1), window.bundleID));
+                             .arg(QString::number(i + 1), loggable(window.bundleID)));
                     continue;
                 }
                 window.title = shownText(window.title, maxWindowTextLength);
@@ -268,7 +283,7 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
                 if (const std::optional<QString> kept = ModeExtras::importedItem(item))
                     items.append(*kept);
                 else
-                    tell(QStringLiteral("import: mode %1 drops the open item \"%2\"").arg(QString::number(i + 1), item));
+                    tell(QStringLiteral("import: mode %1 drops the open item \"%2\"").arg(QString::number(i + 1), loggable(item)));
             }
             mode.openItems = items;
         }

@@ -571,6 +571,7 @@ TEST_F(ModeTransferTest, ImportedOpenItemsAreOnlyDocumentsAndPublicLinks)
         {procLink, false, {}},
         {folder + QStringLiteral("/../../proc/self/status"), false, {}},
         {QStringLiteral("/bin/sh"), false, {}},
+        {QStringLiteral("\u202Eexample.com/txt.exe"), false, {}},
     };
     for (const Case& c : cases) {
         const std::string what = c.item.toStdString();
@@ -586,7 +587,8 @@ TEST_F(ModeTransferTest, ImportedOpenItemsAreOnlyDocumentsAndPublicLinks)
         const Mode stored = place.store->modes().constFirst();
         EXPECT_EQ(stored.openItems, c.kept ? QStringList{c.item.trimmed()} : QStringList{}) << what;
         EXPECT_EQ(logged, c.kept ? QStringList{}
-                                 : QStringList{QStringLiteral("import: mode 1 drops the open item \"%1\"").arg(c.item)})
+                                 : QStringList{QStringLiteral("import: mode 1 drops the open item \"%1\"")
+                                                   .arg(QString(c.item).replace(QChar(0x202E), QStringLiteral("\\u{202e}")))})
             << what;
 
         QList<QUrl> opened;
