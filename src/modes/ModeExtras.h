@@ -22,7 +22,7 @@ public:
     // `opener` empty: QDesktopServices::openUrl.
     explicit ModeExtras(ShortcutsFolder& shortcuts, Opener opener = {});
 
-    // The form of a typed or imported item to keep, or nothing when it is no usable item:
+    // The form of an item the user typed, or nothing when it is no usable item:
     // a web link as typed (trimmed), an existing absolute path (a leading "~" expanded), or a
     // bare host name with a path made a secure link.
     static std::optional<QString> normalized(const QString& text);
