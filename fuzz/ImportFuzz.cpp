@@ -2,7 +2,11 @@
 // into a scratch mode store. Any crash, sanitizer report or broken promise below is a finding:
 //  - whatever the decoder accepts, the encoder writes back into bytes that decode to the same;
 //  - a refused import leaves the store exactly as it was;
-//  - an accepted one appends between 1 and 100 modes with fresh ids and names unique in the list.
+//  - an accepted one appends between 1 and 100 modes with fresh ids and names unique in the list;
+//  - every added mode keeps only open items the import's rule keeps, as that rule writes them;
+//    names, symbols, window titles and app names hold no invisible format character besides
+//    the ones emoji are built with; every window frame is finite and within the import's bounds.
+#include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "modes/ModeTransfer.h"
 #include "modes/WindowService.h"
@@ -14,7 +18,9 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +74,58 @@ struct Scratch {
     QList<Mode> starting;
 };
 
+// Written out here rather than asked of the import, so a mistake there is not repeated here.
+bool onlyKeptCharacters(const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        const bool emojiPart = c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
+        if (QChar::category(c) == QChar::Other_Format && !emojiPart)
+            return false;
+    }
+    return true;
+}
+
+int characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1 && finder.position() > 0)
+        ++count;
+    return count;
+}
+
+void requireImportRules(const Mode& mode)
+{
+    require(!mode.name.isEmpty() && onlyKeptCharacters(mode.name), "a name is set and shows no format character");
+    require(!mode.symbol || onlyKeptCharacters(*mode.symbol), "a symbol shows no format character");
+    require(!mode.symbol || characterCount(*mode.symbol) <= ModeTransfer::maxSymbolLength, "a symbol is cut");
+    for (const QString& item : mode.openItems.value_or(QStringList{})) {
+        require(ModeExtras::importedItem(item) == item, "an open item is one the import keeps, as it keeps it");
+        const std::optional<QUrl> url = ModeExtras::webURL(item);
+        require(url ? url->userInfo().isEmpty() && !ModeExtras::isLoopback(*url) : item.startsWith(QLatin1Char('/')),
+                "an open item is a public link without user info or an absolute path");
+    }
+    auto requireWindows = [](const QList<WindowSnapshot>& windows) {
+        for (const WindowSnapshot& window : windows) {
+            require(ModeTransfer::isUsableFrame(window), "a frame is finite and within bounds");
+            require(std::isfinite(window.x) && std::isfinite(window.y) && std::isfinite(window.width)
+                        && std::isfinite(window.height) && window.width >= ModeTransfer::minWindowSide
+                        && window.height >= ModeTransfer::minWindowSide,
+                    "a frame has finite numbers and usable sides");
+            require(onlyKeptCharacters(window.title) && onlyKeptCharacters(window.appName),
+                    "a title and an app name show no format character");
+            require(characterCount(window.title) <= ModeTransfer::maxWindowTextLength
+                        && characterCount(window.appName) <= ModeTransfer::maxWindowTextLength,
+                    "a title and an app name are cut");
+        }
+    };
+    requireWindows(mode.windows);
+    for (const QList<WindowSnapshot>& windows : mode.layouts.value_or(QMap<QString, QList<WindowSnapshot>>{}))
+        requireWindows(windows);
+    for (const AppRef& app : mode.quitApps.value_or(QList<AppRef>{}))
+        require(onlyKeptCharacters(app.name), "an app name shows no format character");
+}
+
 Scratch& scratch()
 {
     static Scratch instance;
@@ -111,6 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ids.insert(mode.id);
         require(!mode.windows.isEmpty(), "every added mode has windows");
     }
+    for (const Mode& mode : now.mid(s.starting.size()))
+        requireImportRules(mode);
     require(names.size() == now.size(), "names are unique");
     require(ids.size() == now.size(), "ids are fresh");
     s.store->setModes(s.starting);

@@ -316,8 +316,10 @@ HotKeys& Application::hotKeys()
 
 ModeTransfer& Application::transfer()
 {
-    if (!d->transfer)
+    if (!d->transfer) {
         d->transfer = std::make_unique<ModeTransfer>(store(), hud(), dialogs());
+        d->transfer->setLog([this](const QString& line) { log().append(line); });
+    }
     return *d->transfer;
 }
 

@@ -4,7 +4,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -21,6 +23,43 @@ QString expandTilde(const QString& path)
     if (path.startsWith(QLatin1String("~/")))
         return QDir::homePath() + path.mid(1);
     return path; // "~user" is left as it is
+}
+
+// Folders whose entries are the running system rather than the user's files.
+bool isSystemPath(const QString& path)
+{
+    for (const QLatin1StringView root : {QLatin1StringView("/proc"), QLatin1StringView("/sys"), QLatin1StringView("/dev")}) {
+        if (path == root || path.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+// A dotted IPv4 address in any of the forms resolvers accept ("127.1", "0x7f.1", "2130706433"),
+// as one number; nothing for any other host.
+std::optional<quint32> ipv4Number(const QString& host)
+{
+    const QStringList parts = host.split(QLatin1Char('.'));
+    if (parts.isEmpty() || parts.size() > 4)
+        return std::nullopt;
+    QList<quint64> numbers;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const quint64 number = part.toULongLong(&ok, 0); // decimal, 0x hexadecimal, 0 octal
+        if (!ok || part.startsWith(QLatin1Char('+')) || part.startsWith(QLatin1Char('-')))
+            return std::nullopt;
+        numbers.append(number);
+    }
+    quint64 value = 0;
+    for (qsizetype i = 0; i + 1 < numbers.size(); ++i) {
+        if (numbers[i] > 255)
+            return std::nullopt;
+        value |= numbers[i] << (8 * (3 - i));
+    }
+    const int lastBits = 8 * (5 - static_cast<int>(numbers.size()));
+    if (lastBits < 64 && numbers.last() >= (quint64(1) << lastBits))
+        return std::nullopt;
+    return static_cast<quint32>(value | numbers.last());
 }
 
 } // namespace
@@ -60,6 +99,61 @@ std::optional<QString> ModeExtras::normalized(const QString& text)
             return secure;
     }
     return std::nullopt;
+}
+
+bool ModeExtras::isLoopback(const QUrl& url)
+{
+    QString host = url.host().toLower();
+    while (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")))
+        return true;
+    // IPv6: ::1, and IPv4 addresses written as IPv6 ("::ffff:127.0.0.1", "::127.0.0.1").
+    if (host.contains(QLatin1Char(':'))) {
+        if (host == QLatin1String("::1"))
+            return true;
+        const qsizetype lastColon = host.lastIndexOf(QLatin1Char(':'));
+        const QString prefix = host.left(lastColon + 1);
+        if (prefix != QLatin1String("::") && prefix != QLatin1String("::ffff:"))
+            return false;
+        host = host.mid(lastColon + 1);
+    }
+    const std::optional<quint32> address = ipv4Number(host);
+    return address && ((*address >> 24) == 127 || *address == 0);
+}
+
+std::optional<QString> ModeExtras::importedItem(const QString& text)
+{
+    const QString item = trimmed(text);
+    if (item.isEmpty() || item.contains(QChar(0)))
+        return std::nullopt;
+    if (const std::optional<QUrl> url = webURL(item)) {
+        // The authority as written, so that even an empty "user@" is seen.
+        const qsizetype start = item.indexOf(QLatin1String("://")) + 3;
+        const QString authority = item.mid(start).section(QRegularExpression(QStringLiteral("[/?#]")), 0, 0);
+        if (!url->userInfo().isEmpty() || authority.contains(QLatin1Char('@')) || isLoopback(*url))
+            return std::nullopt;
+        return item;
+    }
+    if (!item.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QFileInfo info(item);
+    // The place the path leads to, links followed, so a link into /proc is judged as /proc.
+    const QString target = info.canonicalFilePath();
+    if (target.isEmpty() || isSystemPath(QDir::cleanPath(item)) || isSystemPath(target))
+        return std::nullopt;
+    if (info.isDir())
+        return item;
+    if (!info.isFile())
+        return std::nullopt;
+    constexpr QFile::Permissions runnable = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    if (info.permissions() & runnable)
+        return std::nullopt;
+    for (const QString& name : {item, target}) {
+        if (name.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+            return std::nullopt;
+    }
+    return item;
 }
 
 QString ModeExtras::title(const QString& item)

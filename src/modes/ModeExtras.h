@@ -22,10 +22,18 @@ public:
     // `opener` empty: QDesktopServices::openUrl.
     explicit ModeExtras(ShortcutsFolder& shortcuts, Opener opener = {});
 
-    // The form of a typed or imported item to keep, or nothing when it is no usable item:
+    // The form of an item the user typed, or nothing when it is no usable item:
     // a web link as typed (trimmed), an existing absolute path (a leading "~" expanded), or a
     // bare host name with a path made a secure link.
     static std::optional<QString> normalized(const QString& text);
+    // The form of an item that came in a transfer file, or nothing when it may not be kept:
+    // an http or https link (trimmed) without user info that reaches no loopback host, or the
+    // absolute path of an existing regular file or folder outside /proc, /sys and /dev that is
+    // neither a program (any execute bit) nor a desktop entry. Unlike normalized(), nothing is
+    // completed: another machine's relative text names nothing here.
+    static std::optional<QString> importedItem(const QString& text);
+    // Whether the link's host is this machine: "localhost", 127.0.0.0/8 or ::1.
+    static bool isLoopback(const QUrl& url);
     // The text as an http or https link with a host; nothing otherwise.
     static std::optional<QUrl> webURL(const QString& text);
     // The item's short label: a link without "https://", else the file or folder name.

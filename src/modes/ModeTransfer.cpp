@@ -18,6 +18,8 @@
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
+#include <cmath>
+
 #include <variant>
 
 namespace {
@@ -59,6 +61,33 @@ QString leadingCharacters(const QString& text, int count)
     while (taken < count && finder.toNextBoundary() != -1)
         ++taken;
     return taken < count ? text : text.left(finder.position());
+}
+
+// `text` without the format characters an import does not keep, cut to `count` characters.
+QString shownText(const QString& text, int count)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (ModeTransfer::isKeptCharacter(c))
+            kept.append(QString::fromUcs4(&c, 1));
+    }
+    return leadingCharacters(kept, count);
+}
+
+// The file's `text` as one log line can show it: control and format characters written as
+// "\u{...}", and cut short, so a line break or a reversal in the file cannot forge a line.
+QString loggable(const QString& text)
+{
+    QString shown;
+    for (const char32_t c : leadingCharacters(text, 200).toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            shown += QStringLiteral("\\u{%1}").arg(static_cast<uint>(c), 0, 16);
+        else
+            shown.append(QString::fromUcs4(&c, 1));
+    }
+    return shown;
 }
 
 QString uniqueName(const QString& name, const QSet<QString>& taken)
@@ -163,6 +192,20 @@ std::optional<QList<Mode>> ModeTransfer::decode(const QByteArray& bytes, QString
     return modes;
 }
 
+bool ModeTransfer::isKeptCharacter(char32_t c)
+{
+    if (QChar::category(c) != QChar::Other_Format)
+        return true;
+    return c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+bool ModeTransfer::isUsableFrame(const WindowSnapshot& window)
+{
+    auto within = [](double value, double low) { return std::isfinite(value) && value >= low && value <= maxCoordinate; };
+    return within(window.x, -maxCoordinate) && within(window.y, -maxCoordinate) && within(window.width, minWindowSide)
+        && within(window.height, minWindowSide);
+}
+
 std::optional<int> ModeTransfer::fail(Error error)
 {
     m_lastError = error;
@@ -187,23 +230,60 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
     QList<Mode> added;
     for (qsizetype i = 0; i < fileModes->size() && i < maxModes; ++i) {
         Mode mode = fileModes->at(i);
+        // Texts shown as labels lose what would hide or reorder what the user reads; a window
+        // whose frame could not be placed is dropped, and so is a mode left without windows.
+        auto keptWindows = [this, i](const QList<WindowSnapshot>& windows) {
+            QList<WindowSnapshot> kept;
+            for (WindowSnapshot window : windows) {
+                if (!isUsableFrame(window)) {
+                    tell(QStringLiteral("import: mode %1 drops a window of %2: its frame cannot be placed")
+                             .arg(QString::number(i + 1), loggable(window.bundleID)));
+                    continue;
+                }
+                window.title = shownText(window.title, maxWindowTextLength);
+                window.appName = shownText(window.appName, maxWindowTextLength);
+                kept.append(std::move(window));
+            }
+            return kept;
+        };
+        mode.windows = keptWindows(mode.windows);
         if (mode.windows.isEmpty())
             continue;
+        if (mode.layouts) {
+            QMap<QString, QList<WindowSnapshot>> layouts;
+            for (auto layout = mode.layouts->cbegin(); layout != mode.layouts->cend(); ++layout) {
+                // A layout all of whose windows are dropped goes; one that was empty stays.
+                if (QList<WindowSnapshot> windows = keptWindows(layout.value()); !windows.isEmpty() || layout->isEmpty())
+                    layouts.insert(layout.key(), std::move(windows));
+            }
+            mode.layouts = layouts;
+        }
+        if (mode.quitApps) {
+            for (AppRef& app : *mode.quitApps)
+                app.name = shownText(app.name, maxWindowTextLength);
+        }
+        if (mode.symbol)
+            mode.symbol = shownText(*mode.symbol, maxSymbolLength);
         // The file's identifiers are never used: an import only ever adds.
         mode.id = QUuid::createUuid();
-        mode.name = uniqueName(leadingCharacters(mode.name, maxNameLength), names);
+        QString name = shownText(mode.name, maxNameLength);
+        if (name.isEmpty())
+            name = localized(QStringLiteral("Imported mode"));
+        mode.name = uniqueName(name, names);
         names.insert(mode.name);
         // A picture is kept only when it is a file on this machine; a relative path would
         // depend on the program's working folder.
         if (mode.wallpaper && (mode.wallpaper->contains(QChar(0)) || !QFileInfo(*mode.wallpaper).isAbsolute() || !QFileInfo::exists(*mode.wallpaper)))
             mode.wallpaper.reset();
-        // Open items are kept as the mode editor keeps them, so an item accepted here is
-        // exactly the item opened at a switch.
+        // Open items from another machine are held to a narrower rule than typed ones: only
+        // what opens as a document, never a program, a loopback service or a guessed link.
         if (mode.openItems) {
             QStringList items;
             for (const QString& item : *mode.openItems) {
-                if (const std::optional<QString> normal = ModeExtras::normalized(item))
-                    items.append(*normal);
+                if (const std::optional<QString> kept = ModeExtras::importedItem(item))
+                    items.append(*kept);
+                else
+                    tell(QStringLiteral("import: mode %1 drops the open item \"%2\"").arg(QString::number(i + 1), loggable(item)));
             }
             mode.openItems = items;
         }
@@ -219,6 +299,12 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
     m_store.setModes(modes);
     m_lastError = Error::none;
     return static_cast<int>(added.size());
+}
+
+void ModeTransfer::tell(const QString& line) const
+{
+    if (m_log)
+        m_log(line);
 }
 
 void ModeTransfer::exportModes()

@@ -40,17 +40,35 @@ public:
     using SaveDialog = std::function<QString(const QString& proposedFileName, const QString& message)>;
     // Asks for the file to import; an empty result means cancelled.
     using OpenDialog = std::function<QString()>;
+    // Takes one line for the diagnostic log.
+    using Log = std::function<void(const QString& line)>;
 
     static constexpr const char* formatName = "quorvant-modes";
     static constexpr qint64 formatVersion = 1;
     static constexpr qint64 maxFileSize = 4'999'999; // bytes; one more is refused
     static constexpr int maxModes = 100;             // modes looked at in one file
     static constexpr int maxNameLength = 60;         // user-perceived characters
+    static constexpr int maxSymbolLength = 16;       // user-perceived characters
+    static constexpr int maxWindowTextLength = 200;  // a window's title or app name, likewise
+    // Bounds of an imported window's frame, in points: no side smaller than a window anyone
+    // could use, nothing beyond any screen arrangement.
+    static constexpr double minWindowSide = 20;
+    static constexpr double maxCoordinate = 100'000;
 
     // Every function must be set.
     ModeTransfer(ModeStore& store, Banner banner, Alert alert, SaveDialog saveDialog, OpenDialog openDialog);
     // Confirms in `banner` and asks through `dialogs`; both must outlive the transfer.
     ModeTransfer(ModeStore& store, ::Banner& banner, Dialogs& dialogs);
+
+    // Where the import tells what it dropped; unset, nothing is told.
+    void setLog(Log log) { m_log = std::move(log); }
+
+    // Whether the import keeps `c` in a text shown as a label: no invisible format character
+    // (Unicode category Cf) but the ones emoji are built with, the zero width joiner and the
+    // tag characters of subdivision flags.
+    static bool isKeptCharacter(char32_t c);
+    // Whether an imported frame is kept: finite, sides from minWindowSide, within maxCoordinate.
+    static bool isUsableFrame(const WindowSnapshot& window);
 
     // Imports the file at `path` and returns the number of modes added (at least 1); nothing,
     // and the store unchanged, on any failure, whose kind lastError() then tells.
@@ -72,11 +90,13 @@ public:
 
 private:
     std::optional<int> fail(Error error);
+    void tell(const QString& line) const;
 
     ModeStore& m_store;
     Banner m_banner;
     Alert m_alert;
     SaveDialog m_saveDialog;
     OpenDialog m_openDialog;
+    Log m_log;
     Error m_lastError = Error::none;
 };

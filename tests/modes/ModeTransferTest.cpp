@@ -1,8 +1,10 @@
 #include "modes/ModeTransfer.h"
 
+#include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowService.h"
 #include "platform/Preferences.h"
+#include "platform/ShortcutsFolder.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
 #include "support/TestApplication.h"
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -470,8 +474,7 @@ TEST_F(ModeTransferTest, PicturesItemsAndShortcutsAreCheckedOnTheWayIn)
                                        existingFolder, QStringLiteral("mailto:someone@example.com")};
          },
          [&](Mode& m) {
-             m.openItems = QStringList{QStringLiteral("https://example.com/a?b=1"),
-                                       QStringLiteral("https://example.com/docs"), existingFolder};
+             m.openItems = QStringList{QStringLiteral("https://example.com/a?b=1"), existingFolder};
          }},
         {"no usable item leaves an empty list",
          [](Mode& m) { m.openItems = QStringList{QStringLiteral("/no/such/file")}; },
@@ -499,6 +502,257 @@ TEST_F(ModeTransferTest, PicturesItemsAndShortcutsAreCheckedOnTheWayIn)
         imported.id = expected.id;
         EXPECT_EQ(imported, expected) << c.what;
     }
+}
+
+TEST_F(ModeTransferTest, ImportedOpenItemsAreOnlyDocumentsAndPublicLinks)
+{
+    auto makeFile = [&](const QString& name, QFile::Permissions permissions) {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        EXPECT_TRUE(QFile::setPermissions(path, permissions));
+        return path;
+    };
+    constexpr QFile::Permissions readWrite = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QString document = makeFile(QStringLiteral("notes.txt"), readWrite);
+    const QString program = makeFile(QStringLiteral("run.sh"), readWrite | QFile::ExeOwner | QFile::ExeUser);
+    const QString othersMayRun = makeFile(QStringLiteral("tool"), readWrite | QFile::ExeOther);
+    const QString entry = makeFile(QStringLiteral("app.desktop"), readWrite);
+    const QString entryLink = files.filePath(QStringLiteral("harmless.txt"));
+    ASSERT_TRUE(QFile::link(entry, entryLink));
+    const QString procLink = files.filePath(QStringLiteral("system"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self"), procLink));
+    const QString folder = files.path();
+
+    struct Case {
+        QString item;
+        bool kept;
+        QString opened; // the URL handed to the opener at a switch; empty when kept is false
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("https://example.com/a?b=1"), true, QStringLiteral("https://example.com/a?b=1")},
+        {QStringLiteral("  http://example.org/x "), true, QStringLiteral("http://example.org/x")},
+        {QStringLiteral("https://example.com/@someone"), true, QStringLiteral("https://example.com/@someone")},
+        {QStringLiteral("https://user:pass@example.com/"), false, {}},
+        {QStringLiteral("https://user@example.com/"), false, {}},
+        {QStringLiteral("https://@example.com/"), false, {}},
+        {QStringLiteral("http://127.0.0.1:631/"), false, {}},
+        {QStringLiteral("http://127.8.9.10/"), false, {}},
+        {QStringLiteral("http://127.1/"), false, {}},
+        {QStringLiteral("http://0x7f000001/"), false, {}},
+        {QStringLiteral("http://2130706433/"), false, {}},
+        {QStringLiteral("http://0.0.0.0:8080/"), false, {}},
+        {QStringLiteral("http://localhost:8080/admin"), false, {}},
+        {QStringLiteral("http://LOCALHOST./"), false, {}},
+        {QStringLiteral("http://printer.localhost/"), false, {}},
+        {QStringLiteral("http://[::1]:631/"), false, {}},
+        {QStringLiteral("http://[::ffff:127.0.0.1]/"), false, {}},
+        {QStringLiteral("http://128.0.0.1/"), true, QStringLiteral("http://128.0.0.1/")},
+        {QStringLiteral("example.com/docs"), false, {}},
+        {QStringLiteral("relative/path.txt"), false, {}},
+        {QStringLiteral("notes.txt"), false, {}},
+        {QStringLiteral("~/notes.txt"), false, {}},
+        {QStringLiteral("file://") + document, false, {}},
+        {QStringLiteral("mailto:someone@example.com"), false, {}},
+        {QStringLiteral("javascript:alert(1)"), false, {}},
+        {document, true, QUrl::fromLocalFile(document).toString()},
+        {folder, true, QUrl::fromLocalFile(folder).toString()},
+        {program, false, {}},
+        {othersMayRun, false, {}},
+        {entry, false, {}},
+        {entryLink, false, {}},
+        {QStringLiteral("/no/such/file"), false, {}},
+        {QStringLiteral("/proc/self/status"), false, {}},
+        {QStringLiteral("/proc"), false, {}},
+        {QStringLiteral("/sys/kernel"), false, {}},
+        {QStringLiteral("/dev/null"), false, {}},
+        {QStringLiteral("/dev/shm"), false, {}},
+        {procLink, false, {}},
+        {folder + QStringLiteral("/../../proc/self/status"), false, {}},
+        {QStringLiteral("/bin/sh"), false, {}},
+        {QStringLiteral("\u202Eexample.com/txt.exe"), false, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.item.toStdString();
+        Place place;
+        Mode mode = simpleMode(QStringLiteral("Items"));
+        mode.openItems = QStringList{c.item};
+        QStringList logged;
+        std::unique_ptr<ModeTransfer> importer = transfer(place);
+        importer->setLog([&logged](const QString& line) { logged.append(line); });
+        ASSERT_EQ(importer->importFile(writeFile(QStringLiteral("items.quorvant"), ModeTransfer::encode({mode}))), 1)
+            << what;
+
+        const Mode stored = place.store->modes().constFirst();
+        EXPECT_EQ(stored.openItems, c.kept ? QStringList{c.item.trimmed()} : QStringList{}) << what;
+        EXPECT_EQ(logged, c.kept ? QStringList{}
+                                 : QStringList{QStringLiteral("import: mode 1 drops the open item \"%1\"")
+                                                   .arg(QString(c.item).replace(QChar(0x202E), QStringLiteral("\\u{202e}")))})
+            << what;
+
+        QList<QUrl> opened;
+        ShortcutsFolder shortcuts{files.path()};
+        ModeExtras extras{shortcuts, [&opened](const QUrl& url) {
+                              opened.append(url);
+                              return true;
+                          }};
+        extras.run(stored);
+        EXPECT_EQ(opened, c.kept ? QList<QUrl>{QUrl(c.opened)} : QList<QUrl>{}) << what;
+    }
+}
+
+TEST_F(ModeTransferTest, ImportedTextsLoseInvisibleFormatCharactersAndFramesAreBounded)
+{
+    const QString family = QStringLiteral("👩\u200D👩\u200D👧");
+    const QString writingHand = QStringLiteral("✍\uFE0F");
+    const QString textStyle = QStringLiteral("☺\uFE0E");
+    const QString england = QStringLiteral("🏴\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F");
+    const QString formats[] = {
+        QStringLiteral("\u202E"),
+        QStringLiteral("\u202A"),
+        QStringLiteral("\u200E"),
+        QStringLiteral("\u200F"),
+        QStringLiteral("\u200B"),
+        QStringLiteral("\u2066"),
+        QStringLiteral("\u2067"),
+        QStringLiteral("\u2068"),
+        QStringLiteral("\u2069"),
+        QStringLiteral("\uFEFF"),
+        QStringLiteral("\u00AD"),
+        QStringLiteral("\u061C"),
+        QStringLiteral("\u2060"),
+        QStringLiteral("\U000E0001"),
+    };
+    QString allFormats;
+    for (const QString& format : formats)
+        allFormats += format;
+    const QString imported = QStringLiteral("Imported mode");
+
+    auto window = [](double x, double y, double width, double height) {
+        return WindowSnapshot{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), QStringLiteral("Doc"), 0,
+                              x, y, width, height};
+    };
+    const WindowSnapshot good = simpleMode(QString()).windows.constFirst();
+    // JSON cannot carry them (a number too large for a double refuses the whole file), but the
+    // rule holds for frames from anywhere.
+    EXPECT_FALSE(ModeTransfer::isUsableFrame(window(0, 0, std::numeric_limits<double>::infinity(), 600)));
+    EXPECT_FALSE(ModeTransfer::isUsableFrame(window(std::nan(""), 0, 800, 600)));
+
+    struct Case {
+        std::string what;
+        std::function<void(Mode&)> inFile;
+        std::function<void(Mode&)> expected; // nothing stored when empty
+    };
+    QList<Case> cases;
+    for (const QString& format : formats) {
+        const QString hex = QString::number(format.toUcs4().constFirst(), 16).toUpper();
+        cases.append({"U+" + hex.toStdString() + " leaves the name, symbol, title and app name",
+                      [format](Mode& m) {
+                          m.name = format + QStringLiteral("Wo") + format + QStringLiteral("rk") + format;
+                          m.symbol = format + QStringLiteral("🧘");
+                          m.windows.first().title = QStringLiteral("Doc") + format + QStringLiteral("s");
+                          m.windows.first().appName = format + QStringLiteral("Editor");
+                          m.quitApps = QList<AppRef>{{QStringLiteral("slack"), QStringLiteral("Sla") + format + QStringLiteral("ck")}};
+                      },
+                      [](Mode& m) {
+                          m.name = QStringLiteral("Work");
+                          m.symbol = QStringLiteral("🧘");
+                          m.windows.first().title = QStringLiteral("Docs");
+                          m.windows.first().appName = QStringLiteral("Editor");
+                          m.quitApps = QList<AppRef>{{QStringLiteral("slack"), QStringLiteral("Slack")}};
+                      }});
+    }
+    cases += QList<Case>{
+        {"emoji keep their joiners, variation selectors and flag tags",
+         [&](Mode& m) {
+             m.name = family + writingHand + textStyle + england;
+             m.symbol = family;
+             m.windows.first().title = england + writingHand;
+         },
+         [](Mode&) {}},
+        {"a name of format characters only takes the import's name",
+         [&](Mode& m) { m.name = allFormats; }, [&](Mode& m) { m.name = imported; }},
+        {"an empty name takes the import's name", [](Mode& m) { m.name.clear(); }, [&](Mode& m) { m.name = imported; }},
+        {"a symbol of format characters only is empty",
+         [&](Mode& m) { m.symbol = allFormats; }, [](Mode& m) { m.symbol = QString(); }},
+        {"the name is cut after format characters are gone",
+         [&](Mode& m) { m.name = allFormats + QString(70, QLatin1Char('n')); },
+         [](Mode& m) { m.name = QString(60, QLatin1Char('n')); }},
+        {"a symbol is cut to 16 characters",
+         [&](Mode& m) { m.symbol = family.repeated(17); }, [&](Mode& m) { m.symbol = family.repeated(16); }},
+        {"titles and app names are cut to 200 characters",
+         [](Mode& m) {
+             m.windows.first().title = QString(201, QLatin1Char('t'));
+             m.windows.first().appName = QStringLiteral("e\u0301").repeated(250);
+         },
+         [](Mode& m) {
+             m.windows.first().title = QString(200, QLatin1Char('t'));
+             m.windows.first().appName = QStringLiteral("e\u0301").repeated(200);
+         }},
+        {"texts at their bounds are kept",
+         [&](Mode& m) {
+             m.symbol = QString(16, QLatin1Char('s'));
+             m.windows.first().title = QString(200, QLatin1Char('t'));
+         },
+         [](Mode&) {}},
+        {"the smallest and largest frames are kept",
+         [&](Mode& m) { m.windows = {window(-100'000, 100'000, 20, 20), window(0, 0, 100'000, 100'000)}; }, [](Mode&) {}},
+        {"a window narrower than 20 points is dropped",
+         [&](Mode& m) { m.windows.append(window(0, 0, 19.5, 600)); }, [&](Mode& m) { m.windows = {good}; }},
+        {"a window of no height is dropped",
+         [&](Mode& m) { m.windows.prepend(window(0, 0, 800, 0)); }, [&](Mode& m) { m.windows = {good}; }},
+        {"a window of negative width is dropped",
+         [&](Mode& m) { m.windows.append(window(0, 0, -800, 600)); }, [&](Mode& m) { m.windows = {good}; }},
+        {"a window beyond the bound is dropped",
+         [&](Mode& m) { m.windows.append(window(100'001, 0, 800, 600)); }, [&](Mode& m) { m.windows = {good}; }},
+        {"a window larger than the bound is dropped",
+         [&](Mode& m) { m.windows.append(window(0, 0, 800, 100'000.5)); }, [&](Mode& m) { m.windows = {good}; }},
+        {"a layout's unusable window is dropped, and an emptied layout with it",
+         [&](Mode& m) {
+             m.layouts = QMap<QString, QList<WindowSnapshot>>{
+                 {QStringLiteral("1920x1080"), {good, window(0, 0, 800, 5)}},
+                 {QStringLiteral("2560x1440"), {window(0, 0, 5, 600)}},
+                 {QStringLiteral("3840x2160"), {}},
+             };
+         },
+         [&](Mode& m) {
+             m.layouts = QMap<QString, QList<WindowSnapshot>>{{QStringLiteral("1920x1080"), {good}},
+                                                              {QStringLiteral("3840x2160"), {}}};
+         }},
+        {"a mode left without windows is not imported",
+         [&](Mode& m) { m.windows = {window(0, 0, 0, 0), window(0, 0, 10, 10)}; },
+         {}},
+    };
+
+    for (const Case& c : cases) {
+        Place place;
+        Mode mode = simpleMode(QStringLiteral("Texts"));
+        c.inFile(mode);
+        const QByteArray bytes = ModeTransfer::encode({mode, simpleMode(QStringLiteral("Other"))});
+        ASSERT_TRUE(transfer(place)->importFile(writeFile(QStringLiteral("texts.quorvant"), bytes)).has_value()) << c.what;
+        const QList<Mode> stored = place.store->modes();
+        if (!c.expected) {
+            ASSERT_EQ(stored.size(), 1) << c.what;
+            EXPECT_EQ(stored.first().name, QStringLiteral("Other")) << c.what;
+            continue;
+        }
+        ASSERT_EQ(stored.size(), 2) << c.what;
+        Mode expected = mode;
+        c.expected(expected);
+        Mode first = stored.first();
+        first.id = expected.id;
+        EXPECT_EQ(first, expected) << c.what;
+    }
+
+    // Two names that both end up empty follow the import's numbering.
+    Place place;
+    ASSERT_EQ(transfer(place)->importFile(writeFile(
+                  QStringLiteral("empty.quorvant"),
+                  ModeTransfer::encode({simpleMode(QString()), simpleMode(QStringLiteral("\u202E\u200B"))}))),
+              2);
+    EXPECT_EQ(place.store->modes().constLast().name, imported + QStringLiteral(" 2"));
+    EXPECT_EQ(place.store->modes().constFirst().name, imported);
 }
 
 TEST_F(ModeTransferTest, ExportAsksWritesAtomicallyAndReportsFailures)

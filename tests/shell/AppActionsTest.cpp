@@ -10,6 +10,7 @@
 #include "modes/ModeExtras.h"
 #include "modes/ModeRecipe.h"
 #include "modes/ModeStore.h"
+#include "modes/ModeTransfer.h"
 #include "modes/WindowEngine.h"
 #include "modes/WindowService.h"
 #include "platform/DesktopPicture.h"
@@ -261,6 +262,28 @@ TEST_F(Commands, LinksAndShortcutRunOnlyWhenTheModeIsNotActiveButQuittingRunsEve
     actions.apply(work, false);
     EXPECT_EQ(opened.size(), 3) << "no mode is active after an undo";
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://example.com/board")));
+}
+
+TEST_F(Commands, AnImportedModeOpensOnlyWhatTheImportKeptAndTheLogTellsWhatWasDropped)
+{
+    addEditorAndBrowser();
+    Mode work = modeOf(QStringLiteral("Work"), {snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), editorStart)});
+    work.openItems = QStringList{QStringLiteral("https://example.com/board"), QStringLiteral("http://127.0.0.1:631/"),
+                                 QStringLiteral("relative/path.txt")};
+    const QString path = folder.filePath(QStringLiteral("work.quorvant"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ModeTransfer::encode({work}));
+    file.close();
+
+    QFile::remove(log.filePath());
+    ASSERT_EQ(application.transfer().importFile(path), 1);
+    EXPECT_EQ(logLines(), QStringList({QStringLiteral("import: mode 1 drops the open item \"http://127.0.0.1:631/\""),
+                                       QStringLiteral("import: mode 1 drops the open item \"relative/path.txt\"")}));
+
+    actions.apply(store.modes().constLast(), false);
+    queues.runAll();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/board"))});
 }
 
 TEST_F(Commands, OnlyASwitchByShortcutMarksTheShortcutAsUsed)
