@@ -576,6 +576,10 @@
         <translation>Pilih berkas .quorvant yang diekspor dari Quorvant.</translation>
     </message>
     <message>
+        <source>Imported mode</source>
+        <translation>Mode impor</translation>
+    </message>
+    <message>
         <source>Couldn't save %@</source>
         <translation>Tidak dapat menyimpan %@</translation>
     </message>
