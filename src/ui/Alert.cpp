@@ -2,21 +2,32 @@
 
 #include <QMessageBox>
 
+#include <memory>
+
 void showAlert(const QString& message, const QString& informativeText, AlertLook look)
 {
-    QMessageBox box;
+    auto box = std::make_unique<QMessageBox>();
     if (look.warning)
-        box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(message);
-    box.setInformativeText(informativeText);
-    box.setStandardButtons(QMessageBox::Ok);
+        box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(message);
+    box->setInformativeText(informativeText);
+    box->setStandardButtons(QMessageBox::Ok);
     if (look.warning)
-        box.setDefaultButton(QMessageBox::Ok);
-    if (look.inFront) {
-        box.show();
-        box.raise();
-        box.activateWindow();
+        box->setDefaultButton(QMessageBox::Ok);
+    if (!look.modal) {
+        // Outlives this call; OK closes it, which deletes it.
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
     }
-    box.exec();
+    if (look.inFront || !look.modal)
+        box->show();
+    if (look.inFront) {
+        box->raise();
+        box->activateWindow();
+    }
+    if (look.modal)
+        box->exec();
+    else
+        box.release();
 }
