@@ -1,5 +1,6 @@
 #include "ui/Alert.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 #include <memory>
@@ -9,9 +10,15 @@ void showAlert(const QString& message, const QString& informativeText, AlertLook
     auto box = std::make_unique<QMessageBox>();
     if (look.warning)
         box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
     box->setText(message);
     box->setInformativeText(informativeText);
+    box->setTextFormat(Qt::PlainText);
+    // The box leaves its informative text's label to guess the format, and a file name may look
+    // like markup.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (!informativeText.isEmpty() && label->text() == informativeText)
+            label->setTextFormat(Qt::PlainText);
+    }
     box->setStandardButtons(QMessageBox::Ok);
     if (look.warning)
         box->setDefaultButton(QMessageBox::Ok);
