@@ -580,6 +580,14 @@
         <translation>Mode impor</translation>
     </message>
     <message>
+        <source>These files can't be imported.</source>
+        <translation>Berkas-berkas ini tidak dapat diimpor.</translation>
+    </message>
+    <message>
+        <source>and %d more</source>
+        <translation>dan %d lainnya</translation>
+    </message>
+    <message>
         <source>Couldn't save %@</source>
         <translation>Tidak dapat menyimpan %@</translation>
     </message>

@@ -439,9 +439,10 @@ HandedFiles& Application::handedFiles()
     HandedFiles::Import import;
     import.importFile = [this](const QString& path) { return transfer().importFile(path);
 };
-// Not brought forward: the window manager places it as any other new window.
+// Not brought forward: the window manager places it as any other new window. Modeless, so hot
+// keys still work while it is open.
 import.alert = [](const QString& message, const QString& informativeText) {
-    showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false});
+    showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false, .modal = false});
 }
 ;
 import.banner = [this](const QString& title, const QString& subtitle) { hud().show(title, subtitle);

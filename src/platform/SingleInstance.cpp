@@ -83,6 +83,8 @@ std::optional<QStringList> decodeFiles(const QByteArray& line)
         return std::nullopt;
     QStringList files;
     const QJsonArray array = document.array();
+    if (array.size() > SingleInstance::pathLimit)
+        return std::nullopt;
     for (const QJsonValue& value : array) {
         if (!value.isString())
             return std::nullopt;
@@ -107,7 +109,7 @@ SingleInstance::~SingleInstance()
 {
     // Stop listening (which removes the socket) before giving the lock up, so that this
     // instance never removes the socket of one that starts after it.
-    m_received.clear();
+    m_peers.clear();
     delete m_server;
     m_server = nullptr;
     m_lock.reset();
@@ -178,6 +180,11 @@ bool SingleInstance::claim()
 
 bool SingleInstance::handOver(const QStringList& files) const
 {
+    if (files.size() > pathLimit) {
+        qWarning("Single instance: %lld files cannot be handed over at once; at most %lld can",
+                 qlonglong(files.size()), qlonglong(pathLimit));
+        return false;
+    }
     QJsonArray array;
     for (const QString& file : files)
         array.append(absolutePath(file));
@@ -188,34 +195,34 @@ bool SingleInstance::handOver(const QStringList& files) const
     }
 
     const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    // The running instance may have taken the lock a moment ago and not be listening yet.
     for (;;) {
+        QLocalSocket socket;
+        // The running instance may have taken the lock a moment ago and not be listening yet.
         socket.connectToServer(socketPath());
-        if (socket.waitForConnected(int(deadline.remainingTime())))
-            break;
+        if (socket.waitForConnected(int(deadline.remainingTime()))) {
+            if (peerUser(socket.socketDescriptor()) != ::getuid()) {
+                qWarning("Single instance: %s is served by another user", qPrintable(socketPath()));
+                return false;
+            }
+            socket.write(message);
+            QByteArray answer;
+            while (!answer.contains('\n') && answer.size() <= acknowledgement.size() && !deadline.hasExpired()
+                   && socket.waitForReadyRead(int(deadline.remainingTime())))
+                answer += socket.read(acknowledgement.size() + 1);
+            if (answer.contains('\n'))
+                return answer == acknowledgement;
+            // Closed without a word: turned away while it serves as many peers as it will.
+            if (!answer.isEmpty() || socket.state() != QLocalSocket::UnconnectedState) {
+                qWarning("Single instance: the running instance did not take the files");
+                return false;
+            }
+        }
         if (deadline.hasExpired()) {
             qWarning("Single instance: the running instance does not answer");
             return false;
         }
         QThread::msleep(50);
     }
-    if (peerUser(socket.socketDescriptor()) != ::getuid()) {
-        qWarning("Single instance: %s is served by another user", qPrintable(socketPath()));
-        return false;
-    }
-
-    socket.write(message);
-    QByteArray answer;
-    while (!answer.contains('\n')) {
-        if (answer.size() > acknowledgement.size() || deadline.hasExpired()
-            || !socket.waitForReadyRead(int(deadline.remainingTime()))) {
-            qWarning("Single instance: the running instance did not take the files");
-            return false;
-        }
-        answer += socket.read(acknowledgement.size() + 1);
-    }
-    return answer == acknowledgement;
 }
 
 void SingleInstance::acceptConnections()
@@ -229,13 +236,12 @@ void SingleInstance::acceptConnections()
             peer->deleteLater();
             continue;
         }
-        if (m_received.size() >= peerLimit) {
+        if (m_peers.size() >= peerLimit) {
             qWarning("Single instance: too many connections at once");
             peer->abort();
             peer->deleteLater();
             continue;
         }
-        m_received.insert(peer, QByteArray());
         // Qt reads no further ahead than this, whatever the peer sends.
         peer->setReadBufferSize(64 * 1024);
 
@@ -243,11 +249,16 @@ void SingleInstance::acceptConnections()
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this, [this, peer] { drop(peer, QStringLiteral("too slow")); });
         timer->start(timeoutMs);
+        auto* idle = new QTimer(peer);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, this, [this, peer] { drop(peer, QStringLiteral("idle")); });
+        idle->start(idleMs);
+        m_peers.insert(peer, Peer{QByteArray(), idle});
 
         connect(peer, &QLocalSocket::readyRead, this, [this, peer] { readFrom(peer); });
         connect(peer, &QLocalSocket::disconnected, this, [this, peer] {
             readFrom(peer);
-            m_received.remove(peer); // closed before its message was whole
+            m_peers.remove(peer); // closed before its message was whole
             peer->deleteLater();
         });
         readFrom(peer);
@@ -256,10 +267,12 @@ void SingleInstance::acceptConnections()
 
 void SingleInstance::readFrom(QLocalSocket* peer)
 {
-    const auto entry = m_received.find(peer);
-    if (entry == m_received.end())
+    const auto entry = m_peers.find(peer);
+    if (entry == m_peers.end())
         return;
-    QByteArray& received = *entry;
+    QByteArray& received = entry->received;
+    if (peer->bytesAvailable() > 0)
+        entry->idle->start(idleMs);
     while (peer->bytesAvailable() > 0) {
         received += peer->read(messageLimit - received.size());
         const qsizetype end = received.indexOf('\n');
@@ -269,7 +282,7 @@ void SingleInstance::readFrom(QLocalSocket* peer)
                 drop(peer, QStringLiteral("not a list of absolute paths"));
                 return;
             }
-            m_received.erase(entry);
+            m_peers.erase(entry);
             peer->write(acknowledgement);
             peer->disconnectFromServer(); // after the answer is written
             Q_EMIT filesReceived(*files);
@@ -284,7 +297,7 @@ void SingleInstance::readFrom(QLocalSocket* peer)
 
 void SingleInstance::drop(QLocalSocket* peer, const QString& reason)
 {
-    if (!m_received.remove(peer))
+    if (!m_peers.remove(peer))
         return;
     qWarning("Single instance: dropped a connection: %s", qPrintable(reason));
     peer->abort();

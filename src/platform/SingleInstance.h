@@ -13,15 +13,18 @@
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
+class QTimer;
 
 // Keeps the program to one running instance per data folder. The first start holds a lock file
 // in the data folder, which two instances would otherwise overwrite in turn, and listens on a
 // local socket in the runtime folder; a later start finds the lock taken and hands its file
 // arguments over the socket to the running instance, then exits.
 //
-// The message is a JSON array of absolute paths followed by a newline, at most messageLimit
-// bytes; the running instance answers "ok\n". It only listens to peers of its own user and
-// reads without blocking, so a slow or stuck peer never holds up the main thread.
+// The message is a JSON array of at most pathLimit absolute paths followed by a newline, at most
+// messageLimit bytes; the running instance answers "ok\n". It only listens to peers of its own
+// user and reads without blocking, so a slow or stuck peer never holds up the main thread. A
+// peer that sends nothing for idleMs is dropped, so idle connections cannot keep a later start
+// out for long; the later start tries again until timeoutMs has passed.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -33,6 +36,11 @@ public:
     static constexpr int timeoutMs = 3000;
     // Peers served at the same time; more are turned away until one is done.
     static constexpr int peerLimit = 16;
+    // How long a peer may send nothing before it is dropped. A hand-over writes its message at
+    // once.
+    static constexpr int idleMs = 500;
+    // Most files one hand-over carries.
+    static constexpr qsizetype pathLimit = 100;
 
     // The lock goes into lockFolder and the socket into runtimeFolder, each created (0700) when
     // missing. Both may be the same folder.
@@ -57,7 +65,8 @@ public:
     QString problem() const { return m_problem; }
 
     // Sends the files (made absolute) to the running instance and waits, at most timeoutMs, for
-    // its answer. True when the running instance acknowledged them. Blocks the calling thread
+    // its answer, connecting again while it turns the connection away unanswered. True when the
+    // running instance acknowledged them; false at once for more than pathLimit files. Blocks the calling thread
     // and touches no member, so it may run on any thread.
     bool handOver(const QStringList& files) const;
 
@@ -75,5 +84,10 @@ private:
     QString m_problem;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
-    QHash<QLocalSocket*, QByteArray> m_received;
+    struct Peer {
+        QByteArray received;
+        // Restarted whenever the peer sends something.
+        QTimer* idle = nullptr;
+    };
+    QHash<QLocalSocket*, Peer> m_peers;
 };

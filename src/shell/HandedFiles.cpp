@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+
 HandedFiles::HandedFiles(Import import)
     : m_import(std::move(import))
 {
@@ -14,7 +16,7 @@ void HandedFiles::open(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
-    m_pending.insert(m_pending.end(), paths.cbegin(), paths.cend());
+    m_pending.push_back(paths);
     // The caller (the hand-over from a later start, say) is answered before any file is read.
     QTimer::singleShot(0, this, [this] { importPending(); });
 }
@@ -26,22 +28,35 @@ void HandedFiles::importPending()
     m_importing = true;
     const Import& steps = m_import;
     while (!m_pending.empty()) {
-        const QString path = m_pending.front();
+        const QStringList paths = m_pending.front();
         m_pending.pop_front();
-        if (QFileInfo(path).suffix().toLower() != QLatin1String("quorvant"))
+        QStringList failed;
+        for (const QString& path : paths) {
+            if (QFileInfo(path).suffix().toLower() != QLatin1String("quorvant"))
+                continue;
+            const std::optional<int> added = steps.importFile ? steps.importFile(path) : std::nullopt;
+            if (!added) {
+                failed.append(QFileInfo(path).fileName());
+                continue;
+            }
+            if (steps.banner)
+                steps.banner(localized(QStringLiteral("%d modes imported"), qint64(*added)),
+                             localized(QStringLiteral("Find them in Settings → Modes.")));
+            if (steps.openSettings)
+                steps.openSettings(SettingsTab::modes);
+        }
+        if (failed.isEmpty() || !steps.alert)
             continue;
-        const std::optional<int> added = steps.importFile ? steps.importFile(path) : std::nullopt;
-        if (!added) {
-            if (steps.alert)
-                steps.alert(localized(QStringLiteral("This file can't be imported.")),
-                            localized(QStringLiteral("Choose a .quorvant file exported from Quorvant.")));
+        const QString advice = localized(QStringLiteral("Choose a .quorvant file exported from Quorvant."));
+        if (failed.size() == 1) {
+            steps.alert(localized(QStringLiteral("This file can't be imported.")), advice);
             continue;
         }
-        if (steps.banner)
-            steps.banner(localized(QStringLiteral("%d modes imported"), qint64(*added)),
-                         localized(QStringLiteral("Find them in Settings → Modes.")));
-        if (steps.openSettings)
-            steps.openSettings(SettingsTab::modes);
+        QStringList lines = failed.first(std::min(failed.size(), namesShown));
+        if (failed.size() > namesShown)
+            lines.append(localized(QStringLiteral("and %d more"), qint64(failed.size() - namesShown)));
+        steps.alert(localized(QStringLiteral("These files can't be imported.")),
+                    advice + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
     }
     m_importing = false;
 }

@@ -21,7 +21,8 @@ public:
     struct Import {
         // The number of modes added from the file; nothing when it cannot be imported.
         std::function<std::optional<int>(const QString& path)> importFile;
-        // A modal alert; returns once it is dismissed.
+        // An alert. It may return at once or once it is dismissed; files handed over before it
+        // returns wait their turn.
         std::function<void(const QString& message, const QString& informativeText)> alert;
         std::function<void(const QString& title, const QString& subtitle)> banner;
         std::function<void(SettingsTab tab)> openSettings;
@@ -31,9 +32,13 @@ public:
 
     // Returns at once; in a later turn each transfer file among `paths` (extension "quorvant"
     // in any letter case) is imported, in order, and confirmed by the banner and the settings
-    // window's Modes page, or by an alert when it cannot be imported. Other files are skipped
-    // without a word. Files handed over while an import's alert is open wait their turn.
+    // window's Modes page. The files of one call that cannot be imported share one alert, given
+    // after the others are imported, which names them when there are several. Other files are
+    // skipped without a word. Files handed over while an import's alert is open wait their turn.
     void open(const QStringList& paths);
+
+    // Names listed in the alert for several files; the rest are counted.
+    static constexpr qsizetype namesShown = 5;
 
     // The files among the program's arguments (its name first): every later argument that is
     // not an option. Qt has taken out the options it handles; whatever else starts with "-"
@@ -44,8 +49,9 @@ private:
     void importPending();
 
     Import m_import;
-    // Handed-over files waiting for their import, in the order they came.
-    std::deque<QString> m_pending;
+    // Handed-over files waiting for their import, in the order they came, one list per call:
+    // a list's failures share an alert.
+    std::deque<QStringList> m_pending;
     // The import is under way (its alert may be pumping events): files that arrive meanwhile
     // join the queue instead of starting a second import inside the first.
     bool m_importing = false;

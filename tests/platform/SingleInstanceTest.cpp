@@ -11,9 +11,12 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <iostream>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -182,6 +185,8 @@ TEST_F(SingleInstanceTest, TheLockAndSocketOfAnInstanceThatDiedAreTakenOver)
 TEST_F(SingleInstanceTest, MalformedOrOversizedMessagesAreDroppedWithoutASignal)
 {
     const QByteArray tooLong = "[\"/" + QByteArray(SingleInstance::messageLimit, 'a') + "\"]\n";
+    QByteArrayList paths(SingleInstance::pathLimit + 1, QByteArrayLiteral("\"/a.quorvant\""));
+    const QByteArray tooManyPaths = '[' + paths.join(',') + "]\n";
     const struct {
         const char* what;
         QByteArray message;
@@ -198,6 +203,7 @@ TEST_F(SingleInstanceTest, MalformedOrOversizedMessagesAreDroppedWithoutASignal)
         {"a valid list longer than the limit", tooLong, false},
         {"no newline within the limit", QByteArray(SingleInstance::messageLimit + 100, '['), false},
         {"closed before the newline", "[\"/a.quorvant\"]", true},
+        {"more paths than one hand-over carries", tooManyPaths, false},
     };
     ASSERT_TRUE(m_first->claim());
     for (const auto& c : cases) {
@@ -231,6 +237,55 @@ TEST_F(SingleInstanceTest, ASilentPeerHoldsUpNobodyAndIsDisconnected)
 
     EXPECT_TRUE(spinUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }));
     EXPECT_EQ(m_received.size(), 1);
+}
+
+TEST_F(SingleInstanceTest, IdleConnectionsToTheLimitDoNotKeepALaterStartOut)
+{
+    ASSERT_TRUE(m_first->claim());
+    // As many connections as are served at once, held by the same user, none of them sending.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int at = 0; at < SingleInstance::peerLimit; ++at) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(m_first->socketPath());
+        ASSERT_TRUE(idle.back()->waitForConnected(5000));
+    }
+    QCoreApplication::processEvents(); // all of them taken in
+
+    SingleInstance later(folder(), folder());
+    ASSERT_FALSE(later.claim());
+    EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/real.quorvant")}));
+    ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
+    EXPECT_EQ(m_received, QList<QStringList>{{QStringLiteral("/real.quorvant")}});
+    EXPECT_TRUE(spinUntil([&] {
+        return std::all_of(idle.cbegin(), idle.cend(),
+                           [](const auto& peer) { return peer->state() == QLocalSocket::UnconnectedState; });
+    }));
+}
+
+TEST_F(SingleInstanceTest, AHandOverCarriesAtMostThePathLimit)
+{
+    ASSERT_TRUE(m_first->claim());
+    SingleInstance later(folder(), folder());
+    ASSERT_FALSE(later.claim());
+    const struct {
+        qsizetype count;
+        bool handedOver;
+    } cases[] = {{SingleInstance::pathLimit, true}, {SingleInstance::pathLimit + 1, false}, {1000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        m_received.clear();
+        QStringList files;
+        for (qsizetype at = 0; at < c.count; ++at)
+            files.append(QStringLiteral("/in/%1.quorvant").arg(at));
+        EXPECT_EQ(handOverFromAnotherThread(later, files), c.handedOver);
+        if (c.handedOver) {
+            ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
+            EXPECT_EQ(m_received, QList<QStringList>{files});
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(m_received.isEmpty());
+        }
+    }
 }
 
 TEST_F(SingleInstanceTest, AHandOverWithNobodyListeningFails)

@@ -313,12 +313,12 @@ TEST_F(AppDelegateTest, HandedFilesAreImportedInOrderInALaterTurn)
         QStringLiteral("import /in/HOME.QUORVANT"),
         QStringLiteral("banner 1 modes imported / Find them in Settings → Modes."),
         QStringLiteral("settings modes"),
-        // A file that cannot be imported gets the alert, and the next one is still imported.
+        // A file that cannot be imported does not stop the next one; its alert comes after them.
         QStringLiteral("import /in/broken.quorvant"),
-        alert,
         QStringLiteral("import /in/last.Quorvant"),
         imported,
         QStringLiteral("settings modes"),
+        alert,
     };
     EXPECT_EQ(fileEvents, expected);
 }
@@ -342,16 +342,66 @@ TEST_F(AppDelegateTest, FilesHandedOverWhileTheAlertIsOpenWaitForTheirTurn)
     const QString banner = QStringLiteral("banner 1 modes imported / Find them in Settings → Modes.");
     const QStringList expected = {
         QStringLiteral("import /in/a.quorvant"),
-        QStringLiteral("alert This file can't be imported. / Choose a .quorvant file exported from Quorvant."),
-        QStringLiteral("alert dismissed"),
         QStringLiteral("import /in/b.quorvant"),
         banner,
         QStringLiteral("settings modes"),
+        QStringLiteral("alert This file can't be imported. / Choose a .quorvant file exported from Quorvant."),
+        QStringLiteral("alert dismissed"),
         QStringLiteral("import /in/c.quorvant"),
         banner,
         QStringLiteral("settings modes"),
     };
     EXPECT_EQ(fileEvents, expected);
+}
+
+TEST_F(AppDelegateTest, FailuresOfOneHandOverShareOneAlertThatNamesThem)
+{
+    const QString several = QStringLiteral("alert These files can't be imported. / Choose a .quorvant file exported "
+                                           "from Quorvant.\n\n");
+    const auto missing = [](int count) {
+        QStringList paths;
+        for (int at = 1; at <= count; ++at)
+            paths.append(QStringLiteral("/gone/m%1.quorvant").arg(at));
+        return paths;
+    };
+    struct Case {
+        const char* what;
+        QList<QStringList> handOvers;
+        QStringList alerts;
+    };
+    const Case cases[] = {
+        {"one failure keeps the old texts",
+         {{QStringLiteral("/gone/only.quorvant")}},
+         {QStringLiteral("alert This file can't be imported. / Choose a .quorvant file exported from Quorvant.")}},
+        {"two failures among imported files, and a skipped one",
+         {{QStringLiteral("/gone/a b.quorvant"), QStringLiteral("/in/ok.quorvant"), QStringLiteral("/in/notes.txt"),
+           QStringLiteral("/other/Ünï.QUORVANT")}},
+         {several + QStringLiteral("a b.quorvant\nÜnï.QUORVANT")}},
+        {"five are all named",
+         {missing(5)},
+         {several + QStringLiteral("m1.quorvant\nm2.quorvant\nm3.quorvant\nm4.quorvant\nm5.quorvant")}},
+        {"past five the rest are counted",
+         {missing(25)},
+         {several + QStringLiteral("m1.quorvant\nm2.quorvant\nm3.quorvant\nm4.quorvant\nm5.quorvant\nand 20 more")}},
+        {"each hand-over has its own alert",
+         {{QStringLiteral("/gone/x.quorvant")}, {QStringLiteral("/gone/y.quorvant"), QStringLiteral("/gone/z.quorvant")}},
+         {QStringLiteral("alert This file can't be imported. / Choose a .quorvant file exported from Quorvant."),
+          several + QStringLiteral("y.quorvant\nz.quorvant")}},
+    };
+    importResults = {{QStringLiteral("/in/ok.quorvant"), 1}};
+    for (const Case& c : cases) {
+        fileEvents.clear();
+        auto delegate = makeDelegate();
+        for (const QStringList& paths : c.handOvers)
+            delegate->files.open(paths);
+        QApplication::processEvents();
+        QStringList alerts;
+        for (const QString& event : std::as_const(fileEvents)) {
+            if (event.startsWith(QStringLiteral("alert ")))
+                alerts.append(event);
+        }
+        EXPECT_EQ(alerts, c.alerts) << c.what;
+    }
 }
 
 TEST(AppDelegateFiles, ArgumentsGiveTheFilesWithoutOptions)

@@ -173,6 +173,21 @@ protected:
             .trimmed();
     }
 
+    // How many windows the window manager lists with exactly this title.
+    int managedWindowsTitled(const QString& title) const
+    {
+        const QStringList lines =
+            display.run(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        int count = 0;
+        for (const QString& line : lines) {
+            // "<id> <desktop> <host> <title>"
+            if (line.section(QLatin1Char(' '), 0, 2, QString::SectionSkipEmpty).size() < line.size()
+                && line.section(QLatin1Char(' '), 3, -1, QString::SectionSkipEmpty) == title)
+                ++count;
+        }
+        return count;
+    }
+
     PrivateDesktop display;
     QTemporaryDir home;
     QProcess first;
@@ -325,3 +340,33 @@ TEST_F(FileHandOverOnX11, WhateverTheRuntimeFolderOnlyTheFirstStartRuns)
 }
 
 } // namespace
+
+// Files of one hand-over that cannot be imported share one alert, and it holds no hot key back:
+// ⌃⌥S, with no window on this display to save, answers with an alert of its own beside it.
+TEST_F(FileHandOverOnX11, MissingFilesShareOneAlertThatLeavesTheHotKeysWorking)
+{
+    start(first, {}, QStringLiteral("first.log"));
+    ASSERT_TRUE(first.waitForStarted(giveUpMs));
+    const SingleInstance paths(home.filePath(QStringLiteral("data/Quorvant")), runtime());
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(paths.socketPath()) || first.state() != QProcess::Running; }));
+    ASSERT_EQ(first.state(), QProcess::Running) << log("first.log").toStdString();
+    ASSERT_EQ(managedWindowsTitled(QStringLiteral("Quorvant")), 0);
+
+    QStringList missing;
+    for (int at = 1; at <= 25; ++at)
+        missing.append(home.filePath(QStringLiteral("files/missing %1.quorvant").arg(at)));
+    start(second, missing, QStringLiteral("second.log"));
+    ASSERT_TRUE(second.waitForFinished(giveUpMs)) << "the second start does not end";
+    EXPECT_EQ(second.exitCode(), 0) << log("second.log").toStdString();
+
+    const QString alertTitle = QStringLiteral("Quorvant");
+    ASSERT_TRUE(waitUntil([&] { return managedWindowsTitled(alertTitle) > 0; }))
+        << "no alert\n"
+        << display.run(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).toStdString();
+    EXPECT_EQ(managedWindowsTitled(alertTitle), 1);
+
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+s")});
+    EXPECT_TRUE(waitUntil([&] { return managedWindowsTitled(alertTitle) == 2; }))
+        << "the hot key waits behind the alert\n"
+        << display.run(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).toStdString() << log("first.log").toStdString();
+}
