@@ -384,8 +384,8 @@
         <translation>Lewati dulu</translation>
     </message>
     <message>
-        <source>Quorvant lives in your menu bar.</source>
-        <translation>Quorvant ada di bilah menumu.</translation>
+        <source>Quorvant lives in the panel's tray.</source>
+        <translation>Quorvant ada di baki panel.</translation>
     </message>
     <message>
         <source>Quorvant arranges windows through your window manager. That works in an X11 session whose window manager supports EWMH, as most do. Under Wayland, or with no window manager running, windows can't be moved: choose an X11 (Xorg) session at the login screen, then restart Quorvant.</source>
@@ -412,8 +412,8 @@
         <translation>Tersimpan. Menata jendelamu sekarang.</translation>
     </message>
     <message>
-        <source>Needs an app this Mac doesn't have yet.</source>
-        <translation>Butuh aplikasi yang belum ada di Mac ini.</translation>
+        <source>Needs an app this computer doesn't have yet.</source>
+        <translation>Butuh aplikasi yang belum ada di komputer ini.</translation>
     </message>
     <message>
         <source>General</source>

@@ -68,7 +68,6 @@ public:
     static Application& instance();
 
     Platform& platform() { return m_platform; }
-    const QString& dataFolder() const { return m_options.dataFolder; }
     Preferences& preferences();
     DiagnosticLog& log();
     WindowHost& host();

@@ -75,7 +75,7 @@ OnboardingView::OnboardingView(AccessWatcher& access, ModeStore& store, Actions 
     footer->setSpacing(6);
     footer->addWidget(new SymbolImage(QStringLiteral("menubar.arrow.up.rectangle"), 10, std::nullopt, this), 0,
                       Qt::AlignVCenter);
-    footer->addWidget(Widgets::plainLabel(text(QStringLiteral("Quorvant lives in your menu bar.")), Brand::caption(),
+    footer->addWidget(Widgets::plainLabel(text(QStringLiteral("Quorvant lives in the panel's tray.")), Brand::caption(),
                                           {.secondary = true}),
                       0, Qt::AlignVCenter);
     footer->addStretch(1);

@@ -130,7 +130,7 @@ void RecipeCard::refresh()
         m_names->installEventFilter(this);
         appsLayout->addWidget(m_names);
     } else {
-        m_missing = Widgets::plainLabel(localized(QStringLiteral("Needs an app this Mac doesn't have yet.")),
+        m_missing = Widgets::plainLabel(localized(QStringLiteral("Needs an app this computer doesn't have yet.")),
                                         Brand::caption(), {.secondary = true, .wraps = true}, m_appsBox);
         appsLayout->addWidget(m_missing);
     }

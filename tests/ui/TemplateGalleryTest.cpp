@@ -149,7 +149,7 @@ TEST_F(Gallery, AnUnavailableRecipeIsDimmedExplainedAndCannotBeAdded)
     RecipeCard* study = view->card(QStringLiteral("study"));
     EXPECT_FALSE(study->isAvailable());
     ASSERT_NE(study->missingLabel(), nullptr);
-    EXPECT_EQ(study->missingLabel()->text(), QStringLiteral("Needs an app this Mac doesn't have yet."));
+    EXPECT_EQ(study->missingLabel()->text(), QStringLiteral("Needs an app this computer doesn't have yet."));
     EXPECT_EQ(study->icons(), nullptr);
     EXPECT_FALSE(study->addButton()->isEnabled());
     auto* dim = qobject_cast<QGraphicsOpacityEffect*>(study->graphicsEffect());
