@@ -16,6 +16,7 @@
 
 #include "modes/ModeStore.h"
 #include "modes/WindowService.h"
+#include "platform/JsonText.h"
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
@@ -150,7 +151,7 @@ QByteArray usageLog(int days, int perDay, int modes)
             day.insert(ids.at((d * perDay + m) % modes), double(random() % 30000) + 0.25);
         log.insert(TimeLog::key(QDateTime(first.addDays(d), QTime(12, 0), Qt::UTC), QTimeZone::utc()), day);
     }
-    return QJsonDocument(log).toJson(QJsonDocument::Compact);
+    return JsonText::write(QJsonDocument(log), QJsonDocument::Compact);
 }
 
 qint64 statusKiB(const char* field)

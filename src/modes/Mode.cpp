@@ -2,6 +2,7 @@
 
 #include "modes/JsonFields.h"
 #include "modes/JsonPieces.h"
+#include "platform/JsonText.h"
 
 #include <QByteArrayView>
 #include <QHashFunctions>
@@ -271,7 +272,7 @@ QByteArray Mode::encodeList(const QList<Mode>& modes)
     for (qsizetype i = 0; i < modes.size(); ++i) {
         if (i > 0)
             bytes.append(',');
-        bytes.append(QJsonDocument(modes.at(i).toJson()).toJson(QJsonDocument::Compact));
+        bytes.append(JsonText::write(QJsonDocument(modes.at(i).toJson()), QJsonDocument::Compact));
     }
     bytes.append(']');
     return bytes;

@@ -6,6 +6,7 @@
 #include "modes/JsonFields.h"
 #include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
+#include "platform/JsonText.h"
 #include "platform/ShortcutsFolder.h"
 #include "platform/StoredFile.h"
 
@@ -155,7 +156,7 @@ QByteArray ModeTransfer::encode(const QList<Mode>& modes)
     file.insert(QLatin1StringView("format"), QLatin1StringView(formatName));
     file.insert(QLatin1StringView("version"), formatVersion);
     file.insert(QLatin1StringView("modes"), Mode::toJsonArray(modes));
-    return QJsonDocument(file).toJson(QJsonDocument::Indented);
+    return JsonText::write(QJsonDocument(file), QJsonDocument::Indented);
 }
 
 std::optional<QList<Mode>> ModeTransfer::decode(const QByteArray& bytes, QString* error)

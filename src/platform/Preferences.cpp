@@ -1,3 +1,4 @@
+#include "platform/JsonText.h"
 #include "platform/Preferences.h"
 
 #include <QByteArrayView>
@@ -105,5 +106,5 @@ void Preferences::remove(const QString& key)
 void Preferences::save()
 {
     QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
-    m_file.save(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    m_file.save(JsonText::write(QJsonDocument(m_values), QJsonDocument::Indented));
 }

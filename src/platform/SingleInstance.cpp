@@ -1,3 +1,4 @@
+#include "platform/JsonText.h"
 #include "platform/SingleInstance.h"
 
 #include <QDeadlineTimer>
@@ -188,7 +189,7 @@ bool SingleInstance::handOver(const QStringList& files) const
     QJsonArray array;
     for (const QString& file : files)
         array.append(absolutePath(file));
-    const QByteArray message = QJsonDocument(array).toJson(QJsonDocument::Compact) + '\n';
+    const QByteArray message = JsonText::write(QJsonDocument(array), QJsonDocument::Compact) + '\n';
     if (message.size() > messageLimit) {
         qWarning("Single instance: %lld files are too many to hand over", qlonglong(files.size()));
         return false;

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/IdleTime.h"
+#include "platform/JsonText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,7 +96,7 @@ std::optional<QByteArray> encode(const TimeLog::Days& days)
         }
         top.insert(day.key(), modes);
     }
-    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+    return JsonText::write(QJsonDocument(top), QJsonDocument::Compact);
 }
 
 double secondsOn(const TimeLog::Days& days, const QString& dayKey, const QString& modeId)

@@ -1,4 +1,6 @@
 #include "modes/Mode.h"
+#include "modes/ModeTransfer.h"
+#include "platform/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,25 @@ TEST(ModeJson, KeepsExtremeIntegersAndEmptyTexts)
     EXPECT_EQ(decoded->at(0), mode);
 }
 
+// Qt's reader takes the raw bytes of U+FEFF at the start of a string for a byte order mark and
+// drops them; the writer escapes the character so every text reads back as it was written.
+TEST(ModeJson, TextsStartingWithTheByteOrderMarkCharacterReadBackTheSame)
+{
+    const QString mark(QChar(0xFEFF));
+    Mode mode = fullMode();
+    mode.name = mark;
+    mode.symbol = mark + QStringLiteral("x");
+    mode.windows.first().title = mark + mark;
+    mode.layouts->insert(mark + QStringLiteral("screen"), mode.windows);
+
+    const std::optional<QList<Mode>> listed = Mode::decodeList(Mode::encodeList({mode}));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->at(0), mode);
+    const std::optional<QList<Mode>> transferred = ModeTransfer::decode(ModeTransfer::encode({mode}));
+    ASSERT_TRUE(transferred);
+    EXPECT_EQ(transferred->at(0), mode);
+}
+
 TEST(ModeJson, TheListFileIsTheCompactTextOfTheWholeArray)
 {
     Mode awkward = fullMode();
@@ -198,7 +219,7 @@ TEST(ModeJson, TheListFileIsTheCompactTextOfTheWholeArray)
     const QList<QList<Mode>> lists{{}, {minimalMode()}, {fullMode(), minimalMode(), awkward, minimalMode()}};
     for (const QList<Mode>& modes : lists) {
         SCOPED_TRACE(modes.size());
-        EXPECT_EQ(Mode::encodeList(modes), QJsonDocument(Mode::toJsonArray(modes)).toJson(QJsonDocument::Compact));
+        EXPECT_EQ(Mode::encodeList(modes), JsonText::write(QJsonDocument(Mode::toJsonArray(modes)), QJsonDocument::Compact));
     }
 }
 
