@@ -197,7 +197,7 @@ void AppActions::showSaved(const QString& name)
 {
     const qsizetype count = m_services.store.modes().size();
     const QString subtitle = count <= 9 ? localized(QStringLiteral("Switch to it with ⌃⌥%d"), qint64(count))
-                                        : localized(QStringLiteral("Open it from the menu bar"));
+                                        : localized(QStringLiteral("Open it from the panel's tray"));
     m_services.banner.show(localized(QStringLiteral("%@ saved"), name), subtitle);
 }
 

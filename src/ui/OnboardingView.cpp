@@ -118,16 +118,16 @@ void OnboardingView::refresh()
 
     StepRow::Step access{1,
                          trusted,
-                         text(QStringLiteral("Allow Accessibility access")),
-                         text(QStringLiteral("macOS asks for your OK before any app can move windows. Quorvant only "
-                                             "reads and sets window positions.")),
+                         text(QStringLiteral("Allow window control access")),
+                         text(QStringLiteral("Your desktop must give its OK before any app can move windows. Quorvant "
+                                             "only reads and sets window positions.")),
                          std::nullopt,
                          {},
                          std::nullopt,
                          std::nullopt,
                          {}};
     if (!trusted) {
-        access.actionTitle = text(QStringLiteral("Open System Settings"));
+        access.actionTitle = text(QStringLiteral("Show how to allow it"));
         access.action = [this] { m_explanation->show(); };
         access.help = text(QStringLiteral(
             "Already switched on? Remove Quorvant from the list with \u2013, add it again with +, then restart Quorvant."));
@@ -145,7 +145,7 @@ void OnboardingView::refresh()
     StepRow::Step save{2,
                        hasModes,
                        text(QStringLiteral("Save your first mode")),
-                       text(QStringLiteral("Arrange your windows for one task, then press ⌃⌥S or click the menu bar icon.")),
+                       text(QStringLiteral("Arrange your windows for one task, then press ⌃⌥S or click the tray icon.")),
                        std::nullopt,
                        {},
                        std::nullopt,

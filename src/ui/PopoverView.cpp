@@ -286,9 +286,9 @@ QWidget* PopoverView::accessBanner()
 {
     auto* body = new QWidget;
     QVBoxLayout* stack = column(body, 10, 6);
-    stack->addWidget(warningTitle(text(QStringLiteral("Accessibility access needed"))));
+    stack->addWidget(warningTitle(text(QStringLiteral("Window control access needed"))));
     stack->addWidget(
-        warningText(text(QStringLiteral("Quorvant can't move windows until you allow it in System Settings.")), 10,
+        warningText(text(QStringLiteral("Quorvant can't move windows until your desktop allows it.")), 10,
                     0.85));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);

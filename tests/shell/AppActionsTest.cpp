@@ -401,7 +401,7 @@ TEST_F(Commands, TheSaveHandlerNamesStoresAndConfirmsTheNewMode)
         {0, QStringLiteral("Focus"), QStringLiteral("Focus"), QStringLiteral("Switch to it with ⌃⌥1")},
         {5, QString(), QStringLiteral("Mode 6"), QStringLiteral("Switch to it with ⌃⌥6")},
         {8, QStringLiteral("  "), QStringLiteral("Mode 9"), QStringLiteral("Switch to it with ⌃⌥9")},
-        {9, QStringLiteral("Late"), QStringLiteral("Late"), QStringLiteral("Open it from the menu bar")},
+        {9, QStringLiteral("Late"), QStringLiteral("Late"), QStringLiteral("Open it from the panel's tray")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.existing);
@@ -687,7 +687,7 @@ TEST_F(Commands, AddingARecipeStoresItsModeWhenAnAppIsInstalled)
     storeModes(9);
     actions.addRecipe(recipe);
     ASSERT_EQ(store.modes().size(), 10);
-    EXPECT_EQ(banner(), (QStringList{QStringLiteral("💻 Pair saved"), QStringLiteral("Open it from the menu bar")}));
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("💻 Pair saved"), QStringLiteral("Open it from the panel's tray")}));
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(Onboarding, StepsFollowTheAccessTheModesAndTheShortcutFromTheStart)
         const char* footer;
     };
     const std::optional<QString> none;
-    const QString settings = QStringLiteral("Open System Settings");
+    const QString settings = QStringLiteral("Show how to allow it");
     const QString restart = QStringLiteral("Restart Quorvant");
     const QString saveNow = QStringLiteral("Save now");
     const QList<Case> cases{
@@ -176,7 +176,7 @@ TEST_F(Onboarding, TicksStepsOffWhileOpen)
     // Access going away again brings step 1's buttons back and takes nothing else.
     sim.setTrusted(false);
     queues.advance(AccessWatcher::pollInterval);
-    EXPECT_EQ(shown(*guide.step(1)).action, QStringLiteral("Open System Settings"));
+    EXPECT_EQ(shown(*guide.step(1)).action, QStringLiteral("Show how to allow it"));
     EXPECT_TRUE(guide.step(2)->step().done);
     EXPECT_EQ(finished, 0);
 }

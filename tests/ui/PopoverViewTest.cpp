@@ -300,7 +300,7 @@ TEST_F(Popover, ShowsAtMostOneBannerAccessFirstThenTheClashNamingTheFirstTool)
         QString text;
     };
     const QString clash = QStringLiteral("Magnet is running and may take the same shortcuts.");
-    const QString access = QStringLiteral("Quorvant can't move windows until you allow it in System Settings.");
+    const QString access = QStringLiteral("Quorvant can't move windows until your desktop allows it.");
     const QList<Case> cases{
         {"no access, clashing tools", false, {QStringLiteral("Magnet"), QStringLiteral("Rectangle")}, PopoverView::Banner::access, access},
         {"no access alone", false, {}, PopoverView::Banner::access, access},
