@@ -36,16 +36,45 @@ bool WindowEngine::isCurrent(quint64 generation) const
     return m_generation.load() == generation;
 }
 
+bool WindowEngine::isReleased(WindowId window, quint64 generation) const
+{
+    const std::lock_guard lock(m_releasedMutex);
+    return m_releasedGeneration == generation && m_releasedWindows.contains(window);
+}
+
+void WindowEngine::release(const AppHandle& app, WindowId window)
+{
+    const quint64 generation = m_generation.load();
+    const std::lock_guard lock(m_releasedMutex);
+    if (m_releasedGeneration != generation) {
+        m_releasedGeneration = generation;
+        m_releasedWindows.clear();
+        m_releasedApps.clear();
+    }
+    m_releasedWindows.insert(window);
+    m_releasedApps.insert(app);
+}
+
 bool WindowEngine::belongsToMode(const QString& bundleID, const QStringList& modeApps) const
 {
     return std::any_of(modeApps.begin(), modeApps.end(),
                        [&](const QString& wanted) { return AppAliases::matches(wanted, bundleID); });
 }
 
-void WindowEngine::hideAll(const QList<AppHandle>& apps)
+void WindowEngine::hideAll(const QList<AppHandle>& apps, quint64 generation)
 {
-    for (const AppHandle& app : apps)
-        m_mainDesktop.hide(app);
+    QSet<AppHandle> spared;
+    {
+        const std::lock_guard lock(m_releasedMutex);
+        if (m_releasedGeneration == generation)
+            spared = m_releasedApps;
+    }
+    // Hiding the application of a window the user has just snapped would take the window
+    // away right after they put it somewhere.
+    for (const AppHandle& app : apps) {
+        if (!spared.contains(app))
+            m_mainDesktop.hide(app);
+    }
 }
 
 WindowService::ApplyResult WindowEngine::apply(const Mode& mode, BeforeCallback before)
@@ -100,12 +129,12 @@ WindowService::ApplyResult WindowEngine::apply(const Mode& mode, BeforeCallback 
                 before(captured);
                 if (!isCurrent(generation))
                     return;
-                hideAll(toHide);
+                hideAll(toHide, generation);
                 place(windows, 0, generation);
             });
         });
     } else {
-        hideAll(toHide);
+        hideAll(toHide, generation);
         place(windows, 0, generation);
     }
 
@@ -155,14 +184,18 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
 
     // One thread per application: a hung application costs its time-out once, not once per
     // application behind it. A single application is moved on this thread.
-    const auto moveTarget = [this](const Target& target) { return move(target.app, target.windows); };
+    const auto moveTarget = [this, generation](const Target& target) {
+        return move(target.app, target.windows, generation);
+    };
     const QList<MoveResult> results =
         targets.size() == 1 ? QList<MoveResult>{moveTarget(targets.at(0))} : fanOut(targets, moveTarget);
 
     QList<Placement> placed;
+    int released = 0;
     for (const MoveResult& result : results) {
         missing += result.missing;
         placed.append(result.placed);
+        released += result.released;
     }
 
     m_log.append(QStringLiteral("place attempt %1: %2 apps, moved %3, missing %4")
@@ -173,7 +206,8 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
 
     verify(placed, 0, generation);
 
-    if (placed.isEmpty() && attempt >= lastAttempt && !targets.isEmpty()) {
+    // A window left where the user snapped it was found, so the pass did not fail.
+    if (placed.isEmpty() && released == 0 && attempt >= lastAttempt && !targets.isEmpty()) {
         m_queues.post(Queue::main, [this] {
             if (m_onFailure)
                 m_onFailure(localized(QStringLiteral("switching modes")));
@@ -187,7 +221,8 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
     }
 }
 
-WindowEngine::MoveResult WindowEngine::move(const AppHandle& app, const QList<WindowSnapshot>& snapshots) const
+WindowEngine::MoveResult WindowEngine::move(const AppHandle& app, const QList<WindowSnapshot>& snapshots,
+                                            quint64 generation) const
 {
     MoveResult result;
     // Every request below is bounded by the desktop's time-out, so a hung application
@@ -231,8 +266,14 @@ WindowEngine::MoveResult WindowEngine::move(const AppHandle& app, const QList<Wi
             continue;
         }
 
+        // The window stays taken by its snapshot even when the user has snapped it since, so
+        // no other window is moved into its place.
         taken[static_cast<size_t>(chosen)] = true;
         const WindowId window = all.at(chosen);
+        if (isReleased(window, generation)) {
+            ++result.released;
+            continue;
+        }
         if (m_engineDesktop.isMinimized(window).value_or(false))
             m_engineDesktop.setMinimized(window, false);
         service.setFrame(window, snapshot.frame());
@@ -253,6 +294,8 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
             const WindowService service(m_engineDesktop);
             QList<Placement> kept;
             for (const Placement& placement : placed) {
+                if (isReleased(placement.window, generation))
+                    continue; // snapped since: where the user put it now
                 const std::optional<QRectF> actual = service.frame(placement.window);
                 if (!actual)
                     continue; // gone or unreadable: neither corrected nor checked again

@@ -7,11 +7,13 @@
 
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 
 class AppCatalog;
 class Desktop;
@@ -28,7 +30,8 @@ class Preferences;
 // every request that can block (capture, reading and moving windows) happens on the engine
 // queue through `engineDesktop`, a connection of its own, fanned out per application. A
 // newer switch (an undo too) supersedes an older one: the older one's remaining passes and
-// checks do not run.
+// checks do not run. A window the user moves by other means while a switch is still at work
+// (a snap) only leaves that switch's work: the rest of the switch goes on.
 class WindowEngine {
 public:
     // Receives the windows captured just before a switch changed anything; main thread.
@@ -55,9 +58,11 @@ public:
     // the main thread with the layout as it was before the switch. Main thread.
     WindowService::ApplyResult apply(const Mode& mode, BeforeCallback before = {});
 
-    // Stops what the current switch still has pending (retries and checks), so that a window
-    // the user has just moved by other means is not put back. Any thread.
-    void supersede() { ++m_generation; }
+    // Takes `window` of `app` out of what the current switch still has pending, because the
+    // user has just moved it by other means: the switch's later passes and checks leave it
+    // where it is, and a hiding still to come spares its application. The rest of the switch
+    // (the other windows, launched applications still to appear) goes on. Main thread.
+    void release(const AppHandle& app, WindowId window);
 
 private:
     struct Target {
@@ -71,18 +76,20 @@ private:
     struct MoveResult {
         int missing = 0;
         QList<Placement> placed;
+        int released = 0; // windows of the mode left where the user has put them since
     };
 
     bool isCurrent(quint64 generation) const;
+    bool isReleased(WindowId window, quint64 generation) const;
     bool belongsToMode(const QString& bundleID, const QStringList& modeApps) const;
-    void hideAll(const QList<AppHandle>& apps);
+    void hideAll(const QList<AppHandle>& apps, quint64 generation);
 
     // The main-thread half of a pass: find and unhide the applications, then hand over.
     void place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation);
     // The engine half: move, log, check, retry.
     void placeOnEngine(const QList<Target>& targets, int missing, const QList<WindowSnapshot>& windows,
                        int attempt, quint64 generation);
-    MoveResult move(const AppHandle& app, const QList<WindowSnapshot>& snapshots) const;
+    MoveResult move(const AppHandle& app, const QList<WindowSnapshot>& snapshots, quint64 generation) const;
     void verify(const QList<Placement>& placed, int pass, quint64 generation);
 
     Desktop& m_mainDesktop;
@@ -93,4 +100,11 @@ private:
     Preferences& m_preferences;
     FailureCallback m_onFailure;
     std::atomic<quint64> m_generation{0};
+
+    // The windows released from the switch of `m_releasedGeneration`, and their applications;
+    // written on the main thread, read on the engine queue too.
+    mutable std::mutex m_releasedMutex;
+    quint64 m_releasedGeneration = 0;
+    QSet<WindowId> m_releasedWindows;
+    QSet<AppHandle> m_releasedApps;
 };

@@ -38,6 +38,14 @@ QString label(const Mode& mode)
     return mode.name;
 }
 
+// A snap is the user's latest word about that one window: a switch still at work must not
+// move it back, but goes on with everything else (a snap during its retries must not leave a
+// just-launched application unplaced).
+Layout::SnapTarget releaseFrom(WindowEngine& engine)
+{
+    return [&engine](const AppHandle& app, WindowId window) { engine.release(app, window); };
+}
+
 } // namespace
 
 AppActions::AppActions(const Services& services, Hooks hooks)
@@ -245,11 +253,8 @@ void AppActions::snap(SnapAction action)
         return;
     }
 
-    // A snap is the user's latest word: the last switch's pending checks must not move the
-    // window back to where the switch had put it.
-    s.engine.supersede();
     const bool moved = Layout::snapFocusedWindow(action, std::nullopt, s.desktop, s.desktop.screens(),
-                                                 Layout::gap(s.preferences), s.log);
+                                                 Layout::gap(s.preferences), s.log, releaseFrom(s.engine));
     s.log.append(QStringLiteral("snap ") + caseName(action) + QStringLiteral(" moved=") + flag(moved));
     if (moved)
         return;
@@ -282,9 +287,9 @@ void AppActions::snapFromPopover(SnapAction action)
             if (!alive.lock())
                 return;
             Services& services = m_services;
-            services.engine.supersede();
             if (!Layout::snapFocusedWindow(action, app, services.desktop, services.desktop.screens(),
-                                           Layout::gap(services.preferences), services.log))
+                                           Layout::gap(services.preferences), services.log,
+                                           releaseFrom(services.engine)))
                 beep();
         },
         popoverSnapDelay);
