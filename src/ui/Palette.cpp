@@ -29,12 +29,13 @@ constexpr std::chrono::milliseconds activationRetry{50};
 } // namespace
 
 Palette::Palette(ModeStore& store, Preferences& preferences, std::function<ScreenList()> screens, Apply apply,
-                 OwnWindows* ownWindows)
+                 OwnWindows* ownWindows, KeyHint::RefusedKeys refusedKeys)
     : m_store(store)
     , m_preferences(preferences)
     , m_screens(std::move(screens))
     , m_apply(std::move(apply))
     , m_ownWindows(ownWindows)
+    , m_refusedKeys(std::move(refusedKeys))
     , m_model(std::make_unique<PaletteModel>(store))
 {
 }
@@ -95,6 +96,7 @@ void Palette::show()
         m_screens,
         [this] { return Layout::gap(m_preferences); },
         [this] { return ShortcutModifier::current(m_preferences); },
+        m_refusedKeys,
     };
     m_view = new PaletteView(
         *m_model, std::move(context), [this](const Mode& mode) { choose(mode); }, m_panel.get());
