@@ -25,7 +25,7 @@ public:
     // it only shows.
     virtual void showOnAllDesktops(quintptr window, const std::function<void()>& show) = 0;
     // Keeps `window` out of taskbars and pagers (the program is a tray utility); call before
-    // it is first shown.
+    // every showing, as the window manager drops the states of a window it no longer shows.
     virtual void keepOffTaskbar(quintptr window) = 0;
     // Whether the desktop composites windows, so that translucent windows show what lies
     // behind them and rounded corners come out clean.

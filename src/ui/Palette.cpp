@@ -79,8 +79,6 @@ void Palette::createPanel()
     m_panel = FloatingPanel::create(QStringLiteral("QuorvantSwitcher"));
     m_panel->setFixedSize(PaletteView::width, PaletteView::height);
     m_panel->installEventFilter(this);
-    if (m_ownWindows)
-        m_ownWindows->keepOffTaskbar(m_panel->winId());
 }
 
 void Palette::show()
@@ -109,10 +107,12 @@ void Palette::show()
         m_panel->move(qRound(where->x()), qRound(where->y()));
     FloatingPanel::fitShape(*m_panel, m_ownWindows && m_ownWindows->compositing(), &PaletteView::shape);
 
-    if (m_ownWindows)
+    if (m_ownWindows) {
+        m_ownWindows->keepOffTaskbar(m_panel->winId());
         m_ownWindows->showOnAllDesktops(m_panel->winId(), [this] { m_panel->show(); });
-    else
+    } else {
         m_panel->show();
+    }
     m_panel->raise();
     m_panel->activateWindow();
     m_view->searchField()->setFocus(Qt::OtherFocusReason);

@@ -1,7 +1,7 @@
 // The program's own windows under stock window managers with several desktops (xfwm4, as Xfce
 // starts it, and openbox with its default configuration), the user on a desktop other than
-// the first: the quick switcher shows there at its first showing and at later ones, and stays
-// on every desktop; the banner and the popover, which the window manager does not manage,
+// the first: the quick switcher shows there at its first showing and at later ones, stays on
+// every desktop and out of the taskbar; the banner and the popover, which the window manager does not manage,
 // show there too. The shared display's window manager makes way for the stock one meanwhile.
 
 #include "support/DesktopTestKit.h"
@@ -109,6 +109,9 @@ TEST_P(OwnWindowsOnStockDesktops, TheSwitcherShowsOnTheDesktopOfTheUserAndStaysO
             << "then on every desktop";
         EXPECT_EQ(windowManager->currentDesktop(), userDesktop) << "the user was not taken elsewhere";
         EXPECT_TRUE(pumpUntil([&] { return palette.panel()->isActiveWindow(); }, 10000)) << "it has the keyboard";
+        EXPECT_TRUE(display.run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panel), QStringLiteral("_NET_WM_STATE")})
+                        .contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR")))
+            << "and stays out of the taskbar";
 
         palette.toggle();
         EXPECT_TRUE(pumpUntil([&] { return !outside(display, panel).viewable; }, 10000));
