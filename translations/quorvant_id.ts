@@ -532,6 +532,18 @@
         <translation>Ubah tombol pintasan</translation>
     </message>
     <message>
+        <source>Another application</source>
+        <translation>Aplikasi lain</translation>
+    </message>
+    <message>
+        <source>This shortcut doesn't work on this desktop.</source>
+        <translation>Pintasan ini tidak berfungsi di desktop ini.</translation>
+    </message>
+    <message>
+        <source>%@ doesn't work on this desktop. Pick other shortcut keys in Settings.</source>
+        <translation>%@ tidak berfungsi di desktop ini. Pilih tombol pintasan lain di Pengaturan.</translation>
+    </message>
+    <message>
         <source>Arrange your windows the way you like, then save them as a mode.</source>
         <translation>Atur jendela sesuai keinginan Anda, lalu simpan sebagai mode.</translation>
     </message>
