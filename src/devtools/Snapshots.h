@@ -2,6 +2,7 @@
 
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
+#include "settings/SettingsPages.h"
 #include "ui/Appearance.h"
 
 #include <QList>
@@ -17,6 +18,7 @@ class InstalledAppCache;
 class ModeStore;
 class Preferences;
 class QWidget;
+class SettingsState;
 class TimeLog;
 
 // The program's services the screenshot run draws from.
@@ -29,6 +31,8 @@ struct SnapshotSources {
     InstalledAppCache& installed;
     AppCatalog& catalog;
     AppIcons& icons;
+    SettingsState& settings;
+    SettingsPages settingsPages;
 };
 
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one
