@@ -4,10 +4,8 @@
 #include "settings/SettingsState.h"
 #include "settings/SidebarItem.h"
 #include "ui/Brand.h"
-#include "ui/IconTile.h"
 #include "ui/Widgets.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -31,25 +29,13 @@ protected:
     }
 };
 
-// The program's own icon; without one installed, a tile in the accent colour.
-QWidget* applicationIcon()
-{
-    const QIcon icon = QApplication::windowIcon();
-    if (icon.isNull() || icon.availableSizes().isEmpty())
-        return new IconTile(QStringLiteral("rectangle.3.group"), Brand::purple(), iconSize);
-    auto* label = new QLabel;
-    label->setFixedSize(iconSize, iconSize);
-    label->setPixmap(icon.pixmap(QSize(iconSize, iconSize)));
-    return label;
-}
-
 QWidget* wordmark()
 {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(6, 0, 6, 14);
     row->setSpacing(8);
-    row->addWidget(applicationIcon(), 0, Qt::AlignVCenter);
+    row->addWidget(Widgets::applicationIcon(iconSize), 0, Qt::AlignVCenter);
     QFont font = Brand::font(13, QFont::Black, Brand::Design::monospaced);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     // The product name, not translated.
