@@ -152,8 +152,9 @@ TEST_F(GeneralPageX11Test, AKeyTakenByAnotherClientIsSaidOnThePage)
     EXPECT_EQ(rows[1]->refusedKeys(), QStringList{QStringLiteral("⌃⌥S")});
     EXPECT_TRUE(rows[1]->note()->isVisibleTo(rows[1]));
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i != 1)
+        if (i != 1) {
             EXPECT_TRUE(rows[i]->refusedKeys().isEmpty()) << i;
+        }
     }
 
     // Another set avoids the taken key, and the page says nothing any more.
