@@ -21,12 +21,13 @@ std::unique_ptr<QWidget> CommandWindows::saveWindow(const QList<WindowSnapshot>&
         std::move(onCancel), sources.screens, sources.gap);
 }
 
-std::function<void(SettingsTab)> CommandWindows::settingsOpener(WindowHost& host, SettingsState& state)
+std::function<void(SettingsTab)> CommandWindows::settingsOpener(WindowHost& host, SettingsState& state,
+                                                                std::function<SettingsPages()> pages)
 {
-    return [&host, &state](SettingsTab tab) {
+    return [&host, &state, pages = std::move(pages)](SettingsTab tab) {
         // The tab first: an open window switches its page, a new view starts on it.
         state.setTab(tab);
         host.show(WindowIds::settings, localized(QStringLiteral("Quorvant Settings")),
-                  [&state] { return std::make_unique<SettingsView>(state); });
+                  [&state, &pages] { return std::make_unique<SettingsView>(state, pages()); });
     };
 }

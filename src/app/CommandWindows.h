@@ -8,6 +8,7 @@
 
 class AppCatalog;
 class AppIcons;
+class SettingsPages;
 class SettingsState;
 class WindowHost;
 
@@ -27,7 +28,8 @@ std::unique_ptr<QWidget> saveWindow(const QList<WindowSnapshot>& captured, AppAc
                                     std::function<void()> onCancel, const SaveWindowSources& sources = {});
 
 // The settings window on a tab: makes the tab the model's page, then shows the window
-// "settings" with a new view of that model.
-std::function<void(SettingsTab)> settingsOpener(WindowHost& host, SettingsState& state);
+// "settings" with a new view of that model and of the pages `pages` gives at that opening.
+std::function<void(SettingsTab)> settingsOpener(WindowHost& host, SettingsState& state,
+                                                std::function<SettingsPages()> pages);
 
 } // namespace CommandWindows

@@ -6,6 +6,8 @@
 #include "modes/Layout.h"
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
+#include "settings/SettingsState.h"
+#include "settings/SettingsView.h"
 #include "shell/AccessWatcher.h"
 #include "timelog/TimeLog.h"
 #include "ui/OnboardingView.h"
@@ -203,9 +205,9 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             HUDPreview view;
             render(view, QStringLiteral("hud-") + word, folder, scheme);
         }
-        // The settings pages, the time page, the problem report, the weekly report and the
-        // update offer join this run, in their places between these screens, once their
-        // windows exist.
+        // The settings window's Modes, Time and About pages, the time page, the problem
+        // report, the weekly report and the update offer join this run, in their places
+        // between these screens, once they exist.
         {
             PaletteModel model(store);
             Desktop& desktop = sources.desktop;
@@ -221,6 +223,11 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
                 store, [](const ModeRecipe&) {}, [](const Mode&) {}, [] {}, TemplateGalleryView::standardColumns(),
                 TemplateGalleryView::AppSources{&sources.installed, &sources.icons});
             render(view, QStringLiteral("templates-") + word, folder, scheme);
+        }
+        {
+            sources.settings.setTab(SettingsTab::general);
+            SettingsView view(sources.settings, sources.settingsPages);
+            render(view, QStringLiteral("settings-general-") + word, folder, scheme);
         }
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
+#include "settings/SettingsPages.h"
 #include "ui/Appearance.h"
 
 #include <QList>
@@ -18,6 +19,7 @@ class InstalledAppCache;
 class ModeStore;
 class Preferences;
 class QWidget;
+class SettingsState;
 class TimeLog;
 
 // The program's services the screenshot run draws from.
@@ -31,6 +33,8 @@ struct SnapshotSources {
     AppCatalog& catalog;
     AppIcons& icons;
     const HotKeys& hotKeys;
+    SettingsState& settings;
+    SettingsPages settingsPages;
 };
 
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one

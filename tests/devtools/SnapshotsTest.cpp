@@ -4,6 +4,8 @@
 #include "devtools/Snapshots.h"
 #include "modes/ModeStore.h"
 #include "platform/sim/SimPlatform.h"
+#include "settings/SettingsState.h"
+#include "settings/SettingsView.h"
 #include "support/DesktopTestKit.h"
 #include "support/Renders.h"
 #include "timelog/TimeLog.h"
@@ -120,7 +122,8 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
     EXPECT_EQ(readAll(usageFile).toStdString(), usageBytes.toStdString());
 
     const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
-                               QStringLiteral("hud"), QStringLiteral("palette"), QStringLiteral("templates")};
+                               QStringLiteral("hud"), QStringLiteral("palette"), QStringLiteral("templates"),
+                               QStringLiteral("settings-general")};
     QStringList expected;
     for (const QString& prefix : prefixes) {
         expected.append(prefix + QStringLiteral("-light.png"));
@@ -146,7 +149,10 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
         EXPECT_EQ(popover.width(), PopoverView::fixedWidth);
         const QImage palette(out.filePath(QStringLiteral("palette-") + QLatin1String(word) + QStringLiteral(".png")));
         EXPECT_EQ(palette.size(), QSize(PaletteView::width, PaletteView::height));
+        const QImage settings(out.filePath(QStringLiteral("settings-general-") + QLatin1String(word) + QStringLiteral(".png")));
+        EXPECT_EQ(settings.size(), QSize(SettingsView::width, SettingsView::height));
     }
+    EXPECT_EQ(SettingsState::shared().tab(), SettingsTab::general) << "the run set the page it drew";
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/SettingsTab.h"
+#include "settings/GeneralTab.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class SettingsState;
+
+// The settings window's pages, one class each, and the one place that builds the page of a
+// tab with what it needs. A page that does not exist yet is an empty one.
+class SettingsPages {
+public:
+    struct Services {
+        SettingsState& state;
+        GeneralTab::Sources general;
+    };
+
+    explicit SettingsPages(Services services);
+
+    // A new page for `tab`; the caller owns it.
+    std::unique_ptr<QWidget> build(SettingsTab tab) const;
+
+private:
+    Services m_services;
+};
