@@ -8,6 +8,7 @@
 #include "settings/SettingsView.h"
 #include "support/DesktopTestKit.h"
 #include "support/Renders.h"
+#include "support/TestFiles.h"
 #include "timelog/TimeLog.h"
 #include "ui/Appearance.h"
 #include "ui/PaletteView.h"
@@ -26,18 +27,8 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using TestFiles::readAll;
+using TestFiles::writeAll;
 
 TEST(SnapshotSamples, AreTheThreeModesWithFreshIdentitiesInsideTheScreens)
 {

@@ -1,4 +1,5 @@
 #include "platform/LoginItem.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 
 namespace {
 
+using TestFiles::readAll;
+using TestFiles::writeAll;
+
 // Folders and file names that a naive Exec line would split, expand or cut short.
 const QStringList awkwardFolders{
     QStringLiteral("it's a \"quoted\" folder"),
@@ -21,19 +25,6 @@ const QStringList awkwardFolders{
     QStringLiteral("100% %f %U done"),
     QStringLiteral("line\nbreak\tand tab"),
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A program that writes the path it was started as into the file $QUORVANT_MARKER.
 QString makeProgram(const QString& folder, const QString& name)
