@@ -205,9 +205,9 @@ TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBrin
                               snapshot(terminal, QStringLiteral("anything"), 0, terminalFrame)},
                              true);
 
-    const WindowService::ApplyResult result = engine->apply(work);
-    EXPECT_EQ(result.arrangedApps, 4);
-    EXPECT_EQ(result.hiddenApps, 1);
+    QList<WindowService::ApplyResult> results;
+    const auto collect = [&results](const WindowService::ApplyResult& result) { results.append(result); };
+    engine->apply(work, {}, collect);
 
     const QList<Expected> expected{{notesWindows[0], notesFrame, twoPixels()},
                                    {notesWindows[1], scratchFrame, twoPixels()},
@@ -229,6 +229,10 @@ TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBrin
         EXPECT_FALSE(findApp(app)->hidden) << app.bundleID.toStdString();
     }
     EXPECT_TRUE(failures.isEmpty());
+    // What the switch read back: every application at its frames (the terminal within a
+    // character cell), the other one minimised.
+    EXPECT_TRUE(pumpUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{4, 1}}));
 
     // A switch to a mode that includes the hidden application restores it and places it.
     const QRectF elsewhereFrame(960, 100, 900, 700);
@@ -236,9 +240,8 @@ TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBrin
                                {snapshot(other, QStringLiteral("Elsewhere"), 0, elsewhereFrame),
                                 snapshot(mail, QStringLiteral("Inbox"), 0, QRectF(40, 100, 880, 700))},
                                false);
-    const WindowService::ApplyResult secondResult = engine->apply(second);
-    EXPECT_EQ(secondResult.arrangedApps, 2);
-    EXPECT_EQ(secondResult.hiddenApps, 0);
+    results.clear();
+    engine->apply(second, {}, collect);
     const QList<Expected> back{{otherWindows[0], elsewhereFrame, twoPixels()},
                                {mailWindows[0], QRectF(40, 100, 880, 700), twoPixels()}};
     EXPECT_TRUE(pumpUntil([&] { return !isMinimizedFromOutside(otherWindows[0]) && allLanded(back); }));
@@ -250,6 +253,8 @@ TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBrin
     EXPECT_FALSE(findApp(other)->hidden);
     // Windows outside the second mode stay where the first one put them.
     EXPECT_TRUE(within(driver->externalFrame(chatWindows[0]), chatFrame, WindowEngine::tolerance));
+    EXPECT_TRUE(pumpUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{2, 0}}));
 }
 
 TEST_F(X11EngineTest, EverySnapActionLandsTheFocusedWindowOnItsFrame)
