@@ -149,13 +149,17 @@ protected:
     std::unique_ptr<WindowEngine> engine;
 };
 
-TEST_F(X11EngineTest, TheScreenIsTheWholeDisplayWithoutPanels)
+TEST_F(X11EngineTest, TheScreenIsTheWholeDisplayAndItsWorkAreaLeavesOutPanels)
 {
     // Snapping and template slots work in the visible frame; openbox with the tests'
-    // configuration reserves no margins and there is no panel.
-    EXPECT_EQ(screens.screens.first().frame, QRectF(0, 0, 1920, 1080));
-    EXPECT_EQ(screens.screens.first().visibleFrame, screens.screens.first().frame);
-    EXPECT_EQ(Layout::axVisibleFrame(screens.screens.first()), QRectF(0, 0, 1920, 1080));
+    // configuration reserves no margins and there is no panel. A stock configuration may keep
+    // a strip for its own panel (fluxbox's toolbar).
+    const ScreenInfo& screen = screens.screens.first();
+    EXPECT_EQ(screen.frame, QRectF(0, 0, 1920, 1080));
+    EXPECT_TRUE(screen.frame.contains(screen.visibleFrame)) << describe(screen.visibleFrame);
+    EXPECT_EQ(Layout::axVisibleFrame(screen), screen.visibleFrame);
+    if (display.windowManager() == PrivateDesktop::WindowManager::openbox)
+        EXPECT_EQ(screen.visibleFrame, screen.frame);
 }
 
 TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBringsThemBack)
@@ -180,10 +184,13 @@ TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBrin
     ASSERT_TRUE(increment.hasMatch()) << hints.toStdString();
     const int cellWidth = increment.captured(1).toInt();
     const int cellHeight = increment.captured(2).toInt();
-    const Fits withinOneCell = [cellWidth, cellHeight](const QRect& actual, const QRectF& target) {
-        return actual.topLeft() == target.topLeft().toPoint() && actual.width() <= target.width()
-            && actual.width() > target.width() - cellWidth && actual.height() <= target.height()
-            && actual.height() > target.height() - cellHeight;
+    // (Window managers whose frame extents leave out their border, as fluxbox's, put a frame a
+    // pixel off; the engine allows for that with its tolerance, and so does this check.)
+    const double slack = WindowEngine::tolerance;
+    const Fits withinOneCell = [cellWidth, cellHeight, slack](const QRect& actual, const QRectF& target) {
+        return std::abs(actual.x() - target.x()) <= slack && std::abs(actual.y() - target.y()) <= slack
+            && actual.width() <= target.width() + slack && actual.width() > target.width() - cellWidth - slack
+            && actual.height() <= target.height() + slack && actual.height() > target.height() - cellHeight - slack;
     };
 
     const QList<WindowId> notesWindows = driver->windowIds(notes);
@@ -267,6 +274,7 @@ TEST_F(X11EngineTest, EverySnapActionLandsTheFocusedWindowOnItsFrame)
     const QList<WindowId> editorWindows = driver->windowIds(editor);
     const WindowId front = editorWindows[1];
     const QRect bystanderStart = driver->externalFrame(driver->windowIds(bystander)[0]);
+    const QRect backStart = driver->externalFrame(editorWindows[0]);
 
     // The window the user works in: activated, it is the frontmost application's focused window.
     mainDesktop->raise(front);
@@ -292,7 +300,7 @@ TEST_F(X11EngineTest, EverySnapActionLandsTheFocusedWindowOnItsFrame)
 
     // Only the focused window moved.
     EXPECT_EQ(driver->externalFrame(driver->windowIds(bystander)[0]), bystanderStart);
-    EXPECT_EQ(driver->externalFrame(editorWindows[0]), QRect(1200, 600, 400, 300));
+    EXPECT_EQ(driver->externalFrame(editorWindows[0]), backStart);
 }
 
 } // namespace

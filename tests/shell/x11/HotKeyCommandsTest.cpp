@@ -144,10 +144,13 @@ protected:
         }
     }
 
-    void moveAll(const QList<QRectF>& frames)
+    // Puts the windows at `frames`: the window manager's own placement of a new window differs
+    // from one to the next. `afterSwitch`: wait past the last switch's checks first, which
+    // would put the windows back.
+    void moveAll(const QList<QRectF>& frames, bool afterSwitch = true)
     {
-        // Past the last switch's checks, which would put the windows back.
-        pump(1200);
+        if (afterSwitch)
+            pump(1200);
         for (qsizetype k = 0; k < clients.size(); ++k)
             mainDesktop->setFrame(clients[k].window, frames[k]);
         ASSERT_TRUE(pumpUntil([&] { return allWithin(frames); }));
@@ -227,7 +230,7 @@ TEST_F(HotKeyCommandsTest, TheKeysSwitchAndUndoAlsoWithNumLockAndAHeldKeySwitche
     startClient(QStringLiteral("QuorvantMail"), QStringLiteral("Inbox"), starts[1].toRect());
     for (const Client& client : clients)
         ASSERT_NE(client.window, WindowId(0));
-    ASSERT_TRUE(pumpUntil([&] { return allWithin(starts); }));
+    moveAll(starts, false);
     const Mode desk = modeFor(QStringLiteral("Desk"), saved);
     store->setModes({desk});
 
@@ -278,7 +281,7 @@ TEST_F(HotKeyCommandsTest, TheSnapKeyMovesTheActiveWindow)
 {
     const Client notes = startClient(QStringLiteral("QuorvantNotes"), QStringLiteral("Notes"), starts[0].toRect());
     startClient(QStringLiteral("QuorvantMail"), QStringLiteral("Inbox"), starts[1].toRect());
-    ASSERT_TRUE(pumpUntil([&] { return allWithin(starts); }));
+    moveAll(starts, false);
 
     keys->registerKeys(true);
     if (const auto taken = keysTaken(*keys, display, {SnapAction(SnapAction::leftHalf).rawValue()}))
@@ -300,15 +303,21 @@ TEST_F(HotKeyCommandsTest, AKeyHeldByAnotherClientFailsAloneAndAnotherModifierSe
 {
     startClient(QStringLiteral("QuorvantNotes"), QStringLiteral("Notes"), starts[0].toRect());
     startClient(QStringLiteral("QuorvantMail"), QStringLiteral("Inbox"), starts[1].toRect());
-    ASSERT_TRUE(pumpUntil([&] { return allWithin(starts); }));
+    moveAll(starts, false);
     const Mode desk = modeFor(QStringLiteral("Desk"), saved);
     store->setModes({desk});
 
-    // What the window manager binds itself, before another program takes a key.
-    keys->registerKeys(true);
-    if (const auto taken = keysTaken(*keys, display, {1, 9, raw(HotKeyId::undo)}))
-        GTEST_SKIP() << *taken;
-    const QStringList takenByWindowManager = keys->failures();
+    // What the window manager binds itself, seen by a registration on a connection that then
+    // closes, before another program takes a key.
+    QStringList takenByWindowManager;
+    {
+        X11HotKeyGrabber probeGrabber(display.displayName());
+        HotKeys probe(probeGrabber, log, preferences);
+        probe.registerKeys(true);
+        if (const auto taken = keysTaken(probe, display, {1, 9, raw(HotKeyId::undo)}))
+            GTEST_SKIP() << *taken;
+        takenByWindowManager = probe.failures();
+    }
 
     // Another program holds Ctrl+Alt+Z.
     auto other = std::make_unique<X11HotKeyGrabber>(display.displayName());

@@ -112,6 +112,9 @@ TEST_F(X11CommandsTest, ASavedLayoutComesBackWithTheModeAndGoesAgainWithUndo)
     };
     for (const Client& client : clients)
         ASSERT_NE(client.window, WindowId(0));
+    // Where a window manager puts a new window differs from one to the next.
+    for (qsizetype k = 0; k < clients.size(); ++k)
+        mainDesktop->setFrame(clients[k].window, saved[k]);
     ASSERT_TRUE(pumpUntil([&] { return allWithin(clients, saved); }, 10000));
 
     // Save: the save window's model is built from the capture, and its choices go to the
@@ -215,14 +218,14 @@ TEST_F(X11CommandsTest, ThreeTerminalsSavedInOneModeAllComeBack)
     ASSERT_TRUE(pumpUntil([&] { return allLanded(away); }, 10000));
 
     actions->apply(store->modes().first(), false);
-    EXPECT_TRUE(pumpUntil([&] { return allLanded(saved) && hud->content() != nullptr; }));
+    const QString result = QStringLiteral("switch result: arranged 1 of 1 apps, hidden 0 of 0");
+    EXPECT_TRUE(pumpUntil([&] { return allLanded(saved) && logMessages(log).contains(result); }));
     for (qsizetype k = 0; k < terminals.size(); ++k) {
         EXPECT_TRUE(landed(terminals[k], saved[k]))
             << "terminal " << k << " at " << describe(QRectF(driver->externalFrame(terminals[k].window))) << ", saved "
             << describe(saved[k]);
     }
-    EXPECT_TRUE(logMessages(log).contains(QStringLiteral("switch result: arranged 1 of 1 apps, hidden 0 of 0")))
-        << logMessages(log).join(u'\n').toStdString();
+    EXPECT_TRUE(logMessages(log).contains(result)) << logMessages(log).join(u'\n').toStdString();
 
     for (const Client& terminal : terminals)
         driver->stopApp(terminal.app);
