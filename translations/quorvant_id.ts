@@ -252,8 +252,8 @@
         <translation>Beralih ke mode ini dengan ⌃⌥%d</translation>
     </message>
     <message>
-        <source>Open it from the menu bar</source>
-        <translation>Buka dari bilah menu</translation>
+        <source>Open it from the panel's tray</source>
+        <translation>Buka dari baki panel</translation>
     </message>
     <message>
         <source>Nothing to undo</source>
@@ -336,16 +336,16 @@
         <translation>Tiga langkah singkat dan mejamu menata dirinya sendiri.</translation>
     </message>
     <message>
-        <source>Allow Accessibility access</source>
-        <translation>Izinkan akses Aksesibilitas</translation>
+        <source>Allow window control access</source>
+        <translation>Izinkan akses kontrol jendela</translation>
     </message>
     <message>
-        <source>macOS asks for your OK before any app can move windows. Quorvant only reads and sets window positions.</source>
-        <translation>macOS meminta persetujuanmu sebelum aplikasi apa pun boleh memindahkan jendela. Quorvant hanya membaca dan mengatur posisi jendela.</translation>
+        <source>Your desktop must give its OK before any app can move windows. Quorvant only reads and sets window positions.</source>
+        <translation>Desktopmu harus memberi persetujuan sebelum aplikasi apa pun boleh memindahkan jendela. Quorvant hanya membaca dan mengatur posisi jendela.</translation>
     </message>
     <message>
-        <source>Open System Settings</source>
-        <translation>Buka Pengaturan Sistem</translation>
+        <source>Show how to allow it</source>
+        <translation>Tunjukkan cara mengizinkannya</translation>
     </message>
     <message>
         <source>Already switched on? Remove Quorvant from the list with –, add it again with +, then restart Quorvant.</source>
@@ -360,8 +360,8 @@
         <translation>Simpan mode pertamamu</translation>
     </message>
     <message>
-        <source>Arrange your windows for one task, then press ⌃⌥S or click the menu bar icon.</source>
-        <translation>Atur jendelamu untuk satu tugas, lalu tekan ⌃⌥S atau klik ikon di bilah menu.</translation>
+        <source>Arrange your windows for one task, then press ⌃⌥S or click the tray icon.</source>
+        <translation>Atur jendelamu untuk satu tugas, lalu tekan ⌃⌥S atau klik ikon di baki panel.</translation>
     </message>
     <message>
         <source>Save now</source>
@@ -508,12 +508,12 @@
         <translation>Keluar dari Quorvant</translation>
     </message>
     <message>
-        <source>Accessibility access needed</source>
-        <translation>Akses Aksesibilitas diperlukan</translation>
+        <source>Window control access needed</source>
+        <translation>Akses kontrol jendela diperlukan</translation>
     </message>
     <message>
-        <source>Quorvant can&apos;t move windows until you allow it in System Settings.</source>
-        <translation>Quorvant tidak dapat memindahkan jendela sampai Anda mengizinkannya di Pengaturan Sistem.</translation>
+        <source>Quorvant can't move windows until your desktop allows it.</source>
+        <translation>Quorvant tidak dapat memindahkan jendela sampai desktop Anda mengizinkannya.</translation>
     </message>
     <message>
         <source>Allow access</source>
@@ -532,6 +532,18 @@
         <translation>Ubah tombol pintasan</translation>
     </message>
     <message>
+        <source>Another application</source>
+        <translation>Aplikasi lain</translation>
+    </message>
+    <message>
+        <source>This shortcut doesn't work on this desktop.</source>
+        <translation>Pintasan ini tidak berfungsi di desktop ini.</translation>
+    </message>
+    <message>
+        <source>%@ doesn't work on this desktop. Pick other shortcut keys in Settings.</source>
+        <translation>%@ tidak berfungsi di desktop ini. Pilih tombol pintasan lain di Pengaturan.</translation>
+    </message>
+    <message>
         <source>Arrange your windows the way you like, then save them as a mode.</source>
         <translation>Atur jendela sesuai keinginan Anda, lalu simpan sebagai mode.</translation>
     </message>
@@ -548,8 +560,8 @@
         <translation>Mode Quorvant saya</translation>
     </message>
     <message>
-        <source>Open this file in Quorvant on your other Mac: Settings → Modes → Import.</source>
-        <translation>Buka berkas ini di Quorvant pada Mac Anda yang lain: Pengaturan → Mode → Impor.</translation>
+        <source>Open this file in Quorvant on your other computer: Settings → Modes → Import.</source>
+        <translation>Buka berkas ini di Quorvant pada komputer Anda yang lain: Pengaturan → Mode → Impor.</translation>
     </message>
     <message>
         <source>%d modes exported</source>

@@ -357,7 +357,8 @@ AppActions& Application::actions()
             return std::make_unique<OnboardingView>(
                 access(), store(),
                 OnboardingView::Actions{[commands] { commands->finishOnboarding(); },
-                                        [commands] { commands->saveNewMode(); }, [] { AccessWatcher::relaunch(); }});
+                                        [commands] { commands->saveNewMode(); }, [] { AccessWatcher::relaunch(); }},
+                OnboardingView::ModifierSource{}, [this] { return hotKeys().failedIds(); });
         });
     });
     commands->setTemplatesHook([this, commands] {
@@ -385,7 +386,8 @@ Palette& Application::palette()
         Desktop& desktop = m_platform.desktop();
         d->palette = std::make_unique<Palette>(
             store(), preferences(), [&desktop] { return desktop.screens(); },
-            [this](const Mode& mode) { actions().apply(mode, false); }, &m_platform.ownWindows());
+            [this](const Mode& mode) { actions().apply(mode, false); }, &m_platform.ownWindows(),
+            [this] { return hotKeys().failedIds(); });
     }
     return *d->palette;
 }
@@ -473,13 +475,14 @@ PopoverView::Actions Application::popoverActions()
 
 PopoverView::Sources Application::popoverSources()
 {
-    return PopoverView::sources(preferences(), m_platform.desktop(),
+    return PopoverView::sources(preferences(), m_platform.desktop(), hotKeys(),
                                 [this](const QUuid& id) { return timeLog().today(id); });
 }
 
 SnapshotSources Application::snapshotSources()
 {
-    return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(), preferences(), installed(), m_platform.appCatalog(), icons()};
+    return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(), preferences(),
+                           installed(), m_platform.appCatalog(), icons(), hotKeys()};
 }
 
 void Application::storedFileEvent(const StoredFile::Event& event)

@@ -42,6 +42,20 @@ struct DatePreference {
     void write(Preferences& preferences, const QDateTime& value) const { preferences.setDate(key, value); }
 };
 
+// Texts by name without a default: missing until first written.
+struct TextMapPreference {
+    QString key;
+
+    std::optional<QMap<QString, QString>> read(const Preferences& preferences) const
+    {
+        return preferences.textMap(key);
+    }
+    void write(Preferences& preferences, const QMap<QString, QString>& value) const
+    {
+        preferences.setTextMap(key, value);
+    }
+};
+
 namespace PreferenceKeys {
 
 // The welcome guide was finished.
@@ -59,8 +73,10 @@ inline constexpr double defaultLayoutGap = 8;
 inline const NumberPreference layoutGap{QStringLiteral("layoutGap"), defaultLayoutGap};
 // The hot keys' modifier set, by its raw value (ShortcutModifier; ctrlOpt when missing).
 inline const TextPreference shortcutModifier{QStringLiteral("shortcutModifier")};
-// The desktop picture before the first switch that set one.
+// The desktop picture before the first switch that set one: the main screen's, and each
+// monitor's own by the desktop's monitor name where the desktop keeps one per monitor.
 inline const TextPreference wallpaperBeforeQuorvant{QStringLiteral("wallpaperBeforeQuorvant")};
+inline const TextMapPreference monitorWallpapersBeforeQuorvant{QStringLiteral("monitorWallpapersBeforeQuorvant")};
 // When the last problem report was offered.
 inline const DatePreference reportOfferedAt{QStringLiteral("reportOfferedAt")};
 

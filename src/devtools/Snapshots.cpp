@@ -184,7 +184,7 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
         // Every screen is made afresh in the look it is drawn in.
         {
             PopoverView view(store, access, PopoverView::Actions{},
-                             PopoverView::sources(sources.preferences, sources.desktop,
+                             PopoverView::sources(sources.preferences, sources.desktop, sources.hotKeys,
                                                   [&timeLog](const QUuid& id) { return timeLog.today(id); }),
                              [] {});
             render(view, QStringLiteral("popover-") + word, folder, scheme);

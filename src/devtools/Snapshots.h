@@ -13,6 +13,7 @@ class AccessWatcher;
 class AppCatalog;
 class AppIcons;
 class Desktop;
+class HotKeys;
 class InstalledAppCache;
 class ModeStore;
 class Preferences;
@@ -29,6 +30,7 @@ struct SnapshotSources {
     InstalledAppCache& installed;
     AppCatalog& catalog;
     AppIcons& icons;
+    const HotKeys& hotKeys;
 };
 
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one

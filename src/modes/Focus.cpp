@@ -81,33 +81,79 @@ QList<AppRef> Focus::closableApps(const Mode& mode)
 void Focus::setWallpaper(const std::optional<QString>& path)
 {
     if (path && existingFile(*path)) {
-        if (!m_preferences.text(savedPictureKey)) {
-            const ScreenList screens = m_desktop.screens();
-            if (!screens.isEmpty()) {
-                const int main = screens.mainIndex >= 0 ? screens.mainIndex : 0;
-                if (const std::optional<QString> current = m_picture.picture(main); current && !current->isEmpty())
-                    m_preferences.setText(savedPictureKey, *current);
-            }
-        }
+        if (!m_preferences.text(savedPictureKey))
+            saveOwnPictures();
         apply(*path);
         return;
     }
     const std::optional<QString> saved = m_preferences.text(savedPictureKey);
+    const QMap<QString, QString> savedMonitors =
+        PreferenceKeys::monitorWallpapersBeforeQuorvant.read(m_preferences).value_or(QMap<QString, QString>{});
+    if (m_preferences.contains(savedMonitorPicturesKey))
+        m_preferences.remove(savedMonitorPicturesKey);
     if (!saved)
         return;
     m_preferences.remove(savedPictureKey);
-    if (existingFile(*saved))
-        apply(*saved);
+    restoreOwnPictures(*saved, savedMonitors);
+}
+
+void Focus::saveOwnPictures()
+{
+    const ScreenList screens = m_desktop.screens();
+    if (screens.isEmpty())
+        return;
+    const int main = screens.mainIndex >= 0 ? screens.mainIndex : 0;
+    const std::optional<QString> mainPicture = m_picture.picture(main);
+    if (!mainPicture || mainPicture->isEmpty())
+        return;
+    QMap<QString, QString> monitorPictures;
+    for (int screen = 0; screen < screens.screens.size(); ++screen) {
+        const QString monitor = m_picture.monitor(screen);
+        if (monitor.isEmpty() || monitorPictures.contains(monitor))
+            continue;
+        const std::optional<QString> own = screen == main ? mainPicture : m_picture.picture(screen);
+        if (own && !own->isEmpty())
+            monitorPictures.insert(monitor, *own);
+    }
+    // The main screen's picture goes last: it marks the saved pictures as in force.
+    if (!monitorPictures.isEmpty())
+        PreferenceKeys::monitorWallpapersBeforeQuorvant.write(m_preferences, monitorPictures);
+    else if (m_preferences.contains(savedMonitorPicturesKey))
+        m_preferences.remove(savedMonitorPicturesKey);
+    m_preferences.setText(savedPictureKey, *mainPicture);
+}
+
+void Focus::restoreOwnPictures(const QString& mainPicture, const QMap<QString, QString>& monitorPictures)
+{
+    // A screen whose monitor's own picture is unknown or gone gets the main screen's, as does
+    // every screen of a desktop with one picture for all. Those go first: on a desktop that
+    // cannot tell a screen apart, setting it sets every monitor.
+    const int count = static_cast<int>(m_desktop.screens().screens.size());
+    QList<std::pair<int, QString>> own;
+    const bool mainExists = existingFile(mainPicture);
+    for (int screen = 0; screen < count; ++screen) {
+        const QString picture = monitorPictures.value(m_picture.monitor(screen));
+        if (existingFile(picture))
+            own.append({screen, picture});
+        else if (mainExists)
+            show(screen, mainPicture);
+    }
+    for (const auto& [screen, picture] : own)
+        show(screen, picture);
 }
 
 void Focus::apply(const QString& path)
 {
-    const QString target = QFileInfo(path).absoluteFilePath();
     const int count = static_cast<int>(m_desktop.screens().screens.size());
-    for (int screen = 0; screen < count; ++screen) {
-        const std::optional<QString> current = m_picture.picture(screen);
-        if (current && QFileInfo(*current).absoluteFilePath() == target)
-            continue;
-        m_picture.setPicture(screen, target); // a refusal is not reported
-    }
+    for (int screen = 0; screen < count; ++screen)
+        show(screen, path);
+}
+
+void Focus::show(int screen, const QString& path)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const std::optional<QString> current = m_picture.picture(screen);
+    if (current && QFileInfo(*current).absoluteFilePath() == target)
+        return;
+    m_picture.setPicture(screen, target); // a refusal is not reported
 }

@@ -5,6 +5,7 @@
 #include "modes/Mode.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -29,16 +30,25 @@ public:
     // name, case-insensitively, equal names in the running order.
     QList<AppRef> closableApps(const Mode& mode);
 
-    // Shows the picture on every screen when the file exists; otherwise puts back the picture
-    // the main screen showed before the first mode picture, if one was saved.
+    // Shows the picture on every screen when the file exists; otherwise puts back the pictures
+    // the screens showed before the first mode picture, if they were saved: each monitor's own
+    // where the desktop keeps one per monitor, else the main screen's.
     void setWallpaper(const std::optional<QString>& path);
 
-    // The preference that holds the user's own picture while mode pictures are shown.
+    // The preferences that hold the user's own pictures while mode pictures are shown: the
+    // main screen's, and each monitor's by the desktop's monitor name.
     static inline const QString& savedPictureKey = PreferenceKeys::wallpaperBeforeQuorvant.key;
+    static inline const QString& savedMonitorPicturesKey = PreferenceKeys::monitorWallpapersBeforeQuorvant.key;
 
 private:
+    // Saves the pictures the screens show now; nothing when the main screen's is unknown.
+    void saveOwnPictures();
+    // Puts back the saved pictures and forgets them.
+    void restoreOwnPictures(const QString& mainPicture, const QMap<QString, QString>& monitorPictures);
     // Sets the picture on every screen that does not show it yet.
     void apply(const QString& path);
+    // Sets the picture on the screen unless it shows it already.
+    void show(int screen, const QString& path);
 
     Desktop& m_desktop;
     DesktopPicture& m_picture;

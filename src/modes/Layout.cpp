@@ -194,7 +194,8 @@ bool Layout::snapEnabled(const Preferences& preferences)
 }
 
 bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app, Desktop& desktop,
-                               const ScreenList& screens, double gap, DiagnosticLog& log)
+                               const ScreenList& screens, double gap, DiagnosticLog& log,
+                               const SnapTarget& beforeMove)
 {
     // The window manager knows no focused application apart from the active window's, so
     // the fallback reads the keyboard focus; it has no error code to log, only an answer or
@@ -235,6 +236,8 @@ bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>
     if (!screen)
         return false;
 
+    if (beforeMove)
+        beforeMove(*target, *window);
     // Maximised and full-screen states are dropped by the desktop before it moves the window.
     desktop.setFrame(*window, frame(action.unitRect(), axVisibleFrame(*screen), gap));
     return true;

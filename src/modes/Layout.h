@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class Desktop;
@@ -57,9 +58,12 @@ public:
     // with the keyboard focus) to `action` on the screen its midpoint lies on (else the main
     // screen). The window is the application's focused one, else its main one, else the first
     // it lists, of any kind. True when a window was found and moved; false, with a line in
-    // `log`, when none was. The move is not checked afterwards. Main thread.
+    // `log`, when none was. `beforeMove`, when given, learns the window and its application
+    // just before it moves. The move is not checked afterwards. Main thread.
+    using SnapTarget = std::function<void(const AppHandle& app, WindowId window)>;
     static bool snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app, Desktop& desktop,
-                                  const ScreenList& screens, double gap, DiagnosticLog& log);
+                                  const ScreenList& screens, double gap, DiagnosticLog& log,
+                                  const SnapTarget& beforeMove = {});
 
     // Checks every template for 1 to 9 windows in `area` with `gap`: slot count, frames
     // inside the area, no overlaps, neighbours at least about `gap` apart, full coverage.

@@ -314,7 +314,7 @@ void ModeTransfer::exportModes()
         return;
     const QString path = m_saveDialog(localized(QStringLiteral("My Quorvant modes")) + QLatin1Char('.') + fileSuffix,
                                       localized(QStringLiteral(
-                                          "Open this file in Quorvant on your other Mac: Settings → Modes → Import.")));
+                                          "Open this file in Quorvant on your other computer: Settings → Modes → Import.")));
     if (path.isEmpty())
         return;
 

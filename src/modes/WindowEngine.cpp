@@ -46,18 +46,57 @@ bool WindowEngine::isCurrent(quint64 generation) const
     return m_generation.load() == generation;
 }
 
+bool WindowEngine::isReleased(WindowId window, quint64 generation) const
+{
+    const std::lock_guard lock(m_releasedMutex);
+    return m_releasedGeneration == generation && m_releasedWindows.contains(window);
+}
+
+void WindowEngine::release(const AppHandle& app, WindowId window)
+{
+    const quint64 generation = m_generation.load();
+    const std::lock_guard lock(m_releasedMutex);
+    if (m_releasedGeneration != generation) {
+        m_releasedGeneration = generation;
+        m_releasedWindows.clear();
+        m_releasedApps.clear();
+    }
+    m_releasedWindows.insert(window);
+    m_releasedApps.insert(app);
+}
+
 bool WindowEngine::belongsToMode(const QString& bundleID, const QStringList& modeApps) const
 {
     return std::any_of(modeApps.begin(), modeApps.end(),
                        [&](const QString& wanted) { return AppAliases::matches(wanted, bundleID); });
 }
 
-void WindowEngine::hideAll(const QList<HiddenApp>& apps)
+void WindowEngine::hideAll(const QList<HiddenApp>& apps, quint64 generation, const SharedReport& report)
 {
-    for (const HiddenApp& app : apps) {
-        for (const AppHandle& process : app.processes)
-            m_mainDesktop.hide(process);
+    QSet<AppHandle> spared;
+    {
+        const std::lock_guard lock(m_releasedMutex);
+        if (m_releasedGeneration == generation)
+            spared = m_releasedApps;
     }
+    // Hiding the application of a window the user has just snapped would take the window
+    // away right after they put it somewhere.
+    QList<HiddenApp> asked;
+    for (const HiddenApp& app : apps) {
+        HiddenApp hidden{app.bundleID, {}};
+        for (const AppHandle& process : app.processes) {
+            if (spared.contains(process))
+                continue;
+            m_mainDesktop.hide(process);
+            hidden.processes.append(process);
+        }
+        if (!hidden.processes.isEmpty())
+            asked.append(hidden);
+    }
+    // The result counts what was asked of the window manager. The report is handed to the
+    // engine queue only by the placement pass that follows.
+    if (report)
+        report->hidden = asked;
 }
 
 bool WindowEngine::standsAt(const QRectF& actual, const QRectF& target, const std::optional<QSizeF>& step)
@@ -122,7 +161,6 @@ void WindowEngine::apply(const Mode& mode, BeforeCallback before, ResultCallback
     if (onResult) {
         report = std::make_shared<Report>();
         report->modeApps = int(modeApps.size());
-        report->hidden = toHide;
         report->onResult = std::move(onResult);
     }
 
@@ -137,12 +175,12 @@ void WindowEngine::apply(const Mode& mode, BeforeCallback before, ResultCallback
                 before(captured);
                 if (!isCurrent(generation))
                     return;
-                hideAll(toHide);
+                hideAll(toHide, generation, report);
                 place(windows, 0, generation, report);
             });
         });
     } else {
-        hideAll(toHide);
+        hideAll(toHide, generation, report);
         place(windows, 0, generation, report);
     }
 }
@@ -194,14 +232,16 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
 
     // One thread per application: a hung application costs its time-out once, not once per
     // application behind it. A single application is moved on this thread.
-    const auto moveTarget = [this](const Target& target) { return move(target); };
+    const auto moveTarget = [this, generation](const Target& target) { return move(target, generation); };
     const QList<MoveResult> results =
         targets.size() == 1 ? QList<MoveResult>{moveTarget(targets.at(0))} : fanOut(targets, moveTarget);
 
     QList<Placement> placed;
+    int released = 0;
     for (const MoveResult& result : results) {
         missing += result.missing;
         placed.append(result.placed);
+        released += result.released;
     }
 
     m_log.append(QStringLiteral("place attempt %1: %2 apps, moved %3, missing %4")
@@ -216,7 +256,8 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
     }
     verify(placed, 0, generation, report);
 
-    if (placed.isEmpty() && attempt >= lastAttempt && !targets.isEmpty()) {
+    // A window left where the user snapped it was found, so the pass did not fail.
+    if (placed.isEmpty() && released == 0 && attempt >= lastAttempt && !targets.isEmpty()) {
         m_queues.post(Queue::main, [this] {
             if (m_onFailure)
                 m_onFailure(localized(QStringLiteral("switching modes")));
@@ -230,7 +271,7 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
     }
 }
 
-WindowEngine::MoveResult WindowEngine::move(const Target& target) const
+WindowEngine::MoveResult WindowEngine::move(const Target& target, quint64 generation) const
 {
     const QList<WindowSnapshot>& snapshots = target.windows;
     MoveResult result;
@@ -275,8 +316,14 @@ WindowEngine::MoveResult WindowEngine::move(const Target& target) const
             continue;
         }
 
+        // The window stays taken by its snapshot even when the user has snapped it since, so
+        // no other window is moved into its place.
         taken[static_cast<size_t>(chosen)] = true;
         const WindowId window = all.at(chosen);
+        if (isReleased(window, generation)) {
+            ++result.released;
+            continue;
+        }
         if (m_engineDesktop.isMinimized(window).value_or(false))
             m_engineDesktop.setMinimized(window, false);
         service.setFrame(window, snapshot.frame());
@@ -302,6 +349,8 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
             const WindowService service(m_engineDesktop);
             QList<Placement> kept;
             for (const Placement& placement : placed) {
+                if (isReleased(placement.window, generation))
+                    continue; // snapped since: where the user put it now
                 const std::optional<QRectF> actual = service.frame(placement.window);
                 if (!actual) {
                     // Gone or unreadable: neither corrected nor checked again.

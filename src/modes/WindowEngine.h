@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class AppCatalog;
@@ -36,7 +37,8 @@ class Preferences;
 // every request that can block (capture, reading and moving windows) happens on the engine
 // queue through `engineDesktop`, a connection of its own, fanned out per application. A
 // newer switch (an undo too) supersedes an older one: the older one's remaining passes and
-// checks do not run.
+// checks do not run. A window the user moves by other means while a switch is still at work
+// (a snap) only leaves that switch's work: the rest of the switch goes on.
 class WindowEngine {
 public:
     // Receives the windows captured just before a switch changed anything; main thread.
@@ -73,9 +75,11 @@ public:
     // terminal rounds its size to).
     static bool standsAt(const QRectF& actual, const QRectF& target, const std::optional<QSizeF>& step);
 
-    // Stops what the current switch still has pending (retries and checks), so that a window
-    // the user has just moved by other means is not put back. Any thread.
-    void supersede() { ++m_generation; }
+    // Takes `window` of `app` out of what the current switch still has pending, because the
+    // user has just moved it by other means: the switch's later passes and checks leave it
+    // where it is, and a hiding still to come spares its application. The rest of the switch
+    // (the other windows, launched applications still to appear) goes on. Main thread.
+    void release(const AppHandle& app, WindowId window);
 
 private:
     struct Target {
@@ -90,6 +94,7 @@ private:
     struct MoveResult {
         int missing = 0;
         QList<Placement> placed;
+        int released = 0; // windows of the mode left where the user has put them since
     };
     struct HiddenApp {
         QString bundleID;
@@ -107,15 +112,18 @@ private:
     using SharedReport = std::shared_ptr<Report>;
 
     bool isCurrent(quint64 generation) const;
+    bool isReleased(WindowId window, quint64 generation) const;
     bool belongsToMode(const QString& bundleID, const QStringList& modeApps) const;
-    void hideAll(const QList<HiddenApp>& apps);
+    // Hides the processes of `apps`, sparing those whose windows the user has moved since, and
+    // notes in `report` what it asked to hide.
+    void hideAll(const QList<HiddenApp>& apps, quint64 generation, const SharedReport& report);
 
     // The main-thread half of a pass: find and unhide the applications, then hand over.
     void place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report);
     // The engine half: move, log, check, retry.
     void placeOnEngine(const QList<Target>& targets, int missing, const QList<WindowSnapshot>& windows,
                        int attempt, quint64 generation, SharedReport report);
-    MoveResult move(const Target& target) const;
+    MoveResult move(const Target& target, quint64 generation) const;
     void verify(const QList<Placement>& placed, int pass, quint64 generation, SharedReport report);
     // Reads what the window manager minimised, logs the result and reports it. Engine queue.
     void finish(const Report& report);
@@ -128,4 +136,11 @@ private:
     Preferences& m_preferences;
     FailureCallback m_onFailure;
     std::atomic<quint64> m_generation{0};
+
+    // The windows released from the switch of `m_releasedGeneration`, and their applications;
+    // written on the main thread, read on the engine queue too.
+    mutable std::mutex m_releasedMutex;
+    quint64 m_releasedGeneration = 0;
+    QSet<WindowId> m_releasedWindows;
+    QSet<AppHandle> m_releasedApps;
 };

@@ -14,6 +14,11 @@ class DesktopPicture {
 public:
     virtual ~DesktopPicture() = default;
 
+    // The monitor whose own picture the screen reads and sets, named as the backend names it,
+    // so the name still finds it when the screen order changes; empty when the backend keeps
+    // one picture for all screens or cannot tell this screen's picture apart.
+    virtual QString monitor(int screen) = 0;
+
     // The picture the screen shows, as far as the backend can tell; nothing when unknown.
     virtual std::optional<QString> picture(int screen) = 0;
     // Shows the picture on that screen; false when the desktop refused or could not be asked.

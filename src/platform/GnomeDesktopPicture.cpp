@@ -18,6 +18,11 @@ bool GnomeDesktopPicture::available(CommandRunner& runner)
     return result.succeeded() && QString::fromUtf8(result.output).split(QLatin1Char('\n')).contains(QStringLiteral("picture-uri"));
 }
 
+QString GnomeDesktopPicture::monitor(int /*screen*/)
+{
+    return {}; // one picture for all screens
+}
+
 std::optional<QString> GnomeDesktopPicture::picture(int /*screen*/)
 {
     const CommandRunner::Result result = m_runner.run(gsettings, {QStringLiteral("get"), schema, QStringLiteral("picture-uri")});

@@ -13,6 +13,7 @@ public:
     // Whether this machine has the schema at all.
     static bool available(CommandRunner& runner);
 
+    QString monitor(int screen) override;
     std::optional<QString> picture(int screen) override;
     bool setPicture(int screen, const QString& path) override;
 

@@ -73,6 +73,21 @@ std::optional<QDateTime> Preferences::date(const QString& key) const
     return decodeDate(m_values.value(key));
 }
 
+std::optional<QMap<QString, QString>> Preferences::textMap(const QString& key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isObject())
+        return std::nullopt;
+    const QJsonObject object = v.toObject();
+    QMap<QString, QString> texts;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        texts.insert(it.key(), it.value().toString());
+    }
+    return texts;
+}
+
 void Preferences::setBool(const QString& key, bool value)
 {
     m_values.insert(key, value);
@@ -94,6 +109,15 @@ void Preferences::setText(const QString& key, const QString& value)
 void Preferences::setDate(const QString& key, const QDateTime& value)
 {
     m_values.insert(key, QJsonObject{{dateKey, value.toUTC().toString(Qt::ISODateWithMs)}});
+    save();
+}
+
+void Preferences::setTextMap(const QString& key, const QMap<QString, QString>& value)
+{
+    QJsonObject object;
+    for (auto it = value.constBegin(); it != value.constEnd(); ++it)
+        object.insert(it.key(), it.value());
+    m_values.insert(key, object);
     save();
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -35,11 +36,14 @@ public:
     std::optional<double> number(const QString& key) const;
     std::optional<QString> text(const QString& key) const;
     std::optional<QDateTime> date(const QString& key) const;
+    // Texts by name, stored as an object whose members are all texts.
+    std::optional<QMap<QString, QString>> textMap(const QString& key) const;
 
     void setBool(const QString& key, bool value);
     void setNumber(const QString& key, double value);
     void setText(const QString& key, const QString& value);
     void setDate(const QString& key, const QDateTime& value);
+    void setTextMap(const QString& key, const QMap<QString, QString>& value);
     void remove(const QString& key);
 
 private:

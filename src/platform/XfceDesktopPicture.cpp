@@ -52,29 +52,35 @@ QStringList XfceDesktopPicture::properties()
     return lastImageProperties(result.output);
 }
 
-QStringList XfceDesktopPicture::propertiesOf(int screen)
+XfceDesktopPicture::Monitor XfceDesktopPicture::monitorOf(int screen)
 {
     const QStringList all = properties();
     const QStringList names = m_screenNames();
     QStringList monitors;
     if (screen >= 0 && screen < names.size() && !names.at(screen).isEmpty())
-        monitors.append(QStringLiteral("/monitor") + names.at(screen) + QLatin1Char('/'));
-    monitors.append(QStringLiteral("/monitor") + QString::number(screen) + QLatin1Char('/'));
+        monitors.append(QStringLiteral("monitor") + names.at(screen));
+    monitors.append(QStringLiteral("monitor") + QString::number(screen));
     for (const QString& monitor : monitors) {
+        const QString segment = QLatin1Char('/') + monitor + QLatin1Char('/');
         QStringList matching;
         for (const QString& property : all) {
-            if (property.contains(monitor))
+            if (property.contains(segment))
                 matching.append(property);
         }
         if (!matching.isEmpty())
-            return matching;
+            return Monitor{monitor, matching};
     }
-    return all;
+    return Monitor{QString(), all};
+}
+
+QString XfceDesktopPicture::monitor(int screen)
+{
+    return monitorOf(screen).name;
 }
 
 std::optional<QString> XfceDesktopPicture::picture(int screen)
 {
-    const QStringList candidates = propertiesOf(screen);
+    const QStringList candidates = monitorOf(screen).properties;
     if (candidates.isEmpty())
         return std::nullopt;
     const CommandRunner::Result result =
@@ -93,7 +99,7 @@ bool XfceDesktopPicture::setPicture(int screen, const QString& path)
 {
     // Absolute, so the value can never be read as an option of the tool.
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QStringList targets = propertiesOf(screen);
+    const QStringList targets = monitorOf(screen).properties;
     bool ok = !targets.isEmpty();
     for (const QString& property : targets) {
         const CommandRunner::Result result = m_runner.run(

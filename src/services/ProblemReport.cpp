@@ -41,9 +41,11 @@ void ProblemReport::shortcutFailed(const QString& what)
     const std::optional<QDateTime> offeredAt = PreferenceKeys::reportOfferedAt.read(m_preferences);
     if (offeredAt && offeredAt->msecsTo(now) < offerIntervalMs)
         return;
+    // With no window to show it, nothing is offered, so nothing holds the next offer back.
+    if (!m_opener)
+        return;
     PreferenceKeys::reportOfferedAt.write(m_preferences, now);
 
     const QString note = localized(QStringLiteral("Shortcuts didn't work several times in a row (%@)."), what);
-    if (m_opener)
-        m_opener(localized(QStringLiteral("Report a problem")), note);
+    m_opener(localized(QStringLiteral("Report a problem")), note);
 }

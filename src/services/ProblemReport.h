@@ -22,7 +22,8 @@ public:
 
     ProblemReport(Clock& clock, Preferences& preferences);
 
-    // Set once by whoever hosts the report window; until then an offer opens nothing.
+    // Set once by whoever hosts the report window; until then an offer opens nothing and is
+    // not recorded either.
     void setReportOpener(ReportOpener opener);
 
     // Counts one failure; `what` names it and is already localized by the caller (a snap

@@ -38,6 +38,14 @@ QString label(const Mode& mode)
     return mode.name;
 }
 
+// A snap is the user's latest word about that one window: a switch still at work must not
+// move it back, but goes on with everything else (a snap during its retries must not leave a
+// just-launched application unplaced).
+Layout::SnapTarget releaseFrom(WindowEngine& engine)
+{
+    return [&engine](const AppHandle& app, WindowId window) { engine.release(app, window); };
+}
+
 } // namespace
 
 AppActions::AppActions(const Services& services, Hooks hooks)
@@ -217,7 +225,7 @@ void AppActions::showSaved(const QString& name)
 {
     const qsizetype count = m_services.store.modes().size();
     const QString subtitle = count <= 9 ? localized(QStringLiteral("Switch to it with ⌃⌥%d"), qint64(count))
-                                        : localized(QStringLiteral("Open it from the menu bar"));
+                                        : localized(QStringLiteral("Open it from the panel's tray"));
     m_services.banner.show(localized(QStringLiteral("%@ saved"), name), subtitle);
 }
 
@@ -265,11 +273,8 @@ void AppActions::snap(SnapAction action)
         return;
     }
 
-    // A snap is the user's latest word: the last switch's pending checks must not move the
-    // window back to where the switch had put it.
-    s.engine.supersede();
     const bool moved = Layout::snapFocusedWindow(action, std::nullopt, s.desktop, s.desktop.screens(),
-                                                 Layout::gap(s.preferences), s.log);
+                                                 Layout::gap(s.preferences), s.log, releaseFrom(s.engine));
     s.log.append(QStringLiteral("snap ") + caseName(action) + QStringLiteral(" moved=") + flag(moved));
     if (moved)
         return;
@@ -302,9 +307,9 @@ void AppActions::snapFromPopover(SnapAction action)
             if (!alive.lock())
                 return;
             Services& services = m_services;
-            services.engine.supersede();
             if (!Layout::snapFocusedWindow(action, app, services.desktop, services.desktop.screens(),
-                                           Layout::gap(services.preferences), services.log))
+                                           Layout::gap(services.preferences), services.log,
+                                           releaseFrom(services.engine)))
                 beep();
         },
         popoverSnapDelay);

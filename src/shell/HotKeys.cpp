@@ -7,6 +7,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 HotKeys::HotKeys(HotKeyGrabber& grabber, DiagnosticLog& log, Preferences& preferences)
     : m_grabber(grabber)
     , m_log(log)
@@ -50,11 +52,63 @@ quint32 HotKeys::snapKey(int snapIdentifier)
     }
 }
 
+QString HotKeys::keys(int identifier, ShortcutModifier modifier)
+{
+    if (const std::optional<SnapAction> action = SnapAction::fromRawValue(identifier))
+        return action->keys(modifier);
+    if (identifier >= raw(HotKeyId::firstMode) && identifier <= raw(HotKeyId::lastMode))
+        return modifier.glyphs() + QString::number(identifier);
+    switch (identifier) {
+    case raw(HotKeyId::save):
+        return modifier.glyphs() + QLatin1Char('S');
+    case raw(HotKeyId::undo):
+        return modifier.glyphs() + QLatin1Char('Z');
+    case raw(HotKeyId::quickSwitcher):
+        return modifier.glyphs() + QLatin1Char('M');
+    default:
+        return {};
+    }
+}
+
+QSet<int> HotKeys::failedIds() const
+{
+    QSet<int> ids;
+    for (const auto& [identifier, status] : m_failed)
+        ids.insert(identifier);
+    return ids;
+}
+
+bool HotKeys::keysTaken() const
+{
+    return std::any_of(m_failed.begin(), m_failed.end(),
+                       [](const QPair<int, int>& failure) { return failure.second == HotKeyGrabber::taken; });
+}
+
+namespace {
+
+// Why a key does not work, for the log.
+QString failureReason(int status)
+{
+    switch (status) {
+    case HotKeyGrabber::taken:
+        return QStringLiteral("another program holds it");
+    case HotKeyGrabber::noKeyCode:
+        return QStringLiteral("no key makes it");
+    case HotKeyGrabber::noDisplay:
+        return QStringLiteral("no display");
+    default:
+        return QStringLiteral("error %1").arg(status);
+    }
+}
+
+} // namespace
+
 void HotKeys::registerKeys(bool snap)
 {
     installHandlerOnce();
     unregisterAll();
     m_failures.clear();
+    m_failed.clear();
 
     for (int i = 0; i < int(digitKeys.size()); ++i)
         add(digitKeys[size_t(i)], i + 1);
@@ -66,12 +120,20 @@ void HotKeys::registerKeys(bool snap)
             add(snapKey(action.rawValue()), action.rawValue());
     }
 
+    const ShortcutModifier modifier = ShortcutModifier::current(m_preferences);
+    if (!m_failed.isEmpty()) {
+        QStringList refused;
+        for (const auto& [identifier, status] : std::as_const(m_failed))
+            refused.append(keys(identifier, modifier) + QStringLiteral(" (") + failureReason(status) + QLatin1Char(')'));
+        m_log.append(QStringLiteral("keys that do not work: ") + refused.join(QStringLiteral(", ")));
+    }
+
     QStringList quoted;
     for (const QString& failure : std::as_const(m_failures))
         quoted.append(QLatin1Char('"') + failure + QLatin1Char('"'));
     m_log.append(QStringLiteral("registered %1 hotkeys with %2, snap=%3, failed ids: [%4]")
                      .arg(m_refs.size())
-                     .arg(ShortcutModifier::current(m_preferences).glyphs(),
+                     .arg(modifier.glyphs(),
                           snap ? QStringLiteral("true") : QStringLiteral("false"),
                           quoted.join(QStringLiteral(", "))));
 }
@@ -80,8 +142,10 @@ void HotKeys::add(quint32 keySymbol, int identifier)
 {
     const HotKeyGrabber::Modifiers mask = modifiers(ShortcutModifier::current(m_preferences));
     const HotKeyGrabber::Registration registration = m_grabber.registerHotKey(identifier, keySymbol, mask);
-    if (registration.status != HotKeyGrabber::ok || !registration.handle)
+    if (registration.status != HotKeyGrabber::ok || !registration.handle) {
         m_failures.append(QString::number(identifier) + QLatin1Char(':') + QString::number(registration.status));
+        m_failed.append({identifier, registration.status});
+    }
     m_refs.append(registration.status == HotKeyGrabber::ok ? registration.handle : std::nullopt);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,16 @@ public:
     const QList<std::optional<quint64>>& refs() const { return m_refs; }
     // "<identifier>:<status>" for each failed attempt of the last registerKeys().
     const QStringList& failures() const { return m_failures; }
+    // The identifiers whose key does not work: their registration failed in the last
+    // registerKeys(), for whatever reason.
+    QSet<int> failedIds() const;
+    // Whether the last registerKeys() was refused keys that another program holds (the window
+    // manager, as a rule: it grabs its own bindings on every desktop).
+    bool keysTaken() const;
+
+    // The hot key of an identifier as shown, under `modifier`: "⌃⌥1", "⌃⌥S", "⌃⌥←"; empty for
+    // an identifier that has no key.
+    static QString keys(int identifier, ShortcutModifier modifier);
 
     // The grabber's modifier keys for a modifier set.
     static HotKeyGrabber::Modifiers modifiers(ShortcutModifier modifier);
@@ -73,4 +84,5 @@ private:
     QList<std::optional<quint64>> m_refs;
     bool m_handlerInstalled = false;
     QStringList m_failures;
+    QList<QPair<int, int>> m_failed; // identifier, status
 };

@@ -1,7 +1,9 @@
 #include "shell/Shortcuts.h"
 
+#include "core/Localized.h"
 #include "platform/AppAliases.h"
 #include "platform/Desktop.h"
+#include "shell/HotKeys.h"
 
 #include <algorithm>
 
@@ -24,7 +26,7 @@ const QMap<QString, QString>& Shortcuts::knownWindowManagers()
     return table;
 }
 
-QStringList Shortcuts::conflictingApps(Desktop& desktop)
+QStringList Shortcuts::conflictingApps(Desktop& desktop, const HotKeys& hotKeys)
 {
     // The screenshot run must never show a clash, whatever runs on the machine.
     if (qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR"))
@@ -43,5 +45,13 @@ QStringList Shortcuts::conflictingApps(Desktop& desktop)
     // QString's operator< compares UTF-16 code units: plain character order.
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
+
+    if (hotKeys.keysTaken()) {
+        const QString windowManager =
+            desktop.windowManagerName().value_or(QString()).trimmed();
+        const QString taker = windowManager.isEmpty() ? localized(QStringLiteral("Another application")) : windowManager;
+        names.removeAll(taker);
+        names.prepend(taker);
+    }
     return names;
 }

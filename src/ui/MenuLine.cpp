@@ -1,6 +1,7 @@
 #include "ui/MenuLine.h"
 
 #include "ui/Brand.h"
+#include "ui/KeyHint.h"
 #include "ui/SymbolImage.h"
 #include "ui/Widgets.h"
 
@@ -8,7 +9,7 @@
 #include <QLabel>
 
 MenuLine::MenuLine(const QString& icon, const QString& title, const std::optional<QString>& shortcut,
-                   QWidget* parent)
+                   bool shortcutWorks, QWidget* parent)
     : QWidget(parent)
     , m_icon(icon)
     , m_title(new QLabel(this))
@@ -32,6 +33,8 @@ MenuLine::MenuLine(const QString& icon, const QString& title, const std::optiona
     if (shortcut) {
         m_shortcut = Widgets::plainLabel(*shortcut, Brand::font(11, QFont::Normal, Brand::Design::monospaced),
                                          {.secondary = true}, this);
+        if (!shortcutWorks)
+            KeyHint::markNotWorking(*m_shortcut);
         row->addWidget(m_shortcut, 0, Qt::AlignVCenter);
     }
 }

@@ -12,14 +12,15 @@ class SymbolImage;
 // and, at the row's end, an optional hot-key hint. It only draws; the row around it (a
 // HoverRow) takes the clicks. Every symbol frame is equally wide, so titles line up whether or
 // not a row has a hint. The title and hint are shown as given (already translated and
-// composed by the caller), as plain text.
+// composed by the caller), as plain text; a hint whose key does not work here is struck
+// through (KeyHint).
 class MenuLine final : public QWidget {
 public:
     static constexpr int symbolWidth = 18;
     static constexpr int spacing = 8;
 
     MenuLine(const QString& icon, const QString& title, const std::optional<QString>& shortcut,
-             QWidget* parent = nullptr);
+             bool shortcutWorks = true, QWidget* parent = nullptr);
 
     const QString& icon() const { return m_icon; }
     QLabel* titleLabel() const { return m_title; }

@@ -4,6 +4,7 @@
 #include "modes/LayoutTemplate.h"
 #include "timelog/TimeLog.h"
 #include "ui/Brand.h"
+#include "ui/KeyHint.h"
 #include "ui/LayoutThumbnail.h"
 #include "ui/Widgets.h"
 
@@ -93,6 +94,7 @@ ModeButton::Shown ModeButton::describe(const Mode& mode, int index, bool active,
                  mode.symbol,
                  subtitle(mode, readings.todaySeconds),
                  hint(index, readings.modifier),
+                 readings.hintWorks,
                  active,
                  readings.preview,
                  readings.area};
@@ -144,9 +146,11 @@ QWidget* ModeButton::content(const Shown& shown)
     row->setAlignment(texts, Qt::AlignVCenter);
 
     if (!shown.hint.isEmpty()) {
-        row->addWidget(Widgets::plainLabel(shown.hint, Brand::font(11, QFont::Normal, Brand::Design::monospaced),
-                                           {.secondary = true}, line),
-                       0, Qt::AlignVCenter);
+        QLabel* hint = Widgets::plainLabel(shown.hint, Brand::font(11, QFont::Normal, Brand::Design::monospaced),
+                                           {.secondary = true}, line);
+        if (!shown.hintWorks)
+            KeyHint::markNotWorking(*hint);
+        row->addWidget(hint, 0, Qt::AlignVCenter);
     }
     return line;
 }

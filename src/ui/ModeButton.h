@@ -35,6 +35,7 @@ public:
         QRectF area;                   // the screen area the miniature shows
         ShortcutModifier modifier;     // the hot-key modifiers in force
         double todaySeconds = 0;       // the time credited to the mode today
+        bool hintWorks = true;         // false: the desktop refused the row's hot key
     };
 
     // `index` is the mode's position in the mode list, counted from 0.
@@ -48,6 +49,8 @@ public:
     const QString& subtitleText() const { return m_shown.subtitle; }
     // Empty from position 9 on.
     const QString& hintText() const { return m_shown.hint; }
+    // False when the hint's key does not work here: it is then struck through.
+    bool hintWorks() const { return m_shown.hintWorks; }
 
     // The one-line summary: the number of applications, the template's title for template
     // modes and, from the first full minute on, today's time; joined by " · ".
@@ -68,6 +71,7 @@ private:
         std::optional<QString> symbol;
         QString subtitle;
         QString hint;
+        bool hintWorks = true;
         bool active = false;
         QList<WindowSnapshot> preview;
         QRectF area;

@@ -3,6 +3,7 @@
 #include "core/Localized.h"
 #include "modes/ModeStore.h"
 #include "shell/AccessWatcher.h"
+#include "shell/HotKeyId.h"
 #include "ui/Brand.h"
 #include "ui/Callout.h"
 #include "ui/IconTile.h"
@@ -34,12 +35,13 @@ QWidget* applicationIcon()
 } // namespace
 
 OnboardingView::OnboardingView(AccessWatcher& access, ModeStore& store, Actions actions, ModifierSource modifier,
-                               QWidget* parent)
+                               KeyHint::RefusedKeys refusedKeys, QWidget* parent)
     : QDialog(parent)
     , m_access(access)
     , m_store(store)
     , m_actions(std::move(actions))
     , m_modifier(modifier ? std::move(modifier) : ModifierSource([] { return ShortcutModifier::current(); }))
+    , m_refusedKeys(std::move(refusedKeys))
 {
     setSizeGripEnabled(false);
     setFixedWidth(width);
@@ -110,24 +112,32 @@ QString OnboardingView::text(const QString& key) const
     return localizedWith(key, {}, m_modifier());
 }
 
+QString OnboardingView::notWorking(const QString& keys) const
+{
+    // The keys come with the generic ⌃⌥, which the text function turns into the set in force.
+    return localizedWith(QStringLiteral("%@ doesn't work on this desktop. Pick other shortcut keys in Settings."),
+                         {keys}, m_modifier());
+}
+
 void OnboardingView::refresh()
 {
     const bool trusted = m_access.trusted();
     const bool hasModes = !m_store.modes().isEmpty();
     const bool usedShortcut = m_store.usedShortcut();
+    const QSet<int> refused = KeyHint::refused(m_refusedKeys);
 
     StepRow::Step access{1,
                          trusted,
-                         text(QStringLiteral("Allow Accessibility access")),
-                         text(QStringLiteral("macOS asks for your OK before any app can move windows. Quorvant only "
-                                             "reads and sets window positions.")),
+                         text(QStringLiteral("Allow window control access")),
+                         text(QStringLiteral("Your desktop must give its OK before any app can move windows. Quorvant "
+                                             "only reads and sets window positions.")),
                          std::nullopt,
                          {},
                          std::nullopt,
                          std::nullopt,
                          {}};
     if (!trusted) {
-        access.actionTitle = text(QStringLiteral("Open System Settings"));
+        access.actionTitle = text(QStringLiteral("Show how to allow it"));
         access.action = [this] { m_explanation->show(); };
         access.help = text(QStringLiteral(
             "Already switched on? Remove Quorvant from the list with \u2013, add it again with +, then restart Quorvant."));
@@ -145,12 +155,14 @@ void OnboardingView::refresh()
     StepRow::Step save{2,
                        hasModes,
                        text(QStringLiteral("Save your first mode")),
-                       text(QStringLiteral("Arrange your windows for one task, then press ⌃⌥S or click the menu bar icon.")),
+                       text(QStringLiteral("Arrange your windows for one task, then press ⌃⌥S or click the tray icon.")),
                        std::nullopt,
                        {},
                        std::nullopt,
                        std::nullopt,
                        {}};
+    if (!hasModes && refused.contains(raw(HotKeyId::save)))
+        save.help = notWorking(QStringLiteral("⌃⌥S"));
     if (trusted && !hasModes) {
         save.actionTitle = text(QStringLiteral("Save now"));
         save.action = [this] {
@@ -160,15 +172,18 @@ void OnboardingView::refresh()
     }
     m_steps[1]->setStep(save);
 
-    m_steps[2]->setStep(StepRow::Step{3,
-                                      usedShortcut,
-                                      text(QStringLiteral("Try a shortcut")),
-                                      text(QStringLiteral("Move a few windows around, then press ⌃⌥1 to bring your mode back.")),
-                                      std::nullopt,
-                                      {},
-                                      std::nullopt,
-                                      std::nullopt,
-                                      {}});
+    StepRow::Step tryIt{3,
+                        usedShortcut,
+                        text(QStringLiteral("Try a shortcut")),
+                        text(QStringLiteral("Move a few windows around, then press ⌃⌥1 to bring your mode back.")),
+                        std::nullopt,
+                        {},
+                        std::nullopt,
+                        std::nullopt,
+                        {}};
+    if (!usedShortcut && refused.contains(raw(HotKeyId::firstMode)))
+        tryIt.help = notWorking(QStringLiteral("⌃⌥1"));
+    m_steps[2]->setStep(tryIt);
 
     m_footer->setText(usedShortcut ? text(QStringLiteral("Done")) : text(QStringLiteral("Skip for now")));
 }

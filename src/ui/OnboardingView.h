@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ShortcutModifier.h"
+#include "ui/KeyHint.h"
 #include "ui/StepRow.h"
 
 #include <QDialog>
@@ -35,7 +36,9 @@ class QPushButton;
 //           /*saveNewMode*/ [] { AppActions::shared().saveNewMode(); },
 //           /*relaunch*/    [] { AccessWatcher::relaunch(); }});
 // `modifier` gives the hot-key modifier set that the texts name; by default the one in force
-// (ShortcutModifier::current()), read at every redraw.
+// (ShortcutModifier::current()), read at every redraw. `refusedKeys` gives the hot keys the
+// desktop refused: a step that asks for one of them (⌃⌥S, ⌃⌥1) says, while it is not done,
+// that the key doesn't work here.
 class OnboardingView : public QDialog {
     Q_OBJECT
 
@@ -52,7 +55,7 @@ public:
 
     // `access` and `store` must outlive the view.
     OnboardingView(AccessWatcher& access, ModeStore& store, Actions actions, ModifierSource modifier = {},
-                   QWidget* parent = nullptr);
+                   KeyHint::RefusedKeys refusedKeys = {}, QWidget* parent = nullptr);
 
     // Parts, for tests and the screen snapshots.
     StepRow* step(int number) const; // 1 to 3
@@ -69,12 +72,15 @@ public:
 private:
     void refresh();
     QString text(const QString& key) const;
+    // The note under a step whose hot key (`keys`, written with ⌃⌥) does not work.
+    QString notWorking(const QString& keys) const;
     void finish();
 
     AccessWatcher& m_access;
     ModeStore& m_store;
     Actions m_actions;
     ModifierSource m_modifier;
+    KeyHint::RefusedKeys m_refusedKeys;
     StepRow* m_steps[3] = {};
     Callout* m_explanation = nullptr;
     QPushButton* m_footer = nullptr;

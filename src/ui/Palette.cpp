@@ -29,12 +29,13 @@ constexpr std::chrono::milliseconds activationRetry{50};
 } // namespace
 
 Palette::Palette(ModeStore& store, Preferences& preferences, std::function<ScreenList()> screens, Apply apply,
-                 OwnWindows* ownWindows)
+                 OwnWindows* ownWindows, KeyHint::RefusedKeys refusedKeys)
     : m_store(store)
     , m_preferences(preferences)
     , m_screens(std::move(screens))
     , m_apply(std::move(apply))
     , m_ownWindows(ownWindows)
+    , m_refusedKeys(std::move(refusedKeys))
     , m_model(std::make_unique<PaletteModel>(store))
 {
 }
@@ -78,10 +79,6 @@ void Palette::createPanel()
     m_panel = FloatingPanel::create(QStringLiteral("QuorvantSwitcher"));
     m_panel->setFixedSize(PaletteView::width, PaletteView::height);
     m_panel->installEventFilter(this);
-    if (m_ownWindows) {
-        m_ownWindows->showOnAllDesktops(m_panel->winId());
-        m_ownWindows->keepOffTaskbar(m_panel->winId());
-    }
 }
 
 void Palette::show()
@@ -97,6 +94,7 @@ void Palette::show()
         m_screens,
         [this] { return Layout::gap(m_preferences); },
         [this] { return ShortcutModifier::current(m_preferences); },
+        m_refusedKeys,
     };
     m_view = new PaletteView(
         *m_model, std::move(context), [this](const Mode& mode) { choose(mode); }, m_panel.get());
@@ -109,7 +107,12 @@ void Palette::show()
         m_panel->move(qRound(where->x()), qRound(where->y()));
     FloatingPanel::fitShape(*m_panel, m_ownWindows && m_ownWindows->compositing(), &PaletteView::shape);
 
-    m_panel->show();
+    if (m_ownWindows) {
+        m_ownWindows->keepOffTaskbar(m_panel->winId());
+        m_ownWindows->showOnAllDesktops(m_panel->winId(), [this] { m_panel->show(); });
+    } else {
+        m_panel->show();
+    }
     m_panel->raise();
     m_panel->activateWindow();
     m_view->searchField()->setFocus(Qt::OtherFocusReason);

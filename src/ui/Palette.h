@@ -2,6 +2,7 @@
 
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
+#include "ui/KeyHint.h"
 
 #include <QObject>
 #include <QPointer>
@@ -34,10 +35,11 @@ public:
     static constexpr qreal topFraction = 0.22; // of the visible height, above the panel
 
     // `screens` gives the platform's screen list at each showing; `preferences` hold the
-    // hot-key modifiers and the window gap the rows show. `ownWindows` asks the window manager
-    // for the panel's place and focus; without it only the toolkit asks.
+    // hot-key modifiers and the window gap the rows show, `refusedKeys` the hot keys the rows
+    // show as not working. `ownWindows` asks the window manager for the panel's place and
+    // focus; without it only the toolkit asks.
     Palette(ModeStore& store, Preferences& preferences, std::function<ScreenList()> screens, Apply apply,
-            OwnWindows* ownWindows = nullptr);
+            OwnWindows* ownWindows = nullptr, KeyHint::RefusedKeys refusedKeys = {});
     ~Palette() override;
     Palette(const Palette&) = delete;
     Palette& operator=(const Palette&) = delete;
@@ -77,6 +79,7 @@ private:
     std::function<ScreenList()> m_screens;
     Apply m_apply;
     OwnWindows* m_ownWindows;
+    KeyHint::RefusedKeys m_refusedKeys;
     std::unique_ptr<PaletteModel> m_model;
     std::unique_ptr<QWidget> m_panel;
     QPointer<PaletteView> m_view;

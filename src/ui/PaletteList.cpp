@@ -21,16 +21,22 @@ PaletteList::PaletteList(const PaletteModel& model, Context context, std::functi
     refresh();
 }
 
-QString PaletteList::hint(const QList<Mode>& modes, const QUuid& id, ShortcutModifier modifier)
+std::optional<int> PaletteList::hotKey(const QList<Mode>& modes, const QUuid& id)
 {
     for (qsizetype position = 0; position < modes.size(); ++position) {
         if (modes.at(position).id != id)
             continue;
         if (position >= 9)
-            return {};
-        return modifier.glyphs() + QString::number(position + 1);
+            return std::nullopt;
+        return int(position + 1);
     }
-    return {};
+    return std::nullopt;
+}
+
+QString PaletteList::hint(const QList<Mode>& modes, const QUuid& id, ShortcutModifier modifier)
+{
+    const std::optional<int> key = hotKey(modes, id);
+    return key ? modifier.glyphs() + QString::number(*key) : QString();
 }
 
 void PaletteList::refresh()
@@ -49,15 +55,16 @@ void PaletteList::refresh()
     const ScreenList screens = m_context.screens ? m_context.screens() : ScreenList{};
     const double gap = m_context.gap ? m_context.gap() : Layout::defaultGap;
     const ShortcutModifier modifier = m_context.modifier ? m_context.modifier() : ShortcutModifier();
+    const QSet<int> refused = KeyHint::refused(m_context.refusedKeys);
     const QRectF bounds = ScreenSpace::bounds(screens);
 
     const qsizetype shown = std::min<qsizetype>(results.size(), PaletteModel::visibleRows);
     for (qsizetype n = 0; n < shown; ++n) {
         const Mode& mode = results.at(n);
+        const std::optional<int> key = hotKey(stored, mode.id);
         auto* row = new PaletteRow(
-            mode.name, mode.symbol, hint(stored, mode.id, modifier),
-            Layout::previewWindows(mode, screens, gap), n == m_model.index(),
-            [bounds] { return bounds; }, this);
+            mode.name, mode.symbol, hint(stored, mode.id, modifier), !(key && refused.contains(*key)),
+            Layout::previewWindows(mode, screens, gap), n == m_model.index(), [bounds] { return bounds; }, this);
         connect(row, &PaletteRow::clicked, this, [this, mode] {
             if (m_choose)
                 m_choose(mode);

@@ -3,11 +3,13 @@
 #include "core/ShortcutModifier.h"
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
+#include "ui/KeyHint.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class PaletteModel;
 class PaletteRow;
@@ -23,6 +25,7 @@ public:
         std::function<ScreenList()> screens;        // for the miniatures
         std::function<double()> gap;                // the window gap the miniatures show
         std::function<ShortcutModifier()> modifier; // the hot-key modifiers in force
+        KeyHint::RefusedKeys refusedKeys = {};      // hot keys whose hints are struck through
     };
 
     PaletteList(const PaletteModel& model, Context context, std::function<void(const Mode&)> choose,
@@ -33,8 +36,10 @@ public:
 
     const QList<PaletteRow*>& rows() const { return m_rows; }
 
-    // The hot-key hint of the mode with `id`: the modifier glyphs and its stored position when
-    // that is 1 to 9 (the first mode with the id counts); empty otherwise.
+    // The hot key of the mode with `id`: its stored position when that is 1 to 9 (the first
+    // mode with the id counts), which is also the key's identifier; nothing otherwise.
+    static std::optional<int> hotKey(const QList<Mode>& modes, const QUuid& id);
+    // Its hint: the modifier glyphs and that position; empty without one.
     static QString hint(const QList<Mode>& modes, const QUuid& id, ShortcutModifier modifier);
 
 private:

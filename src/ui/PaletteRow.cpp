@@ -1,6 +1,7 @@
 #include "ui/PaletteRow.h"
 
 #include "ui/Brand.h"
+#include "ui/KeyHint.h"
 #include "ui/LayoutThumbnail.h"
 
 #include <QFontMetricsF>
@@ -26,7 +27,7 @@ QFont hintFont()
 
 } // namespace
 
-PaletteRow::PaletteRow(const QString& name, const std::optional<QString>& symbol, const QString& hint,
+PaletteRow::PaletteRow(const QString& name, const std::optional<QString>& symbol, const QString& hint, bool hintWorks,
                        const QList<WindowSnapshot>& preview, bool selected, std::function<QRectF()> bounds,
                        QWidget* parent)
     : QAbstractButton(parent)
@@ -34,6 +35,7 @@ PaletteRow::PaletteRow(const QString& name, const std::optional<QString>& symbol
     , m_symbol(symbol)
     , m_title(titleText(name, symbol))
     , m_hint(hint)
+    , m_hintWorks(hintWorks || hint.isEmpty())
     , m_selected(selected)
     , m_thumbnail(new LayoutThumbnail(preview, selected, this, std::move(bounds)))
 {
@@ -42,6 +44,10 @@ PaletteRow::PaletteRow(const QString& name, const std::optional<QString>& symbol
     m_thumbnail->setFixedSize(thumbnailWidth, thumbnailHeight);
     m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(m_title);
+    if (!m_hintWorks) {
+        setToolTip(KeyHint::notWorkingText());
+        setAccessibleDescription(KeyHint::notWorkingText());
+    }
 }
 
 QString PaletteRow::titleText(const QString& name, const std::optional<QString>& symbol)
@@ -125,7 +131,7 @@ void PaletteRow::paintEvent(QPaintEvent*)
     painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 
     if (!m_hint.isEmpty()) {
-        painter.setFont(hintFont());
+        painter.setFont(m_hintWorks ? hintFont() : KeyHint::struck(hintFont()));
         painter.setPen(Brand::secondary(colours));
         painter.drawText(hintRect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_hint);
     }

@@ -13,7 +13,7 @@
 class LayoutThumbnail;
 
 // One mode in the quick switcher: a miniature of its layout, its title and, for the first
-// nine modes, the hot key that switches to it. The selected row sits on a lavender plate with
+// nine modes, the hot key that switches to it (struck through when the desktop refused it). The selected row sits on a lavender plate with
 // an ink border. The whole row takes clicks and never takes the keyboard focus, which stays in
 // the search field. Texts are drawn as plain text, on one line.
 class PaletteRow final : public QAbstractButton {
@@ -22,14 +22,15 @@ public:
     static constexpr int thumbnailHeight = 28;
     static constexpr qreal radius = 7;
 
-    // The mode's name and emoji are shown verbatim; an empty `hint` shows none. `bounds` is
-    // the area the miniature shows.
-    PaletteRow(const QString& name, const std::optional<QString>& symbol, const QString& hint,
+    // The mode's name and emoji are shown verbatim; an empty `hint` shows none; `hintWorks`
+    // false marks the hint's key as not working here. `bounds` is the area the miniature shows.
+    PaletteRow(const QString& name, const std::optional<QString>& symbol, const QString& hint, bool hintWorks,
                const QList<WindowSnapshot>& preview, bool selected, std::function<QRectF()> bounds,
                QWidget* parent = nullptr);
 
     const QString& title() const { return m_title; }
     const QString& hint() const { return m_hint; }
+    bool hintWorks() const { return m_hintWorks; }
     bool isSelected() const { return m_selected; }
     LayoutThumbnail* thumbnail() const { return m_thumbnail; }
 
@@ -53,6 +54,7 @@ private:
     std::optional<QString> m_symbol;
     QString m_title;
     QString m_hint;
+    bool m_hintWorks;
     bool m_selected;
     LayoutThumbnail* m_thumbnail;
 };

@@ -5,6 +5,8 @@
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "shell/AccessWatcher.h"
+#include "shell/HotKeyId.h"
+#include "shell/HotKeys.h"
 #include "shell/Shortcuts.h"
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
@@ -136,15 +138,16 @@ PopoverView::PopoverView(ModeStore& store, AccessWatcher& access, Actions action
     refresh();
 }
 
-PopoverView::Sources PopoverView::sources(Preferences& preferences, Desktop& desktop,
+PopoverView::Sources PopoverView::sources(Preferences& preferences, Desktop& desktop, const HotKeys& hotKeys,
                                           std::function<double(const QUuid&)> todaySeconds)
 {
     return Sources{
         [&preferences] { return ShortcutModifier::current(preferences); },
-        [&desktop] { return Shortcuts::conflictingApps(desktop); },
+        [&desktop, &hotKeys] { return Shortcuts::conflictingApps(desktop, hotKeys); },
         std::move(todaySeconds),
         [&desktop] { return desktop.screens(); },
         [&preferences] { return Layout::gap(preferences); },
+        [&hotKeys] { return hotKeys.failedIds(); },
     };
 }
 
@@ -210,6 +213,7 @@ QWidget* PopoverView::build()
 {
     const ShortcutModifier modifier = m_sources.modifier ? m_sources.modifier() : ShortcutModifier();
     m_modifier = modifier;
+    m_refused = KeyHint::refused(m_sources.refusedKeys);
     const QString glyphs = modifier.glyphs();
 
     auto* content = new QWidget(this);
@@ -233,20 +237,21 @@ QWidget* PopoverView::build()
 
     stack->addWidget(actionRow(Row::save, QStringLiteral("plus.rectangle.on.rectangle"),
                                text(QStringLiteral("Save current layout…")), glyphs + QLatin1Char('S'),
-                               closing(m_actions.save), true));
+                               closing(m_actions.save), true, raw(HotKeyId::save)));
     stack->addWidget(actionRow(Row::templates, QStringLiteral("sparkles"), text(QStringLiteral("Ready-made modes…")),
                                std::nullopt, closing(m_actions.templates)));
     if (m_store.layoutBeforeSwitch())
         stack->addWidget(actionRow(Row::undo, QStringLiteral("arrow.uturn.backward"),
                                    text(QStringLiteral("Undo last switch")), glyphs + QLatin1Char('Z'),
-                                   closing(m_actions.undo)));
+                                   closing(m_actions.undo), false, raw(HotKeyId::undo)));
 
     stack->addWidget(Widgets::divider());
 
     auto* bottom = new QWidget;
     QVBoxLayout* group = column(bottom, 0, 0);
     group->addWidget(actionRow(Row::findMode, QStringLiteral("magnifyingglass"), text(QStringLiteral("Find a mode…")),
-                               glyphs + QLatin1Char('M'), closing(m_actions.findMode)));
+                               glyphs + QLatin1Char('M'), closing(m_actions.findMode), false,
+                               raw(HotKeyId::quickSwitcher)));
     const auto settings = m_actions.settings;
     group->addWidget(actionRow(Row::settings, QStringLiteral("gearshape"), text(QStringLiteral("Settings…")),
                                std::nullopt, closing([settings] {
@@ -286,9 +291,9 @@ QWidget* PopoverView::accessBanner()
 {
     auto* body = new QWidget;
     QVBoxLayout* stack = column(body, 10, 6);
-    stack->addWidget(warningTitle(text(QStringLiteral("Accessibility access needed"))));
+    stack->addWidget(warningTitle(text(QStringLiteral("Window control access needed"))));
     stack->addWidget(
-        warningText(text(QStringLiteral("Quorvant can't move windows until you allow it in System Settings.")), 10,
+        warningText(text(QStringLiteral("Quorvant can't move windows until your desktop allows it.")), 10,
                     0.85));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
@@ -373,7 +378,8 @@ QWidget* PopoverView::modesSection(ShortcutModifier modifier)
                 if (apply)
                     apply(mode);
             }),
-            ModeButton::Readings{Layout::previewWindows(mode, screens, gap), area, modifier, today});
+            ModeButton::Readings{Layout::previewWindows(mode, screens, gap), area, modifier, today,
+                                 !m_refused.contains(index + 1)});
         rows->addWidget(button);
         m_modeButtons.append(button);
     }
@@ -404,7 +410,7 @@ QWidget* PopoverView::snapSection(ShortcutModifier modifier)
                                           if (snap)
                                               snap(action);
                                       }),
-                                      modifier);
+                                      modifier, !m_refused.contains(action.rawValue()));
         buttons->addWidget(button, 1);
         m_snapButtons.append(button);
     }
@@ -413,9 +419,13 @@ QWidget* PopoverView::snapSection(ShortcutModifier modifier)
 }
 
 HoverRow* PopoverView::actionRow(Row which, const QString& icon, const QString& title,
-                                 const std::optional<QString>& shortcut, std::function<void()> command, bool outlined)
+                                 const std::optional<QString>& shortcut, std::function<void()> command, bool outlined,
+                                 int hotKey)
 {
-    HoverRow::Content content = [icon, title, shortcut](bool) { return new MenuLine(icon, title, shortcut); };
+    const bool works = !m_refused.contains(hotKey);
+    HoverRow::Content content = [icon, title, shortcut, works](bool) {
+        return new MenuLine(icon, title, shortcut, works);
+    };
     std::function<void()> action = [command = std::move(command)] { run(command); };
     HoverRow* result = outlined ? new OutlinedRow(std::move(action), std::move(content))
                                 : new HoverRow(std::move(action), std::move(content));

@@ -6,6 +6,7 @@
 #include "modes/Mode.h"
 #include "modes/SnapAction.h"
 #include "platform/PlatformTypes.h"
+#include "ui/KeyHint.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,6 +18,7 @@
 
 class AccessWatcher;
 class Desktop;
+class HotKeys;
 class Preferences;
 class HoverRow;
 class MenuLine;
@@ -28,14 +30,14 @@ class QVBoxLayout;
 class SnapButton;
 
 // The content of the popover under the status icon, 320 pixels wide, as tall as its content:
-// the wordmark, at most one warning (missing window access, or another window tool that may
-// take the same hot keys), the saved modes (or a card inviting the first save), the seven
+// the wordmark, at most one warning (missing window access, or another program that takes or
+// may take the same hot keys), the saved modes (or a card inviting the first save), the seven
 // snap buttons, the save / ready-made / undo rows and a group with the quick switcher, the
 // settings and quit.
 //
 // It holds no data of its own. The mode list, the active mode, the undo slot and the access
 // are redrawn whenever the store or the watcher announce a change; the hot-key modifiers, the
-// clashing tools and today's times are read when the content is drawn, so the launch calls
+// clashing programs, the refused keys and today's times are read when the content is drawn, so the launch calls
 // refresh() before every showing.
 //
 // Every control hands its work to the injected commands. Most first close the popover and
@@ -63,13 +65,15 @@ public:
     };
 
     // What is read, not observed, each time the content is drawn. A missing source reads as
-    // ⌃⌥, no clashing tool, no time today, no screen and the default window gap.
+    // ⌃⌥, no clashing program, no time today, no screen, the default window gap and every hot
+    // key working.
     struct Sources {
         std::function<ShortcutModifier()> modifier;
-        std::function<QStringList()> conflictingApps; // display names, sorted
+        std::function<QStringList()> conflictingApps; // display names, the one to name first
         std::function<double(const QUuid&)> todaySeconds;
         std::function<ScreenList()> screens; // for the miniatures
         std::function<double()> gap;         // the window gap the miniatures show
+        KeyHint::RefusedKeys refusedKeys;    // hot keys whose hints are struck through
     };
 
     // The action rows, top to bottom.
@@ -87,9 +91,11 @@ public:
         conflict
     };
 
-    // The modifier set and the window gap from `preferences`, the known window tools and the
-    // screens of `desktop`, read when the content is drawn. Both must outlive the sources.
-    static Sources sources(Preferences& preferences, Desktop& desktop, std::function<double(const QUuid&)> todaySeconds);
+    // The modifier set and the window gap from `preferences`, the screens of `desktop`, and the
+    // keys `hotKeys` could not register with the programs that take them (Shortcuts), read
+    // when the content is drawn. All three must outlive the sources.
+    static Sources sources(Preferences& preferences, Desktop& desktop, const HotKeys& hotKeys,
+                           std::function<double(const QUuid&)> todaySeconds);
 
     // `store` and `access` must outlive the view; `close` asks the popover to close.
     PopoverView(ModeStore& store, AccessWatcher& access, Actions actions, Sources sources,
@@ -125,8 +131,9 @@ private:
     QWidget* modesSection(ShortcutModifier modifier);
     QWidget* emptyStateCard();
     QWidget* snapSection(ShortcutModifier modifier);
+    // `hotKey`: the identifier of the key in the hint, which is struck through when refused.
     HoverRow* actionRow(Row which, const QString& icon, const QString& title, const std::optional<QString>& shortcut,
-                        std::function<void()> command, bool outlined = false);
+                        std::function<void()> command, bool outlined = false, int hotKey = 0);
     // A displayed text, with the modifier set of the current drawing.
     QString text(const QString& key, const QList<TextValue>& values = {}) const;
     // Closes the popover, then runs `command`.
@@ -149,5 +156,6 @@ private:
     QList<SnapButton*> m_snapButtons;
     QList<QPair<Row, HoverRow*>> m_rows;
     ShortcutModifier m_modifier;
+    QSet<int> m_refused; // of the current drawing
     bool m_building = false;
 };

@@ -1,13 +1,16 @@
 #include "ui/SnapButton.h"
 
 #include "ui/Brand.h"
+#include "ui/KeyHint.h"
 #include "ui/SnapGlyph.h"
 
 #include <QPainter>
 
-SnapButton::SnapButton(SnapAction action, std::function<void()> perform, ShortcutModifier modifier, QWidget* parent)
+SnapButton::SnapButton(SnapAction action, std::function<void()> perform, ShortcutModifier modifier, bool keyWorks,
+                       QWidget* parent)
     : QAbstractButton(parent)
     , m_action(action)
+    , m_keyWorks(keyWorks)
     , m_glyph(new SnapGlyph(action, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -15,15 +18,16 @@ SnapButton::SnapButton(SnapAction action, std::function<void()> perform, Shortcu
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     m_glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setToolTip(toolTipText(action, modifier));
+    setToolTip(toolTipText(action, modifier, keyWorks));
     setAccessibleName(action.title());
     if (perform)
         connect(this, &QAbstractButton::clicked, this, [perform = std::move(perform)] { perform(); });
 }
 
-QString SnapButton::toolTipText(SnapAction action, ShortcutModifier modifier)
+QString SnapButton::toolTipText(SnapAction action, ShortcutModifier modifier, bool keyWorks)
 {
-    return action.title() + QStringLiteral("  ") + action.keys(modifier);
+    const QString keys = action.title() + QStringLiteral("  ") + action.keys(modifier);
+    return keyWorks ? keys : keys + QLatin1Char('\n') + KeyHint::notWorkingText();
 }
 
 void SnapButton::resizeEvent(QResizeEvent*)

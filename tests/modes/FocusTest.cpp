@@ -1,7 +1,9 @@
 #include "modes/Focus.h"
 
 #include "platform/DesktopPicture.h"
+#include "platform/GnomeDesktopPicture.h"
 #include "platform/Preferences.h"
+#include "platform/XfceDesktopPicture.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
 
@@ -10,26 +12,86 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace {
 
-// One picture per screen, with every set recorded.
+// Pictures by monitor, with every set recorded. Screen i is monitors[i]; screens past the list
+// (all of them, when it is empty) share the one picture of a desktop that keeps one for all,
+// shown under the empty name.
 class FakePicture final : public DesktopPicture {
 public:
+    QString monitor(int screen) override { return screen < monitors.size() ? monitors.at(screen) : QString(); }
     std::optional<QString> picture(int screen) override
     {
-        return shown.contains(screen) ? std::optional<QString>(shown.value(screen)) : std::nullopt;
+        const QString name = monitor(screen);
+        return shown.contains(name) ? std::optional<QString>(shown.value(name)) : std::nullopt;
     }
     bool setPicture(int screen, const QString& path) override
     {
         sets.append({screen, path});
-        shown.insert(screen, path);
+        shown.insert(monitor(screen), path);
         return true;
     }
 
-    QHash<int, QString> shown;
+    QStringList monitors{QStringLiteral("DP-1"), QStringLiteral("HDMI-1")};
+    QHash<QString, QString> shown;
     QList<std::pair<int, QString>> sets;
 };
+
+// xfconf-query and gsettings over settings kept in memory: xfconf properties by path, GSettings
+// values by key in their printed form.
+class FakeDesktopTools final : public CommandRunner {
+public:
+    Result run(const QString& program, const QStringList& arguments, int) override
+    {
+        const qsizetype n = arguments.size();
+        if (program == QLatin1String("xfconf-query") && n == 3 && arguments.at(2) == QLatin1String("-l"))
+            return ok(QStringList(values.keys()).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        if (program == QLatin1String("xfconf-query") && n == 4 && values.contains(arguments.at(3)))
+            return ok(values.value(arguments.at(3)) + QLatin1Char('\n'));
+        if (program == QLatin1String("xfconf-query") && n == 6 && arguments.at(4) == QLatin1String("-s")) {
+            values.insert(arguments.at(3), arguments.at(5));
+            return ok({});
+        }
+        if (program == QLatin1String("gsettings") && n == 3 && arguments.at(0) == QLatin1String("get"))
+            return ok(values.value(arguments.at(2)) + QLatin1Char('\n'));
+        if (program == QLatin1String("gsettings") && n == 4 && arguments.at(0) == QLatin1String("set")) {
+            values.insert(arguments.at(2), arguments.at(3));
+            return ok({});
+        }
+        return Result{true, 1, {}};
+    }
+
+    QMap<QString, QString> values;
+
+private:
+    static Result ok(const QString& output) { return Result{true, 0, output.toUtf8()}; }
+};
+
+// "name = value" lines sorted by name, so a failure shows which monitor got what.
+template <typename Pictures>
+std::string described(const Pictures& pictures)
+{
+    QStringList lines;
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+        lines.append(it.key() + QStringLiteral(" = ") + it.value());
+    lines.sort();
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+ScreenList screens(int count, int mainIndex = 0)
+{
+    ScreenList list;
+    for (int i = 0; i < count; ++i)
+        list.screens.append(ScreenInfo{{i * 1920.0, 0, 1920, 1080}, {i * 1920.0, 0, 1920, 1080}});
+    list.mainIndex = mainIndex;
+    return list;
+}
 
 WindowSnapshot window(const QString& bundleID)
 {
@@ -135,21 +197,23 @@ TEST_F(FocusTest, PictureAThenBThenNoneRestoresTheUsersPictureAndForgetsIt)
     const QString own = file(QStringLiteral("own.png"));
     const QString a = file(QStringLiteral("a.png"));
     const QString b = file(QStringLiteral("b.png"));
-    picture.shown = {{0, own}, {1, QStringLiteral("/elsewhere/second.png")}};
+    picture.shown = {{QStringLiteral("DP-1"), own}, {QStringLiteral("HDMI-1"), QStringLiteral("/elsewhere/second.png")}};
 
     focus.setWallpaper(a);
     EXPECT_EQ(preferences.text(Focus::savedPictureKey), own);
-    EXPECT_EQ(picture.shown.value(0), a);
-    EXPECT_EQ(picture.shown.value(1), a);
+    EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), a);
+    EXPECT_EQ(picture.shown.value(QStringLiteral("HDMI-1")), a);
 
     focus.setWallpaper(b);
     EXPECT_EQ(preferences.text(Focus::savedPictureKey), own); // saved before the first picture only
-    EXPECT_EQ(picture.shown.value(0), b);
+    EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), b);
 
     focus.setWallpaper(std::nullopt);
     EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
-    EXPECT_EQ(picture.shown.value(0), own);
-    EXPECT_EQ(picture.shown.value(1), own);
+    EXPECT_FALSE(preferences.contains(Focus::savedMonitorPicturesKey));
+    EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), own);
+    // Its own picture is no file here: the main screen's instead.
+    EXPECT_EQ(picture.shown.value(QStringLiteral("HDMI-1")), own);
 
     // Nothing saved any more: a further mode without a picture changes nothing.
     picture.sets.clear();
@@ -160,7 +224,7 @@ TEST_F(FocusTest, PictureAThenBThenNoneRestoresTheUsersPictureAndForgetsIt)
 TEST_F(FocusTest, AScreenAlreadyShowingThePictureIsNotSetAgain)
 {
     const QString a = file(QStringLiteral("a.png"));
-    picture.shown = {{0, a}, {1, QStringLiteral("/elsewhere/second.png")}};
+    picture.shown = {{QStringLiteral("DP-1"), a}, {QStringLiteral("HDMI-1"), QStringLiteral("/elsewhere/second.png")}};
 
     focus.setWallpaper(a);
 
@@ -171,20 +235,20 @@ TEST_F(FocusTest, AMissingPictureFileCountsAsNone)
 {
     const QString own = file(QStringLiteral("own.png"));
     const QString a = file(QStringLiteral("a.png"));
-    picture.shown = {{0, own}, {1, own}};
+    picture.shown = {{QStringLiteral("DP-1"), own}, {QStringLiteral("HDMI-1"), own}};
     focus.setWallpaper(a);
 
     focus.setWallpaper(QDir(dir.path()).filePath(QStringLiteral("gone.png")));
 
     EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
-    EXPECT_EQ(picture.shown.value(0), own);
+    EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), own);
 }
 
 TEST_F(FocusTest, ASavedPictureThatIsGoneIsForgottenAndTheCurrentOneStays)
 {
     const QString a = file(QStringLiteral("a.png"));
     preferences.setText(Focus::savedPictureKey, QDir(dir.path()).filePath(QStringLiteral("deleted.png")));
-    picture.shown = {{0, a}, {1, a}};
+    picture.shown = {{QStringLiteral("DP-1"), a}, {QStringLiteral("HDMI-1"), a}};
 
     focus.setWallpaper(std::nullopt);
 
@@ -195,7 +259,7 @@ TEST_F(FocusTest, ASavedPictureThatIsGoneIsForgottenAndTheCurrentOneStays)
 TEST_F(FocusTest, WithoutScreensNothingIsSavedOrSet)
 {
     desktop.setScreens(ScreenList{});
-    picture.shown = {{0, QStringLiteral("/own.png")}};
+    picture.shown = {{QStringLiteral("DP-1"), QStringLiteral("/own.png")}};
 
     focus.setWallpaper(file(QStringLiteral("a.png")));
 
@@ -209,6 +273,120 @@ TEST_F(FocusTest, AnUnknownCurrentPictureIsNotSaved)
     focus.setWallpaper(a);
     EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
     EXPECT_EQ(picture.sets.size(), 2);
+}
+
+TEST_F(FocusTest, EachMonitorGetsItsOwnPictureBack)
+{
+    const QString dp = QStringLiteral("DP-1");
+    const QString hdmi = QStringLiteral("HDMI-1");
+    const QString shared; // the one picture of a desktop that keeps one for all screens
+    const struct {
+        const char* what;
+        QStringList monitorsBefore; // by screen, while the mode picture is set
+        int mainBefore;
+        QHash<QString, QString> own;
+        QStringList gone; // pictures deleted before the switch back
+        QStringList monitorsAfter;
+        QHash<QString, QString> expected;
+    } cases[] = {
+        {"two monitors, each its own picture", {dp, hdmi}, 0, {{dp, "one"}, {hdmi, "two"}}, {}, {dp, hdmi}, {{dp, "one"}, {hdmi, "two"}}},
+        {"the main screen is the second one", {dp, hdmi}, 1, {{dp, "one"}, {hdmi, "two"}}, {}, {dp, hdmi}, {{dp, "one"}, {hdmi, "two"}}},
+        {"one picture for all screens", {}, 0, {{shared, "one"}}, {}, {}, {{shared, "one"}}},
+        {"the screens come back in another order", {dp, hdmi}, 0, {{dp, "one"}, {hdmi, "two"}}, {}, {hdmi, dp}, {{dp, "one"}, {hdmi, "two"}}},
+        {"a monitor connected since gets the main screen's", {dp}, 0, {{dp, "one"}}, {}, {dp, hdmi}, {{dp, "one"}, {hdmi, "one"}}},
+        {"a monitor whose picture was unknown gets the main screen's", {dp, hdmi}, 0, {{dp, "one"}}, {}, {dp, hdmi}, {{dp, "one"}, {hdmi, "one"}}},
+        {"a monitor whose picture is gone gets the main screen's", {dp, hdmi}, 0, {{dp, "one"}, {hdmi, "two"}}, {"two"}, {dp, hdmi}, {{dp, "one"}, {hdmi, "one"}}},
+        {"with the main screen's gone the others still come back", {dp, hdmi}, 0, {{dp, "one"}, {hdmi, "two"}}, {"one"}, {dp, hdmi}, {{dp, "mode"}, {hdmi, "two"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QHash<QString, QString> paths;
+        for (const char* name : {"one", "two", "mode"})
+            paths.insert(QString::fromLatin1(name), file(QString::fromLatin1(name) + QStringLiteral(".png")));
+        picture.monitors = c.monitorsBefore;
+        picture.shown.clear();
+        for (auto it = c.own.cbegin(); it != c.own.cend(); ++it)
+            picture.shown.insert(it.key(), paths.value(it.value()));
+        desktop.setScreens(screens(c.monitorsBefore.isEmpty() ? 2 : int(c.monitorsBefore.size()), c.mainBefore));
+
+        focus.setWallpaper(paths.value(QStringLiteral("mode")));
+        for (const QString& name : c.gone)
+            QFile::remove(paths.value(name));
+        picture.monitors = c.monitorsAfter;
+        desktop.setScreens(screens(c.monitorsAfter.isEmpty() ? 2 : int(c.monitorsAfter.size())));
+        focus.setWallpaper(std::nullopt);
+
+        QHash<QString, QString> expected;
+        for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
+            expected.insert(it.key(), paths.value(it.value()));
+        EXPECT_EQ(described(picture.shown), described(expected));
+        EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
+        EXPECT_FALSE(preferences.contains(Focus::savedMonitorPicturesKey));
+    }
+}
+
+TEST_F(FocusTest, APictureSavedByAnEarlierVersionGoesBackOnEveryScreen)
+{
+    // Earlier versions saved the main screen's picture alone.
+    const QString own = file(QStringLiteral("own.png"));
+    const QString a = file(QStringLiteral("a.png"));
+    preferences.setText(Focus::savedPictureKey, own);
+    picture.shown = {{QStringLiteral("DP-1"), a}, {QStringLiteral("HDMI-1"), a}};
+
+    focus.setWallpaper(std::nullopt);
+
+    EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), own);
+    EXPECT_EQ(picture.shown.value(QStringLiteral("HDMI-1")), own);
+    EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
+}
+
+TEST_F(FocusTest, TheDesktopsOwnToolsGetEachMonitorsPictureBack)
+{
+    const QString one = file(QStringLiteral("one.png"));
+    const QString two = file(QStringLiteral("two.png"));
+    const QString mode = file(QStringLiteral("mode.png"));
+    const QString xfce = QStringLiteral("/backdrop/screen0/monitor");
+    const QString uri = QStringLiteral("picture-uri");
+    const QString darkUri = QStringLiteral("picture-uri-dark");
+    auto gvariant = [](const QString& path) {
+        return GnomeDesktopPicture::variantString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    };
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<DesktopPicture>(CommandRunner&)> backend;
+        QMap<QString, QString> before;
+        QMap<QString, QString> after;
+    } cases[] = {
+        {"XFCE keeps one per monitor and workspace",
+         [](CommandRunner& runner) {
+             return std::make_unique<XfceDesktopPicture>(
+                 runner, [] { return QStringList{QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}; });
+         },
+         {{xfce + "eDP-1/workspace0/last-image", one},
+          {xfce + "eDP-1/workspace1/last-image", one},
+          {xfce + "HDMI-1/workspace0/last-image", two}},
+         {{xfce + "eDP-1/workspace0/last-image", one},
+          {xfce + "eDP-1/workspace1/last-image", one},
+          {xfce + "HDMI-1/workspace0/last-image", two}}},
+        {"GNOME keeps one for all screens",
+         [](CommandRunner& runner) { return std::make_unique<GnomeDesktopPicture>(runner); },
+         {{uri, gvariant(one)}, {darkUri, gvariant(two)}},
+         {{uri, gvariant(one)}, {darkUri, gvariant(one)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDesktopTools tools;
+        tools.values = c.before;
+        const std::unique_ptr<DesktopPicture> backend = c.backend(tools);
+        Focus desktopFocus(desktop, *backend, preferences);
+
+        desktopFocus.setWallpaper(mode);
+        for (const QString& value : tools.values)
+            EXPECT_TRUE(value.contains(QLatin1String("mode.png"))) << value.toStdString();
+        desktopFocus.setWallpaper(std::nullopt);
+
+        EXPECT_EQ(described(tools.values), described(c.after));
+    }
 }
 
 } // namespace

@@ -152,7 +152,7 @@ TEST_F(ModeTransferTest, ExportThenImportElsewhereGivesTheSameModesWithNewIdsAnd
     ASSERT_EQ(saveDialogs.size(), 1);
     EXPECT_EQ(saveDialogs.first(),
               QStringList({QStringLiteral("My Quorvant modes.quorvant"),
-                           QStringLiteral("Open this file in Quorvant on your other Mac: Settings → Modes → Import.")}));
+                           QStringLiteral("Open this file in Quorvant on your other computer: Settings → Modes → Import.")}));
     EXPECT_EQ(banners, QList<QStringList>({{QStringLiteral("2 modes exported"), QStringLiteral("Mine.quorvant")}}));
     EXPECT_TRUE(alerts.isEmpty());
 

@@ -452,6 +452,38 @@ TEST_F(WindowEngineTest, ANewerSwitchStopsTheRetriesAndChecksOfAnOlderOne)
     EXPECT_EQ(sim.windowFrame(steady), target(2));
 }
 
+TEST_F(WindowEngineTest, AReleasedWindowIsLeftAloneWhileTheRestOfTheSwitchGoesOn)
+{
+    const AppHandle editor = addApp(10, QStringLiteral("editor"));
+    const WindowId notes = addWindow(editor, QStringLiteral("Notes"));
+    const WindowId code = addWindow(editor, QStringLiteral("Code"));
+    // "ghost" never runs, so the passes go on to the last attempt.
+    engine.apply(modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), 0, target(0)),
+                         snapshot(QStringLiteral("ghost"), QString(), 0, target(1))}));
+    queues.runDue();
+    ASSERT_EQ(sim.windowFrame(notes), target(0));
+
+    // The user snaps it between the first pass and its check.
+    const QRectF snapped(8, 33, 712, 859);
+    engine.release(editor, notes);
+    sim.setWindowFrame(notes, snapped);
+    queues.runAll();
+
+    EXPECT_EQ(sim.windowFrame(notes), snapped) << "neither the checks nor the later passes move it back";
+    EXPECT_EQ(requestTimes(SimRequest::Kind::setFrame, notes).size(), 1);
+    EXPECT_EQ(sim.windowFrame(code), QRectF(700, 500, 300, 200)) << "no other window takes its place";
+    QStringList expected{QStringLiteral("place attempt 0: 1 apps, moved 1, missing 1")};
+    for (int attempt = 1; attempt <= WindowEngine::lastAttempt; ++attempt)
+        expected.append(QStringLiteral("place attempt %1: 1 apps, moved 0, missing 1").arg(attempt));
+    EXPECT_EQ(logLines(), expected) << "the retries for the missing app still run";
+    EXPECT_TRUE(failures.isEmpty()) << "a window left where the user put it is no failure";
+
+    // The next switch places it again.
+    engine.apply(modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), 0, target(2))}));
+    queues.runAll();
+    EXPECT_EQ(sim.windowFrame(notes), target(2));
+}
+
 TEST_F(WindowEngineTest, SupersededSwitchStillReportsItsCaptureButHidesAndMovesNothing)
 {
     const AppHandle member = addApp(10, QStringLiteral("editor"));

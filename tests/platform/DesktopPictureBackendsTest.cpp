@@ -148,6 +148,33 @@ TEST(XfceDesktopPicture, NumberedMonitorsAndUnknownScreens)
     EXPECT_EQ(runner.calls.size(), 3);
 }
 
+TEST(XfceDesktopPicture, EachScreenIsNamedAfterTheMonitorItReadsAndSets)
+{
+    const QString numbered = QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image\n"
+                                            "/backdrop/screen0/monitor1/workspace0/last-image\n");
+    const struct {
+        const char* what;
+        QString listing;
+        QStringList screenNames;
+        int screen;
+        QString monitor;
+    } cases[] = {
+        {"by output name", listing, {QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}, 1, QStringLiteral("monitorHDMI-1")},
+        {"the first by output name", listing, {QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}, 0, QStringLiteral("monitoreDP-1")},
+        {"numbered by older releases", numbered, {QStringLiteral("Virtual-1")}, 1, QStringLiteral("monitor1")},
+        {"an output XFCE does not list", listing, {QStringLiteral("DP-3")}, 0, QString()},
+        {"a screen past every monitor", numbered, {}, 5, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeRunner runner;
+        runner.answers.insert(listArguments().join(QLatin1Char(' ')), c.listing);
+        const QStringList names = c.screenNames;
+        XfceDesktopPicture picture(runner, [names] { return names; });
+        EXPECT_EQ(picture.monitor(c.screen), c.monitor);
+    }
+}
+
 TEST(XfceDesktopPicture, RelativePathsBecomeAbsoluteSoTheyAreNeverOptions)
 {
     FakeRunner runner;

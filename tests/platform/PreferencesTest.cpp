@@ -46,6 +46,8 @@ protected:
 TEST_F(PreferencesTest, ValuesKeepTheirTypesAcrossARestart)
 {
     const QDateTime shown(QDate(2026, 3, 2), QTime(8, 15, 42, 123), Qt::UTC);
+    const QMap<QString, QString> pictures{{QStringLiteral("monitorHDMI-1"), QStringLiteral("/p/sea.png")},
+                                          {QStringLiteral("monitor0"), QString()}};
     {
         Preferences preferences(path());
         preferences.setBool(QStringLiteral("showHUD"), false);
@@ -54,6 +56,7 @@ TEST_F(PreferencesTest, ValuesKeepTheirTypesAcrossARestart)
         preferences.setText(QStringLiteral("shortcutModifier"), QStringLiteral("ctrlOptShift"));
         preferences.setText(QStringLiteral("empty"), QString());
         preferences.setDate(QStringLiteral("weeklyReportShown"), shown);
+        preferences.setTextMap(QStringLiteral("pictures"), pictures);
     }
     const Preferences reloaded(path());
     EXPECT_EQ(reloaded.boolValue(QStringLiteral("showHUD")), false);
@@ -62,6 +65,7 @@ TEST_F(PreferencesTest, ValuesKeepTheirTypesAcrossARestart)
     EXPECT_EQ(reloaded.text(QStringLiteral("shortcutModifier")), QStringLiteral("ctrlOptShift"));
     EXPECT_EQ(reloaded.text(QStringLiteral("empty")), QString());
     EXPECT_EQ(reloaded.date(QStringLiteral("weeklyReportShown")), shown);
+    EXPECT_EQ(reloaded.textMap(QStringLiteral("pictures")), pictures);
     EXPECT_FALSE(reloaded.contains(QStringLiteral("never set")));
 }
 
@@ -72,6 +76,8 @@ TEST_F(PreferencesTest, AValueOfAnotherTypeReadsAsMissing)
     preferences.setNumber(QStringLiteral("number"), 1);
     preferences.setText(QStringLiteral("text"), QStringLiteral("2026-03-02T08:15:42Z"));
     preferences.setDate(QStringLiteral("date"), QDateTime(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC));
+    preferences.setTextMap(QStringLiteral("map"), {{QStringLiteral("a"), QStringLiteral("b")}});
+    preferences.setTextMap(QStringLiteral("empty map"), {});
 
     const Preferences reloaded(path());
     for (const Preferences* p : {static_cast<const Preferences*>(&preferences), &reloaded}) {
@@ -84,6 +90,10 @@ TEST_F(PreferencesTest, AValueOfAnotherTypeReadsAsMissing)
         EXPECT_FALSE(p->text(QStringLiteral("date")));
         EXPECT_FALSE(p->number(QStringLiteral("date")));
         EXPECT_TRUE(p->contains(QStringLiteral("date")));
+        EXPECT_FALSE(p->textMap(QStringLiteral("text")));
+        EXPECT_FALSE(p->text(QStringLiteral("map")));
+        EXPECT_FALSE(p->date(QStringLiteral("map")));
+        EXPECT_EQ(p->textMap(QStringLiteral("empty map")), (QMap<QString, QString>{}));
     }
 }
 

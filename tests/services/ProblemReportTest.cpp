@@ -167,3 +167,25 @@ TEST_F(ProblemReportTest, TheStoredOfferTimeDecidesAcrossLaunches)
         }
     }
 }
+
+TEST_F(ProblemReportTest, AnOfferNothingCanShowIsNotUsedUp)
+{
+    // The report window is connected only later: the first three failures open nothing.
+    report = std::make_unique<ProblemReport>(clock, preferences);
+    failAt(seconds(0));
+    failAt(seconds(1));
+    failAt(seconds(2));
+    EXPECT_FALSE(preferences.contains(offeredAtKey));
+
+    int opened = 0;
+    report->setReportOpener([&opened](const QString&, const QString&) { ++opened; });
+    // The list was still emptied: one more failure alone offers nothing.
+    failAt(seconds(3));
+    EXPECT_EQ(opened, 0);
+
+    // The first offer that can be shown is not held back by the one that could not.
+    failAt(seconds(4));
+    failAt(seconds(5));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(preferences.date(offeredAtKey), start.addSecs(5));
+}

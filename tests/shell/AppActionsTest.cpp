@@ -37,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -428,7 +430,7 @@ TEST_F(Commands, TheSaveHandlerNamesStoresAndConfirmsTheNewMode)
         {0, QStringLiteral("Focus"), QStringLiteral("Focus"), QStringLiteral("Switch to it with ⌃⌥1")},
         {5, QString(), QStringLiteral("Mode 6"), QStringLiteral("Switch to it with ⌃⌥6")},
         {8, QStringLiteral("  "), QStringLiteral("Mode 9"), QStringLiteral("Switch to it with ⌃⌥9")},
-        {9, QStringLiteral("Late"), QStringLiteral("Late"), QStringLiteral("Open it from the menu bar")},
+        {9, QStringLiteral("Late"), QStringLiteral("Late"), QStringLiteral("Open it from the panel's tray")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.existing);
@@ -631,6 +633,107 @@ TEST_F(Commands, ASnapRightAfterASwitchIsNotPutBackByTheSwitchsChecks)
     EXPECT_EQ(frameOf(editorWindow), snapped);
 }
 
+// A snap during a switch takes only the snapped window out of the switch: an application the
+// switch launched still gets its window placed when it appears, seconds later.
+TEST_F(Commands, ASnapDuringTheRetriesLeavesTheSnappedWindowAloneAndTheLaunchedAppIsStillPlaced)
+{
+    const QRectF editorTarget(0, 30, 700, 800);
+    const QRectF mailTarget(720, 30, 700, 800);
+    const AppHandle mail{30, QStringLiteral("mail")};
+    const struct {
+        const char* name;
+        std::function<void()> snap;
+    } cases[] = {
+        {"hot key",
+         [this] {
+             sim.setFocus(editor, editorWindow);
+             actions.snap(SnapAction::rightHalf);
+         }},
+        {"popover",
+         [this] {
+             actions.setLastFrontApp(editor);
+             actions.snapFromPopover(SnapAction::rightHalf);
+             queues.advance(AppActions::popoverSnapDelay);
+         }},
+    };
+    addEditorAndBrowser();
+    catalog.addInstalled(InstalledApp{QStringLiteral("mail"), QStringLiteral("Mail"), {}, {}},
+                         SimLaunchPlan{mail.pid, {SimWindowSpec{QStringLiteral("Inbox"), QRectF(50, 50, 300, 200)}}, 1500ms});
+    Mode work = modeOf(QStringLiteral("Work"), {snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), editorTarget),
+                                                snapshot(QStringLiteral("mail"), QStringLiteral("Inbox"), mailTarget)});
+    work.launchMissingApps = true;
+
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        actions.apply(work, false);
+        queues.runDue(); // the capture and the first pass: the editor is placed, mail is not there yet
+        ASSERT_EQ(frameOf(editorWindow), editorTarget);
+        ASSERT_EQ(catalog.launches(), QStringList{QStringLiteral("mail")});
+
+        queues.advance(500ms);
+        test.snap();
+        const QRectF snapped = frameOf(editorWindow);
+        ASSERT_GT(snapped.left(), 700) << "the right half";
+
+        queues.runAll();
+        ASSERT_EQ(sim.appWindows(mail).size(), 1);
+        EXPECT_EQ(frameOf(sim.appWindows(mail).first()), mailTarget) << "placed by a retry after the snap";
+        EXPECT_EQ(frameOf(editorWindow), snapped) << "no later pass or check puts it back";
+        EXPECT_TRUE(reportNotes.isEmpty());
+        EXPECT_EQ(beeps, 0);
+
+        sim.removeApp(mail);
+        catalog.clearLaunches();
+        sim.setWindowFrame(editorWindow, editorStart);
+    }
+}
+
+// The capture for undo comes back later than the snap: the switch still hides and places.
+TEST_F(Commands, ASnapBeforeTheSwitchsCaptureStillLetsItHideAndPlace)
+{
+    addEditorAndBrowser();
+    const AppHandle chat = sim.addApp(appSpec(12, QStringLiteral("chat")));
+    const WindowId chatWindow = sim.addWindow(chat, SimWindowSpec{QStringLiteral("Chat"), QRectF(300, 400, 400, 300)});
+    const QRectF editorTarget(0, 30, 700, 800);
+    const QRectF browserTarget(720, 30, 700, 800);
+    Mode work = modeOf(QStringLiteral("Work"), {snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), editorTarget),
+                                                snapshot(QStringLiteral("browser"), QStringLiteral("Docs"), browserTarget)});
+    work.hideOtherApps = true;
+
+    const struct {
+        const char* name;
+        AppHandle app;
+        WindowId window;
+        bool chatHidden;
+        const char* counts; // what the banner counts: the snapped window is where the user put it
+    } cases[] = {
+        {"a window of the mode", editor, editorWindow, true, "1 apps arranged · 1 hidden"},
+        // Hiding it would take the window away right after the user put it somewhere.
+        {"a window of an app the switch hides", chat, chatWindow, false, "2 apps arranged"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const AppHandle& app : {editor, browser, chat})
+            sim.setAppHidden(app, false);
+        sim.setWindowFrame(editorWindow, editorStart);
+        sim.setWindowFrame(browserWindow, browserStart);
+
+        actions.apply(work, false);
+        sim.setFocus(test.app, test.window);
+        actions.snap(SnapAction::leftHalf);
+        const QRectF snapped = frameOf(test.window);
+        ASSERT_LT(snapped.right(), 720) << "the left half";
+
+        queues.runAll();
+        EXPECT_EQ(banner(), (QStringList{QStringLiteral("Work mode is on"), QString::fromUtf8(test.counts)}));
+        EXPECT_EQ(sim.appHidden(chat), test.chatHidden);
+        EXPECT_EQ(frameOf(browserWindow), browserTarget);
+        EXPECT_EQ(frameOf(editorWindow), test.window == editorWindow ? snapped : editorTarget);
+        EXPECT_EQ(frameOf(test.window), snapped);
+        EXPECT_TRUE(store.layoutBeforeSwitch()) << "the capture still fills the undo slot";
+    }
+}
+
 TEST_F(Commands, ASnapWithoutAWindowBeepsShowsTheBannerAndCountsTheFailure)
 {
     for (int k = 0; k < 3; ++k)
@@ -716,7 +819,7 @@ TEST_F(Commands, AddingARecipeStoresItsModeWhenAnAppIsInstalled)
     storeModes(9);
     actions.addRecipe(recipe);
     ASSERT_EQ(store.modes().size(), 10);
-    EXPECT_EQ(banner(), (QStringList{QStringLiteral("💻 Pair saved"), QStringLiteral("Open it from the menu bar")}));
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("💻 Pair saved"), QStringLiteral("Open it from the panel's tray")}));
 }
 
 } // namespace

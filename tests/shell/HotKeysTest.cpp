@@ -129,9 +129,33 @@ TEST_F(HotKeysTest, ACombinationThatCannotBeHadFailsAloneAndIsReported)
         registered.append(entry.identifier);
     EXPECT_EQ(registered, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 101, 102, 201, 202, 203, 204, 205}));
 
-    EXPECT_EQ(logLines().last(),
-              QString::fromUtf16(u"registered 19 hotkeys with \u2303\u2325, snap=true, "
-                                 u"failed ids: [\"100:10\", \"200:10\", \"206:256\"]"));
+    // The keys that do not work: by identifier and status, then as the user knows them.
+    EXPECT_EQ(m_keys.failedIds(), (QSet<int>{100, 200, 206}));
+    EXPECT_TRUE(m_keys.keysTaken());
+    const QStringList lines = logLines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.last(), QString::fromUtf16(u"registered 19 hotkeys with \u2303\u2325, snap=true, "
+                                               u"failed ids: [\"100:10\", \"200:10\", \"206:256\"]"));
+    EXPECT_EQ(lines.at(lines.size() - 2),
+              QString::fromUtf16(u"keys that do not work: \u2303\u2325S (another program holds it), "
+                                 u"\u2303\u2325\u2190 (another program holds it), \u2303\u2325G (no key makes it)"));
+}
+
+TEST(HotKeysText, ShowsEachKeyWithTheModifierSetGiven)
+{
+    const QList<QPair<int, QString>> cases = {
+        {1, QStringLiteral("⌃⌥⌘1")},
+        {9, QStringLiteral("⌃⌥⌘9")},
+        {100, QStringLiteral("⌃⌥⌘S")},
+        {101, QStringLiteral("⌃⌥⌘Z")},
+        {102, QStringLiteral("⌃⌥⌘M")},
+        {200, QStringLiteral("⌃⌥⌘←")},
+        {206, QStringLiteral("⌃⌥⌘G")},
+        {0, QString()},
+        {103, QString()},
+    };
+    for (const auto& [identifier, text] : cases)
+        EXPECT_EQ(HotKeys::keys(identifier, ShortcutModifier::ctrlOptCmd), text) << identifier;
 }
 
 TEST_F(HotKeysTest, RegisteringAgainReplacesTheRegistrationsAndInstallsTheHandlerOnce)
@@ -153,12 +177,14 @@ TEST_F(HotKeysTest, RegisteringAgainReplacesTheRegistrationsAndInstallsTheHandle
     EXPECT_EQ(registered, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 101, 102}));
     EXPECT_EQ(m_keys.refs().size(), 12);
     EXPECT_TRUE(m_keys.failures().isEmpty()); // the failures describe the last registration only
+    EXPECT_TRUE(m_keys.failedIds().isEmpty());
+    EXPECT_FALSE(m_keys.keysTaken());
 
     EXPECT_EQ(m_grabber.installCount(), 1);
     const QStringList lines = logLines();
     EXPECT_EQ(lines.count(QStringLiteral("event handler installed: status 0")), 1);
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[2], QString::fromUtf16(u"registered 12 hotkeys with \u2303\u2325\u21E7, snap=false, failed ids: []"));
+    ASSERT_EQ(lines.size(), 4); // the handler, the key that did not work, two registrations
+    EXPECT_EQ(lines[3], QString::fromUtf16(u"registered 12 hotkeys with \u2303\u2325\u21E7, snap=false, failed ids: []"));
 }
 
 TEST_F(HotKeysTest, AHandlerThatCouldNotBeInstalledIsTriedAgainAtTheNextRegistration)

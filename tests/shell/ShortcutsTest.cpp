@@ -1,7 +1,13 @@
 #include "shell/Shortcuts.h"
 
+#include "core/DiagnosticLog.h"
+#include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimHotKeyGrabber.h"
+#include "shell/HotKeys.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +34,15 @@ protected:
         m_desktop.addApp(SimAppSpec{++m_pid, identity, identity});
     }
 
+    QStringList conflicts() { return Shortcuts::conflictingApps(m_desktop, m_keys); }
+
     FakeClock m_clock;
     SimDesktop m_desktop{m_clock};
+    QTemporaryDir m_folder;
+    DiagnosticLog m_log{m_folder.path(), m_clock};
+    Preferences m_preferences{m_folder.filePath(QStringLiteral("preferences.json"))};
+    SimHotKeyGrabber m_grabber;
+    HotKeys m_keys{m_grabber, m_log, m_preferences};
 
 private:
     qint64 m_pid = 100;
@@ -53,7 +66,7 @@ TEST_F(ShortcutsTest, NoKnownToolRunningGivesNothing)
     run(QStringLiteral("org.gnome.Terminal"));
     run(QStringLiteral("firefox"));
     run(QString()); // no identity at all
-    EXPECT_TRUE(Shortcuts::conflictingApps(m_desktop).isEmpty());
+    EXPECT_TRUE(conflicts().isEmpty());
 }
 
 TEST_F(ShortcutsTest, NamesEachRunningToolOnceInCharacterOrder)
@@ -66,7 +79,7 @@ TEST_F(ShortcutsTest, NamesEachRunningToolOnceInCharacterOrder)
     // Identities are matched without regard to letter case.
     run(QStringLiteral("COM.AMETHYST.AMETHYST"));
 
-    EXPECT_EQ(Shortcuts::conflictingApps(m_desktop),
+    EXPECT_EQ(conflicts(),
               (QStringList{QStringLiteral("Amethyst"), QStringLiteral("Divvy"), QStringLiteral("Rectangle"),
                            QStringLiteral("yabai")}));
 }
@@ -74,8 +87,52 @@ TEST_F(ShortcutsTest, NamesEachRunningToolOnceInCharacterOrder)
 TEST_F(ShortcutsTest, TheScreenshotRunSeesNoClash)
 {
     run(QStringLiteral("com.knollsoft.Rectangle"));
-    ASSERT_EQ(Shortcuts::conflictingApps(m_desktop), QStringList{QStringLiteral("Rectangle")});
+    ASSERT_EQ(conflicts(), QStringList{QStringLiteral("Rectangle")});
 
     qputenv("QUORVANT_SNAPSHOT_DIR", QByteArray()); // present, even empty, is enough
-    EXPECT_TRUE(Shortcuts::conflictingApps(m_desktop).isEmpty());
+    EXPECT_TRUE(conflicts().isEmpty());
+}
+
+TEST_F(ShortcutsTest, KeysAnotherProgramHoldsNameTheWindowManagerFirst)
+{
+    using Key = HotKeyGrabber::KeySymbol;
+    const HotKeyGrabber::Modifiers ctrlAlt = HotKeyGrabber::control | HotKeyGrabber::alt;
+    struct Case {
+        const char* name;
+        int status;                           // of the refused ⌃⌥← (ok: nothing refused)
+        std::optional<QString> windowManager; // its _NET_WM_NAME
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"nothing refused", HotKeyGrabber::ok, QStringLiteral("Openbox"), {QStringLiteral("Rectangle")}},
+        {"taken", HotKeyGrabber::taken, QStringLiteral("Openbox"), {QStringLiteral("Openbox"), QStringLiteral("Rectangle")}},
+        {"taken, nameless window manager", HotKeyGrabber::taken, std::nullopt, {QStringLiteral("Another application"), QStringLiteral("Rectangle")}},
+        {"taken, blank name", HotKeyGrabber::taken, QStringLiteral("  "), {QStringLiteral("Another application"), QStringLiteral("Rectangle")}},
+        // A key the keyboard cannot make is no other program's doing.
+        {"no key for it", HotKeyGrabber::noKeyCode, QStringLiteral("Openbox"), {QStringLiteral("Rectangle")}},
+    };
+    run(QStringLiteral("com.knollsoft.Rectangle"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimHotKeyGrabber grabber;
+        if (c.status != HotKeyGrabber::ok)
+            grabber.setTaken(Key::left, ctrlAlt, c.status);
+        HotKeys keys(grabber, m_log, m_preferences);
+        keys.registerKeys(true);
+        m_desktop.setWindowManagerName(c.windowManager);
+        EXPECT_EQ(Shortcuts::conflictingApps(m_desktop, keys), c.expected);
+    }
+}
+
+TEST_F(ShortcutsTest, TheWindowManagerIsNamedOnce)
+{
+    // A window tool that is also the window manager (it runs as an application too).
+    run(QStringLiteral("com.koekeishiya.yabai"));
+    m_desktop.setWindowManagerName(QStringLiteral("yabai"));
+    m_grabber.setTaken(HotKeyGrabber::KeySymbol::digit(1), HotKeyGrabber::control | HotKeyGrabber::alt);
+    m_keys.registerKeys(false);
+    EXPECT_EQ(conflicts(), QStringList{QStringLiteral("yabai")});
+
+    qputenv("QUORVANT_SNAPSHOT_DIR", QByteArray());
+    EXPECT_TRUE(conflicts().isEmpty()) << "the screenshot run never shows a clash";
 }

@@ -34,6 +34,7 @@ public:
 // A desktop picture that is never read and accepts every change.
 class NoPicture final : public DesktopPicture {
 public:
+    QString monitor(int) override { return {}; }
     std::optional<QString> picture(int) override { return std::nullopt; }
     bool setPicture(int, const QString&) override { return true; }
 };

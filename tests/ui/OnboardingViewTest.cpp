@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -82,7 +83,7 @@ protected:
         view = std::make_unique<OnboardingView>(
             *watcher, store,
             OnboardingView::Actions{[this] { ++finished; }, [this] { ++saves; }, [this] { ++relaunches; }},
-            [modifier] { return modifier; });
+            [modifier] { return modifier; }, [this] { return refused; });
         view->show();
         return *view;
     }
@@ -96,6 +97,7 @@ protected:
     ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
     std::unique_ptr<AccessWatcher> watcher;
     std::unique_ptr<OnboardingView> view;
+    QSet<int> refused; // hot keys the desktop refused
     int finished = 0;
     int saves = 0;
     int relaunches = 0;
@@ -114,7 +116,7 @@ TEST_F(Onboarding, StepsFollowTheAccessTheModesAndTheShortcutFromTheStart)
         const char* footer;
     };
     const std::optional<QString> none;
-    const QString settings = QStringLiteral("Open System Settings");
+    const QString settings = QStringLiteral("Show how to allow it");
     const QString restart = QStringLiteral("Restart Quorvant");
     const QString saveNow = QStringLiteral("Save now");
     const QList<Case> cases{
@@ -176,7 +178,7 @@ TEST_F(Onboarding, TicksStepsOffWhileOpen)
     // Access going away again brings step 1's buttons back and takes nothing else.
     sim.setTrusted(false);
     queues.advance(AccessWatcher::pollInterval);
-    EXPECT_EQ(shown(*guide.step(1)).action, QStringLiteral("Open System Settings"));
+    EXPECT_EQ(shown(*guide.step(1)).action, QStringLiteral("Show how to allow it"));
     EXPECT_TRUE(guide.step(2)->step().done);
     EXPECT_EQ(finished, 0);
 }
@@ -264,6 +266,14 @@ TEST_P(OnboardingRender, WritesTheGuideBeforeAndAfter)
     image = render(later, GetParam());
     ASSERT_FALSE(image.isNull());
     path = QDir(artefactsDir()).filePath(QStringLiteral("onboarding-progress") + suffix);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+
+    // Access granted, no mode yet, and the window manager holds ⌃⌥S and ⌃⌥1.
+    store.setModes({});
+    refused = {1, 100};
+    image = render(open(true), GetParam());
+    ASSERT_FALSE(image.isNull());
+    path = QDir(artefactsDir()).filePath(QStringLiteral("onboarding-refused") + suffix);
     EXPECT_TRUE(image.save(path)) << path.toStdString();
 }
 

@@ -398,7 +398,7 @@ public:
     }
     void activate(quintptr) override {}
     std::optional<bool> isActive(quintptr) override { return std::nullopt; }
-    void showOnAllDesktops(quintptr) override {}
+    void showOnAllDesktops(quintptr, const std::function<void()>& show) override { show(); }
     void keepOffTaskbar(quintptr) override {}
     bool compositing() override { return m_on; }
 

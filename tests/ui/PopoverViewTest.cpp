@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -187,6 +188,7 @@ protected:
             [this](const QUuid& id) { return today.value(id); },
             [] { return oneScreen(); },
             [] { return 8.0; },
+            [this] { return refused; },
         };
         view = std::make_unique<PopoverView>(store, *watcher, std::move(actions), std::move(sources),
                                              [this] { log.append(QStringLiteral("close")); });
@@ -205,6 +207,7 @@ protected:
 
     ShortcutModifier modifier = ShortcutModifier::ctrlOpt;
     QStringList conflicts;
+    QSet<int> refused; // hot keys the desktop refused
     QHash<QUuid, double> today;
     bool switchOnApply = false;
     QStringList log;
@@ -300,7 +303,7 @@ TEST_F(Popover, ShowsAtMostOneBannerAccessFirstThenTheClashNamingTheFirstTool)
         QString text;
     };
     const QString clash = QStringLiteral("Magnet is running and may take the same shortcuts.");
-    const QString access = QStringLiteral("Quorvant can't move windows until you allow it in System Settings.");
+    const QString access = QStringLiteral("Quorvant can't move windows until your desktop allows it.");
     const QList<Case> cases{
         {"no access, clashing tools", false, {QStringLiteral("Magnet"), QStringLiteral("Rectangle")}, PopoverView::Banner::access, access},
         {"no access alone", false, {}, PopoverView::Banner::access, access},
@@ -468,6 +471,12 @@ TEST_P(PopoverRender, WritesThePopoverWithModesAndEmpty)
 
     conflicts = {QStringLiteral("Magnet")};
     save(open(true), QStringLiteral("popover-conflict"));
+
+    // The window manager holds ⌃⌥1, ⌃⌥S and the arrow keys.
+    conflicts = {QStringLiteral("Openbox")};
+    refused = {1, 100, 200, 201, 202};
+    save(open(true), QStringLiteral("popover-refused"));
+    refused.clear();
 
     conflicts.clear();
     store.setModes(modes(12));

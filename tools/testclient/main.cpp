@@ -7,12 +7,15 @@
 // is killed.
 //
 // Usage:
-//   quorvant-testclient [--class NAME] [--instance NAME] [--no-pid] [--gtk-app-id ID]
+//   quorvant-testclient [--display NAME] [--start-after MS]
+//                       [--class NAME] [--instance NAME] [--no-pid] [--gtk-app-id ID]
 //                       [--title T] [--geometry WxH+X+Y] [--type normal|dialog|utility]
 //                       [--minimized]
 //                       [--window "title=T;geometry=WxH+X+Y;frame=WxH+X+Y;type=dialog;
 //                                  minimized;transient;notitle;nopid;nodelete;
 //                                  gtkextents=L,R,T,B"]...
+// --display names the X display instead of $DISPLAY; --start-after waits that many
+// milliseconds before connecting, as an application that is slow to start.
 // Without --window the single-window options describe one window. "geometry" is the client
 // area as X11 has it; "frame" is the outer frame, decorations included (the client asks the
 // window manager for its frame extents first). "transient" makes the window transient for
@@ -35,6 +38,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -60,6 +64,8 @@ struct WindowSpec {
 };
 
 struct Options {
+    std::string display;
+    int startAfterMs = 0;
     std::string wmClass = "quorvant-test";
     std::string instance;
     bool withPid = true;
@@ -166,7 +172,16 @@ Options parseOptions(int argc, char** argv)
     };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--class") {
+        if (arg == "--display") {
+            options.display = value(i);
+        } else if (arg == "--start-after") {
+            const std::string text = value(i);
+            char* end = nullptr;
+            const long ms = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || ms < 0 || ms > 60000)
+                usage("bad --start-after \"" + text + "\" (want 0 to 60000 ms)");
+            options.startAfterMs = static_cast<int>(ms);
+        } else if (arg == "--class") {
             options.wmClass = value(i);
         } else if (arg == "--instance") {
             options.instance = value(i);
@@ -209,7 +224,7 @@ public:
     explicit Client(const Options& options)
         : m_options(options)
     {
-        m_connection = xcb_connect(nullptr, &m_screenNumber);
+        m_connection = xcb_connect(options.display.empty() ? nullptr : options.display.c_str(), &m_screenNumber);
         if (xcb_connection_has_error(m_connection)) {
             std::fprintf(stderr, "quorvant-testclient: cannot open the display\n");
             std::exit(1);
@@ -536,6 +551,8 @@ private:
 int main(int argc, char** argv)
 {
     const Options options = parseOptions(argc, argv);
+    if (options.startAfterMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.startAfterMs));
     Client client(options);
     return client.run();
 }

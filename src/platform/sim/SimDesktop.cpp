@@ -304,6 +304,18 @@ bool SimDesktop::trusted()
     return m_trusted;
 }
 
+void SimDesktop::setWindowManagerName(const std::optional<QString>& name)
+{
+    std::lock_guard lock(m_mutex);
+    m_windowManagerName = name;
+}
+
+std::optional<QString> SimDesktop::windowManagerName()
+{
+    std::lock_guard lock(m_mutex);
+    return m_windowManagerName;
+}
+
 QList<RunningApp> SimDesktop::runningApps()
 {
     std::lock_guard lock(m_mutex);

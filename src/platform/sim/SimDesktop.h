@@ -131,7 +131,7 @@ struct SimRequest {
 // - setReadFails(window, attribute): that read of the window fails at once.
 // - setStubborn(window, SimStubbornness): setFrame is ignored, lands off, or is undone later;
 //   minimising can be ignored too.
-// - setRefusesToQuit(app), setTrusted, setScreens.
+// - setRefusesToQuit(app), setTrusted, setScreens, setWindowManagerName (none until set).
 // - requests() / requests(kind) / clearRequests(): every request in arrival order with the
 //   clock time it arrived, so tests can assert what was asked, of whom, in which order.
 // - Inspection without side effects: hasApp, appWindows, windowFrame, windowMinimized,
@@ -175,6 +175,7 @@ public:
     void setStubborn(WindowId window, const SimStubbornness& stubbornness);
     void setTrusted(bool trusted);
     void setScreens(const ScreenList& screens);
+    void setWindowManagerName(const std::optional<QString>& name);
 
     QList<SimRequest> requests() const;
     QList<SimRequest> requests(SimRequest::Kind kind) const;
@@ -191,6 +192,7 @@ public:
 
     // --- Desktop ------------------------------------------------------------------------
     bool trusted() override;
+    std::optional<QString> windowManagerName() override;
     QList<RunningApp> runningApps() override;
     std::optional<AppHandle> frontmostApp() override;
     bool isTerminated(const AppHandle& app) override;
@@ -268,6 +270,7 @@ private:
     std::optional<WindowId> m_focusedWindow;
     ScreenList m_screens;
     bool m_trusted = true;
+    std::optional<QString> m_windowManagerName;
     bool m_closing = false;
     WindowId m_nextWindow = 0x400001;
     QList<SimRequest> m_requests;

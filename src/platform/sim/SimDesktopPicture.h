@@ -4,9 +4,11 @@
 
 #include <QHash>
 
-// Desktop pictures kept in memory, one per screen; every change is accepted.
+// Desktop pictures kept in memory, one per screen, each screen its own monitor ("monitor0",
+// …); every change is accepted.
 class SimDesktopPicture final : public DesktopPicture {
 public:
+    QString monitor(int screen) override { return QStringLiteral("monitor%1").arg(screen); }
     std::optional<QString> picture(int screen) override
     {
         const auto found = m_pictures.constFind(screen);

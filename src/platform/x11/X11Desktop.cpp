@@ -1,6 +1,6 @@
 #include "platform/x11/X11Desktop.h"
 
-#include "platform/DesktopEntries.h"
+#include "platform/CurrentDesktopEntries.h"
 #include "platform/x11/ClientWindowReader.h"
 #include "platform/x11/QtScreenList.h"
 #include "platform/x11/X11Connection.h"
@@ -34,6 +34,7 @@ struct Extents {
     int right = 0;
     int top = 0;
     int bottom = 0;
+    bool operator==(const Extents&) const = default;
 };
 
 Extents extentsOf(const xcb_get_property_reply_t* reply)
@@ -62,12 +63,13 @@ QByteArray normalizedDisplay(QByteArray name)
 
 class X11Desktop::Impl {
 public:
-    Impl(const QByteArray& displayName, std::shared_ptr<const DesktopEntries> desktopEntries,
+    Impl(const QByteArray& displayName, std::shared_ptr<const CurrentDesktopEntries> desktopEntries,
          std::chrono::milliseconds timeout)
         : display(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)
         , connection(display, timeout)
-        , entries(desktopEntries ? std::move(desktopEntries)
-                                 : std::make_shared<const DesktopEntries>(DesktopEntries::dataDirsFromEnvironment()))
+        , entries(desktopEntries
+                      ? std::move(desktopEntries)
+                      : std::make_shared<const CurrentDesktopEntries>(DesktopEntries::dataDirsFromEnvironment()))
         , reader(connection, *entries)
     {
     }
@@ -203,7 +205,7 @@ public:
 
     QByteArray display;
     X11Connection connection;
-    std::shared_ptr<const DesktopEntries> entries;
+    std::shared_ptr<const CurrentDesktopEntries> entries;
     ClientWindowReader reader;
 
     struct PendingList {
@@ -217,7 +219,7 @@ public:
     std::shared_ptr<QtScreenList::Snapshot> screenSnapshot;
 };
 
-X11Desktop::X11Desktop(const QByteArray& displayName, std::shared_ptr<const DesktopEntries> entries,
+X11Desktop::X11Desktop(const QByteArray& displayName, std::shared_ptr<const CurrentDesktopEntries> entries,
                        std::chrono::milliseconds requestTimeout)
     : d(std::make_unique<Impl>(displayName, std::move(entries), requestTimeout))
 {
@@ -285,6 +287,7 @@ QList<RunningApp> X11Desktop::runningApps()
     };
     QList<Group> groups;
     QHash<AppHandle, qsizetype> index;
+    const std::shared_ptr<const DesktopEntries> entries = d->entries->get();
     for (const ClientWindow& window : *clients) {
         if (window.ownProcess)
             continue;
@@ -294,7 +297,7 @@ QList<RunningApp> X11Desktop::runningApps()
             Group group;
             group.app.handle = handle;
             group.app.name = window.name;
-            const auto entry = d->entries->entry(window.identity);
+            const auto entry = entries->entry(window.identity);
             group.regular = entry && entry->launchable;
             it = index.insert(handle, groups.size());
             groups.append(group);
@@ -562,7 +565,8 @@ void X11Desktop::setFrame(WindowId window, const QRectF& frame)
     if (!stateReply)
         return; // the window is gone or the server does not answer
     QList<uint32_t> state = X11Connection::cardinals(stateReply.get());
-    if (stretched(state)) {
+    const bool wasStretched = stretched(state);
+    if (wasStretched) {
         // A maximised or full-screen window ignores moves and resizes, and it has other
         // decorations: drop the states and wait until the window manager has done so, so that
         // the extents read below are those of the window in its normal state.
@@ -579,28 +583,50 @@ void X11Desktop::setFrame(WindowId window, const QRectF& frame)
         }
     }
 
-    const auto extentsCookie = c.requestProperty(id, c.atom(X11Connection::NET_FRAME_EXTENTS), 4);
-    const auto gtkCookie = c.requestProperty(id, c.atom(X11Connection::GTK_FRAME_EXTENTS), 4);
+    // The window manager's decorations and the shadows a client-side decorated window draws.
+    const auto readExtents = [&] {
+        const auto extentsCookie = c.requestProperty(id, c.atom(X11Connection::NET_FRAME_EXTENTS), 4);
+        const auto gtkCookie = c.requestProperty(id, c.atom(X11Connection::GTK_FRAME_EXTENTS), 4);
+        const auto extentsReply = c.propertyReply(extentsCookie, deadline);
+        const auto gtkReply = c.propertyReply(gtkCookie, deadline);
+        return std::pair{extentsOf(extentsReply.get()), extentsOf(gtkReply.get())};
+    };
     const auto geometryCookie = xcb_get_geometry(c.raw(), id);
-    const auto extentsReply = c.propertyReply(extentsCookie, deadline);
-    const auto gtkReply = c.propertyReply(gtkCookie, deadline);
+    std::pair<Extents, Extents> extents = readExtents();
     const auto geometry = c.reply<xcb_get_geometry_reply_t>(geometryCookie.sequence, deadline);
     if (!geometry)
         return;
 
     // With north-west gravity the window manager puts the outer frame's top-left corner at
     // (x, y) but takes the size of the client area, so the decorations come off the size.
-    const Extents wm = extentsOf(extentsReply.get());
-    const Extents gtk = extentsOf(gtkReply.get());
     const int border = geometry->border_width;
-    const int x = static_cast<int>(std::lround(frame.x())) - gtk.left;
-    const int y = static_cast<int>(std::lround(frame.y())) - gtk.top;
-    const int width = static_cast<int>(std::lround(frame.width())) - wm.left - wm.right + gtk.left + gtk.right - 2 * border;
-    const int height = static_cast<int>(std::lround(frame.height())) - wm.top - wm.bottom + gtk.top + gtk.bottom - 2 * border;
-    c.sendToRoot(id, c.atom(X11Connection::NET_MOVERESIZE_WINDOW),
-                 {northWestGravity | moveResizeAll | (sourcePager << 12), static_cast<uint32_t>(x),
-                  static_cast<uint32_t>(y), static_cast<uint32_t>(std::max(1, width)),
-                  static_cast<uint32_t>(std::max(1, height))});
+    const auto request = [&](const Extents& wm, const Extents& gtk) {
+        const int x = static_cast<int>(std::lround(frame.x())) - gtk.left;
+        const int y = static_cast<int>(std::lround(frame.y())) - gtk.top;
+        const int width = static_cast<int>(std::lround(frame.width())) - wm.left - wm.right + gtk.left + gtk.right - 2 * border;
+        const int height = static_cast<int>(std::lround(frame.height())) - wm.top - wm.bottom + gtk.top + gtk.bottom - 2 * border;
+        c.sendToRoot(id, c.atom(X11Connection::NET_MOVERESIZE_WINDOW),
+                     {northWestGravity | moveResizeAll | (sourcePager << 12), static_cast<uint32_t>(x),
+                      static_cast<uint32_t>(y), static_cast<uint32_t>(std::max(1, width)),
+                      static_cast<uint32_t>(std::max(1, height))});
+    };
+    request(extents.first, extents.second);
+    if (!wasStretched)
+        return;
+    // A window manager may put the normal decorations back a moment after it dropped the
+    // state (a busy one does so visibly later): while the extents still change, ask again with
+    // the new ones, so the outer frame still comes out at the size asked for.
+    for (int settled = 0; settled < 3 && Clock::now() < deadline;) {
+        QThread::msleep(20);
+        const std::pair<Extents, Extents> now = readExtents();
+        if (now == extents) {
+            ++settled;
+            continue;
+        }
+        extents = now;
+        settled = 0;
+        request(extents.first, extents.second);
+    }
 }
 
 std::optional<QSizeF> X11Desktop::sizeStep(WindowId window)

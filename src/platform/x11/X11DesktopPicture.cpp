@@ -119,6 +119,11 @@ bool synced(xcb_connection_t* connection)
 X11DesktopPicture::X11DesktopPicture(QByteArray displayName)
     : m_displayName(std::move(displayName)) {}
 
+QString X11DesktopPicture::monitor(int /*screen*/)
+{
+    return {}; // one picture for the whole root window
+}
+
 std::optional<QString> X11DesktopPicture::picture(int /*screen*/)
 {
     Display display = open(m_displayName);

@@ -17,6 +17,7 @@ public:
     // Empty: $DISPLAY.
     explicit X11DesktopPicture(QByteArray displayName);
 
+    QString monitor(int screen) override;
     std::optional<QString> picture(int screen) override;
     bool setPicture(int screen, const QString& path) override;
 

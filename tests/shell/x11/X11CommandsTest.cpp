@@ -9,7 +9,9 @@
 #include "support/X11CommandStack.h"
 #include "support/X11DesktopDriver.h"
 
+#include "modes/Layout.h"
 #include "modes/ModeStore.h"
+#include "modes/SnapAction.h"
 #include "modes/WindowEngine.h"
 #include "shell/AppActions.h"
 #include "ui/HUDContent.h"
@@ -18,16 +20,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -309,6 +318,124 @@ TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWa
 
     driver->stopApp(notes);
     driver->stopApp(terminal);
+}
+
+// An application installed under a data folder of the test's own: its desktop entry starts the
+// test client on the given display a second after the launch, as a real application takes a
+// moment to show its window. Set up before the stack's platform reads the desktop entries, and
+// the environment is put back after the stack has gone.
+class SlowApplicationInstalled {
+protected:
+    static constexpr const char* identity = "org.example.Late";
+    static constexpr const char* wmClass = "QuorvantLate";
+
+    explicit SlowApplicationInstalled(const QByteArray& displayName)
+        : m_oldDataHome(qgetenv("XDG_DATA_HOME"))
+        , m_hadDataHome(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        if (!m_data.isValid() || !QDir().mkpath(m_data.filePath(QStringLiteral("applications"))))
+            return;
+        QFile entry(m_data.filePath(QStringLiteral("applications/%1.desktop").arg(QLatin1String(identity))));
+        if (!entry.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray exec = "\"" QUORVANT_TESTCLIENT "\" --display " + displayName
+                              + " --start-after 1000 --class " + wmClass + " --title Late --geometry 500x400+100+100";
+        entry.write("[Desktop Entry]\nType=Application\nName=Late\nExec=" + exec + "\nStartupWMClass=" + wmClass + "\n");
+        m_written = entry.flush();
+        qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
+    }
+
+    ~SlowApplicationInstalled()
+    {
+        if (m_hadDataHome)
+            qputenv("XDG_DATA_HOME", m_oldDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+
+    bool written() const { return m_written; }
+
+private:
+    QByteArray m_oldDataHome;
+    bool m_hadDataHome;
+    QTemporaryDir m_data;
+    bool m_written = false;
+};
+
+class X11SwitchAndSnapTest : public X11CommandsTest, protected SlowApplicationInstalled {
+protected:
+    X11SwitchAndSnapTest()
+        : SlowApplicationInstalled(display.displayName())
+    {
+    }
+};
+
+TEST_F(X11SwitchAndSnapTest, ASnapHalfASecondAfterASwitchLeavesTheLaunchedAppsWindowToTheSwitch)
+{
+    ASSERT_TRUE(written());
+    const Client desk = startClient(QStringLiteral("QuorvantDesk"), QStringLiteral("title=Desk;frame=600x450+40+40"));
+    ASSERT_NE(desk.window, WindowId(0));
+    mainDesktop->activate(desk.app);
+    ASSERT_TRUE(pumpUntil([&] { return mainDesktop->frontmostApp() == std::optional<AppHandle>(desk.app); }));
+
+    const QRectF deskTarget(1000, 100, 800, 600);
+    const QRectF lateTarget(200, 500, 700, 450);
+    Mode work;
+    work.id = QUuid::createUuid();
+    work.name = QStringLiteral("Work");
+    work.launchMissingApps = true;
+    for (const auto& [bundleID, title, frame] :
+         {std::tuple{desk.app.bundleID, QStringLiteral("Desk"), deskTarget},
+          std::tuple{QString::fromLatin1(identity), QStringLiteral("Late"), lateTarget}}) {
+        WindowSnapshot window;
+        window.bundleID = bundleID;
+        window.appName = bundleID;
+        window.title = title;
+        window.setFrame(frame);
+        work.windows.append(window);
+    }
+
+    QElapsedTimer sinceSwitch;
+    sinceSwitch.start();
+    actions->apply(work, false);
+    ASSERT_TRUE(pumpUntil([&] { return within(driver->externalFrame(desk.window), deskTarget); }, 10000))
+        << "the first pass places the window that is there";
+    pumpUntil([&] { return sinceSwitch.elapsed() >= 500; });
+
+    actions->snap(SnapAction::leftHalf);
+    const QRectF leftHalf =
+        Layout::frame(SnapAction(SnapAction::leftHalf).unitRect(), Layout::axVisibleFrame(screens.screens.first()),
+                      Layout::gap(preferences));
+    ASSERT_TRUE(pumpUntil([&] { return within(driver->externalFrame(desk.window), leftHalf); }, 10000));
+
+    // The launched client shows its window a second after the switch; a later pass places it.
+    WindowId late = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const RunningApp& app : mainDesktop->runningApps()) {
+            if (app.bundleID() == QLatin1String(identity)) {
+                const QList<WindowId> ids = mainDesktop->windows(app.handle).value_or(QList<WindowId>());
+                late = ids.isEmpty() ? 0 : ids.first();
+            }
+        }
+        return late != 0 && within(driver->externalFrame(late), lateTarget);
+    },
+                          15000))
+        << "the launched client lands on its frame";
+
+    // Past the switch's last check: the snapped window has stayed where the snap put it.
+    pumpUntil([&] { return sinceSwitch.elapsed() >= 6000; });
+    const QRect deskFrame = driver->externalFrame(desk.window);
+    EXPECT_TRUE(within(deskFrame, leftHalf)) << "the snapped window is at " << describe(deskFrame);
+    if (late != 0) {
+        EXPECT_TRUE(within(driver->externalFrame(late), lateTarget));
+    }
+    EXPECT_EQ(onboardingShown, 0);
+
+    for (const RunningApp& app : mainDesktop->runningApps()) {
+        if (app.bundleID() == QLatin1String(identity))
+            mainDesktop->terminate(app.handle);
+    }
+    driver->stopApp(desk.app);
 }
 
 } // namespace
