@@ -19,6 +19,16 @@
 
 using Queue = WorkQueues::Queue;
 
+namespace {
+
+// "x,y widthxheight", as the log shows a frame.
+QString describe(const QRectF& frame)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
+} // namespace
+
 WindowEngine::WindowEngine(Desktop& mainDesktop, Desktop& engineDesktop, AppCatalog& catalog, WorkQueues& queues,
                            DiagnosticLog& log, Preferences& preferences, FailureCallback onFailure)
     : m_mainDesktop(mainDesktop)
@@ -61,7 +71,7 @@ bool WindowEngine::belongsToMode(const QString& bundleID, const QStringList& mod
                        [&](const QString& wanted) { return AppAliases::matches(wanted, bundleID); });
 }
 
-void WindowEngine::hideAll(const QList<AppHandle>& apps, quint64 generation)
+void WindowEngine::hideAll(const QList<HiddenApp>& apps, quint64 generation, const SharedReport& report)
 {
     QSet<AppHandle> spared;
     {
@@ -71,13 +81,36 @@ void WindowEngine::hideAll(const QList<AppHandle>& apps, quint64 generation)
     }
     // Hiding the application of a window the user has just snapped would take the window
     // away right after they put it somewhere.
-    for (const AppHandle& app : apps) {
-        if (!spared.contains(app))
-            m_mainDesktop.hide(app);
+    QList<HiddenApp> asked;
+    for (const HiddenApp& app : apps) {
+        HiddenApp hidden{app.bundleID, {}};
+        for (const AppHandle& process : app.processes) {
+            if (spared.contains(process))
+                continue;
+            m_mainDesktop.hide(process);
+            hidden.processes.append(process);
+        }
+        if (!hidden.processes.isEmpty())
+            asked.append(hidden);
     }
+    // The result counts what was asked of the window manager. The report is handed to the
+    // engine queue only by the placement pass that follows.
+    if (report)
+        report->hidden = asked;
 }
 
-WindowService::ApplyResult WindowEngine::apply(const Mode& mode, BeforeCallback before)
+bool WindowEngine::standsAt(const QRectF& actual, const QRectF& target, const std::optional<QSizeF>& step)
+{
+    const auto near = [](double a, double b, double slack) { return std::abs(a - b) <= tolerance + slack; };
+    // The window manager rounds a size to whole steps, so a window can land up to a step short
+    // (or, rounding to the nearest, half a step long) of the size it was given.
+    const double widthSlack = step ? std::max(0.0, step->width() - 1) : 0.0;
+    const double heightSlack = step ? std::max(0.0, step->height() - 1) : 0.0;
+    return near(actual.x(), target.x(), 0) && near(actual.y(), target.y(), 0)
+        && near(actual.width(), target.width(), widthSlack) && near(actual.height(), target.height(), heightSlack);
+}
+
+void WindowEngine::apply(const Mode& mode, BeforeCallback before, ResultCallback onResult)
 {
     // Every switch, an undo too, supersedes the ones before it: their remaining passes and
     // checks would otherwise keep pulling windows back to the older arrangement.
@@ -108,14 +141,27 @@ WindowService::ApplyResult WindowEngine::apply(const Mode& mode, BeforeCallback 
         }
     }
 
-    QList<AppHandle> toHide;
+    // Every shown process of every other application, grouped by application.
+    QList<HiddenApp> toHide;
     if (mode.hideOtherApps) {
         const qint64 ownPid = QCoreApplication::applicationPid();
         for (const RunningApp& app : m_mainDesktop.runningApps()) {
             if (app.hidden || (app.pid() != 0 && app.pid() == ownPid) || belongsToMode(app.bundleID(), modeApps))
                 continue;
-            toHide.append(app.handle);
+            const auto known = std::find_if(toHide.begin(), toHide.end(),
+                                            [&](const HiddenApp& hidden) { return hidden.bundleID == app.bundleID(); });
+            if (known == toHide.end())
+                toHide.append(HiddenApp{app.bundleID(), {app.handle}});
+            else
+                known->processes.append(app.handle);
         }
+    }
+
+    SharedReport report;
+    if (onResult) {
+        report = std::make_shared<Report>();
+        report->modeApps = int(modeApps.size());
+        report->onResult = std::move(onResult);
     }
 
     const QList<WindowSnapshot> windows = resolved.windows;
@@ -123,25 +169,23 @@ WindowService::ApplyResult WindowEngine::apply(const Mode& mode, BeforeCallback 
         // Capture what is on screen now, after the launches were asked for and before
         // anything is hidden, unhidden or moved.
         const QList<WindowService::VisibleApp> visible = WindowService(m_mainDesktop).visibleApps();
-        m_queues.post(Queue::engine, [this, visible, windows, toHide, generation, before = std::move(before)] {
+        m_queues.post(Queue::engine, [this, visible, windows, toHide, generation, report, before = std::move(before)] {
             const QList<WindowSnapshot> captured = WindowService(m_engineDesktop).capture(visible);
-            m_queues.post(Queue::main, [this, captured, windows, toHide, generation, before] {
+            m_queues.post(Queue::main, [this, captured, windows, toHide, generation, report, before] {
                 before(captured);
                 if (!isCurrent(generation))
                     return;
-                hideAll(toHide, generation);
-                place(windows, 0, generation);
+                hideAll(toHide, generation, report);
+                place(windows, 0, generation, report);
             });
         });
     } else {
-        hideAll(toHide, generation);
-        place(windows, 0, generation);
+        hideAll(toHide, generation, report);
+        place(windows, 0, generation, report);
     }
-
-    return WindowService::ApplyResult{int(modeApps.size()), int(toHide.size())};
 }
 
-void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation)
+void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report)
 {
     if (!isCurrent(generation))
         return;
@@ -159,34 +203,36 @@ void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quin
     int missing = 0;
     for (const QString& bundleID : order) {
         const QList<WindowSnapshot>& group = groups[bundleID];
-        // An application running twice: only its first instance takes part.
+        // The first running application the mode's identity names (an alias may name several),
+        // with every process of it.
         const auto app = std::find_if(running.begin(), running.end(), [&](const RunningApp& candidate) {
             return AppAliases::matches(bundleID, candidate.bundleID());
         });
-        if (app == running.end()) {
+        const QList<AppHandle> processes =
+            app == running.end() ? QList<AppHandle>() : WindowService::processesOf(running, app->bundleID());
+        if (processes.isEmpty()) {
             missing += int(group.size());
             continue;
         }
-        m_mainDesktop.unhide(app->handle);
-        targets.append(Target{app->handle, group});
+        for (const AppHandle& process : processes)
+            m_mainDesktop.unhide(process);
+        targets.append(Target{processes, group});
     }
 
-    m_queues.post(Queue::engine, [this, targets, missing, windows, attempt, generation] {
-        placeOnEngine(targets, missing, windows, attempt, generation);
+    m_queues.post(Queue::engine, [this, targets, missing, windows, attempt, generation, report] {
+        placeOnEngine(targets, missing, windows, attempt, generation, report);
     });
 }
 
 void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, const QList<WindowSnapshot>& windows,
-                                 int attempt, quint64 generation)
+                                 int attempt, quint64 generation, SharedReport report)
 {
     if (!isCurrent(generation))
         return;
 
     // One thread per application: a hung application costs its time-out once, not once per
     // application behind it. A single application is moved on this thread.
-    const auto moveTarget = [this, generation](const Target& target) {
-        return move(target.app, target.windows, generation);
-    };
+    const auto moveTarget = [this, generation](const Target& target) { return move(target, generation); };
     const QList<MoveResult> results =
         targets.size() == 1 ? QList<MoveResult>{moveTarget(targets.at(0))} : fanOut(targets, moveTarget);
 
@@ -204,7 +250,11 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
                      .arg(placed.size())
                      .arg(missing));
 
-    verify(placed, 0, generation);
+    if (report) {
+        for (const Placement& placement : placed)
+            report->placedApps.insert(placement.bundleID);
+    }
+    verify(placed, 0, generation, report);
 
     // A window left where the user snapped it was found, so the pass did not fail.
     if (placed.isEmpty() && released == 0 && attempt >= lastAttempt && !targets.isEmpty()) {
@@ -216,19 +266,19 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
 
     if (missing > 0 && attempt < lastAttempt) {
         m_queues.post(
-            Queue::main, [this, windows, attempt, generation] { place(windows, attempt + 1, generation); },
+            Queue::main, [this, windows, attempt, generation] { place(windows, attempt + 1, generation, nullptr); },
             retryDelay);
     }
 }
 
-WindowEngine::MoveResult WindowEngine::move(const AppHandle& app, const QList<WindowSnapshot>& snapshots,
-                                            quint64 generation) const
+WindowEngine::MoveResult WindowEngine::move(const Target& target, quint64 generation) const
 {
+    const QList<WindowSnapshot>& snapshots = target.windows;
     MoveResult result;
     // Every request below is bounded by the desktop's time-out, so a hung application
     // costs about one time-out here (its window list cannot be read) and counts as missing.
     const WindowService service(m_engineDesktop);
-    const QList<WindowId> all = service.windows(app);
+    const QList<WindowId> all = service.windows(target.processes);
     if (all.isEmpty()) {
         result.missing = int(snapshots.size());
         return result;
@@ -277,39 +327,90 @@ WindowEngine::MoveResult WindowEngine::move(const AppHandle& app, const QList<Wi
         if (m_engineDesktop.isMinimized(window).value_or(false))
             m_engineDesktop.setMinimized(window, false);
         service.setFrame(window, snapshot.frame());
-        result.placed.append(Placement{window, snapshot.frame()});
+        result.placed.append(Placement{window, snapshot.frame(), snapshot.bundleID});
     }
     return result;
 }
 
-void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 generation)
+void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 generation, SharedReport report)
 {
-    if (placed.isEmpty() || pass >= verificationPasses)
+    // The first pass is checked also when it placed nothing, for what was hidden.
+    if (placed.isEmpty() && !report)
         return;
     m_queues.post(
         Queue::engine,
-        [this, placed, pass, generation] {
-            if (!isCurrent(generation))
+        [this, placed, pass, generation, report] {
+            // A superseded switch moves nothing more; the first pass's check still reads back
+            // once, for the switch's result.
+            const bool current = isCurrent(generation);
+            if (!current && !report)
                 return;
+            const bool lastCheck = !current || pass + 1 >= verificationPasses;
             const WindowService service(m_engineDesktop);
             QList<Placement> kept;
             for (const Placement& placement : placed) {
                 if (isReleased(placement.window, generation))
                     continue; // snapped since: where the user put it now
                 const std::optional<QRectF> actual = service.frame(placement.window);
-                if (!actual)
-                    continue; // gone or unreadable: neither corrected nor checked again
-                const QRectF& target = placement.frame;
-                const bool off = std::abs(actual->x() - target.x()) > tolerance
-                              || std::abs(actual->y() - target.y()) > tolerance
-                              || std::abs(actual->width() - target.width()) > tolerance
-                              || std::abs(actual->height() - target.height()) > tolerance;
-                if (!off)
+                if (!actual) {
+                    // Gone or unreadable: neither corrected nor checked again.
+                    if (report)
+                        report->offApps.insert(placement.bundleID);
                     continue;
-                service.setFrame(placement.window, target);
-                kept.append(placement);
+                }
+                const QRectF& target = placement.frame;
+                if (standsAt(*actual, target, std::nullopt)
+                    || standsAt(*actual, target, m_engineDesktop.sizeStep(placement.window)))
+                    continue;
+                if (current)
+                    service.setFrame(placement.window, target);
+                if (!lastCheck) {
+                    kept.append(placement);
+                    continue;
+                }
+                // The window manager kept the window elsewhere (a tiling one keeps its layout);
+                // a superseded switch's window may have been moved by the newer command.
+                if (current)
+                    m_log.append(QStringLiteral("window 0x%1 of %2 stays at %3, asked for %4")
+                                     .arg(placement.window, 0, 16)
+                                     .arg(placement.bundleID, describe(*actual), describe(target)));
+                if (report)
+                    report->offApps.insert(placement.bundleID);
             }
-            verify(kept, pass + 1, generation);
+            if (!kept.isEmpty())
+                verify(kept, pass + 1, generation, report);
+            else if (report)
+                finish(*report);
         },
         verifyDelay);
+}
+
+void WindowEngine::finish(const Report& report)
+{
+    int arranged = 0;
+    for (const QString& bundleID : report.placedApps)
+        arranged += report.offApps.contains(bundleID) ? 0 : 1;
+
+    // Hidden means minimised by the window manager: one that ignores the request (a tiling
+    // one, say) leaves the application on screen.
+    int hidden = 0;
+    for (const HiddenApp& app : report.hidden) {
+        const QList<WindowId> windows = m_engineDesktop.pooledWindows(app.processes).value_or(QList<WindowId>());
+        const bool minimized = !windows.isEmpty() && std::all_of(windows.begin(), windows.end(), [this](WindowId window) {
+            return m_engineDesktop.isMinimized(window).value_or(false);
+        });
+        if (minimized)
+            ++hidden;
+        else
+            m_log.append(QStringLiteral("%1 was not minimised").arg(app.bundleID));
+    }
+
+    m_log.append(QStringLiteral("switch result: arranged %1 of %2 apps, hidden %3 of %4")
+                     .arg(arranged)
+                     .arg(report.modeApps)
+                     .arg(hidden)
+                     .arg(report.hidden.size()));
+    const WindowService::ApplyResult result{arranged, hidden};
+    const ResultCallback onResult = report.onResult;
+    m_queues.post(Queue::main, [onResult, result] { onResult(result); });
 }

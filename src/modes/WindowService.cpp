@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 // A window needs more than this in both directions to be worth saving; smaller ones are
@@ -19,18 +21,34 @@ WindowService::WindowService(Desktop& desktop)
 
 QList<WindowService::VisibleApp> WindowService::visibleApps() const
 {
-    const qint64 ownPid = QCoreApplication::applicationPid();
+    const QList<RunningApp> running = m_desktop.runningApps();
     QList<VisibleApp> result;
     // The desktop lists regular applications only, and never Quorvant's own windows; the
-    // pid check still keeps out a window of this process that the platform did not know.
-    for (const RunningApp& app : m_desktop.runningApps()) {
+    // pid check in processesOf still keeps out a window of this process that the platform
+    // did not know.
+    for (const RunningApp& app : running) {
         if (app.hidden || app.bundleID().isEmpty())
             continue;
-        if (app.pid() != 0 && app.pid() == ownPid)
+        if (std::any_of(result.begin(), result.end(),
+                        [&](const VisibleApp& known) { return known.bundleID == app.bundleID(); }))
             continue;
-        result.append(VisibleApp{app.pid(), app.bundleID(), app.name.isEmpty() ? app.bundleID() : app.name});
+        const QList<AppHandle> processes = processesOf(running, app.bundleID());
+        if (!processes.contains(app.handle))
+            continue; // this program itself
+        result.append(VisibleApp{app.bundleID(), app.name.isEmpty() ? app.bundleID() : app.name, processes});
     }
     return result;
+}
+
+QList<AppHandle> WindowService::processesOf(const QList<RunningApp>& running, const QString& bundleID)
+{
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    QList<AppHandle> processes;
+    for (const RunningApp& app : running) {
+        if (app.bundleID() == bundleID && !(app.pid() != 0 && app.pid() == ownPid))
+            processes.append(app.handle);
+    }
+    return processes;
 }
 
 QList<WindowSnapshot> WindowService::capture(const QList<VisibleApp>& apps) const
@@ -49,7 +67,7 @@ QList<WindowSnapshot> WindowService::capture(const QList<VisibleApp>& apps) cons
 QList<WindowSnapshot> WindowService::captureApp(const VisibleApp& app) const
 {
     QList<WindowSnapshot> result;
-    const QList<WindowId> standard = windows(app.handle());
+    const QList<WindowId> standard = windows(app.processes);
     for (qsizetype position = 0; position < standard.size(); ++position) {
         const WindowId window = standard.at(position);
         // A minimized state that cannot be read counts as not minimized.
@@ -64,8 +82,8 @@ QList<WindowSnapshot> WindowService::captureApp(const VisibleApp& app) const
         snapshot.bundleID = app.bundleID;
         snapshot.appName = app.name;
         snapshot.title = m_desktop.title(window).value_or(QString());
-        // The position among all standard windows, skipped ones included, so that placing
-        // can fall back on it when titles do not match.
+        // The position among all standard windows of the application's processes, skipped
+        // ones included, so that placing can fall back on it when titles do not match.
         snapshot.index = position;
         snapshot.x = outer->x();
         snapshot.y = outer->y();
@@ -78,8 +96,20 @@ QList<WindowSnapshot> WindowService::captureApp(const VisibleApp& app) const
 
 QList<WindowId> WindowService::windows(const AppHandle& app) const
 {
+    return standardOf(m_desktop.windows(app));
+}
+
+QList<WindowId> WindowService::windows(const QList<AppHandle>& processes) const
+{
+    if (processes.size() == 1)
+        return windows(processes.first());
+    return standardOf(m_desktop.pooledWindows(processes));
+}
+
+QList<WindowId> WindowService::standardOf(const std::optional<QList<WindowId>>& listed) const
+{
     QList<WindowId> result;
-    for (WindowId window : m_desktop.windows(app).value_or(QList<WindowId>{})) {
+    for (WindowId window : listed.value_or(QList<WindowId>{})) {
         // Dialogs, sheets and floating panels, and windows whose kind cannot be read, are
         // never arranged.
         if (m_desktop.isStandard(window).value_or(false))

@@ -17,19 +17,22 @@
 // Callable from any thread; the object holds no state besides its desktop.
 class WindowService {
 public:
-    // One application whose windows may be captured. An application whose windows carry no
-    // process id has pid 0 and is reached through its identity.
+    // One application whose windows may be captured: an identity with every process that
+    // shows its windows. On this desktop an application is its identity, and some (terminals)
+    // run one process per window; their windows are one application's, in the platform's
+    // window order. A process whose windows carry no process id has pid 0.
     struct VisibleApp {
-        qint64 pid = 0;
         QString bundleID;
-        QString name; // the display name, else the identity
+        QString name;               // the display name, else the identity
+        QList<AppHandle> processes; // in the platform's order
 
-        AppHandle handle() const { return {pid, bundleID}; }
         bool operator==(const VisibleApp&) const = default;
     };
 
-    // What a mode switch reports at once, before any window has moved: the number of
-    // distinct applications it arranges and the number of applications it hides.
+    // What a switch read back once its windows had been placed and checked: the number of
+    // applications whose placed windows all stand at their frames, and the number of
+    // applications it hid that the window manager did minimise. A window manager that
+    // ignores requests (a tiling one, say) gives smaller numbers than the mode asked for.
     struct ApplyResult {
         int arrangedApps = 0;
         int hiddenApps = 0;
@@ -41,18 +44,27 @@ public:
 
     Desktop& desktop() const { return m_desktop; }
 
-    // The running applications whose windows count, in the platform's order: regular, not
-    // hidden, not this process, and with an identity.
+    // The running applications whose windows count, in the platform's order: regular, with an
+    // identity, not this process, and with at least one process not hidden. Each lists every
+    // such process of its identity, hidden ones too, so that a window's position counts the
+    // windows of all of them.
     QList<VisibleApp> visibleApps() const;
 
     // The capturable windows of `apps`, application by application in the order given and
-    // within one application in its window order. The applications are read concurrently,
-    // so this takes as long as the slowest one rather than the sum of all.
+    // within one application in its window order (across its processes). The applications
+    // are read concurrently, so this takes as long as the slowest one rather than the sum of
+    // all.
     QList<WindowSnapshot> capture(const QList<VisibleApp>& apps) const;
 
     // The application's standard windows in the order it lists them; empty when the list
     // cannot be read.
     QList<WindowId> windows(const AppHandle& app) const;
+    // The standard windows of these processes of one application together, in the platform's
+    // window order; empty when the list cannot be read.
+    QList<WindowId> windows(const QList<AppHandle>& processes) const;
+    // The processes among `running` whose identity is `bundleID`, in their order; this
+    // program's own are never among them.
+    static QList<AppHandle> processesOf(const QList<RunningApp>& running, const QString& bundleID);
     // The window's outer frame; nothing when it cannot be read.
     std::optional<QRectF> frame(WindowId window) const;
     // Moves and resizes the window; the outcome is not reported (read it back to verify).
@@ -60,6 +72,7 @@ public:
 
 private:
     QList<WindowSnapshot> captureApp(const VisibleApp& app) const;
+    QList<WindowId> standardOf(const std::optional<QList<WindowId>>& listed) const;
 
     Desktop& m_desktop;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/PlatformTypes.h"
 
+#include <QSizeF>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -49,6 +51,10 @@ public:
     // The application's top-level windows in the application's order (every kind, also
     // dialogs); nothing when the list cannot be read.
     virtual std::optional<QList<WindowId>> windows(const AppHandle& app) = 0;
+    // The top-level windows of all of `apps` together (the processes of one identity: on this
+    // desktop an application is its identity, and a terminal may run one process per window),
+    // in the platform's window order, oldest first; nothing when a list cannot be read.
+    virtual std::optional<QList<WindowId>> pooledWindows(const QList<AppHandle>& apps) = 0;
     // A normal, non-transient top-level window.
     virtual std::optional<bool> isStandard(WindowId window) = 0;
     virtual std::optional<QString> title(WindowId window) = 0;
@@ -59,6 +65,10 @@ public:
     // Moves and resizes the outer frame; maximised and full-screen states are removed
     // first. The window manager applies it asynchronously.
     virtual void setFrame(WindowId window, const QRectF& frame) = 0;
+    // The steps in which the window's size changes (a terminal's character cell): the window
+    // manager rounds a requested size to them. Nothing when the window takes any size or the
+    // hints cannot be read.
+    virtual std::optional<QSizeF> sizeStep(WindowId window) = 0;
     virtual void raise(WindowId window) = 0;
     // The application that has the keyboard focus, system-wide.
     virtual std::optional<AppHandle> focusedApp() = 0;

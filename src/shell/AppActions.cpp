@@ -82,6 +82,11 @@ QString AppActions::caseName(SnapAction action)
 
 void AppActions::apply(const Mode& mode, bool viaShortcut)
 {
+    switchTo(mode, viaShortcut, true);
+}
+
+void AppActions::switchTo(const Mode& mode, bool viaShortcut, bool announce)
+{
     Services& s = m_services;
     // One check serves both the log line and the decision, so the line tells what happened.
     const bool trusted = s.desktop.trusted();
@@ -98,11 +103,23 @@ void AppActions::apply(const Mode& mode, bool viaShortcut)
     const quint64 command = ++m_command;
     m_awaitingCapture = command;
     const std::weak_ptr<bool> alive = m_alive;
-    const WindowService::ApplyResult result =
-        s.engine.apply(mode, [this, alive, command](const QList<WindowSnapshot>& windows) {
+    // The banner waits for what the switch read back (a moment after the windows moved), so
+    // that it counts what the window manager did rather than what was asked of it.
+    WindowEngine::ResultCallback onResult;
+    if (announce) {
+        onResult = [this, alive, command, title = localized(QStringLiteral("%@ mode is on"), label(mode))](
+                       const WindowService::ApplyResult& result) {
+            if (alive.lock() && command == m_command)
+                showSwitched(title, result);
+        };
+    }
+    s.engine.apply(
+        mode,
+        [this, alive, command](const QList<WindowSnapshot>& windows) {
             if (alive.lock())
                 captured(command, windows);
-        });
+        },
+        std::move(onResult));
 
     if (!wasActive)
         s.extras.run(mode);
@@ -111,12 +128,15 @@ void AppActions::apply(const Mode& mode, bool viaShortcut)
 
     if (viaShortcut)
         s.store.setUsedShortcut(true);
+}
 
+void AppActions::showSwitched(const QString& title, const WindowService::ApplyResult& result)
+{
     const QString subtitle = result.hiddenApps == 0
                                ? localized(QStringLiteral("%d apps arranged"), qint64(result.arrangedApps))
                                : localized(QStringLiteral("%d apps arranged · %d hidden"), qint64(result.arrangedApps),
                                            qint64(result.hiddenApps));
-    s.banner.show(localized(QStringLiteral("%@ mode is on"), label(mode)), subtitle);
+    m_services.banner.show(title, subtitle);
 }
 
 void AppActions::captured(quint64 command, const QList<WindowSnapshot>& windows)
@@ -185,11 +205,11 @@ void AppActions::save(const QString& name, const QList<WindowSnapshot>& windows,
         finalName = localized(QStringLiteral("Mode %d"), qint64(s.store.modes().size()) + 1);
 
     s.store.addMode(finalName, windows, layoutTemplate);
-    // With a template the windows take its arrangement at once; the saved banner below
-    // replaces the switch's.
+    // With a template the windows take its arrangement at once; the saved banner below is the
+    // one this command shows.
     if (layoutTemplate && !s.store.modes().isEmpty()) {
         const Mode added = s.store.modes().last();
-        apply(added, false);
+        switchTo(added, false, false);
     }
 
     s.host.close(saveWindowID);

@@ -6,6 +6,7 @@
 #include "modes/LayoutTemplate.h"
 #include "modes/Mode.h"
 #include "modes/SnapAction.h"
+#include "modes/WindowService.h"
 #include "modes/WindowSnapshot.h"
 #include "platform/PlatformTypes.h"
 
@@ -30,7 +31,6 @@ class ProblemReport;
 class QWidget;
 class WindowEngine;
 class WindowHost;
-class WindowService;
 class WorkQueues;
 struct ModeRecipe;
 
@@ -98,7 +98,8 @@ public:
     // The preference set once the welcome guide has been finished.
     static inline const QString& onboardedPreference = PreferenceKeys::onboarded.key;
 
-    // Switches to `mode`; `viaShortcut` marks a switch by hot key.
+    // Switches to `mode`; `viaShortcut` marks a switch by hot key. The banner follows once
+    // the switch has read back where its windows stand.
     void apply(const Mode& mode, bool viaShortcut);
     // Switches to the mode at a 0-based position of the list; a banner when there is none.
     void apply(int index, bool viaShortcut);
@@ -143,6 +144,9 @@ public:
 
 private:
     void beep();
+    // `announce`: show the switch's banner once its result is known.
+    void switchTo(const Mode& mode, bool viaShortcut, bool announce);
+    void showSwitched(const QString& title, const WindowService::ApplyResult& result);
     void showSaved(const QString& label);
     void captured(quint64 command, const QList<WindowSnapshot>& windows);
 

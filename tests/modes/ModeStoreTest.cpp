@@ -425,7 +425,7 @@ TEST_F(ModeStoreLayoutTest, TakesEveryCurrentWindowOfTheModesOwnApplications)
     auto store = makeStore();
     addWindow(editor, QStringLiteral("three"), QRectF(200, 200, 500, 400));
     sim.setWindowFrame(sim.appWindows(editor).constFirst(), QRectF(0, 25, 720, 875));
-    const QList<WindowSnapshot> editorNow = windows.capture({{101, QStringLiteral("org.example.Editor"), QStringLiteral("Editor")}});
+    const QList<WindowSnapshot> editorNow = windows.capture({{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {editor}}});
     ASSERT_EQ(editorNow.size(), 3);
     modesChanges = 0;
 

@@ -108,6 +108,15 @@ public: // the table cases set the fixture up
         return times;
     }
 
+    // Applies `mode` and collects what it reports.
+    void applyCollecting(const Mode& mode, WindowEngine::BeforeCallback before = {})
+    {
+        engine.apply(mode, std::move(before), [this](const WindowService::ApplyResult& result) {
+            results.append(result);
+            resultQueues.append(queues.runningQueue());
+        });
+    }
+
     static QList<milliseconds> passTimes(int count)
     {
         QList<milliseconds> times;
@@ -124,11 +133,13 @@ public: // the table cases set the fixture up
     DiagnosticLog log{folder.path(), clock};
     Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
     QStringList failures;
+    QList<WindowService::ApplyResult> results;
+    QList<std::optional<WorkQueues::Queue>> resultQueues;
     WindowEngine engine{sim, sim, catalog, queues, log, preferences,
                         [this](const QString& text) { failures.append(text); }};
 };
 
-TEST_F(WindowEngineTest, PlacesMatchingWindowsInOnePassAndReturnsAtOnce)
+TEST_F(WindowEngineTest, PlacesMatchingWindowsInOnePassAndReportsWhatItReadBack)
 {
     const AppHandle editor = addApp(10, QStringLiteral("editor"));
     const AppHandle browser = addApp(11, QStringLiteral("browser"));
@@ -140,15 +151,19 @@ TEST_F(WindowEngineTest, PlacesMatchingWindowsInOnePassAndReturnsAtOnce)
                               snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), 1, target(1)),
                               snapshot(QStringLiteral("browser"), QStringLiteral("Web"), 0, target(2))});
 
-    const WindowService::ApplyResult result = engine.apply(mode);
-    EXPECT_EQ(result, (WindowService::ApplyResult{2, 0}));
+    applyCollecting(mode);
     EXPECT_TRUE(sim.requests(SimRequest::Kind::setFrame).isEmpty()) << "nothing moves before apply returns";
+    queues.runDue();
+    EXPECT_TRUE(results.isEmpty()) << "the result waits for the check";
 
     queues.runAll();
     EXPECT_EQ(sim.windowFrame(code), target(0));
     EXPECT_EQ(sim.windowFrame(notes), target(1));
     EXPECT_EQ(sim.windowFrame(web), target(2));
-    EXPECT_EQ(logLines(), QStringList{QStringLiteral("place attempt 0: 2 apps, moved 3, missing 0")});
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("place attempt 0: 2 apps, moved 3, missing 0"),
+                                       QStringLiteral("switch result: arranged 2 of 2 apps, hidden 0 of 0")}));
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{2, 0}}));
+    EXPECT_EQ(resultQueues, (QList<std::optional<WorkQueues::Queue>>{WorkQueues::Queue::main}));
     EXPECT_EQ(requestTimes(SimRequest::Kind::windows).size(), 2) << "one pass, no retry";
     EXPECT_TRUE(failures.isEmpty());
 }
@@ -247,19 +262,20 @@ TEST_F(WindowEngineTest, LaunchesMissingAppsInTheBackgroundAndPlacesTheirLateWin
                         snapshot(QStringLiteral("absent"), QString(), 0, target(1))});
     mode.launchMissingApps = true;
 
-    const WindowService::ApplyResult result = engine.apply(mode);
-    EXPECT_EQ(result.arrangedApps, 2);
+    applyCollecting(mode);
     EXPECT_EQ(catalog.launched, QStringList{QStringLiteral("mail")}) << "an app that is not installed is skipped";
     EXPECT_TRUE(sim.requests(SimRequest::Kind::activate).isEmpty());
 
     queues.runAll();
     EXPECT_EQ(sim.windowFrame(late), target(0));
     const QStringList lines = logLines();
-    ASSERT_GE(lines.size(), 4);
+    ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines.at(0), QStringLiteral("place attempt 0: 0 apps, moved 0, missing 2"));
-    EXPECT_EQ(lines.at(2), QStringLiteral("place attempt 2: 1 apps, moved 0, missing 2"));
-    EXPECT_EQ(lines.at(3), QStringLiteral("place attempt 3: 1 apps, moved 1, missing 1"));
-    EXPECT_EQ(lines.size(), 7) << "the app that is not installed keeps the passes going";
+    EXPECT_EQ(lines.at(1), QStringLiteral("switch result: arranged 0 of 2 apps, hidden 0 of 0"));
+    EXPECT_EQ(lines.at(3), QStringLiteral("place attempt 2: 1 apps, moved 0, missing 2"));
+    EXPECT_EQ(lines.at(4), QStringLiteral("place attempt 3: 1 apps, moved 1, missing 1"));
+    EXPECT_EQ(lines.size(), 8) << "the app that is not installed keeps the passes going";
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{0, 0}})) << "nothing stood anywhere after the first pass";
     EXPECT_TRUE(failures.isEmpty());
 }
 
@@ -343,9 +359,7 @@ TEST_F(WindowEngineTest, HidesOtherAppsButNotOwnProcessOrThoseAlreadyHidden)
 
     Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0))});
     mode.hideOtherApps = true;
-    const WindowService::ApplyResult result = engine.apply(mode);
-
-    EXPECT_EQ(result, (WindowService::ApplyResult{1, 1}));
+    applyCollecting(mode);
     EXPECT_TRUE(sim.appHidden(front));
     EXPECT_FALSE(sim.appHidden(member));
     EXPECT_FALSE(sim.appHidden(own));
@@ -353,6 +367,8 @@ TEST_F(WindowEngineTest, HidesOtherAppsButNotOwnProcessOrThoseAlreadyHidden)
     for (const SimRequest& request : sim.requests(SimRequest::Kind::hide))
         hidden.append(request.app);
     EXPECT_EQ(hidden, QList<AppHandle>{front});
+    queues.runAll();
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{1, 1}}));
 }
 
 TEST_F(WindowEngineTest, HungAppCostsOneTimeOutPerPassAndDoesNotHoldUpOthers)
@@ -499,12 +515,11 @@ TEST_F(WindowEngineTest, BeforeCallbackGetsTheLayoutBeforeAnythingChanged)
     std::optional<QList<WindowSnapshot>> captured;
     bool otherHiddenAtCallback = true;
     std::optional<WorkQueues::Queue> callbackQueue;
-    const WindowService::ApplyResult result = engine.apply(mode, [&](const QList<WindowSnapshot>& windows) {
+    applyCollecting(mode, [&](const QList<WindowSnapshot>& windows) {
         captured = windows;
         otherHiddenAtCallback = sim.appHidden(other);
         callbackQueue = queues.runningQueue();
     });
-    EXPECT_EQ(result, (WindowService::ApplyResult{1, 1}));
     EXPECT_FALSE(captured) << "the capture runs on the engine queue, after apply returned";
     EXPECT_FALSE(sim.appHidden(other));
 
@@ -520,19 +535,144 @@ TEST_F(WindowEngineTest, BeforeCallbackGetsTheLayoutBeforeAnythingChanged)
     EXPECT_EQ(callbackQueue, WorkQueues::Queue::main);
     EXPECT_TRUE(sim.appHidden(other));
     EXPECT_EQ(sim.windowFrame(window), target(0));
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{1, 1}}));
 }
 
-TEST_F(WindowEngineTest, OnlyTheFirstInstanceOfAnAppRunningTwiceIsPlaced)
+// A terminal that runs one process per window: the windows of all its processes are one
+// application's, in the order they were opened.
+TEST_F(WindowEngineTest, EveryProcessOfAnApplicationTakesPartInTheOrderItsWindowsOpened)
 {
-    const AppHandle firstInstance = addApp(10, QStringLiteral("term"));
-    const WindowId firstWindow = addWindow(firstInstance, QStringLiteral("T"));
-    const AppHandle secondInstance = addApp(11, QStringLiteral("term"));
-    const WindowId secondWindow = addWindow(secondInstance, QStringLiteral("T"));
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, qint64>> snapshots; // title, index; snapshot n targets target(n)
+        QList<int> expected;                         // per window, in opening order
+    };
+    const QList<Case> cases{
+        {"saved with positions across the processes", {{QString(), 0}, {QString(), 1}, {QString(), 2}}, {0, 1, 2}},
+        {"saved before, every window at position 0: by title",
+         {{QStringLiteral("three"), 0}, {QStringLiteral("one"), 0}, {QStringLiteral("two"), 0}},
+         {1, 2, 0}},
+    };
+    qint64 pid = 10;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString bundleID = QStringLiteral("term%1").arg(pid);
+        // Windows one and three belong to the first process, two to a second one, which an
+        // earlier switch hid; a third process has no window.
+        const AppHandle first = addApp(pid++, bundleID);
+        const AppHandle second = addApp(pid++, bundleID);
+        addApp(pid++, bundleID);
+        const QList<WindowId> windows{addWindow(first, QStringLiteral("one")), addWindow(second, QStringLiteral("two")),
+                                      addWindow(first, QStringLiteral("three"))};
+        sim.hide(second);
+        QList<WindowSnapshot> snapshots;
+        for (qsizetype n = 0; n < test.snapshots.size(); ++n)
+            snapshots.append(snapshot(bundleID, test.snapshots.at(n).first, test.snapshots.at(n).second, target(int(n))));
 
-    engine.apply(modeOf({snapshot(QStringLiteral("term"), QStringLiteral("T"), 0, target(0))}));
+        QFile::remove(log.filePath());
+        results.clear();
+        applyCollecting(modeOf(snapshots));
+        queues.runAll();
+
+        for (qsizetype w = 0; w < windows.size(); ++w)
+            EXPECT_EQ(sim.windowFrame(windows.at(w)), target(test.expected.at(w))) << "window " << w;
+        EXPECT_FALSE(sim.windowMinimized(windows.at(1)));
+        EXPECT_EQ(logLines().first(), QStringLiteral("place attempt 0: 1 apps, moved 3, missing 0"));
+        EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{1, 0}}));
+    }
+}
+
+TEST_F(WindowEngineTest, HidingTakesEveryProcessOfAnApplicationAndCountsItOnce)
+{
+    const AppHandle member = addApp(10, QStringLiteral("editor"));
+    addWindow(member, QStringLiteral("E"));
+    QList<AppHandle> terminals;
+    for (qint64 pid = 20; pid < 23; ++pid) {
+        terminals.append(addApp(pid, QStringLiteral("xterm")));
+        addWindow(terminals.last(), QStringLiteral("xterm"));
+    }
+
+    Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0))});
+    mode.hideOtherApps = true;
+    applyCollecting(mode);
     queues.runAll();
-    EXPECT_EQ(sim.windowFrame(firstWindow), target(0));
-    EXPECT_EQ(sim.windowFrame(secondWindow), QRectF(700, 500, 300, 200));
+
+    for (const AppHandle& terminal : terminals)
+        EXPECT_TRUE(sim.appHidden(terminal)) << terminal.pid;
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{1, 1}}));
+    EXPECT_EQ(logLines().last(), QStringLiteral("switch result: arranged 1 of 1 apps, hidden 1 of 1"));
+}
+
+// The result counts what the window manager did: a tiling one keeps its tiled windows where
+// they are and does not minimise them; a terminal rounds its size to character cells.
+TEST_F(WindowEngineTest, TheResultCountsWhatStandsAtItsFrameAndWhatWasMinimised)
+{
+    struct Case {
+        const char* name;
+        SimStubbornness editor; // how the editor's window takes requests
+        SimStubbornness chat;   // and the chat window, which the switch hides
+        QSizeF editorStep;      // the editor window's size steps
+        int editorWrites;       // moves the editor's window got
+        WindowService::ApplyResult result;
+        QStringList lines; // beside the placement line, %1 standing for the editor's window
+    };
+    SimStubbornness obeys;
+    obeys.times = 0;
+    SimStubbornness tiled;
+    tiled.ignoresMoves = true;
+    tiled.ignoresMinimize = true;
+    const QList<Case> cases{
+        {"stacking window manager", obeys, obeys, {}, 1, {1, 1}, {"switch result: arranged 1 of 1 apps, hidden 1 of 1"}},
+        {"tiling window manager",
+         tiled,
+         tiled,
+         {},
+         3,
+         {0, 0},
+         {"window 0x%1 of editor stays at 700,500 300x200, asked for 40,60 600x400", "chat was not minimised",
+          "switch result: arranged 0 of 1 apps, hidden 0 of 1"}},
+        {"a terminal's cells round its size down",
+         obeys,
+         obeys,
+         {7, 15},
+         1,
+         {1, 1},
+         {"switch result: arranged 1 of 1 apps, hidden 1 of 1"}},
+    };
+    qint64 pid = 10;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const AppHandle editor = addApp(pid++, QStringLiteral("editor"));
+        SimWindowSpec spec;
+        spec.title = QStringLiteral("E");
+        spec.frame = QRectF(700, 500, 300, 200);
+        spec.sizeStep = test.editorStep;
+        const WindowId window = sim.addWindow(editor, spec);
+        sim.setStubborn(window, test.editor);
+        const AppHandle chat = addApp(pid++, QStringLiteral("chat"));
+        sim.setStubborn(addWindow(chat, QStringLiteral("C")), test.chat);
+
+        Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0))});
+        mode.hideOtherApps = true;
+        QFile::remove(log.filePath());
+        sim.clearRequests();
+        results.clear();
+        applyCollecting(mode);
+        queues.runAll();
+
+        EXPECT_EQ(results, QList<WindowService::ApplyResult>{test.result});
+        EXPECT_EQ(requestTimes(SimRequest::Kind::setFrame, window).size(), test.editorWrites);
+        QStringList lines{QStringLiteral("place attempt 0: 1 apps, moved 1, missing 0")};
+        for (const QString& line : test.lines)
+            lines.append(line.contains(QLatin1String("%1")) ? line.arg(window, 0, 16) : line);
+        EXPECT_EQ(logLines(), lines);
+        if (!test.editorStep.isEmpty()) {
+            const QRectF landed = sim.windowFrame(window).value_or(QRectF());
+            EXPECT_EQ(landed, QRectF(target(0).topLeft(), QSizeF(595, 390)));
+        }
+        sim.removeApp(editor);
+        sim.removeApp(chat);
+    }
 }
 
 } // namespace

@@ -120,8 +120,8 @@ TEST_F(WindowServiceTest, VisibleAppsKeepsRegularShownApplicationsWithAnIdentity
     sim.addApp(late, milliseconds{5000});
 
     const QList<WindowService::VisibleApp> expected{
-        {201, QStringLiteral("org.example.First"), QStringLiteral("First")},
-        {0, QStringLiteral("xterm"), QStringLiteral("xterm")},
+        {QStringLiteral("org.example.First"), QStringLiteral("First"), {AppHandle{201, QStringLiteral("org.example.First")}}},
+        {QStringLiteral("xterm"), QStringLiteral("xterm"), {AppHandle{0, QStringLiteral("xterm")}}},
     };
     EXPECT_EQ(service.visibleApps(), expected);
 
@@ -130,6 +130,36 @@ TEST_F(WindowServiceTest, VisibleAppsKeepsRegularShownApplicationsWithAnIdentity
     ASSERT_EQ(captured.size(), 2);
     EXPECT_EQ(captured.at(0).bundleID, QStringLiteral("org.example.First"));
     EXPECT_EQ(captured.at(1).bundleID, QStringLiteral("xterm"));
+}
+
+// A terminal that runs one process per window is one application: its windows are captured
+// together, numbered in the order they opened across the processes.
+TEST_F(WindowServiceTest, TheProcessesOfOneIdentityAreOneApplication)
+{
+    const AppHandle first = addApp(401, QStringLiteral("xterm"), QStringLiteral("XTerm"));
+    const AppHandle hidden = addApp(402, QStringLiteral("xterm"));
+    const AppHandle third = addApp(403, QStringLiteral("xterm"));
+    const AppHandle other = addApp(404, QStringLiteral("org.example.Other"));
+    addWindow(third, QStringLiteral("oldest"));
+    addWindow(other, QStringLiteral("other"));
+    addWindow(hidden, QStringLiteral("hidden"));
+    addWindow(first, QStringLiteral("newer"));
+    addWindow(third, QStringLiteral("newest"));
+    sim.hide(hidden);
+
+    const QList<WindowService::VisibleApp> apps = service.visibleApps();
+    const QList<WindowService::VisibleApp> expected{
+        {QStringLiteral("xterm"), QStringLiteral("XTerm"), {first, hidden, third}},
+        {QStringLiteral("org.example.Other"), QStringLiteral("org.example.Other"), {other}},
+    };
+    EXPECT_EQ(apps, expected);
+
+    const QList<WindowSnapshot> captured = service.capture(apps);
+    EXPECT_EQ(titles(captured), (QStringList{QStringLiteral("oldest"), QStringLiteral("newer"), QStringLiteral("newest"),
+                                             QStringLiteral("other")}));
+    // The hidden process's minimised window is not captured but keeps its position.
+    EXPECT_EQ(indexes(captured), (QList<qint64>{0, 2, 3, 0}));
+    EXPECT_EQ(captured.at(0).appName, QStringLiteral("XTerm"));
 }
 
 TEST_F(WindowServiceTest, ApplicationWithOnlySheetsAndPanelsContributesNothing)

@@ -98,7 +98,7 @@ protected:
     {
         const QList<WindowService::VisibleApp> apps = service.visibleApps();
         for (qsizetype i = 0; i < apps.size(); ++i) {
-            if (apps.at(i).handle() == handle)
+            if (apps.at(i).processes.contains(handle))
                 return i;
         }
         return -1;

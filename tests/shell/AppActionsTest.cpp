@@ -203,11 +203,13 @@ TEST_F(Commands, WithoutThePermissionEveryWindowCommandOpensTheGuideAndChangesNo
     EXPECT_EQ(frames(), (QList<QRectF>{editorStart, browserStart}));
 }
 
-TEST_F(Commands, ASwitchNamesTheModeWithTheCountsAtOnceAndPlacesTheWindowsAfterwards)
+TEST_F(Commands, ASwitchPlacesTheWindowsAndThenNamesTheModeWithWhatItReadBack)
 {
     addEditorAndBrowser();
-    sim.addApp(appSpec(12, QStringLiteral("chat")));
-    sim.addApp(appSpec(13, QStringLiteral("music")));
+    const AppHandle chat = sim.addApp(appSpec(12, QStringLiteral("chat")));
+    const WindowId chatWindow = sim.addWindow(chat, SimWindowSpec{QStringLiteral("Chat"), QRectF(50, 50, 300, 300)});
+    const AppHandle music = sim.addApp(appSpec(13, QStringLiteral("music")));
+    sim.addWindow(music, SimWindowSpec{QStringLiteral("Music"), QRectF(80, 80, 300, 300)});
     const QRectF editorTarget(0, 30, 700, 800);
     const QRectF browserTarget(720, 30, 700, 800);
     Mode work = modeOf(QStringLiteral("Work"), {snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), editorTarget),
@@ -217,23 +219,48 @@ TEST_F(Commands, ASwitchNamesTheModeWithTheCountsAtOnceAndPlacesTheWindowsAfterw
 
     clock.advance(5s);
     actions.apply(work, false);
-    EXPECT_EQ(banner(), (QStringList{QStringLiteral("🧠 Work mode is on"), QStringLiteral("2 apps arranged · 2 hidden")}));
     EXPECT_EQ(commandLines(), QStringList{QStringLiteral("apply Work trusted=true")}) << "the name without its symbol";
     EXPECT_EQ(autoSwitch.quietUntil(), 5s + 8s);
     EXPECT_EQ(store.lastApplied(), work.id);
     EXPECT_FALSE(store.usedShortcut());
     EXPECT_EQ(frames(), (QList<QRectF>{editorStart, browserStart})) << "nothing has moved yet";
     EXPECT_FALSE(store.layoutBeforeSwitch()) << "the capture arrives later";
+    EXPECT_EQ(hud.panel(), nullptr) << "the banner waits for the windows";
 
     queues.runAll();
     EXPECT_EQ(frames(), (QList<QRectF>{editorTarget, browserTarget}));
     ASSERT_TRUE(store.layoutBeforeSwitch());
-    EXPECT_EQ(store.layoutBeforeSwitch()->size(), 2) << "the other applications have no window";
+    EXPECT_EQ(store.layoutBeforeSwitch()->size(), 4);
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("🧠 Work mode is on"), QStringLiteral("2 apps arranged · 2 hidden")}));
 
     // A mode that hides nothing shows the arranged count alone.
     const Mode reading = modeOf(QStringLiteral("Reading"),
                                 {snapshot(QStringLiteral("browser"), QStringLiteral("Docs"), editorTarget)});
     actions.apply(reading, false);
+    queues.runAll();
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("Reading mode is on"), QStringLiteral("1 apps arranged")}));
+
+    // A window manager that keeps its own layout (a tiling one) neither moves nor minimises:
+    // the banner says so instead of repeating what was asked.
+    SimStubbornness tiled;
+    tiled.ignoresMoves = true;
+    tiled.ignoresMinimize = true;
+    sim.setStubborn(editorWindow, tiled);
+    sim.setStubborn(chatWindow, tiled);
+    sim.unhide(chat);
+    Mode tiledMode = modeOf(QStringLiteral("Tiled"),
+                            {snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), QRectF(40, 40, 600, 600)),
+                             snapshot(QStringLiteral("browser"), QStringLiteral("Docs"), browserTarget)});
+    tiledMode.hideOtherApps = true;
+    actions.apply(tiledMode, false);
+    queues.runAll();
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("Tiled mode is on"), QStringLiteral("1 apps arranged")}));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("chat was not minimised")));
+
+    // The banner belongs to the latest switch: one that came before the result drops it.
+    actions.apply(work, false);
+    actions.apply(reading, false);
+    queues.runAll();
     EXPECT_EQ(banner(), (QStringList{QStringLiteral("Reading mode is on"), QStringLiteral("1 apps arranged")}));
 }
 
@@ -440,6 +467,8 @@ TEST_F(Commands, SavingWithATemplateSwitchesToTheNewModeAtOnce)
     EXPECT_EQ(banner(), (QStringList{QStringLiteral("Pair saved"), QStringLiteral("Switch to it with ⌃⌥1")}));
 
     queues.runAll();
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("Pair saved"), QStringLiteral("Switch to it with ⌃⌥1")}))
+        << "the switch's own banner does not follow";
     const QList<QRectF> placed = frames();
     EXPECT_NE(placed, (QList<QRectF>{editorStart, browserStart}));
     EXPECT_LT(placed[0].right(), placed[1].left()) << "side by side: editor left, browser right";
@@ -676,10 +705,11 @@ TEST_F(Commands, ASnapBeforeTheSwitchsCaptureStillLetsItHideAndPlace)
         AppHandle app;
         WindowId window;
         bool chatHidden;
+        const char* counts; // what the banner counts: the snapped window is where the user put it
     } cases[] = {
-        {"a window of the mode", editor, editorWindow, true},
+        {"a window of the mode", editor, editorWindow, true, "1 apps arranged · 1 hidden"},
         // Hiding it would take the window away right after the user put it somewhere.
-        {"a window of an app the switch hides", chat, chatWindow, false},
+        {"a window of an app the switch hides", chat, chatWindow, false, "2 apps arranged"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -689,13 +719,13 @@ TEST_F(Commands, ASnapBeforeTheSwitchsCaptureStillLetsItHideAndPlace)
         sim.setWindowFrame(browserWindow, browserStart);
 
         actions.apply(work, false);
-        EXPECT_EQ(banner(), (QStringList{QStringLiteral("Work mode is on"), QStringLiteral("2 apps arranged · 1 hidden")}));
         sim.setFocus(test.app, test.window);
         actions.snap(SnapAction::leftHalf);
         const QRectF snapped = frameOf(test.window);
         ASSERT_LT(snapped.right(), 720) << "the left half";
 
         queues.runAll();
+        EXPECT_EQ(banner(), (QStringList{QStringLiteral("Work mode is on"), QString::fromUtf8(test.counts)}));
         EXPECT_EQ(sim.appHidden(chat), test.chatHidden);
         EXPECT_EQ(frameOf(browserWindow), browserTarget);
         EXPECT_EQ(frameOf(editorWindow), test.window == editorWindow ? snapped : editorTarget);

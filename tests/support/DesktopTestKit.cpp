@@ -49,13 +49,18 @@ ScreenList screensFromOutside(const PrivateDesktop& display)
     const QString workArea = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
     const QRegularExpressionMatch area =
         QRegularExpression(QStringLiteral(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))")).match(workArea);
-    if (!monitor.hasMatch() || !area.hasMatch())
+    // A window manager that publishes no work area at all (i3) reserves nothing of the screen;
+    // one that does publishes it a moment after it has taken over the display.
+    const bool publishesWorkArea = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")})
+                                       .contains(QLatin1String("_NET_WORKAREA"));
+    if (!monitor.hasMatch() || (!area.hasMatch() && publishesWorkArea))
         return list;
     ScreenInfo screen;
     screen.frame = QRectF(monitor.captured(3).toDouble(), monitor.captured(4).toDouble(), monitor.captured(1).toDouble(),
                           monitor.captured(2).toDouble());
-    screen.visibleFrame = QRectF(area.captured(1).toDouble(), area.captured(2).toDouble(), area.captured(3).toDouble(),
-                                 area.captured(4).toDouble());
+    screen.visibleFrame = area.hasMatch() ? QRectF(area.captured(1).toDouble(), area.captured(2).toDouble(),
+                                                   area.captured(3).toDouble(), area.captured(4).toDouble())
+                                          : screen.frame;
     list.screens.append(screen);
     list.mainIndex = 0;
     return list;

@@ -50,7 +50,8 @@ private:
     ScreenList m_screens;
 };
 
-// The display's one monitor (xrandr) and the window manager's work area (_NET_WORKAREA).
+// The display's one monitor (xrandr) and the window manager's work area (_NET_WORKAREA; the
+// whole monitor under a window manager without one). Nothing while the work area is not out yet.
 ScreenList screensFromOutside(const PrivateDesktop& display);
 
 // The window manager's active window, read from outside with xprop; nothing when none.

@@ -69,8 +69,39 @@ PrivateDesktop::PrivateDesktop()
 {
 }
 
+PrivateDesktop::WindowManager PrivateDesktop::testedWindowManager()
+{
+    const QString name = qEnvironmentVariable("QUORVANT_TEST_WM");
+    if (name.isEmpty())
+        return WindowManager::openbox;
+    for (WindowManager manager : {WindowManager::openbox, WindowManager::openboxStock, WindowManager::xfwm4,
+                                  WindowManager::fluxbox, WindowManager::i3}) {
+        if (nameOf(manager) == name)
+            return manager;
+    }
+    qFatal("QUORVANT_TEST_WM names no window manager the tests know: %s", qPrintable(name));
+}
+
+QString PrivateDesktop::nameOf(WindowManager manager)
+{
+    switch (manager) {
+    case WindowManager::openbox:
+        return QStringLiteral("openbox");
+    case WindowManager::openboxStock:
+        return QStringLiteral("openbox-stock");
+    case WindowManager::xfwm4:
+        return QStringLiteral("xfwm4");
+    case WindowManager::fluxbox:
+        return QStringLiteral("fluxbox");
+    case WindowManager::i3:
+        return QStringLiteral("i3");
+    }
+    return {};
+}
+
 PrivateDesktop::PrivateDesktop(const Options& options)
     : m_home(std::make_unique<QTemporaryDir>())
+    , m_manager(options.manager)
     , m_screenSize(options.screenSize)
 {
     if (!m_home->isValid()) {
@@ -84,6 +115,7 @@ PrivateDesktop::PrivateDesktop(const Options& options)
 PrivateDesktop::~PrivateDesktop()
 {
     stopWindowManager();
+    stop(m_sessionBus, false);
     if (m_server.state() != QProcess::NotRunning) {
         resumeServer();
         m_server.terminate();
@@ -141,6 +173,8 @@ QProcessEnvironment PrivateDesktop::environment() const
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("HOME"), m_home->path());
     environment.remove(QStringLiteral("XAUTHORITY"));
+    if (!m_sessionBusAddress.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(m_sessionBusAddress));
     return environment;
 }
 
@@ -189,39 +223,103 @@ QString PrivateDesktop::writeOpenboxConfig()
     return path;
 }
 
+bool PrivateDesktop::writeI3Config()
+{
+    // The configuration Debian installs, where i3 looks first: with none there, i3 would start
+    // its wizard, which grabs the keyboard to ask for one.
+    const QString folder = m_home->filePath(QStringLiteral("config/i3"));
+    const QString path = folder + QStringLiteral("/config");
+    return QDir().mkpath(folder) && (QFile::exists(path) || QFile::copy(QStringLiteral("/etc/i3/config"), path));
+}
+
+bool PrivateDesktop::startSessionBus()
+{
+    if (m_sessionBus.state() == QProcess::Running)
+        return true;
+    m_sessionBus.setProcessEnvironment(environment());
+    m_sessionBus.setStandardErrorFile(m_home->filePath(QStringLiteral("dbus.log")));
+    m_sessionBus.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QDeadlineTimer deadline(startTimeoutMs);
+    while (!m_sessionBus.canReadLine() && !deadline.hasExpired()
+           && m_sessionBus.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
+    }
+    m_sessionBusAddress = m_sessionBus.readLine().trimmed();
+    if (m_sessionBusAddress.isEmpty()) {
+        m_problem = QStringLiteral("dbus-daemon gave no session bus address");
+        return false;
+    }
+    return true;
+}
+
 bool PrivateDesktop::startWindowManager()
 {
     if (m_server.state() != QProcess::Running || windowManagerRunning())
         return windowManagerRunning();
-    const QString config = writeOpenboxConfig();
-    if (config.isEmpty()) {
-        m_problem = QStringLiteral("cannot write the openbox configuration");
-        return false;
+    const QString name = nameOf(m_manager);
+    QString program = name;
+    QStringList arguments;
+    switch (m_manager) {
+    case WindowManager::openbox: {
+        const QString config = writeOpenboxConfig();
+        if (config.isEmpty()) {
+            m_problem = QStringLiteral("cannot write the openbox configuration");
+            return false;
+        }
+        arguments = {QStringLiteral("--config-file"), config, QStringLiteral("--sm-disable")};
+        break;
     }
-    m_windowManager.setProcessEnvironment(environment());
+    case WindowManager::openboxStock:
+        program = QStringLiteral("openbox");
+        arguments = {QStringLiteral("--sm-disable")};
+        break;
+    case WindowManager::xfwm4:
+        // Its settings come from xfconf, which it reaches over the session bus.
+        if (!startSessionBus())
+            return false;
+        break;
+    case WindowManager::fluxbox:
+        break;
+    case WindowManager::i3:
+        if (!writeI3Config()) {
+            m_problem = QStringLiteral("cannot write the i3 configuration");
+            return false;
+        }
+        break;
+    }
+    QProcessEnvironment environment = this->environment();
+    // Keeps GTK window managers off the accessibility bus, which would only slow their start.
+    environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
-    m_windowManager.setStandardOutputFile(m_home->filePath(QStringLiteral("openbox.log")));
-    m_windowManager.start(QStringLiteral("openbox"),
-                          {QStringLiteral("--config-file"), config, QStringLiteral("--sm-disable")});
+    m_windowManager.setStandardOutputFile(m_home->filePath(name + QStringLiteral(".log")));
+    m_windowManager.start(program, arguments);
     if (!m_windowManager.waitForStarted(startTimeoutMs) || !waitForWindowManager(true)) {
-        m_problem = QStringLiteral("openbox did not take over the display");
+        m_problem = name + QStringLiteral(" did not take over the display");
         return false;
     }
     return true;
+}
+
+void PrivateDesktop::stop(QProcess& process, bool abruptly)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    if (abruptly)
+        process.kill();
+    else
+        process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 void PrivateDesktop::stopWindowManager(bool abruptly)
 {
     if (m_windowManager.state() == QProcess::NotRunning)
         return;
-    if (abruptly)
-        m_windowManager.kill();
-    else
-        m_windowManager.terminate();
-    if (!m_windowManager.waitForFinished(5000)) {
-        m_windowManager.kill();
-        m_windowManager.waitForFinished(5000);
-    }
+    stop(m_windowManager, abruptly);
     waitForWindowManager(false);
 }
 

@@ -13,22 +13,41 @@
 class QGuiApplication;
 
 // A private X display for integration tests: Xvfb on a display number the server picks
-// itself (so parallel test programs never collide), optionally with openbox under a generated
-// configuration. Everything it started is stopped in its destructor.
+// itself (so parallel test programs never collide), optionally with a window manager. Everything
+// it started is stopped in its destructor.
 //
-//     PrivateDesktop display;                       // Xvfb + openbox
+//     PrivateDesktop display;                       // Xvfb + the tested window manager
 //     X11Desktop desktop(display.displayName());
 //     display.run("xrandr", {"--listmonitors"});    // any X tool on this display
 //
-// The openbox configuration binds no keys and no mouse buttons (so Ctrl+Alt+arrow keys and
-// every other hot key are free for grabbing), gives new windows the focus, never moves focus
-// with the pointer, keeps one desktop and no margins, and honours requested positions.
+// The window manager is a parameter (Options::manager); by default it is the one named by
+// $QUORVANT_TEST_WM ("openbox", "openbox-stock", "xfwm4", "fluxbox", "i3"), else openbox with the
+// tests' own configuration. That configuration binds no keys and no mouse buttons (so
+// Ctrl+Alt+arrow keys and every other hot key are free for grabbing), gives new windows the
+// focus, never moves focus with the pointer, keeps one desktop and no margins, and honours
+// requested positions. Every other window manager starts with the configuration its Debian
+// package gives a new user (xfwm4 reads it through xfconf, on a session bus of the display's own).
 class PrivateDesktop {
 public:
+    enum class WindowManager {
+        openbox, // with the tests' configuration
+        openboxStock,
+        xfwm4,
+        fluxbox,
+        i3,
+    };
+
     struct Options {
         bool windowManager = true;
         QSize screenSize{1600, 1000};
+        WindowManager manager = testedWindowManager();
     };
+
+    // The window manager named by $QUORVANT_TEST_WM, else openbox with the tests' configuration.
+    // A name that is none of the known ones stops the test program with a message.
+    static WindowManager testedWindowManager();
+    // The name $QUORVANT_TEST_WM uses for it.
+    static QString nameOf(WindowManager manager);
 
     PrivateDesktop();
     explicit PrivateDesktop(const Options& options);
@@ -53,10 +72,15 @@ public:
     QByteArray displayName() const { return m_displayName; }
     QProcessEnvironment environment() const;
 
-    // Starts openbox with the generated configuration and waits until it manages the display.
+    // The window manager this display runs (or would run) and whether it comes with its own
+    // key bindings, which may take some of the program's hot keys.
+    WindowManager windowManager() const { return m_manager; }
+    bool windowManagerBindsKeys() const { return m_manager != WindowManager::openbox; }
+
+    // Starts the window manager and waits until it manages the display.
     bool startWindowManager();
-    // Asks openbox to quit; `abruptly` kills it instead (SIGKILL), leaving its root-window
-    // properties behind as a crashed window manager would.
+    // Asks the window manager to quit; `abruptly` kills it instead (SIGKILL), leaving its
+    // root-window properties behind as a crashed window manager would.
     void stopWindowManager(bool abruptly = false);
     bool windowManagerRunning() const;
 
@@ -78,11 +102,17 @@ private:
     bool startServer(const QSize& screenSize);
     bool waitForWindowManager(bool running) const;
     QString writeOpenboxConfig();
+    bool writeI3Config();
+    bool startSessionBus();
+    static void stop(QProcess& process, bool abruptly);
     QStringList monitorNames() const;
 
     std::unique_ptr<QTemporaryDir> m_home;
+    WindowManager m_manager = WindowManager::openbox;
     QProcess m_server;
     QProcess m_windowManager;
+    QProcess m_sessionBus;
+    QByteArray m_sessionBusAddress;
     QByteArray m_displayName;
     QString m_problem;
     QSize m_screenSize;

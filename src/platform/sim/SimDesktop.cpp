@@ -1,6 +1,7 @@
 #include "platform/sim/SimDesktop.h"
 
 #include <algorithm>
+#include <cmath>
 
 using std::chrono::milliseconds;
 
@@ -20,6 +21,15 @@ SimRequest windowRequest(SimRequest::Kind kind, WindowId window)
     request.kind = kind;
     request.window = window;
     return request;
+}
+
+// The largest size of whole steps that fits in `size` (at least one step each way).
+QSizeF steppedSize(const QSizeF& size, const QSizeF& step)
+{
+    if (step.isEmpty())
+        return size;
+    return QSizeF(std::max(1.0, std::floor(size.width() / step.width())) * step.width(),
+                  std::max(1.0, std::floor(size.height() / step.height())) * step.height());
 }
 
 unsigned bit(SimAttribute attribute)
@@ -361,14 +371,19 @@ void SimDesktop::hide(const AppHandle& app)
     AppState* state = visibleAppLocked(app);
     if (!m_trusted || !state)
         return;
+    bool allMinimized = true;
     for (WindowId id : std::as_const(state->windows)) {
         WindowState& window = m_windows.at(id);
+        if (window.stubbornness.ignoresMinimize) {
+            allMinimized = allMinimized && window.spec.minimized;
+            continue;
+        }
         if (!window.spec.minimized) {
             window.spec.minimized = true;
             window.hiddenByHide = true;
         }
     }
-    state->spec.hidden = true;
+    state->spec.hidden = allMinimized;
     if (m_focusedApp == app) {
         m_focusedApp.reset();
         m_focusedWindow.reset();
@@ -417,6 +432,24 @@ std::optional<QList<WindowId>> SimDesktop::windows(const AppHandle& app)
     return result;
 }
 
+std::optional<QList<WindowId>> SimDesktop::pooledWindows(const QList<AppHandle>& apps)
+{
+    QList<WindowId> result;
+    for (const AppHandle& app : apps) {
+        // A process that has quit meanwhile has no windows left; one that does not answer
+        // makes the whole list unreadable, as its own list would be.
+        if (!hasApp(app))
+            continue;
+        const std::optional<QList<WindowId>> windows = this->windows(app);
+        if (!windows)
+            return std::nullopt;
+        result.append(*windows);
+    }
+    // Window ids grow with every window added: creation order.
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
 std::optional<bool> SimDesktop::isStandard(WindowId window)
 {
     if (!admit(windowRequest(SimRequest::Kind::isStandard, window)))
@@ -461,6 +494,8 @@ void SimDesktop::setMinimized(WindowId window, bool minimized)
     if (!state)
         return;
     if (minimized) {
+        if (state->stubbornness.ignoresMinimize)
+            return;
         state->spec.minimized = true;
         if (m_focusedWindow == window)
             m_focusedWindow.reset();
@@ -496,7 +531,7 @@ void SimDesktop::setFrame(WindowId window, const QRectF& frame)
     const bool stubborn = stubbornness.times < 0 || state->stubbornCalls < stubbornness.times;
     state->moveBackTo.reset();
     if (!stubborn) {
-        state->spec.frame = frame;
+        state->spec.frame = QRectF(frame.topLeft(), steppedSize(frame.size(), state->spec.sizeStep));
         return;
     }
     ++state->stubbornCalls;
@@ -508,6 +543,15 @@ void SimDesktop::setFrame(WindowId window, const QRectF& frame)
         state->moveBackTo = before;
         state->moveBackAt = nowLocked() + *stubbornness.movesBackAfter;
     }
+}
+
+std::optional<QSizeF> SimDesktop::sizeStep(WindowId window)
+{
+    std::lock_guard lock(m_mutex);
+    const WindowState* state = visibleWindowLocked(window);
+    if (!state || state->spec.sizeStep.isEmpty())
+        return std::nullopt;
+    return state->spec.sizeStep;
 }
 
 void SimDesktop::raise(WindowId window)

@@ -40,6 +40,9 @@ struct SimWindowSpec {
     SimWindowType type = SimWindowType::normal;
     bool transient = false; // transient for another window: never standard
     bool minimized = false;
+    // The steps its size moves in, as a terminal's character cell: a requested size is
+    // rounded down to them. Empty: any size.
+    QSizeF sizeStep;
 };
 
 // An application as a test creates it. `pid` 0 models windows that carry no process id;
@@ -61,6 +64,9 @@ struct SimStubbornness {
     // After this much clock time the window moves back to the frame it had before the call.
     std::optional<std::chrono::milliseconds> movesBackAfter;
     int times = -1;
+    // Requests to minimise it (hide, setMinimized) are ignored, as a tiling window manager
+    // ignores them for the windows it tiles. Not limited by `times`.
+    bool ignoresMinimize = false;
 };
 
 // One request that reached the simulated desktop, in arrival order.
@@ -100,8 +106,10 @@ struct SimRequest {
 // - runningApps() lists the regular applications in the order they were added; listing
 //   never fails. trusted() is a flag (default true); while it is false every window request
 //   fails and the actions (activate, hide, unhide, terminate) do nothing.
-// - windows(app) gives every window of the application (dialogs too) in creation order.
-// - hide() minimizes the application's windows, remembers which ones and marks it hidden;
+// - windows(app) gives every window of the application (dialogs too) in creation order;
+//   pooledWindows(apps) those of several applications together, also in creation order.
+// - hide() minimizes the application's windows, remembers which ones and marks it hidden
+//   (unless a window ignores being minimised);
 //   unhide() restores exactly those; activate() unhides, focuses the application and raises
 //   its front-most restored window; terminate() closes the application (it disappears and
 //   isTerminated() turns true) unless it refuses to quit or hangs.
@@ -121,7 +129,8 @@ struct SimRequest {
 //   until released (for showing that callers do not wait for one application in turn).
 // - setWindowListUnreadable(app): its window list read fails at once.
 // - setReadFails(window, attribute): that read of the window fails at once.
-// - setStubborn(window, SimStubbornness): setFrame is ignored, lands off, or is undone later.
+// - setStubborn(window, SimStubbornness): setFrame is ignored, lands off, or is undone later;
+//   minimising can be ignored too.
 // - setRefusesToQuit(app), setTrusted, setScreens, setWindowManagerName (none until set).
 // - requests() / requests(kind) / clearRequests(): every request in arrival order with the
 //   clock time it arrived, so tests can assert what was asked, of whom, in which order.
@@ -193,12 +202,14 @@ public:
     void terminate(const AppHandle& app) override;
 
     std::optional<QList<WindowId>> windows(const AppHandle& app) override;
+    std::optional<QList<WindowId>> pooledWindows(const QList<AppHandle>& apps) override;
     std::optional<bool> isStandard(WindowId window) override;
     std::optional<QString> title(WindowId window) override;
     std::optional<bool> isMinimized(WindowId window) override;
     void setMinimized(WindowId window, bool minimized) override;
     std::optional<QRectF> frame(WindowId window) override;
     void setFrame(WindowId window, const QRectF& frame) override;
+    std::optional<QSizeF> sizeStep(WindowId window) override;
     void raise(WindowId window) override;
     std::optional<AppHandle> focusedApp() override;
     std::optional<WindowId> focusedWindow(const AppHandle& app) override;

@@ -58,7 +58,9 @@ std::optional<QList<xcb_window_t>> ClientWindowReader::clientList(Order order, D
                                                                           : X11Connection::NET_CLIENT_LIST);
     const auto cookie = m_connection.requestProperty(m_connection.root(), list, 1u << 16);
     const auto answer = m_connection.propertyReply(cookie, deadline);
-    if (!answer || answer->type != XCB_ATOM_WINDOW)
+    // A window manager may delete the list when its last client goes (xfwm4 does): no list is
+    // no client, not a list that cannot be read.
+    if (!answer || (answer->type != XCB_ATOM_WINDOW && answer->type != XCB_ATOM_NONE))
         return std::nullopt;
     *sequence = cookie.sequence;
     QList<xcb_window_t> windows;

@@ -457,6 +457,20 @@ std::optional<QList<WindowId>> X11Desktop::windows(const AppHandle& app)
     return result;
 }
 
+std::optional<QList<WindowId>> X11Desktop::pooledWindows(const QList<AppHandle>& apps)
+{
+    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline());
+    if (!clients)
+        return std::nullopt;
+    // One client list, so the windows of several processes keep the order they were mapped in.
+    QList<WindowId> result;
+    for (const ClientWindow& window : *clients) {
+        if (!window.ownProcess && apps.contains(AppHandle{window.pid, window.identity}))
+            result.append(window.id);
+    }
+    return result;
+}
+
 std::optional<bool> X11Desktop::isStandard(WindowId window)
 {
     return d->reader.isStandard(static_cast<xcb_window_t>(window), d->connection.deadline());
@@ -613,6 +627,28 @@ void X11Desktop::setFrame(WindowId window, const QRectF& frame)
         settled = 0;
         request(extents.first, extents.second);
     }
+}
+
+std::optional<QSizeF> X11Desktop::sizeStep(WindowId window)
+{
+    const X11Connection& c = d->connection;
+    if (!c.isOpen())
+        return std::nullopt;
+    // WM_NORMAL_HINTS: flags, four obsolete fields, minimum and maximum size, then the resize
+    // increments, used only when their flag (PResizeInc) is set.
+    constexpr uint32_t resizeIncrementFlag = 1u << 6;
+    constexpr qsizetype widthStepAt = 9;
+    constexpr qsizetype heightStepAt = 10;
+    const auto reply = c.propertyReply(c.requestProperty(static_cast<xcb_window_t>(window), XCB_ATOM_WM_NORMAL_HINTS, 18),
+                                       c.deadline());
+    const QList<uint32_t> hints = X11Connection::cardinals(reply.get());
+    if (hints.size() <= heightStepAt || (hints.first() & resizeIncrementFlag) == 0)
+        return std::nullopt;
+    const uint32_t width = hints.at(widthStepAt);
+    const uint32_t height = hints.at(heightStepAt);
+    if (width <= 1 && height <= 1)
+        return std::nullopt;
+    return QSizeF(std::max<uint32_t>(width, 1), std::max<uint32_t>(height, 1));
 }
 
 void X11Desktop::raise(WindowId window)

@@ -34,12 +34,14 @@ public:
     void terminate(const AppHandle& app) override;
 
     std::optional<QList<WindowId>> windows(const AppHandle& app) override;
+    std::optional<QList<WindowId>> pooledWindows(const QList<AppHandle>& apps) override;
     std::optional<bool> isStandard(WindowId window) override;
     std::optional<QString> title(WindowId window) override;
     std::optional<bool> isMinimized(WindowId window) override;
     void setMinimized(WindowId window, bool minimized) override;
     std::optional<QRectF> frame(WindowId window) override;
     void setFrame(WindowId window, const QRectF& frame) override;
+    std::optional<QSizeF> sizeStep(WindowId window) override;
     void raise(WindowId window) override;
     std::optional<AppHandle> focusedApp() override;
     std::optional<WindowId> focusedWindow(const AppHandle& app) override;

@@ -519,3 +519,29 @@ TEST(X11DesktopIdentity, ApplicationsAreNamedByTheirDesktopEntries)
 }
 
 } // namespace
+
+namespace {
+
+// xfwm4 deletes _NET_CLIENT_LIST when its last client goes: no list means no client, so the
+// application has ended, rather than a list that cannot be read.
+TEST(X11DesktopClientList, AListTheWindowManagerDeletedMeansNoWindows)
+{
+    PrivateDesktop display(PrivateDesktop::Options{true, {1600, 1000}, PrivateDesktop::WindowManager::xfwm4});
+    ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
+    X11DesktopDriver driver(display, std::make_shared<const CurrentDesktopEntries>(QStringList()));
+    const AppHandle app = driver.startClient({QStringLiteral("--class"), QStringLiteral("QuorvantLast"),
+                                              QStringLiteral("--window"), QStringLiteral("title=Last;frame=400x300+100+100")},
+                                             QStringLiteral("QuorvantLast"), QStringLiteral("quorvantlast"));
+    Desktop& desktop = driver.desktop();
+    ASSERT_EQ(desktop.windows(app).value_or(QList<WindowId>()).size(), 1);
+
+    driver.stopApp(app);
+    ASSERT_FALSE(display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")})
+                     .contains(QLatin1String("window id")));
+    EXPECT_EQ(desktop.windows(app), std::optional<QList<WindowId>>(QList<WindowId>()));
+    EXPECT_TRUE(desktop.isTerminated(app));
+    EXPECT_TRUE(desktop.runningApps().isEmpty());
+    EXPECT_TRUE(desktop.trusted());
+}
+
+} // namespace

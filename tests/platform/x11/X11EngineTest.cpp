@@ -149,13 +149,17 @@ protected:
     std::unique_ptr<WindowEngine> engine;
 };
 
-TEST_F(X11EngineTest, TheScreenIsTheWholeDisplayWithoutPanels)
+TEST_F(X11EngineTest, TheScreenIsTheWholeDisplayAndItsWorkAreaLeavesOutPanels)
 {
     // Snapping and template slots work in the visible frame; openbox with the tests'
-    // configuration reserves no margins and there is no panel.
-    EXPECT_EQ(screens.screens.first().frame, QRectF(0, 0, 1920, 1080));
-    EXPECT_EQ(screens.screens.first().visibleFrame, screens.screens.first().frame);
-    EXPECT_EQ(Layout::axVisibleFrame(screens.screens.first()), QRectF(0, 0, 1920, 1080));
+    // configuration reserves no margins and there is no panel. A stock configuration may keep
+    // a strip for its own panel (fluxbox's toolbar).
+    const ScreenInfo& screen = screens.screens.first();
+    EXPECT_EQ(screen.frame, QRectF(0, 0, 1920, 1080));
+    EXPECT_TRUE(screen.frame.contains(screen.visibleFrame)) << describe(screen.visibleFrame);
+    EXPECT_EQ(Layout::axVisibleFrame(screen), screen.visibleFrame);
+    if (display.windowManager() == PrivateDesktop::WindowManager::openbox)
+        EXPECT_EQ(screen.visibleFrame, screen.frame);
 }
 
 TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBringsThemBack)
@@ -180,10 +184,13 @@ TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBrin
     ASSERT_TRUE(increment.hasMatch()) << hints.toStdString();
     const int cellWidth = increment.captured(1).toInt();
     const int cellHeight = increment.captured(2).toInt();
-    const Fits withinOneCell = [cellWidth, cellHeight](const QRect& actual, const QRectF& target) {
-        return actual.topLeft() == target.topLeft().toPoint() && actual.width() <= target.width()
-            && actual.width() > target.width() - cellWidth && actual.height() <= target.height()
-            && actual.height() > target.height() - cellHeight;
+    // (Window managers whose frame extents leave out their border, as fluxbox's, put a frame a
+    // pixel off; the engine allows for that with its tolerance, and so does this check.)
+    const double slack = WindowEngine::tolerance;
+    const Fits withinOneCell = [cellWidth, cellHeight, slack](const QRect& actual, const QRectF& target) {
+        return std::abs(actual.x() - target.x()) <= slack && std::abs(actual.y() - target.y()) <= slack
+            && actual.width() <= target.width() + slack && actual.width() > target.width() - cellWidth - slack
+            && actual.height() <= target.height() + slack && actual.height() > target.height() - cellHeight - slack;
     };
 
     const QList<WindowId> notesWindows = driver->windowIds(notes);
@@ -205,9 +212,9 @@ TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBrin
                               snapshot(terminal, QStringLiteral("anything"), 0, terminalFrame)},
                              true);
 
-    const WindowService::ApplyResult result = engine->apply(work);
-    EXPECT_EQ(result.arrangedApps, 4);
-    EXPECT_EQ(result.hiddenApps, 1);
+    QList<WindowService::ApplyResult> results;
+    const auto collect = [&results](const WindowService::ApplyResult& result) { results.append(result); };
+    engine->apply(work, {}, collect);
 
     const QList<Expected> expected{{notesWindows[0], notesFrame, twoPixels()},
                                    {notesWindows[1], scratchFrame, twoPixels()},
@@ -229,6 +236,10 @@ TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBrin
         EXPECT_FALSE(findApp(app)->hidden) << app.bundleID.toStdString();
     }
     EXPECT_TRUE(failures.isEmpty());
+    // What the switch read back: every application at its frames (the terminal within a
+    // character cell), the other one minimised.
+    EXPECT_TRUE(pumpUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{4, 1}}));
 
     // A switch to a mode that includes the hidden application restores it and places it.
     const QRectF elsewhereFrame(960, 100, 900, 700);
@@ -236,9 +247,8 @@ TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBrin
                                {snapshot(other, QStringLiteral("Elsewhere"), 0, elsewhereFrame),
                                 snapshot(mail, QStringLiteral("Inbox"), 0, QRectF(40, 100, 880, 700))},
                                false);
-    const WindowService::ApplyResult secondResult = engine->apply(second);
-    EXPECT_EQ(secondResult.arrangedApps, 2);
-    EXPECT_EQ(secondResult.hiddenApps, 0);
+    results.clear();
+    engine->apply(second, {}, collect);
     const QList<Expected> back{{otherWindows[0], elsewhereFrame, twoPixels()},
                                {mailWindows[0], QRectF(40, 100, 880, 700), twoPixels()}};
     EXPECT_TRUE(pumpUntil([&] { return !isMinimizedFromOutside(otherWindows[0]) && allLanded(back); }));
@@ -250,6 +260,8 @@ TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBrin
     EXPECT_FALSE(findApp(other)->hidden);
     // Windows outside the second mode stay where the first one put them.
     EXPECT_TRUE(within(driver->externalFrame(chatWindows[0]), chatFrame, WindowEngine::tolerance));
+    EXPECT_TRUE(pumpUntil([&] { return !results.isEmpty(); }));
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{2, 0}}));
 }
 
 TEST_F(X11EngineTest, EverySnapActionLandsTheFocusedWindowOnItsFrame)
@@ -262,6 +274,7 @@ TEST_F(X11EngineTest, EverySnapActionLandsTheFocusedWindowOnItsFrame)
     const QList<WindowId> editorWindows = driver->windowIds(editor);
     const WindowId front = editorWindows[1];
     const QRect bystanderStart = driver->externalFrame(driver->windowIds(bystander)[0]);
+    const QRect backStart = driver->externalFrame(editorWindows[0]);
 
     // The window the user works in: activated, it is the frontmost application's focused window.
     mainDesktop->raise(front);
@@ -287,7 +300,7 @@ TEST_F(X11EngineTest, EverySnapActionLandsTheFocusedWindowOnItsFrame)
 
     // Only the focused window moved.
     EXPECT_EQ(driver->externalFrame(driver->windowIds(bystander)[0]), bystanderStart);
-    EXPECT_EQ(driver->externalFrame(editorWindows[0]), QRect(1200, 600, 400, 300));
+    EXPECT_EQ(driver->externalFrame(editorWindows[0]), backStart);
 }
 
 } // namespace

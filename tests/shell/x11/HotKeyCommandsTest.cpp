@@ -1,7 +1,8 @@
 // Hot keys driving the commands on a real X display: keys typed by xdotool (XTEST) on a private
-// 1920 x 1080 Xvfb with openbox (whose generated configuration binds no keys, so Ctrl+Alt with
-// the arrows is free), grabbed by the program's HotKeys on the X11 grabber of that display and
-// handed to the hot-key dispatcher. Test-client windows live on the same display and their
+// 1920 x 1080 Xvfb with the tested window manager (the tests' openbox binds no keys, so Ctrl+Alt
+// with the arrows is free; a stock configuration may take some keys, and a test that types one
+// of those is skipped for it), grabbed by the program's HotKeys on the X11 grabber of that display
+// and handed to the hot-key dispatcher. Test-client windows live on the same display and their
 // frames are read from outside through xwininfo. The program's widgets (banner, windows) live on
 // the test program's shared display, where its QApplication runs on xcb.
 
@@ -15,6 +16,7 @@
 #include "modes/WindowEngine.h"
 #include "platform/x11/X11HotKeyGrabber.h"
 #include "shell/AppActions.h"
+#include "shell/HotKeyId.h"
 #include "shell/HotKeys.h"
 #include "ui/Palette.h"
 #include "ui/PaletteView.h"
@@ -33,6 +35,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -140,10 +144,13 @@ protected:
         }
     }
 
-    void moveAll(const QList<QRectF>& frames)
+    // Puts the windows at `frames`: the window manager's own placement of a new window differs
+    // from one to the next. `afterSwitch`: wait past the last switch's checks first, which
+    // would put the windows back.
+    void moveAll(const QList<QRectF>& frames, bool afterSwitch = true)
     {
-        // Past the last switch's checks, which would put the windows back.
-        pump(1200);
+        if (afterSwitch)
+            pump(1200);
         for (qsizetype k = 0; k < clients.size(); ++k)
             mainDesktop->setFrame(clients[k].window, frames[k]);
         ASSERT_TRUE(pumpUntil([&] { return allWithin(frames); }));
@@ -175,6 +182,30 @@ protected:
         return count;
     }
 
+    // Why this test cannot go on: a key among `identifiers` is not the program's. A window
+    // manager with its stock configuration may bind some keys itself (openbox takes Ctrl+Alt
+    // with the arrows for its desktops); under the tests' openbox, which binds none, a refused
+    // key is a fault. Nothing when the program has every one of them.
+    static std::optional<std::string> keysTaken(const HotKeys& hotKeys, const PrivateDesktop& on,
+                                                const QList<int>& identifiers)
+    {
+        QStringList refused;
+        for (const QString& failure : hotKeys.failures()) {
+            if (identifiers.contains(failure.section(u':', 0, 0).toInt()))
+                refused.append(failure);
+        }
+        if (refused.isEmpty())
+            return std::nullopt;
+        const std::string ids = refused.join(u' ').toStdString();
+        if (!on.windowManagerBindsKeys()) {
+            ADD_FAILURE() << "keys refused under the tests' openbox: " << ids;
+            return "refused: " + ids;
+        }
+        const std::optional<QString> name = X11Desktop(on.displayName()).windowManagerName();
+        return PrivateDesktop::nameOf(on.windowManager()).toStdString() + " (" + name.value_or(QString()).toStdString()
+             + ") binds keys of its own that this test types (id:status " + ids + ")";
+    }
+
     // Types a key that the program grabbed and waits until the press has been dispatched, so
     // that every key typed before it has been seen.
     bool typeMarker(const QString& combination, int identifier)
@@ -193,18 +224,19 @@ protected:
 const QList<QRectF> starts{QRectF(60, 60, 500, 400), QRectF(700, 100, 600, 450)};
 const QList<QRectF> saved{QRectF(0, 0, 940, 1080), QRectF(960, 0, 960, 700)};
 
-TEST_F(HotKeyCommandsTest, TheKeysSwitchUndoAndSnapAlsoWithNumLockAndAHeldKeySwitchesOnce)
+TEST_F(HotKeyCommandsTest, TheKeysSwitchAndUndoAlsoWithNumLockAndAHeldKeySwitchesOnce)
 {
-    const Client notes = startClient(QStringLiteral("QuorvantNotes"), QStringLiteral("Notes"), starts[0].toRect());
+    startClient(QStringLiteral("QuorvantNotes"), QStringLiteral("Notes"), starts[0].toRect());
     startClient(QStringLiteral("QuorvantMail"), QStringLiteral("Inbox"), starts[1].toRect());
     for (const Client& client : clients)
         ASSERT_NE(client.window, WindowId(0));
-    ASSERT_TRUE(pumpUntil([&] { return allWithin(starts); }));
+    moveAll(starts, false);
     const Mode desk = modeFor(QStringLiteral("Desk"), saved);
     store->setModes({desk});
 
     keys->registerKeys(true);
-    ASSERT_TRUE(keys->failures().isEmpty()) << keys->failures().join(QLatin1Char(' ')).toStdString();
+    if (const auto taken = keysTaken(*keys, display, {1, 9, raw(HotKeyId::undo)}))
+        GTEST_SKIP() << *taken;
 
     // Ctrl+Alt+1: the first mode; the windows go to their saved frames.
     key(QStringLiteral("ctrl+alt+1"));
@@ -218,16 +250,6 @@ TEST_F(HotKeyCommandsTest, TheKeysSwitchUndoAndSnapAlsoWithNumLockAndAHeldKeySwi
     EXPECT_TRUE(pumpUntil([&] { return allWithin(starts); }));
     expectWithin(starts, "after ctrl+alt+z");
     EXPECT_FALSE(store->lastApplied());
-
-    // Ctrl+Alt+Left: the active window takes the left half of the work area.
-    mainDesktop->activate(notes.app);
-    ASSERT_TRUE(pumpUntil([&] { return activeWindow(display) == notes.window; }));
-    key(QStringLiteral("ctrl+alt+Left"));
-    const QRectF leftHalf =
-        Layout::frame(SnapAction(SnapAction::leftHalf).unitRect(), screens.screens.first().visibleFrame, Layout::gap(preferences));
-    EXPECT_TRUE(pumpUntil([&] { return within(driver->externalFrame(notes.window), leftHalf); }))
-        << describe(QRectF(driver->externalFrame(notes.window))) << ", expected " << describe(leftHalf);
-    EXPECT_TRUE(logLines().contains(QStringLiteral("snap leftHalf moved=true")));
 
     // With NumLock on, the same keys still switch.
     moveAll(starts);
@@ -255,13 +277,47 @@ TEST_F(HotKeyCommandsTest, TheKeysSwitchUndoAndSnapAlsoWithNumLockAndAHeldKeySwi
     EXPECT_EQ(onboardingShown, 0);
 }
 
+TEST_F(HotKeyCommandsTest, TheSnapKeyMovesTheActiveWindow)
+{
+    const Client notes = startClient(QStringLiteral("QuorvantNotes"), QStringLiteral("Notes"), starts[0].toRect());
+    startClient(QStringLiteral("QuorvantMail"), QStringLiteral("Inbox"), starts[1].toRect());
+    moveAll(starts, false);
+
+    keys->registerKeys(true);
+    if (const auto taken = keysTaken(*keys, display, {SnapAction(SnapAction::leftHalf).rawValue()}))
+        GTEST_SKIP() << *taken;
+
+    // Ctrl+Alt+Left: the active window takes the left half of the work area.
+    mainDesktop->activate(notes.app);
+    ASSERT_TRUE(pumpUntil([&] { return activeWindow(display) == notes.window; }));
+    key(QStringLiteral("ctrl+alt+Left"));
+    const QRectF leftHalf =
+        Layout::frame(SnapAction(SnapAction::leftHalf).unitRect(), screens.screens.first().visibleFrame, Layout::gap(preferences));
+    EXPECT_TRUE(pumpUntil([&] { return within(driver->externalFrame(notes.window), leftHalf); }))
+        << describe(QRectF(driver->externalFrame(notes.window))) << ", expected " << describe(leftHalf);
+    EXPECT_TRUE(logLines().contains(QStringLiteral("snap leftHalf moved=true")));
+    EXPECT_EQ(onboardingShown, 0);
+}
+
 TEST_F(HotKeyCommandsTest, AKeyHeldByAnotherClientFailsAloneAndAnotherModifierSetReplacesTheOldOne)
 {
     startClient(QStringLiteral("QuorvantNotes"), QStringLiteral("Notes"), starts[0].toRect());
     startClient(QStringLiteral("QuorvantMail"), QStringLiteral("Inbox"), starts[1].toRect());
-    ASSERT_TRUE(pumpUntil([&] { return allWithin(starts); }));
+    moveAll(starts, false);
     const Mode desk = modeFor(QStringLiteral("Desk"), saved);
     store->setModes({desk});
+
+    // What the window manager binds itself, seen by a registration on a connection that then
+    // closes, before another program takes a key.
+    QStringList takenByWindowManager;
+    {
+        X11HotKeyGrabber probeGrabber(display.displayName());
+        HotKeys probe(probeGrabber, log, preferences);
+        probe.registerKeys(true);
+        if (const auto taken = keysTaken(probe, display, {1, 9, raw(HotKeyId::undo)}))
+            GTEST_SKIP() << *taken;
+        takenByWindowManager = probe.failures();
+    }
 
     // Another program holds Ctrl+Alt+Z.
     auto other = std::make_unique<X11HotKeyGrabber>(display.displayName());
@@ -269,10 +325,18 @@ TEST_F(HotKeyCommandsTest, AKeyHeldByAnotherClientFailsAloneAndAnotherModifierSe
                   .status,
               HotKeyGrabber::ok);
     keys->registerKeys(true);
-    EXPECT_EQ(keys->failures(), QStringList{QStringLiteral("101:10")});
+    QStringList failures = keys->failures();
+    failures.sort();
+    QStringList expectedFailures = takenByWindowManager + QStringList{QStringLiteral("101:10")};
+    expectedFailures.sort();
+    EXPECT_EQ(failures, expectedFailures);
     QFile logFile(folder.filePath(QStringLiteral("data/hotkeys.log")));
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(logFile.readAll()).contains(QStringLiteral("failed ids: [\"101:10\"]")));
+    const QString written = QString::fromUtf8(logFile.readAll());
+    if (takenByWindowManager.isEmpty())
+        EXPECT_TRUE(written.contains(QStringLiteral("failed ids: [\"101:10\"]"))) << written.toStdString();
+    else
+        EXPECT_TRUE(written.contains(QStringLiteral("\"101:10\""))) << written.toStdString();
 
     // The others still work.
     key(QStringLiteral("ctrl+alt+1"));
@@ -287,7 +351,8 @@ TEST_F(HotKeyCommandsTest, AKeyHeldByAnotherClientFailsAloneAndAnotherModifierSe
     // Under Ctrl+Alt+Shift the old combination no longer fires, the new one does.
     ShortcutModifier::setCurrent(ShortcutModifier::ctrlOptShift, preferences);
     keys->registerKeys(true);
-    ASSERT_TRUE(keys->failures().isEmpty());
+    if (const auto taken = keysTaken(*keys, display, {1, 9}))
+        GTEST_SKIP() << *taken;
     moveAll(starts);
     const qsizetype switchesBefore = countLines(QStringLiteral("apply Desk"));
     key(QStringLiteral("ctrl+alt+1"));
@@ -312,7 +377,8 @@ TEST_F(HotKeyCommandsTest, CtrlAltMOpensTheQuickSwitcherWithTheKeyboard)
     keys = std::make_unique<HotKeys>(*grabber, log, preferences);
     keys->onPress = [this](int identifier) { dispatcher->dispatch(identifier); };
     keys->registerKeys(false);
-    ASSERT_TRUE(keys->failures().isEmpty()) << keys->failures().join(QLatin1Char(' ')).toStdString();
+    if (const auto taken = keysTaken(*keys, shared, {raw(HotKeyId::quickSwitcher)}))
+        GTEST_SKIP() << *taken;
 
     X11DesktopDriver sharedDriver;
     TestAppSpec spec;

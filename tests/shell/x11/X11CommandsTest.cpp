@@ -5,6 +5,7 @@
 // the test program's shared display, where its QApplication runs on xcb.
 
 #include "support/DesktopTestKit.h"
+#include "support/LogMessages.h"
 #include "support/X11CommandStack.h"
 #include "support/X11DesktopDriver.h"
 
@@ -13,6 +14,7 @@
 #include "modes/SnapAction.h"
 #include "modes/WindowEngine.h"
 #include "shell/AppActions.h"
+#include "ui/HUDContent.h"
 #include "ui/SaveModel.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +25,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -117,6 +121,9 @@ TEST_F(X11CommandsTest, ASavedLayoutComesBackWithTheModeAndGoesAgainWithUndo)
     };
     for (const Client& client : clients)
         ASSERT_NE(client.window, WindowId(0));
+    // Where a window manager puts a new window differs from one to the next.
+    for (qsizetype k = 0; k < clients.size(); ++k)
+        mainDesktop->setFrame(clients[k].window, saved[k]);
     ASSERT_TRUE(pumpUntil([&] { return allWithin(clients, saved); }, 10000));
 
     // Save: the save window's model is built from the capture, and its choices go to the
@@ -155,6 +162,162 @@ TEST_F(X11CommandsTest, ASavedLayoutComesBackWithTheModeAndGoesAgainWithUndo)
 
     for (const Client& client : clients)
         driver->stopApp(client.app);
+}
+
+// xterm runs one process per window: three of them saved in one mode are one application's
+// three windows, and all three come back. xterm sizes itself in character cells, so a window
+// lands up to one cell short of its frame.
+TEST_F(X11CommandsTest, ThreeTerminalsSavedInOneModeAllComeBack)
+{
+    QList<Client> terminals;
+    for (const QString& geometry : {QStringLiteral("70x20+40+40"), QStringLiteral("70x20+700+60"),
+                                    QStringLiteral("80x24+300+560")}) {
+        const AppHandle app = driver->startProgram(QStringLiteral("xterm"), {QStringLiteral("-geometry"), geometry});
+        const QList<WindowId> ids = driver->windowIds(app);
+        ASSERT_EQ(ids.size(), 1);
+        terminals.append(Client{app, ids.first()});
+    }
+    // The program finds xterm's desktop entry, which the driver does not know.
+    QString identity;
+    for (const RunningApp& app : mainDesktop->runningApps()) {
+        if (app.pid() == terminals.first().app.pid)
+            identity = app.bundleID();
+    }
+    ASSERT_FALSE(identity.isEmpty());
+
+    actions->saveNewMode();
+    ASSERT_TRUE(saveModel);
+    QList<WindowSnapshot> chosen;
+    for (const WindowSnapshot& window : saveModel->selectedWindows()) {
+        if (window.bundleID == identity)
+            chosen.append(window);
+    }
+    ASSERT_EQ(chosen.size(), 3);
+    EXPECT_EQ((QList<qint64>{chosen[0].index, chosen[1].index, chosen[2].index}), (QList<qint64>{0, 1, 2}))
+        << "numbered across the processes, in the order the windows opened";
+    saveHandler(QStringLiteral("Terminals"), chosen, std::nullopt);
+    ASSERT_EQ(store->modes().size(), 1);
+    QList<QRectF> saved;
+    for (qsizetype k = 0; k < terminals.size(); ++k) {
+        saved.append(chosen[k].frame());
+        EXPECT_TRUE(within(driver->externalFrame(terminals[k].window), saved[k])) << "captured " << describe(saved[k]);
+    }
+
+    // One font, so one cell size for all three.
+    const std::optional<QSizeF> cell = mainDesktop->sizeStep(terminals.first().window);
+    ASSERT_TRUE(cell);
+    const double slack = WindowEngine::tolerance;
+    const auto landed = [&](const Client& terminal, const QRectF& target) {
+        const QRect actual = driver->externalFrame(terminal.window);
+        return std::abs(actual.x() - target.x()) <= slack && std::abs(actual.y() - target.y()) <= slack
+            && actual.width() <= target.width() + slack && actual.width() > target.width() - cell->width() - slack
+            && actual.height() <= target.height() + slack && actual.height() > target.height() - cell->height() - slack;
+    };
+    const auto allLanded = [&](const QList<QRectF>& targets) {
+        for (qsizetype k = 0; k < terminals.size(); ++k) {
+            if (!landed(terminals[k], targets[k]))
+                return false;
+        }
+        return true;
+    };
+
+    const QList<QRectF> away{QRectF(900, 500, 500, 300), QRectF(100, 650, 450, 280), QRectF(1100, 80, 600, 350)};
+    for (qsizetype k = 0; k < terminals.size(); ++k)
+        mainDesktop->setFrame(terminals[k].window, away[k]);
+    ASSERT_TRUE(pumpUntil([&] { return allLanded(away); }, 10000));
+
+    actions->apply(store->modes().first(), false);
+    const QString result = QStringLiteral("switch result: arranged 1 of 1 apps, hidden 0 of 0");
+    EXPECT_TRUE(pumpUntil([&] { return allLanded(saved) && logMessages(log).contains(result); }));
+    for (qsizetype k = 0; k < terminals.size(); ++k) {
+        EXPECT_TRUE(landed(terminals[k], saved[k]))
+            << "terminal " << k << " at " << describe(QRectF(driver->externalFrame(terminals[k].window))) << ", saved "
+            << describe(saved[k]);
+    }
+    EXPECT_TRUE(logMessages(log).contains(result)) << logMessages(log).join(u'\n').toStdString();
+
+    for (const Client& terminal : terminals)
+        driver->stopApp(terminal.app);
+}
+
+// i3, as Debian configures it, tiles every ordinary window and keeps its own layout for them: it
+// neither moves a tiled window nor minimises one. The switch's banner and log say what happened.
+class TilingWindowManagerTest : public ::testing::Test, protected X11CommandStack {
+protected:
+    TilingWindowManagerTest()
+        : X11CommandStack(PrivateDesktop::Options{true, screenSize, PrivateDesktop::WindowManager::i3})
+    {
+    }
+
+    void SetUp() override
+    {
+        PrivateDesktop::widgetApplication();
+        ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
+        ASSERT_TRUE(pumpUntil(
+            [this] {
+                screens = screensFromOutside(display);
+                return !screens.isEmpty();
+            },
+            10000));
+        start(AppActions::Hooks{});
+    }
+
+    QStringList banner() const
+    {
+        QStringList texts;
+        if (hud->content()) {
+            for (const QLabel* label : hud->content()->findChildren<QLabel*>())
+                texts.append(label->text());
+        }
+        return texts;
+    }
+};
+
+TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWasAsked)
+{
+    const AppHandle notes = driver->startClient(
+        {QStringLiteral("--class"), QStringLiteral("QuorvantNotes"), QStringLiteral("--window"),
+         QStringLiteral("title=Notes;frame=600x450+40+40")},
+        QStringLiteral("QuorvantNotes"), QStringLiteral("quorvantnotes"));
+    const AppHandle terminal = driver->startProgram(QStringLiteral("xterm"), {});
+    const QList<WindowId> notesWindows = driver->windowIds(notes);
+    const QList<WindowId> terminalWindows = driver->windowIds(terminal);
+    ASSERT_EQ(notesWindows.size(), 1);
+    ASSERT_EQ(terminalWindows.size(), 1);
+    const QRect tiled = driver->externalFrame(notesWindows.first());
+    // The program finds xterm's desktop entry, which the driver does not know.
+    QString terminalIdentity;
+    for (const RunningApp& app : mainDesktop->runningApps()) {
+        if (app.pid() == terminal.pid)
+            terminalIdentity = app.bundleID();
+    }
+
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = QStringLiteral("Focus");
+    WindowSnapshot window;
+    window.bundleID = notes.bundleID;
+    window.appName = notes.bundleID;
+    window.title = QStringLiteral("Notes");
+    window.setFrame(QRectF(100, 120, 700, 500));
+    mode.windows = {window};
+    mode.hideOtherApps = true;
+    actions->apply(mode, false);
+
+    ASSERT_TRUE(pumpUntil([this] { return !banner().isEmpty(); }));
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("Focus mode is on"), QStringLiteral("0 apps arranged")}));
+    const QStringList lines = logMessages(log);
+    EXPECT_TRUE(lines.contains(QStringLiteral("switch result: arranged 0 of 1 apps, hidden 0 of 1")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(terminalIdentity + QStringLiteral(" was not minimised")));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        return line.startsWith(QStringLiteral("window 0x%1 of QuorvantNotes stays at").arg(notesWindows.first(), 0, 16));
+    }));
+    EXPECT_EQ(driver->externalFrame(notesWindows.first()), tiled);
+    EXPECT_FALSE(mainDesktop->isMinimized(terminalWindows.first()).value_or(true));
+
+    driver->stopApp(notes);
+    driver->stopApp(terminal);
 }
 
 // An application installed under a data folder of the test's own: its desktop entry starts the
