@@ -42,7 +42,7 @@ struct SimWindowSpec {
     bool minimized = false;
     // The steps its size moves in, as a terminal's character cell: a requested size is
     // rounded down to them. Empty: any size.
-    QSizeF sizeStep;
+    QSizeF sizeStep = {};
 };
 
 // An application as a test creates it. `pid` 0 models windows that carry no process id;
