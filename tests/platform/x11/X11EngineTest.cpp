@@ -158,8 +158,9 @@ TEST_F(X11EngineTest, TheScreenIsTheWholeDisplayAndItsWorkAreaLeavesOutPanels)
     EXPECT_EQ(screen.frame, QRectF(0, 0, 1920, 1080));
     EXPECT_TRUE(screen.frame.contains(screen.visibleFrame)) << describe(screen.visibleFrame);
     EXPECT_EQ(Layout::axVisibleFrame(screen), screen.visibleFrame);
-    if (display.windowManager() == PrivateDesktop::WindowManager::openbox)
+    if (display.windowManager() == PrivateDesktop::WindowManager::openbox) {
         EXPECT_EQ(screen.visibleFrame, screen.frame);
+    }
 }
 
 TEST_F(X11EngineTest, ASwitchPlacesEveryWindowHidesTheOthersAndASecondSwitchBringsThemBack)
