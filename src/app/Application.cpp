@@ -466,23 +466,17 @@ HandedFiles& Application::handedFiles()
 {
     if (d->handedFiles)
         return *d->handedFiles;
-    HandedFiles::Import import;
-    import.importFile = [this](const QString& path) { return transfer().importFile(path);
-};
-// Not brought forward: the window manager places it as any other new window. Modeless, so hot
-// keys still work while it is open.
-import.alert = [](const QString& message, const QString& informativeText) {
-    showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false, .modal = false});
-}
-;
-import.banner = [this](const QString& title, const QString& subtitle) { hud().show(title, subtitle);
-}
-;
-import.openSettings = [this](SettingsTab tab) { actions().openSettings(tab);
-}
-;
-d->handedFiles = std::make_unique<HandedFiles>(std::move(import));
-return *d->handedFiles;
+    HandedFiles::Import steps;
+    steps.importFile = [this](const QString& path) { return transfer().importFile(path); };
+    // Not brought forward: the window manager places it as any other new window. Modeless, so hot
+    // keys still work while it is open.
+    steps.alert = [](const QString& message, const QString& informativeText) {
+        showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false, .modal = false});
+    };
+    steps.banner = [this](const QString& title, const QString& subtitle) { hud().show(title, subtitle); };
+    steps.openSettings = [this](SettingsTab tab) { actions().openSettings(tab); };
+    d->handedFiles = std::make_unique<HandedFiles>(std::move(steps));
+    return *d->handedFiles;
 }
 
 PopoverView::Actions Application::popoverActions()

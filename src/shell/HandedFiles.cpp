@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-HandedFiles::HandedFiles(Import import)
-    : m_import(std::move(import))
+HandedFiles::HandedFiles(Import steps)
+    : m_import(std::move(steps))
 {
 }
 

@@ -28,7 +28,7 @@ public:
         std::function<void(SettingsTab tab)> openSettings;
     };
 
-    explicit HandedFiles(Import import);
+    explicit HandedFiles(Import steps);
 
     // Returns at once; in a later turn each transfer file among `paths` (extension "quorvant"
     // in any letter case) is imported, in order, and confirmed by the banner and the settings

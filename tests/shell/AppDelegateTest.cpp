@@ -85,87 +85,85 @@ protected:
 
     HandedFiles::Import recordingImport()
     {
-        HandedFiles::Import import;
-        import.importFile = [this](const QString& path) {
+        HandedFiles::Import fileSteps;
+        fileSteps.importFile = [this](const QString& path) {
             fileEvents.append(QStringLiteral("import ") + path);
-        return importResults.value(path);
+            return importResults.value(path);
+        };
+        fileSteps.alert = [this](const QString& message, const QString& informativeText) {
+            fileEvents.append(QStringLiteral("alert ") + message + QStringLiteral(" / ") + informativeText);
+            if (duringAlert) {
+                std::exchange(duringAlert, {})();
+                fileEvents.append(QStringLiteral("alert dismissed"));
+            }
+        };
+        fileSteps.banner = [this](const QString& title, const QString& subtitle) {
+            fileEvents.append(QStringLiteral("banner ") + title + QStringLiteral(" / ") + subtitle);
+        };
+        fileSteps.openSettings = [this](SettingsTab tab) {
+            fileEvents.append(tab == SettingsTab::modes ? QStringLiteral("settings modes") : QStringLiteral("settings other"));
+        };
+        return fileSteps;
+    }
+
+    // The launch, the tray icon and the handed files, wired as the program wires them.
+    struct Program {
+        Program(const TrayIcon::Services& services, TrayIcon::PopoverContent content, HandedFiles::Import fileSteps,
+                Preferences& preferences, AppDelegate::Launch steps)
+            : tray(services, std::move(content))
+            , files(std::move(fileSteps))
+            , launch(preferences, showingTray(std::move(steps)))
+        {
+        }
+        AppDelegate::Launch showingTray(AppDelegate::Launch steps)
+        {
+            steps.showStatusItem = [this] { tray.show(); };
+            return steps;
+        }
+
+        TrayIcon tray;
+        HandedFiles files;
+        AppDelegate launch;
     };
-    import.alert = [this](const QString& message, const QString& informativeText) {
-        fileEvents.append(QStringLiteral("alert ") + message + QStringLiteral(" / ") + informativeText);
-    if (duringAlert) {
-        std::exchange(duringAlert, {})();
-        fileEvents.append(QStringLiteral("alert dismissed"));
-    }
-};
-import.banner = [this](const QString& title, const QString& subtitle) {
-    fileEvents.append(QStringLiteral("banner ") + title + QStringLiteral(" / ") + subtitle);
-}; // namespace
-import.openSettings = [this](SettingsTab tab) {
-    fileEvents.append(tab == SettingsTab::modes ? QStringLiteral("settings modes") : QStringLiteral("settings other"));
-}
-;
-return import;
-}
 
-// The launch, the tray icon and the handed files, wired as the program wires them.
-struct Program {
-    Program(const TrayIcon::Services& services, TrayIcon::PopoverContent content, HandedFiles::Import import,
-            Preferences& preferences, AppDelegate::Launch steps)
-        : tray(services, std::move(content))
-        , files(std::move(import))
-        , launch(preferences, showingTray(std::move(steps)))
+    std::unique_ptr<Program> makeDelegate()
     {
-    }
-    AppDelegate::Launch showingTray(AppDelegate::Launch steps)
-    {
-        steps.showStatusItem = [this] { tray.show(); };
-        return steps;
+        TrayIcon::PopoverContent content;
+        content.build = [this](std::function<void()> close) {
+            closePopover = std::move(close);
+            return std::make_unique<QLabel>(QStringLiteral("content"));
+        };
+        content.refresh = [this](QWidget&) { ++refreshes; };
+        return std::make_unique<Program>(
+            TrayIcon::Services{[this]() -> ModeStore& { return store; }, preferences, host, sim, log,
+                               [this](const AppHandle& app) { lastFrontApp = app; }},
+            std::move(content), recordingImport(), preferences, recordingLaunch());
     }
 
-    TrayIcon tray;
-    HandedFiles files;
-    AppDelegate launch;
+    QTemporaryDir folder;
+    FakeClock clock;
+    SimDesktop sim{clock};
+    DiagnosticLog log{folder.path(), clock};
+    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
+    WindowService windows{sim};
+    ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
+    WindowHost host;
+
+    bool stopAtSelfTests = false;
+    bool stopAtSnapshots = false;
+    bool stopAtRelocate = false;
+    bool trusted = true;
+    QStringList steps;
+    int refreshes = 0;
+    std::function<void()> closePopover;
+    std::optional<AppHandle> lastFrontApp;
+    // What the import of each handed-over file gives (nothing: it cannot be imported), and
+    // what the import did, in order.
+    QHash<QString, std::optional<int>> importResults;
+    QStringList fileEvents;
+    // Runs inside the next alert, as events do while a modal alert is open.
+    std::function<void()> duringAlert;
 };
-
-std::unique_ptr<Program> makeDelegate()
-{
-    TrayIcon::PopoverContent content;
-    content.build = [this](std::function<void()> close) {
-        closePopover = std::move(close);
-        return std::make_unique<QLabel>(QStringLiteral("content"));
-    };
-    content.refresh = [this](QWidget&) { ++refreshes; };
-    return std::make_unique<Program>(
-        TrayIcon::Services{[this]() -> ModeStore& { return store; }, preferences, host, sim, log,
-                           [this](const AppHandle& app) { lastFrontApp = app; }},
-        std::move(content), recordingImport(), preferences, recordingLaunch());
-}
-
-QTemporaryDir folder;
-FakeClock clock;
-SimDesktop sim{clock};
-DiagnosticLog log{folder.path(), clock};
-Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-WindowService windows{sim};
-ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
-WindowHost host;
-
-bool stopAtSelfTests = false;
-bool stopAtSnapshots = false;
-bool stopAtRelocate = false;
-bool trusted = true;
-QStringList steps;
-int refreshes = 0;
-std::function<void()> closePopover;
-std::optional<AppHandle> lastFrontApp;
-// What the import of each handed-over file gives (nothing: it cannot be imported), and
-// what the import did, in order.
-QHash<QString, std::optional<int>> importResults;
-QStringList fileEvents;
-// Runs inside the next alert, as events do while a modal alert is open.
-std::function<void()> duringAlert;
-}
-;
 
 TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStopsWhereAStepSaysSo)
 {

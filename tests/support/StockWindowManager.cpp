@@ -133,12 +133,16 @@ int StockWindowManager::currentDesktop() const
 
 bool StockWindowManager::switchToDesktop(int index) const
 {
-    m_display.run(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QString::number(index)});
+    // A window manager busy starting up may drop the request: it is asked again every half
+    // second until the desktop shows.
     const QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
-        if (currentDesktop() == index)
-            return true;
-        QThread::msleep(20);
+        m_display.run(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QString::number(index)});
+        for (QDeadlineTimer retry(500); !retry.hasExpired() && !deadline.hasExpired();) {
+            if (currentDesktop() == index)
+                return true;
+            QThread::msleep(20);
+        }
     }
     return false;
 }

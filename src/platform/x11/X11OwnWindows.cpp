@@ -46,13 +46,15 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
     return root;
 }
 
-// A CARDINAL property of `window`; nothing when it is not set.
-std::optional<uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+// The first 32-bit value of `window`'s property of `type` (CARDINAL, WINDOW); nothing when it
+// is not set.
+std::optional<uint32_t> firstValue(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                   xcb_atom_t type)
 {
     if (property == XCB_ATOM_NONE)
         return std::nullopt;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr);
     if (!reply)
         return std::nullopt;
     std::optional<uint32_t> result;
@@ -104,20 +106,13 @@ std::optional<bool> X11OwnWindows::isActive(quintptr window)
     if (!connection || window == 0)
         return std::nullopt;
     const xcb_window_t root = rootOf(connection, static_cast<xcb_window_t>(window));
-    const xcb_atom_t activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
-    if (root == XCB_WINDOW_NONE || activeWindow == XCB_ATOM_NONE)
+    if (root == XCB_WINDOW_NONE)
         return std::nullopt;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    if (!reply)
+    const std::optional<uint32_t> active =
+        firstValue(connection, root, atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!active)
         return std::nullopt;
-    std::optional<bool> result;
-    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
-        const auto* value = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-        result = *value == static_cast<xcb_window_t>(window);
-    }
-    std::free(reply);
-    return result;
+    return *active == static_cast<xcb_window_t>(window);
 }
 
 void X11OwnWindows::showOnAllDesktops(quintptr window, const std::function<void()>& show)
@@ -135,7 +130,7 @@ void X11OwnWindows::showOnAllDesktops(quintptr window, const std::function<void(
     // mapped on the desktop the user is on, and every desktop is asked for afterwards.
     const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
     if (desktop != XCB_ATOM_NONE) {
-        if (const std::optional<uint32_t> current = cardinal(connection, root, atom(connection, "_NET_CURRENT_DESKTOP")))
+        if (const std::optional<uint32_t> current = firstValue(connection, root, atom(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL))
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, target, desktop, XCB_ATOM_CARDINAL, 32, 1, &*current);
         else
             xcb_delete_property(connection, target, desktop);

@@ -365,8 +365,19 @@ TEST_F(FileHandOverOnX11, MissingFilesShareOneAlertThatLeavesTheHotKeysWorking)
         << display.run(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).toStdString();
     EXPECT_EQ(managedWindowsTitled(alertTitle), 1);
 
-    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+s")});
-    EXPECT_TRUE(waitUntil([&] { return managedWindowsTitled(alertTitle) == 2; }))
+    // A press in the moment the window manager takes in the new window can be lost before it
+    // reaches any client; press again now and then. A key held back behind the alert would
+    // never answer, however often it is pressed.
+    QDeadlineTimer nextPress;
+    EXPECT_TRUE(waitUntil([&] {
+        if (managedWindowsTitled(alertTitle) >= 2)
+            return true;
+        if (nextPress.hasExpired()) {
+            display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+s")});
+            nextPress.setRemainingTime(3000);
+        }
+        return false;
+    }))
         << "the hot key waits behind the alert\n"
         << display.run(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).toStdString() << log("first.log").toStdString();
 }
