@@ -26,6 +26,7 @@
 #include "platform/WorkQueues.h"
 #include "services/ProblemReport.h"
 #include "settings/SettingsState.h"
+#include "settings/TimePage.h"
 #include "shell/AccessWatcher.h"
 #include "shell/AppActions.h"
 #include "shell/AppDelegate.h"
@@ -37,6 +38,7 @@
 #include "shell/Relocate.h"
 #include "shell/WindowHost.h"
 #include "timelog/TimeLog.h"
+#include "timelog/WeeklyReport.h"
 #include "ui/Alert.h"
 #include "ui/AppIcons.h"
 #include "ui/HUD.h"
@@ -103,6 +105,7 @@ struct Application::Parts {
     std::unique_ptr<AccessWatcher> access;
     std::unique_ptr<AutoSwitch> autoSwitch;
     std::unique_ptr<TimeLog> timeLog;
+    std::unique_ptr<WeeklyReport> weeklyReport;
     std::unique_ptr<HotKeys> hotKeys;
     std::unique_ptr<ModeTransfer> transfer;
     std::unique_ptr<AppActions> actions;
@@ -299,10 +302,23 @@ TimeLog& Application::timeLog()
             m_platform.clock(), m_platform.idleTime(),
             [&modes] { return modes.lastApplied(); }, QTimeZone::systemTimeZone(),
             persist, storedFileReporter());
+        // The schedule is built at the first tick that asks for it.
+        d->timeLog->setWeeklyReportCheck([this](const QDateTime& now) { weeklyReport().showIfDue(now); });
         if (persist)
             d->timeLog->startTicking();
     }
     return *d->timeLog;
+}
+
+WeeklyReport& Application::weeklyReport()
+{
+    if (!d->weeklyReport) {
+        ModeStore& modes = store();
+        d->weeklyReport = std::make_unique<WeeklyReport>(
+            timeLog(), [&modes] { return modes.modes(); }, preferences(), m_platform.clock());
+        d->weeklyReport->setPresenter(CommandWindows::weeklyReportPresenter(host(), *d->weeklyReport));
+    }
+    return *d->weeklyReport;
 }
 
 HotKeys& Application::hotKeys()
@@ -350,7 +366,8 @@ AppActions& Application::actions()
                           std::move(saveWindow)});
 
     AppActions* commands = d->actions.get();
-    commands->setSettingsHook(CommandWindows::settingsOpener(host(), settings()));
+    commands->setSettingsHook(CommandWindows::settingsOpener(
+        host(), settings(), [this] { return TimePage::Sources{timeLog(), store(), weeklyReport()}; }));
     commands->setOnboardingHook([this, commands] {
         // The product name, not translated.
         host().show(WindowIds::welcome, QStringLiteral("Quorvant"), [this, commands] {
@@ -481,8 +498,8 @@ PopoverView::Sources Application::popoverSources()
 
 SnapshotSources Application::snapshotSources()
 {
-    return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(), preferences(),
-                           installed(), m_platform.appCatalog(), icons(), hotKeys()};
+    return SnapshotSources{store(), timeLog(), weeklyReport(), settings(), access(), m_platform.desktop(),
+                           preferences(), installed(), m_platform.appCatalog(), icons(), hotKeys()};
 }
 
 void Application::storedFileEvent(const StoredFile::Event& event)

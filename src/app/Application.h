@@ -32,6 +32,7 @@ class ProblemReport;
 class SettingsState;
 class TimeLog;
 class TrayIcon;
+class WeeklyReport;
 class WidgetDialogs;
 class WindowEngine;
 class WindowHost;
@@ -87,6 +88,9 @@ public:
     // The time log over "usage.json"; outside the screenshot run it loads the file and ticks
     // every minute.
     TimeLog& timeLog();
+    // The weekly report's schedule, asked at every tick of the time log; it opens the window
+    // "weekly".
+    WeeklyReport& weeklyReport();
     HotKeys& hotKeys();
     SettingsState& settings();
     ModeTransfer& transfer();

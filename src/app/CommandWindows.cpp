@@ -7,6 +7,7 @@
 #include "shell/WindowHost.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
+#include "ui/WeeklyReportView.h"
 
 std::unique_ptr<QWidget> CommandWindows::saveWindow(const QList<WindowSnapshot>& captured,
                                                     AppActions::SaveHandler onSave, std::function<void()> onCancel,
@@ -21,12 +22,31 @@ std::unique_ptr<QWidget> CommandWindows::saveWindow(const QList<WindowSnapshot>&
         std::move(onCancel), sources.screens, sources.gap);
 }
 
-std::function<void(SettingsTab)> CommandWindows::settingsOpener(WindowHost& host, SettingsState& state)
+std::function<void(SettingsTab)> CommandWindows::settingsOpener(WindowHost& host, SettingsState& state,
+                                                                std::function<TimePage::Sources()> timeSources)
 {
-    return [&host, &state](SettingsTab tab) {
+    return [&host, &state, timeSources = std::move(timeSources)](SettingsTab tab) {
         // The tab first: an open window switches its page, a new view starts on it.
         state.setTab(tab);
-        host.show(WindowIds::settings, localized(QStringLiteral("Quorvant Settings")),
-                  [&state] { return std::make_unique<SettingsView>(state); });
+        host.show(WindowIds::settings, localized(QStringLiteral("Quorvant Settings")), [&state, &timeSources] {
+            return std::make_unique<SettingsView>(state, timeSources ? std::optional(timeSources()) : std::nullopt);
+        });
+    };
+}
+
+WeeklyReport::Presenter CommandWindows::weeklyReportPresenter(WindowHost& host, WeeklyReport& report)
+{
+    return [&host, &report](const WeeklyReport::Week& week, WeeklyReport::Opening opening) {
+        const WindowHost::Activation activation = opening == WeeklyReport::Opening::byUser
+                                                    ? WindowHost::Activation::activate
+                                                    : WindowHost::Activation::leaveFocus;
+        host.show(
+            WindowIds::weekly, localized(QStringLiteral("Your week")),
+            [&host, &report, week] {
+                return std::make_unique<WeeklyReportView>(
+                    week, WeeklyReportView::Actions{[&host] { host.close(WindowIds::weekly); },
+                                                    [&report] { report.setOff(true); }});
+            },
+            activation);
     };
 }

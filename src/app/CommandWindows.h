@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/SettingsTab.h"
+#include "settings/TimePage.h"
 #include "shell/AppActions.h"
+#include "timelog/WeeklyReport.h"
 
 #include <functional>
 #include <memory>
@@ -27,7 +29,13 @@ std::unique_ptr<QWidget> saveWindow(const QList<WindowSnapshot>& captured, AppAc
                                     std::function<void()> onCancel, const SaveWindowSources& sources = {});
 
 // The settings window on a tab: makes the tab the model's page, then shows the window
-// "settings" with a new view of that model.
-std::function<void(SettingsTab)> settingsOpener(WindowHost& host, SettingsState& state);
+// "settings" with a new view of that model. `timeSources` is asked when the window opens.
+std::function<void(SettingsTab)> settingsOpener(WindowHost& host, SettingsState& state,
+                                                std::function<TimePage::Sources()> timeSources = {});
+
+// Opens the window "weekly" with a week's report: activated when the user asked for it, left
+// unfocused when the weekly schedule opened it. Its "Don't show weekly reports" switches
+// `report`'s automatic opening off.
+WeeklyReport::Presenter weeklyReportPresenter(WindowHost& host, WeeklyReport& report);
 
 } // namespace CommandWindows

@@ -2,6 +2,7 @@
 
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
+#include "timelog/WeeklyReport.h"
 #include "ui/Appearance.h"
 
 #include <QList>
@@ -18,12 +19,15 @@ class InstalledAppCache;
 class ModeStore;
 class Preferences;
 class QWidget;
+class SettingsState;
 class TimeLog;
 
 // The program's services the screenshot run draws from.
 struct SnapshotSources {
     ModeStore& store;
     TimeLog& timeLog;
+    WeeklyReport& weeklyReport;
+    SettingsState& settings;
     AccessWatcher& access;
     Desktop& desktop;
     Preferences& preferences;
@@ -51,6 +55,9 @@ public:
     // "Coding", "Meeting" and "Desain" with fresh identifiers at every call; the windows'
     // frames are fractions of the area `screens` cover (ScreenSpace::bounds()).
     static QList<Mode> sampleModes(const ScreenList& screens);
+    // The week from `start` with sample hours: the first three of `modes` with 14.5, 6 and
+    // 4.2 hours, 24.7 hours over the days and 21.2 the week before.
+    static WeeklyReport::Week sampleWeek(const QList<Mode>& modes, const QDateTime& start);
 
     // Draws `view` at its fitting size on the window colour of `scheme`, off screen, and
     // writes it as "<fileName>.png" into `folder`, replacing an earlier image. Writes nothing

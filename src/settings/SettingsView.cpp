@@ -26,7 +26,7 @@ int indexOf(SettingsTab tab)
 
 } // namespace
 
-SettingsView::SettingsView(SettingsState& state)
+SettingsView::SettingsView(SettingsState& state, std::optional<TimePage::Sources> time)
     : m_state(state)
 {
     auto* layout = new QHBoxLayout(this);
@@ -39,7 +39,7 @@ SettingsView::SettingsView(SettingsState& state)
     m_pages = new QStackedWidget(this);
     for (const SettingsTab tab : tabs) {
         m_sidebar->addItem(title(tab)); // a QListWidgetItem shows plain text
-        m_pages->addWidget(new QWidget(m_pages));
+        m_pages->addWidget(tab == SettingsTab::time && time ? new TimePage(*time) : new QWidget(m_pages));
     }
     layout->addWidget(m_sidebar);
     layout->addWidget(m_pages, 1);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/SettingsTab.h"
+#include "settings/TimePage.h"
 
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QListWidget;
 class QStackedWidget;
@@ -11,10 +14,11 @@ class SettingsState;
 
 // The settings window's content: a sidebar listing the pages and the page of the model's tab.
 // Choosing a page in the sidebar sets the model's tab; a tab set on the model from elsewhere
-// switches the page shown. The pages are empty for now.
+// switches the page shown. Only the Time page has content for now.
 class SettingsView final : public QWidget {
 public:
-    explicit SettingsView(SettingsState& state);
+    // The Time page shows what `time` gives; without it the page is empty.
+    explicit SettingsView(SettingsState& state, std::optional<TimePage::Sources> time = std::nullopt);
 
     // A page's title in the sidebar, localized.
     static QString title(SettingsTab tab);

@@ -11,6 +11,7 @@
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
 #include "ui/ScreenSpace.h"
+#include "ui/WeeklyReportView.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +121,9 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
     EXPECT_EQ(readAll(usageFile).toStdString(), usageBytes.toStdString());
 
     const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
-                               QStringLiteral("hud"), QStringLiteral("palette"), QStringLiteral("templates")};
-    QStringList expected;
+                               QStringLiteral("hud"), QStringLiteral("time"), QStringLiteral("palette"),
+                               QStringLiteral("templates"), QStringLiteral("weekly")};
+    QStringList expected{QStringLiteral("settings-time-light.png"), QStringLiteral("settings-time-dark.png")};
     for (const QString& prefix : prefixes) {
         expected.append(prefix + QStringLiteral("-light.png"));
         expected.append(prefix + QStringLiteral("-dark.png"));
@@ -146,6 +148,14 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
         EXPECT_EQ(popover.width(), PopoverView::fixedWidth);
         const QImage palette(out.filePath(QStringLiteral("palette-") + QLatin1String(word) + QStringLiteral(".png")));
         EXPECT_EQ(palette.size(), QSize(PaletteView::width, PaletteView::height));
+        const QImage time(out.filePath(QStringLiteral("time-") + QLatin1String(word) + QStringLiteral(".png")));
+        EXPECT_EQ(time.size(), QSize(580, 420));
+        const QImage weekly(out.filePath(QStringLiteral("weekly-") + QLatin1String(word) + QStringLiteral(".png")));
+        EXPECT_EQ(weekly.width(), WeeklyReportView::windowWidth);
+        const QString settings = QStringLiteral("settings-time-") + QLatin1String(word) + QStringLiteral(".png");
+        EXPECT_FALSE(QImage(out.filePath(settings)).isNull());
+        QFile::remove(QDir(artefactsDir()).filePath(settings));
+        QFile::copy(out.filePath(settings), QDir(artefactsDir()).filePath(settings));
     }
 }
 
