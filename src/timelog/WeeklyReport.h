@@ -36,9 +36,9 @@ public:
 
     // One week of the log.
     struct Week {
-        QDateTime start;        // Monday 00:00 in the log's zone (the day's first moment)
+        QDateTime start;         // Monday 00:00 in the log's zone (the day's first moment)
         QList<ModeTime> perMode; // modes of the mode list with a minute or more, largest first
-        QList<double> perDay;   // seven values from `start` on, every identifier counted
+        QList<double> perDay;    // seven values from `start` on, every identifier counted
         double total = 0;
         double previousTotal = 0; // the seven days before `start`
 

@@ -62,7 +62,7 @@ public:
     // Parts, for tests and the screen snapshots.
     QLabel* rangeLabel() const { return m_range; }
     StatCard* focusedCard() const { return m_focused; }
-    StatCard* busiestCard() const { return m_busiest; } // null without a busiest day
+    StatCard* busiestCard() const { return m_busiest; }           // null without a busiest day
     const QList<ValueBar*>& dayBars() const { return m_dayBars; } // empty without time
     const QList<QLabel*>& dayLetters() const { return m_dayLetters; }
     const QList<OneLine*>& modeLabels() const { return m_modeLabels; }

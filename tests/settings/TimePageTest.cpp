@@ -9,11 +9,11 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimIdleTime.h"
 #include "support/Renders.h"
-#include "ui/Appearance.h"
 #include "support/TestApplication.h"
 #include "support/UsageFile.h"
 #include "timelog/TimeLog.h"
 #include "timelog/WeeklyReport.h"
+#include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/Callout.h"
 #include "ui/StatCard.h"
@@ -78,9 +78,11 @@ protected:
         log.reset();
         store.setModes(modes);
         EXPECT_TRUE(writeUsageFile(folder.filePath(QStringLiteral("usage.json")), days));
-        log = std::make_unique<TimeLog>(folder.filePath(QStringLiteral("usage.json")), clock, idle,
-                                        [] { return std::nullopt; }, QTimeZone::utc(), true);
-        report = std::make_unique<WeeklyReport>(*log, [this] { return store.modes(); }, preferences, clock);
+        log = std::make_unique<TimeLog>(
+            folder.filePath(QStringLiteral("usage.json")), clock, idle,
+            [] { return std::nullopt; }, QTimeZone::utc(), true);
+        report = std::make_unique<WeeklyReport>(
+            *log, [this] { return store.modes(); }, preferences, clock);
         report->setPresenter([this](const WeeklyReport::Week& week, WeeklyReport::Opening opening) {
             presented.append({week, opening});
         });
@@ -158,7 +160,8 @@ TEST_F(TimePageTest, RowsGoBusiestTodayFirstThenByTheWeekThenByTheModeList)
     // Values that are no number of seconds sort last instead of breaking the order.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const QList<TimePage::Row> odd = TimePage::rows(
-        {a, b, c}, [&](const QUuid& i) { return i == b.id ? nan : i == c.id ? 5.0 : 1.0; },
+        {a, b, c}, [&](const QUuid& i) { return i == b.id ? nan : i == c.id ? 5.0
+                                                                            : 1.0; },
         [](const QUuid&) { return 0.0; });
     EXPECT_EQ(odd.last().mode.name, QStringLiteral("B"));
 }
@@ -169,7 +172,8 @@ TEST_F(TimePageTest, BarsAreScaledToTodaysBusiestModeAndColouredByPosition)
     TimeLog::Days days;
     for (int i = 0; i < 6; ++i) {
         modes.append(mode(QStringLiteral("Mode %1").arg(i)));
-        days[today][id(modes[i])] = i == 0 ? 2 * hour : i == 1 ? 1 : 600 - i * 60;
+        days[today][id(modes[i])] = i == 0 ? 2 * hour : i == 1 ? 1
+                                                               : 600 - i * 60;
         days[yesterday][id(modes[i])] = 3 * hour;
     }
     days[today][QStringLiteral("6F1C2B3A-0000-4000-8000-0000000000FF")] = 5 * hour; // a deleted mode

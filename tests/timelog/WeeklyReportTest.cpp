@@ -49,7 +49,8 @@ struct Log {
     {
         const QString path = m_dir.filePath(QStringLiteral("usage.json"));
         EXPECT_TRUE(writeUsageFile(path, days));
-        log = std::make_unique<TimeLog>(path, clock, m_idle, [] { return std::nullopt; }, zone, true);
+        log = std::make_unique<TimeLog>(
+            path, clock, m_idle, [] { return std::nullopt; }, zone, true);
     }
 
     QTemporaryDir m_dir;

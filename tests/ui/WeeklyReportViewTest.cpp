@@ -131,8 +131,8 @@ TEST_F(WeeklyReportViewTest, DatesAndDayNamesFollowTheLocale)
     QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
     EXPECT_EQ(WeeklyReportView::dayName(monday, 0, false), QStringLiteral("Senin"));
     EXPECT_EQ(WeeklyReportView::range(QDate(2026, 3, 30)), QLocale().toString(QDate(2026, 3, 30), QStringLiteral("d MMM"))
-                                                              + QStringLiteral(" \u2013 ")
-                                                              + QLocale().toString(QDate(2026, 4, 5), QStringLiteral("d MMM")));
+                                                               + QStringLiteral(" \u2013 ")
+                                                               + QLocale().toString(QDate(2026, 4, 5), QStringLiteral("d MMM")));
     QLocale::setDefault(before);
 }
 
@@ -154,7 +154,7 @@ TEST_F(WeeklyReportViewTest, ShowsTheBusiestDayAndTheTopFiveModes)
     QList<WeeklyReport::ModeTime> modes;
     for (int i = 0; i < 7; ++i)
         modes.append({mode(QStringLiteral("Mode %1").arg(i), i == 0 ? std::optional(QStringLiteral("🎯")) : std::nullopt),
-                       i == 6 ? 60 : 10 * hour - i * 60});
+                      i == 6 ? 60 : 10 * hour - i * 60});
     const auto view = open(week({0, 3 * hour, 0, 3 * hour, 1 * hour, 0, 0}, modes, 2 * hour));
 
     EXPECT_EQ(view->focusedCard()->caption(), localized(QStringLiteral("Focused time")).toUpper());
