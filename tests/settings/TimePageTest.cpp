@@ -201,6 +201,28 @@ TEST_F(TimePageTest, BarsAreScaledToTodaysBusiestModeAndColouredByPosition)
     EXPECT_EQ(shown.weekCard()->value(), TimeLog::text(2 * hour + 1 + 480 + 420 + 360 + 300 + 6 * 3 * hour));
 }
 
+TEST_F(TimePageTest, HandEditedHugeAndNegativeValuesKeepTheBarsInTheirFrames)
+{
+    const Mode huge = mode(QStringLiteral("Huge")), negative = mode(QStringLiteral("Negative")),
+               small = mode(QStringLiteral("Small"));
+    const TimePage& shown = open({negative, small, huge},
+                                 {{today, {{id(huge), 1e308}, {id(negative), -50}, {id(small), 90}}},
+                                  {yesterday, {{id(huge), 1e308}, {id(small), -1e308}}}});
+    const QString dash = QStringLiteral("\u2013");
+    EXPECT_EQ(rows(), (QList<Shown>{{QStringLiteral("Huge"), true, dash, thisWeek(dash)},
+                                    {QStringLiteral("Small"), false, TimeLog::text(90), thisWeek(dash)},
+                                    {QStringLiteral("Negative"), false, dash, thisWeek(dash)}}));
+    const QList<TimeRow*> rowWidgets = shown.modeRows();
+    EXPECT_EQ(rowWidgets[0]->bar()->barRect().width(), rowWidgets[0]->bar()->width());
+    EXPECT_EQ(rowWidgets[1]->bar()->barRect().width(), 4);
+    EXPECT_TRUE(rowWidgets[2]->bar()->barRect().isEmpty());
+    for (const TimeRow* row : rowWidgets)
+        EXPECT_TRUE(row->bar()->barRect().isEmpty() || QRectF(row->bar()->rect()).contains(row->bar()->barRect()))
+            << row->label().toStdString();
+    EXPECT_EQ(shown.todayCard()->value(), dash);
+    EXPECT_EQ(shown.weekCard()->value(), dash);
+}
+
 TEST_F(TimePageTest, RedrawsInPlaceWhenTheModesChange)
 {
     const Mode work = mode(QStringLiteral("Work"));
