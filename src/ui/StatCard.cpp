@@ -97,6 +97,8 @@ StatCard::StatCard(const QString& caption, const QColor& fill, qreal valuePixelS
     m_value = new FittingLine(valuePixelSize, content);
     column->addWidget(m_value);
     m_subline = blackLabel(Brand::caption(), 0.6);
+    // A long line wraps rather than widening its card past its share of the row.
+    m_subline->setWordWrap(true);
     m_subline->hide();
     column->addWidget(m_subline);
 

@@ -11,6 +11,7 @@
 #include "ui/ValueBar.h"
 #include "ui/Widgets.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -196,7 +197,14 @@ QWidget* WeeklyReportView::modes()
     const double scale = m_report.perMode.isEmpty() ? 1 : std::max(1.0, m_report.perMode.constFirst().seconds);
     QFont timeFont = Brand::body();
     timeFont.setBold(true);
-    for (int i = 0; i < std::min<int>(maximumModes, int(m_report.perMode.size())); ++i) {
+    const int count = std::min<int>(maximumModes, int(m_report.perMode.size()));
+    // The times' column: its usual width, or the longest time where a language needs more.
+    int timeWidth = modeTimeWidth;
+    for (int i = 0; i < count; ++i) {
+        const qreal needed = QFontMetricsF(timeFont).horizontalAdvance(TimeLog::text(m_report.perMode[i].seconds));
+        timeWidth = std::max(timeWidth, int(std::ceil(needed)) + 1);
+    }
+    for (int i = 0; i < count; ++i) {
         const WeeklyReport::ModeTime& entry = m_report.perMode[i];
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
@@ -213,7 +221,7 @@ QWidget* WeeklyReportView::modes()
         bar->setFraction(ValueBar::fraction(entry.seconds, scale));
         row->addWidget(bar, 1, Qt::AlignVCenter);
         QLabel* time = Widgets::plainLabel(TimeLog::text(entry.seconds), timeFont);
-        time->setFixedWidth(modeTimeWidth);
+        time->setFixedWidth(timeWidth);
         time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(time, 0, Qt::AlignVCenter);
         column->addLayout(row);
