@@ -11,7 +11,7 @@
 #include "app/Application.h"
 #include "modes/Mode.h"
 #include "modes/ModeStore.h"
-#include "platform/DesktopEntries.h"
+#include "platform/CurrentDesktopEntries.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11Platform.h"
 #include "shell/HotKeyDispatcher.h"
@@ -64,7 +64,7 @@ QString line(const char* what, const BenchFigures& f)
 class BenchDesktop final : public X11Desktop {
 public:
     explicit BenchDesktop(const QByteArray& displayName)
-        : X11Desktop(displayName, std::make_shared<const DesktopEntries>(QStringList()))
+        : X11Desktop(displayName, std::make_shared<const CurrentDesktopEntries>(QStringList()))
     {
         ScreenInfo screen;
         screen.frame = QRectF(QPointF(0, 0), QSizeF(screenSize));

@@ -12,7 +12,7 @@
 #include "modes/WindowEngine.h"
 #include "platform/AppCatalog.h"
 #include "platform/Clock.h"
-#include "platform/DesktopEntries.h"
+#include "platform/CurrentDesktopEntries.h"
 #include "platform/Preferences.h"
 #include "platform/ThreadWorkQueues.h"
 #include "platform/x11/X11Desktop.h"
@@ -62,7 +62,7 @@ double cpuMs()
 class BenchDesktop final : public X11Desktop {
 public:
     explicit BenchDesktop(const QByteArray& displayName)
-        : X11Desktop(displayName, std::make_shared<const DesktopEntries>(QStringList()))
+        : X11Desktop(displayName, std::make_shared<const CurrentDesktopEntries>(QStringList()))
     {
         ScreenInfo screen;
         screen.frame = QRectF(QPointF(0, 0), QSizeF(screenSize));
@@ -177,8 +177,8 @@ int main(int argc, char** argv)
 
     BenchDesktop mainDesktop(display.displayName());
     BenchDesktop engineDesktop(display.displayName());
-    X11Desktop mover(display.displayName(), std::make_shared<const DesktopEntries>(QStringList()));
-    X11Desktop observer(display.displayName(), std::make_shared<const DesktopEntries>(QStringList()));
+    X11Desktop mover(display.displayName(), std::make_shared<const CurrentDesktopEntries>(QStringList()));
+    X11Desktop observer(display.displayName(), std::make_shared<const CurrentDesktopEntries>(QStringList()));
 
     std::vector<BenchWindow> windows;
     for (const RunningApp& running : observer.runningApps()) {

@@ -432,6 +432,94 @@
         <translation>Pengaturan Quorvant</translation>
     </message>
     <message>
+        <source>How Quorvant starts, its shortcuts and window spacing.</source>
+        <translation>Cara Quorvant dibuka, pintasannya, dan jarak antarjendela.</translation>
+    </message>
+    <message>
+        <source>Open Quorvant when you log in</source>
+        <translation>Buka Quorvant saat Anda masuk</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t change this setting. Move Quorvant to the Applications folder and try again.</source>
+        <translation>Pengaturan ini tidak dapat diubah. Pindahkan Quorvant ke folder Applications, lalu coba lagi.</translation>
+    </message>
+    <message>
+        <source>Show a notice when a mode is applied</source>
+        <translation>Tampilkan pemberitahuan saat mode diterapkan</translation>
+    </message>
+    <message>
+        <source>Show the current mode in the panel&apos;s tray</source>
+        <translation>Tampilkan mode saat ini di baki panel</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>Pintasan</translation>
+    </message>
+    <message>
+        <source>Shortcut keys</source>
+        <translation>Tombol pintasan</translation>
+    </message>
+    <message>
+        <source>Used by every shortcut below.</source>
+        <translation>Dipakai oleh setiap pintasan di bawah.</translation>
+    </message>
+    <message>
+        <source>%@ is running and may take the same shortcuts. Quit it, or pick other shortcut keys above.</source>
+        <translation>%@ sedang berjalan dan mungkin memakai pintasan yang sama. Tutup aplikasi itu, atau pilih tombol pintasan lain di atas.</translation>
+    </message>
+    <message>
+        <source>Apply mode 1–9</source>
+        <translation>Terapkan mode 1–9</translation>
+    </message>
+    <message>
+        <source>Save current layout</source>
+        <translation>Simpan tata letak saat ini</translation>
+    </message>
+    <message>
+        <source>Find a mode</source>
+        <translation>Cari mode</translation>
+    </message>
+    <message>
+        <source>Taken by another program: %@</source>
+        <translation>Dipakai program lain: %@</translation>
+    </message>
+    <message>
+        <source>Space between windows</source>
+        <translation>Jarak antarjendela</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Tidak ada</translation>
+    </message>
+    <message>
+        <source>%lld pt</source>
+        <translation>%lld pt</translation>
+    </message>
+    <message>
+        <source>Enable snap shortcuts</source>
+        <translation>Aktifkan pintasan penempatan</translation>
+    </message>
+    <message>
+        <source>Move the front window with one key combination.</source>
+        <translation>Pindahkan jendela depan dengan satu kombinasi tombol.</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Bahasa</translation>
+    </message>
+    <message>
+        <source>Follows your desktop&apos;s language (English or Indonesian)</source>
+        <translation>Mengikuti bahasa desktop Anda (Inggris atau Indonesia)</translation>
+    </message>
+    <message>
+        <source>Welcome guide</source>
+        <translation>Panduan selamat datang</translation>
+    </message>
+    <message>
+        <source>Show welcome guide</source>
+        <translation>Tampilkan panduan selamat datang</translation>
+    </message>
+    <message>
         <source>Switch to mode…</source>
         <translation>Beralih ke mode…</translation>
     </message>

@@ -20,11 +20,13 @@
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/Desktop.h"
+#include "platform/LoginItem.h"
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
 #include "platform/WorkQueues.h"
 #include "services/ProblemReport.h"
+#include "settings/SettingsPages.h"
 #include "settings/SettingsState.h"
 #include "settings/TimePage.h"
 #include "shell/AccessWatcher.h"
@@ -36,6 +38,7 @@
 #include "shell/HotKeyDispatcher.h"
 #include "shell/HotKeys.h"
 #include "shell/Relocate.h"
+#include "shell/Shortcuts.h"
 #include "shell/WindowHost.h"
 #include "timelog/TimeLog.h"
 #include "timelog/WeeklyReport.h"
@@ -95,6 +98,7 @@ struct Application::Parts {
     std::unique_ptr<AppIcons> icons;
     std::unique_ptr<ProblemReport> problems;
     std::unique_ptr<WidgetDialogs> dialogs;
+    std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<SettingsState> settings;
     std::unique_ptr<HUD> hud;
     std::unique_ptr<WindowService> windows;
@@ -127,6 +131,8 @@ Application::Application(Platform& platform, Options options)
         m_options.dataFolder = DataPaths::dataFolder();
     if (m_options.preferencesFile.isEmpty())
         m_options.preferencesFile = DataPaths::preferencesFile();
+    if (m_options.autostartEntry.isEmpty())
+        m_options.autostartEntry = DataPaths::autostartEntry();
     ShortcutModifier::useForTexts(&preferences());
 }
 
@@ -203,11 +209,34 @@ WidgetDialogs& Application::dialogs()
     return *d->dialogs;
 }
 
+LoginItem& Application::loginItem()
+{
+    if (!d->loginItem)
+        d->loginItem = std::make_unique<LoginItem>(m_options.autostartEntry, QCoreApplication::applicationFilePath());
+    return *d->loginItem;
+}
+
 SettingsState& Application::settings()
 {
-    if (!d->settings)
-        d->settings = std::make_unique<SettingsState>();
+    if (!d->settings) {
+        // The hot keys and the tray icon are reached when a setting changes, not before.
+        d->settings = std::make_unique<SettingsState>(
+            SettingsState::Services{preferences(), loginItem(), [this](bool snap) { hotKeys().registerKeys(snap); },
+                                    [this] { tray().updateMenuBarTitle(); }});
+    }
     return *d->settings;
+}
+
+SettingsPages Application::settingsPages()
+{
+    Desktop& desktop = m_platform.desktop();
+    GeneralTab::Sources general{
+        [this, &desktop] { return Shortcuts::conflictingApps(desktop, hotKeys()); },
+        [this] { return hotKeys().failedIds(); },
+        [this] { actions().showOnboarding(); },
+    };
+    return SettingsPages(
+        SettingsPages::Services{settings(), std::move(general), TimePage::Sources{timeLog(), store(), weeklyReport()}});
 }
 
 HUD& Application::hud()
@@ -366,8 +395,7 @@ AppActions& Application::actions()
                           std::move(saveWindow)});
 
     AppActions* commands = d->actions.get();
-    commands->setSettingsHook(CommandWindows::settingsOpener(
-        host(), settings(), [this] { return TimePage::Sources{timeLog(), store(), weeklyReport()}; }));
+    commands->setSettingsHook(CommandWindows::settingsOpener(host(), settings(), [this] { return settingsPages(); }));
     commands->setOnboardingHook([this, commands] {
         // The product name, not translated.
         host().show(WindowIds::welcome, QStringLiteral("Quorvant"), [this, commands] {
@@ -498,8 +526,9 @@ PopoverView::Sources Application::popoverSources()
 
 SnapshotSources Application::snapshotSources()
 {
-    return SnapshotSources{store(), timeLog(), weeklyReport(), settings(), access(), m_platform.desktop(),
-                           preferences(), installed(), m_platform.appCatalog(), icons(), hotKeys()};
+    return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(),
+                           preferences(), installed(), m_platform.appCatalog(), icons(),
+                           hotKeys(), settings(), settingsPages(), weeklyReport()};
 }
 
 void Application::storedFileEvent(const StoredFile::Event& event)

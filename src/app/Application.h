@@ -23,12 +23,14 @@ class HotKeyDispatcher;
 class HotKeys;
 class HUD;
 class InstalledAppCache;
+class LoginItem;
 class ModeStore;
 class ModeTransfer;
 class Palette;
 class Platform;
 class Preferences;
 class ProblemReport;
+class SettingsPages;
 class SettingsState;
 class TimeLog;
 class TrayIcon;
@@ -58,6 +60,8 @@ public:
         // How links and files are opened and the Shortcuts folder listed; empty: the desktop's.
         ModeExtras::Opener opener;
         ShortcutsFolder::Lister shortcutLister;
+        // The autostart entry that starts the program at log-in; empty: the user's (DataPaths).
+        QString autostartEntry;
     };
 
     Application(Platform& platform, Options options = {});
@@ -92,7 +96,11 @@ public:
     // "weekly".
     WeeklyReport& weeklyReport();
     HotKeys& hotKeys();
+    // Starting at log-in, for this program's executable.
+    LoginItem& loginItem();
     SettingsState& settings();
+    // The settings window's pages on the program's services.
+    SettingsPages settingsPages();
     ModeTransfer& transfer();
     // The commands, with the program's windows, alerts and beep.
     AppActions& actions();

@@ -23,14 +23,13 @@ std::unique_ptr<QWidget> CommandWindows::saveWindow(const QList<WindowSnapshot>&
 }
 
 std::function<void(SettingsTab)> CommandWindows::settingsOpener(WindowHost& host, SettingsState& state,
-                                                                std::function<TimePage::Sources()> timeSources)
+                                                                std::function<SettingsPages()> pages)
 {
-    return [&host, &state, timeSources = std::move(timeSources)](SettingsTab tab) {
+    return [&host, &state, pages = std::move(pages)](SettingsTab tab) {
         // The tab first: an open window switches its page, a new view starts on it.
         state.setTab(tab);
-        host.show(WindowIds::settings, localized(QStringLiteral("Quorvant Settings")), [&state, &timeSources] {
-            return std::make_unique<SettingsView>(state, timeSources ? std::optional(timeSources()) : std::nullopt);
-        });
+        host.show(WindowIds::settings, localized(QStringLiteral("Quorvant Settings")),
+                  [&state, &pages] { return std::make_unique<SettingsView>(state, pages()); });
     };
 }
 

@@ -10,6 +10,7 @@
 
 class AppCatalog;
 class AppIcons;
+class SettingsPages;
 class SettingsState;
 class WindowHost;
 
@@ -29,9 +30,9 @@ std::unique_ptr<QWidget> saveWindow(const QList<WindowSnapshot>& captured, AppAc
                                     std::function<void()> onCancel, const SaveWindowSources& sources = {});
 
 // The settings window on a tab: makes the tab the model's page, then shows the window
-// "settings" with a new view of that model. `timeSources` is asked when the window opens.
+// "settings" with a new view of that model and of the pages `pages` gives at that opening.
 std::function<void(SettingsTab)> settingsOpener(WindowHost& host, SettingsState& state,
-                                                std::function<TimePage::Sources()> timeSources = {});
+                                                std::function<SettingsPages()> pages);
 
 // Opens the window "weekly" with a week's report: activated when the user asked for it, left
 // unfocused when the weekly schedule opened it. Its "Don't show weekly reports" switches

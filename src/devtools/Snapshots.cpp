@@ -222,11 +222,11 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             HUDPreview view;
             render(view, QStringLiteral("hud-") + word, folder, scheme);
         }
-        // The settings window on its Modes page, the problem report and the update offer join
-        // this run, in their places between these screens, once their windows exist.
+        // The settings window on its Modes page, its About page, the problem report and the
+        // update offer join this run, in their places between these screens, once they exist.
         {
             sources.settings.setTab(SettingsTab::time);
-            SettingsView view(sources.settings, TimePage::Sources{timeLog, store, sources.weeklyReport});
+            SettingsView view(sources.settings, sources.settingsPages);
             render(view, QStringLiteral("settings-time-") + word, folder, scheme);
         }
         {
@@ -258,6 +258,11 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             const QDateTime start = sources.weeklyReport.lastWeek().start;
             WeeklyReportView view(sampleWeek(store.modes(), start), WeeklyReportView::Actions{});
             render(view, QStringLiteral("weekly-") + word, folder, scheme);
+        }
+        {
+            sources.settings.setTab(SettingsTab::general);
+            SettingsView view(sources.settings, sources.settingsPages);
+            render(view, QStringLiteral("settings-general-") + word, folder, scheme);
         }
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
+#include "settings/SettingsPages.h"
 #include "timelog/WeeklyReport.h"
 #include "ui/Appearance.h"
 
@@ -26,8 +27,6 @@ class TimeLog;
 struct SnapshotSources {
     ModeStore& store;
     TimeLog& timeLog;
-    WeeklyReport& weeklyReport;
-    SettingsState& settings;
     AccessWatcher& access;
     Desktop& desktop;
     Preferences& preferences;
@@ -35,6 +34,9 @@ struct SnapshotSources {
     AppCatalog& catalog;
     AppIcons& icons;
     const HotKeys& hotKeys;
+    SettingsState& settings;
+    SettingsPages settingsPages;
+    WeeklyReport& weeklyReport;
 };
 
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one

@@ -28,4 +28,9 @@ QString preferencesFile()
     return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/Quorvant/preferences.json");
 }
 
+QString autostartEntry()
+{
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/autostart/quorvant.desktop");
+}
+
 } // namespace DataPaths

@@ -12,4 +12,7 @@ QString dataFolder();
 // "$XDG_CONFIG_HOME/Quorvant/preferences.json" (default ~/.config/Quorvant/...).
 QString preferencesFile();
 
+// "$XDG_CONFIG_HOME/autostart/quorvant.desktop": the entry that starts the program at log-in.
+QString autostartEntry();
+
 } // namespace DataPaths

@@ -21,7 +21,7 @@ struct GObjectDeleter {
 
 } // namespace
 
-DesktopAppCatalog::DesktopAppCatalog(std::shared_ptr<const DesktopEntries> entries)
+DesktopAppCatalog::DesktopAppCatalog(std::shared_ptr<const CurrentDesktopEntries> entries)
     : m_entries(std::move(entries)) {}
 
 std::optional<InstalledApp> DesktopAppCatalog::installedApp(const QString& bundleID)
@@ -34,8 +34,9 @@ std::optional<InstalledApp> DesktopAppCatalog::installedApp(const QString& bundl
         if (!ids.contains(id))
             ids.append(id);
     }
+    const std::shared_ptr<const DesktopEntries> entries = m_entries->get();
     for (const QString& id : ids) {
-        const std::optional<DesktopEntry> entry = m_entries->entry(id);
+        const std::optional<DesktopEntry> entry = entries->entry(id);
         if (entry && entry->launchable)
             return toInstalled(*entry);
     }
@@ -45,7 +46,7 @@ std::optional<InstalledApp> DesktopAppCatalog::installedApp(const QString& bundl
 QList<InstalledApp> DesktopAppCatalog::installedApps()
 {
     QList<InstalledApp> apps;
-    for (const DesktopEntry& entry : m_entries->entries()) {
+    for (const DesktopEntry& entry : m_entries->get()->entries()) {
         if (entry.launchable)
             apps.append(toInstalled(entry));
     }

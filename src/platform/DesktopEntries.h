@@ -20,7 +20,8 @@ struct DesktopEntry {
     bool operator==(const DesktopEntry&) const = default;
 };
 
-// The installed desktop entries (applications only), read once from the XDG data folders.
+// The installed desktop entries (applications only), as one reading of the XDG data folders
+// found them (CurrentDesktopEntries holds the latest reading).
 // The files are read directly rather than through GIO's application cache: that cache is
 // filled once per process and watches the folders asynchronously, so it misses folders set up
 // later (tests point XDG_DATA_DIRS at temporary folders) and answers differently depending on

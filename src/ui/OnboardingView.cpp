@@ -6,11 +6,9 @@
 #include "shell/HotKeyId.h"
 #include "ui/Brand.h"
 #include "ui/Callout.h"
-#include "ui/IconTile.h"
 #include "ui/SymbolImage.h"
 #include "ui/Widgets.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,18 +17,6 @@
 namespace {
 
 constexpr int iconSize = 56;
-
-// The program's own icon; without one installed, a tile in the accent colour.
-QWidget* applicationIcon()
-{
-    const QIcon icon = QApplication::windowIcon();
-    if (icon.isNull() || icon.availableSizes().isEmpty())
-        return new IconTile(QStringLiteral("rectangle.3.group"), Brand::purple(), iconSize);
-    auto* label = new QLabel;
-    label->setFixedSize(iconSize, iconSize);
-    label->setPixmap(icon.pixmap(QSize(iconSize, iconSize)));
-    return label;
-}
 
 } // namespace
 
@@ -51,7 +37,7 @@ OnboardingView::OnboardingView(AccessWatcher& access, ModeStore& store, Actions 
 
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
-    header->addWidget(applicationIcon(), 0, Qt::AlignVCenter);
+    header->addWidget(Widgets::applicationIcon(iconSize), 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(Widgets::plainLabel(text(QStringLiteral("Welcome to Quorvant")), Brand::font(17, QFont::Bold)));

@@ -25,7 +25,7 @@ public:
         std::function<ScreenList()> screens;        // for the miniatures
         std::function<double()> gap;                // the window gap the miniatures show
         std::function<ShortcutModifier()> modifier; // the hot-key modifiers in force
-        KeyHint::RefusedKeys refusedKeys;           // hot keys whose hints are struck through
+        KeyHint::RefusedKeys refusedKeys = {};      // hot keys whose hints are struck through
     };
 
     PaletteList(const PaletteModel& model, Context context, std::function<void(const Mode&)> choose,

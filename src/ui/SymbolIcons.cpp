@@ -33,6 +33,8 @@ const QList<Entry>& table()
         {"power", {"system-shutdown-symbolic", "system-shutdown"}},
         {"slider.horizontal.3", {"preferences-system-symbolic", "preferences-system"}},
         {"keyboard", {"input-keyboard-symbolic", "preferences-desktop-keyboard"}},
+        {"command", {"preferences-desktop-keyboard-shortcuts-symbolic", "preferences-desktop-keyboard-shortcuts"}},
+        {"globe", {"preferences-desktop-locale-symbolic", "preferences-desktop-locale"}},
         {"macwindow", {"window-new-symbolic", "window-new"}},
         {"macwindow.on.rectangle", {"window-new-symbolic", "window-new"}},
         {"plus.circle.fill", {"list-add-symbolic", "list-add"}},

@@ -1,6 +1,11 @@
 #include "ui/Widgets.h"
 
+#include "ui/Brand.h"
+#include "ui/IconTile.h"
+
+#include <QApplication>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 
 namespace Widgets {
@@ -26,6 +31,17 @@ QFrame* divider(QWidget* parent)
     line->setFixedHeight(1);
     line->setForegroundRole(QPalette::Mid);
     return line;
+}
+
+QWidget* applicationIcon(int size, QWidget* parent)
+{
+    const QIcon icon = QApplication::windowIcon();
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        return new IconTile(QStringLiteral("rectangle.3.group"), Brand::purple(), size, parent);
+    auto* label = new QLabel(parent);
+    label->setFixedSize(size, size);
+    label->setPixmap(icon.pixmap(QSize(size, size)));
+    return label;
 }
 
 } // namespace Widgets

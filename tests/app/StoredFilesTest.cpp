@@ -4,6 +4,7 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimPlatform.h"
+#include "support/ChildTest.h"
 #include "support/LogMessages.h"
 #include "support/TestApplication.h"
 #include "timelog/TimeLog.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,44 +88,14 @@ enum class Outcome {
     logAppended, // (the log) the bytes stay at its start
 };
 
-struct Finished {
-    bool inTime = false;
-    QByteArray output;
-    QByteArray errors;
-};
-
 // Runs the child over `folder` as `nobody` when this is root (as this user otherwise), ending
 // it at a deadline far beyond any run that does not block.
-Finished runChild(const QString& folder, const QString& home)
+ChildRun runChild(const QString& folder, const QString& home)
 {
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    QStringList arguments = {self, QStringLiteral("--gtest_also_run_disabled_tests"),
-                             QStringLiteral("--gtest_filter=StoredFilesChild.DISABLED_ChangesEveryFileTwice")};
-    QString program = arguments.takeFirst();
-    if (::geteuid() == 0) {
-        arguments = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                QStringLiteral("--clear-groups"), program}
-                  + arguments;
-        program = QStringLiteral("setpriv");
-    }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(childVariable), folder);
+    QMap<QString, QString> environment{{QString::fromLatin1(childVariable), folder}};
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         environment.insert(QString::fromLatin1(variable), home);
-    child.setProcessEnvironment(environment);
-    child.setStandardInputFile(QProcess::nullDevice());
-    child.start(program, arguments);
-    Finished finished;
-    finished.inTime = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit
-                   && child.exitCode() == 0;
-    if (child.state() != QProcess::NotRunning) {
-        child.kill();
-        child.waitForFinished();
-    }
-    finished.output = child.readAllStandardOutput();
-    finished.errors = child.readAllStandardError();
-    return finished;
+    return runChildTest(QStringLiteral("StoredFilesChild.DISABLED_ChangesEveryFileTwice"), environment, true);
 }
 
 QByteArray bytesOf(const QString& path)
@@ -139,8 +109,8 @@ QByteArray bytesOf(const QString& path)
 TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
 {
     const bool root = ::geteuid() == 0;
-    const uid_t user = root ? 65534 : ::geteuid();  // nobody
-    const gid_t group = root ? 65534 : ::getegid(); // nogroup
+    const uid_t user = childUser(true);
+    const gid_t group = childGroup(true);
 
     const struct {
         QString name;
@@ -217,11 +187,11 @@ TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
             struct stat before {};
             ASSERT_EQ(::lstat(native.constData(), &before), 0);
 
-            const Finished child = runChild(folder, home);
+            const ChildRun child = runChild(folder, home);
 
-            EXPECT_TRUE(child.inTime) << "the child blocked or failed:\n"
-                                      << child.output.toStdString() << child.errors.toStdString();
-            if (!child.inTime)
+            EXPECT_TRUE(child.finished) << "the child blocked or failed:\n"
+                                        << child.output.toStdString() << child.errors.toStdString();
+            if (!child.finished)
                 continue;
 
             // What the user had is still there.

@@ -3,6 +3,8 @@
 // texts), every text in the sources, and the files the desktop shows (desktop entry, file
 // type). They also keep the table in step with the sources, so that it holds every text.
 
+#include "support/TestFiles.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -14,6 +16,8 @@
 #include <string>
 
 namespace {
+
+using TestFiles::readAll;
 
 const QString sourceDir = QStringLiteral(QUORVANT_SOURCE_DIR);
 
@@ -127,12 +131,6 @@ QList<Literal> stringLiterals(const QByteArray& code, const QString& file)
         }
     }
     return literals;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QList<Literal> sourceLiterals()

@@ -4,8 +4,11 @@
 #include "devtools/Snapshots.h"
 #include "modes/ModeStore.h"
 #include "platform/sim/SimPlatform.h"
+#include "settings/SettingsState.h"
+#include "settings/SettingsView.h"
 #include "support/DesktopTestKit.h"
 #include "support/Renders.h"
+#include "support/TestFiles.h"
 #include "timelog/TimeLog.h"
 #include "ui/Appearance.h"
 #include "ui/PaletteView.h"
@@ -25,18 +28,8 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using TestFiles::readAll;
+using TestFiles::writeAll;
 
 TEST(SnapshotSamples, AreTheThreeModesWithFreshIdentitiesInsideTheScreens)
 {
@@ -121,9 +114,10 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
     EXPECT_EQ(readAll(usageFile).toStdString(), usageBytes.toStdString());
 
     const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
-                               QStringLiteral("hud"), QStringLiteral("time"), QStringLiteral("palette"),
-                               QStringLiteral("templates"), QStringLiteral("weekly")};
-    QStringList expected{QStringLiteral("settings-time-light.png"), QStringLiteral("settings-time-dark.png")};
+                               QStringLiteral("hud"), QStringLiteral("settings-time"), QStringLiteral("time"),
+                               QStringLiteral("palette"), QStringLiteral("templates"), QStringLiteral("weekly"),
+                               QStringLiteral("settings-general")};
+    QStringList expected;
     for (const QString& prefix : prefixes) {
         expected.append(prefix + QStringLiteral("-light.png"));
         expected.append(prefix + QStringLiteral("-dark.png"));
@@ -152,11 +146,12 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
         EXPECT_EQ(time.size(), QSize(580, 420));
         const QImage weekly(out.filePath(QStringLiteral("weekly-") + QLatin1String(word) + QStringLiteral(".png")));
         EXPECT_EQ(weekly.width(), WeeklyReportView::windowWidth);
-        const QString settings = QStringLiteral("settings-time-") + QLatin1String(word) + QStringLiteral(".png");
-        EXPECT_FALSE(QImage(out.filePath(settings)).isNull());
-        QFile::remove(QDir(artefactsDir()).filePath(settings));
-        QFile::copy(out.filePath(settings), QDir(artefactsDir()).filePath(settings));
+        for (const char* page : {"settings-time-", "settings-general-"}) {
+            const QImage settings(out.filePath(QLatin1String(page) + QLatin1String(word) + QStringLiteral(".png")));
+            EXPECT_EQ(settings.size(), QSize(SettingsView::width, SettingsView::height)) << page;
+        }
     }
+    EXPECT_EQ(SettingsState::shared().tab(), SettingsTab::general) << "the run set the page it drew";
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 #include "modes/ModeRecipe.h"
 #include "ui/AppIcons.h"
 
+#include "platform/CurrentDesktopEntries.h"
 #include "platform/DesktopAppCatalog.h"
-#include "platform/DesktopEntries.h"
 #include "platform/sim/SimAppCatalog.h"
 #include "shell/Translations.h"
 
@@ -302,7 +302,7 @@ protected:
     std::unique_ptr<DesktopAppCatalog> catalog() const
     {
         return std::make_unique<DesktopAppCatalog>(
-            std::make_shared<const DesktopEntries>(DesktopEntries::dataDirsFromEnvironment()));
+            std::make_shared<const CurrentDesktopEntries>(DesktopEntries::dataDirsFromEnvironment()));
     }
 
     QTemporaryDir home;

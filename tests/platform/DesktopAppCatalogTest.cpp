@@ -25,7 +25,7 @@ protected:
     }
     DesktopAppCatalog catalog() const
     {
-        return DesktopAppCatalog(std::make_shared<const DesktopEntries>(QStringList{dir.path()}));
+        return DesktopAppCatalog(std::make_shared<const CurrentDesktopEntries>(QStringList{dir.path()}));
     }
     QString marker() const { return QDir(dir.path()).filePath(QStringLiteral("launched")); }
 

@@ -23,6 +23,7 @@
 #include "platform/sim/SimAppCatalog.h"
 #include "platform/sim/SimDesktop.h"
 #include "services/ProblemReport.h"
+#include "settings/SettingsPages.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
 #include "shell/AppActions.h"
@@ -60,7 +61,8 @@ protected:
         ASSERT_TRUE(folder.isValid());
         actions.setOnboardingHook([this] { events.append(QStringLiteral("onboarding")); });
         actions.setTemplatesHook([this] { events.append(QStringLiteral("templates")); });
-        actions.setSettingsHook(CommandWindows::settingsOpener(host, settings));
+        actions.setSettingsHook(
+            CommandWindows::settingsOpener(host, settings, [this] { return application.settingsPages(); }));
     }
 
     void TearDown() override
@@ -98,7 +100,7 @@ protected:
         store.setModes(modes);
     }
 
-    SettingsState settings;
+    SettingsState& settings = application.settings();
 
     QStringList events;
     int beeps = 0;

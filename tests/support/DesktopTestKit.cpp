@@ -1,6 +1,6 @@
 #include "support/DesktopTestKit.h"
 
-#include "platform/DesktopEntries.h"
+#include "platform/CurrentDesktopEntries.h"
 #include "support/PrivateDesktop.h"
 
 #include <QCoreApplication>
@@ -35,7 +35,7 @@ std::string describe(const QRectF& rect)
 }
 
 PrivateDisplayDesktop::PrivateDisplayDesktop(const QByteArray& displayName, const ScreenList& screens)
-    : X11Desktop(displayName, std::make_shared<const DesktopEntries>(QStringList()))
+    : X11Desktop(displayName, std::make_shared<const CurrentDesktopEntries>(QStringList()))
     , m_screens(screens)
 {
 }

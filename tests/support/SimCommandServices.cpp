@@ -6,7 +6,8 @@ SimCommandServices::SimCommandServices()
                                                      opened.append(url);
                                                      return true;
                                                  },
-                                                 [](const QString&) { return QStringList(); }})
+                                                 [](const QString&) { return QStringList(); },
+                                                 folder.filePath(QStringLiteral("autostart/quorvant.desktop"))})
 {
 }
 

@@ -1,6 +1,7 @@
 #include "support/UsageFile.h"
 
-#include <QFile>
+#include "support/TestFiles.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -13,7 +14,5 @@ bool writeUsageFile(const QString& path, const TimeLog::Days& days)
             modes.insert(mode.key(), mode.value());
         top.insert(day.key(), modes);
     }
-    QFile file(path);
-    const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Compact);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return TestFiles::writeAll(path, QJsonDocument(top).toJson(QJsonDocument::Compact));
 }

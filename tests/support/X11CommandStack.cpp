@@ -1,6 +1,6 @@
 #include "support/X11CommandStack.h"
 
-#include "platform/DesktopEntries.h"
+#include "platform/CurrentDesktopEntries.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ X11CommandStack::~X11CommandStack()
 
 void X11CommandStack::startServices()
 {
-    driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const DesktopEntries>(QStringList()));
+    driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const CurrentDesktopEntries>(QStringList()));
     mainDesktop = &platform.desktop();
     queues = &platform.queues();
     engine = &application.engine();

@@ -66,11 +66,11 @@ std::optional<qlonglong> field(const QString& text, const QString& label)
 } // namespace
 
 X11DesktopDriver::X11DesktopDriver()
-    : X11DesktopDriver(PrivateDesktop::shared(), std::make_shared<const DesktopEntries>(QStringList()))
+    : X11DesktopDriver(PrivateDesktop::shared(), std::make_shared<const CurrentDesktopEntries>(QStringList()))
 {
 }
 
-X11DesktopDriver::X11DesktopDriver(PrivateDesktop& display, std::shared_ptr<const DesktopEntries> entries)
+X11DesktopDriver::X11DesktopDriver(PrivateDesktop& display, std::shared_ptr<const CurrentDesktopEntries> entries)
     : m_display(display)
     , m_entries(std::move(entries))
     , m_desktop(display.displayName(), m_entries)
@@ -149,7 +149,7 @@ AppHandle X11DesktopDriver::startClient(const QStringList& arguments, const QStr
     const qsizetype gtkAt = arguments.indexOf(QStringLiteral("--gtk-app-id"));
     const QString identity = gtkAt >= 0 && gtkAt + 1 < arguments.size()
                                ? arguments.at(gtkAt + 1)
-                               : m_entries->identityForWindowClass(wmClass, instance).value_or(wmClass);
+                               : m_entries->get()->identityForWindowClass(wmClass, instance).value_or(wmClass);
     started.handle = AppHandle{withPid ? static_cast<qint64>(process.processId()) : 0, identity};
     const AppHandle handle = started.handle;
     const QList<WindowId> windows = started.windows;

@@ -3,7 +3,7 @@
 #include "DesktopDriver.h"
 #include "PrivateDesktop.h"
 
-#include "platform/DesktopEntries.h"
+#include "platform/CurrentDesktopEntries.h"
 #include "platform/x11/X11Desktop.h"
 
 #include <QList>
@@ -23,7 +23,7 @@
 class X11DesktopDriver final : public DesktopDriver {
 public:
     X11DesktopDriver();
-    X11DesktopDriver(PrivateDesktop& display, std::shared_ptr<const DesktopEntries> entries);
+    X11DesktopDriver(PrivateDesktop& display, std::shared_ptr<const CurrentDesktopEntries> entries);
     ~X11DesktopDriver() override;
 
     Desktop& desktop() override { return m_desktop; }
@@ -71,7 +71,7 @@ private:
     static QString windowKey(const TestWindowSpec& window);
 
     PrivateDesktop& m_display;
-    std::shared_ptr<const DesktopEntries> m_entries;
+    std::shared_ptr<const CurrentDesktopEntries> m_entries;
     X11Desktop m_desktop;
     std::vector<Started> m_started;
 };

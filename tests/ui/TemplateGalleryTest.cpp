@@ -1,3 +1,5 @@
+#include "support/DesktopTestKit.h"
+#include "support/TemporaryDataFolders.h"
 #include "support/TestApplication.h"
 
 #include "modes/InstalledAppCache.h"
@@ -7,6 +9,7 @@
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimAppCatalog.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/x11/X11Platform.h"
 #include "support/Renders.h"
 #include "ui/AppIconStack.h"
 #include "ui/AppIcons.h"
@@ -333,5 +336,43 @@ TEST_P(GalleryRender, WritesTheGallery)
 INSTANTIATE_TEST_SUITE_P(Appearances, GalleryRender,
                          ::testing::Values(Appearance::Scheme::light, Appearance::Scheme::dark),
                          schemeName);
+
+// The session's real catalog follows the applications folders: an application installed or
+// removed while the program runs changes the gallery at its next opening, not while it is open.
+TEST(GalleryOnInstalledEntries, InstalledAndRemovedAppsShowAtTheNextOpening)
+{
+    ensureApplication();
+    TemporaryDataFolders folders;
+    ASSERT_TRUE(folders.isValid());
+    folders.makeCurrent();
+    X11Platform platform;
+    AppCatalog& catalog = platform.appCatalog();
+    InstalledAppCache installed{catalog};
+    const auto codingAvailable = [&installed] {
+        for (const ModeRecipe& recipe : ModeRecipe::all()) {
+            if (recipe.id == QLatin1String("coding"))
+                return recipe.isAvailable(installed);
+        }
+        return false;
+    };
+
+    {
+        TemplateGalleryModel opening{installed};
+        EXPECT_FALSE(codingAvailable());
+        ASSERT_TRUE(folders.install(QStringLiteral("code"), "Name=Code\nExec=true\n"));
+        ASSERT_TRUE(pumpUntil([&] { return catalog.installedApp(QStringLiteral("code")).has_value(); }, 10000));
+        EXPECT_FALSE(codingAvailable()) << "answers stay fixed while one gallery is open";
+    }
+    {
+        TemplateGalleryModel opening{installed};
+        EXPECT_TRUE(codingAvailable());
+        EXPECT_EQ(opening.recipes().first().id, QStringLiteral("coding")) << "the only available recipe comes first";
+        ASSERT_TRUE(folders.uninstall(QStringLiteral("code")));
+        ASSERT_TRUE(pumpUntil([&] { return !catalog.installedApp(QStringLiteral("code")); }, 10000));
+    }
+    TemplateGalleryModel opening{installed};
+    EXPECT_FALSE(codingAvailable());
+    EXPECT_NE(opening.recipes().first().id, QStringLiteral("coding"));
+}
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -40,7 +41,7 @@ bool sentAfter(unsigned int later, unsigned int earlier)
 
 } // namespace
 
-ClientWindowReader::ClientWindowReader(const X11Connection& connection, const DesktopEntries& entries)
+ClientWindowReader::ClientWindowReader(const X11Connection& connection, const CurrentDesktopEntries& entries)
     : m_connection(connection)
     , m_entries(entries)
     , m_ownPid(static_cast<qint64>(getpid()))
@@ -112,6 +113,7 @@ std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Dead
             byClient.insert(m_connection.clientBits(window), &*it);
     }
 
+    const std::shared_ptr<const DesktopEntries> entries = m_entries.get();
     QList<ClientWindow> result;
     result.reserve(windows->size());
     for (xcb_window_t window : *windows) {
@@ -120,8 +122,7 @@ std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Dead
             continue; // gone (BadWindow) or the server did not answer in time
         ClientWindow client;
         client.id = window;
-        client.identity = it->identity;
-        client.name = it->name;
+        std::tie(client.identity, client.name) = application(*it, *entries);
         client.standard = it->standard;
         const Known* process = it->hasPid ? &*it : byClient.value(m_connection.clientBits(window));
         if (process) {
@@ -178,18 +179,23 @@ QHash<xcb_window_t, ClientWindowReader::Known> ClientWindowReader::readKnown(con
         known.standard = !isTransient(replies[Transient].get())
                       && isStandardType(X11Connection::cardinals(replies[Type].get()));
 
-        const auto [instance, wmClass] = splitClass(X11Connection::bytes(replies[Class].get()));
-        QString identity = QString::fromUtf8(X11Connection::bytes(replies[GtkId].get()));
-        if (identity.isEmpty())
-            identity = m_entries.identityForWindowClass(wmClass, instance).value_or(QString());
-        if (identity.isEmpty())
-            identity = !wmClass.isEmpty() ? wmClass : instance;
-        known.identity = identity;
-        const auto entry = m_entries.entry(identity);
-        known.name = entry ? entry->name : (!wmClass.isEmpty() ? wmClass : identity);
+        std::tie(known.instance, known.wmClass) = splitClass(X11Connection::bytes(replies[Class].get()));
+        known.applicationId = QString::fromUtf8(X11Connection::bytes(replies[GtkId].get()));
         result.insert(windows.at(i), known);
     }
     return result;
+}
+
+std::pair<QString, QString> ClientWindowReader::application(const Known& known, const DesktopEntries& entries)
+{
+    QString identity = known.applicationId;
+    if (identity.isEmpty())
+        identity = entries.identityForWindowClass(known.wmClass, known.instance).value_or(QString());
+    if (identity.isEmpty())
+        identity = !known.wmClass.isEmpty() ? known.wmClass : known.instance;
+    const auto entry = entries.entry(identity);
+    QString name = entry ? entry->name : (!known.wmClass.isEmpty() ? known.wmClass : identity);
+    return {identity, name};
 }
 
 std::optional<bool> ClientWindowReader::isStandard(xcb_window_t window, Deadline deadline) const

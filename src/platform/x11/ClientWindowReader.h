@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DesktopEntries.h"
+#include "platform/CurrentDesktopEntries.h"
 #include "platform/x11/ClientWindow.h"
 #include "platform/x11/X11Connection.h"
 
@@ -11,11 +11,14 @@
 
 #include <mutex>
 #include <optional>
+#include <utility>
 
 // Reads the window manager's client list and what decides each client window's application
 // (pid, identity) and kind. That part does not change during a window's life, so it is read
 // once per window and kept until the window leaves the client list: with a warm cache the
-// list of clients costs one request. State that changes (minimised, Quorvant's hide mark) is
+// list of clients costs one request. The identity is worked out from what was read at every
+// list, with the desktop entries current then, so an application installed while its windows
+// are open is known by its entry from then on. State that changes (minimised, Quorvant's hide mark) is
 // read on demand, for the windows asked about only. Requests are pipelined: all are sent
 // first and their answers collected against one deadline. Every method may be called from
 // several threads at once.
@@ -43,7 +46,7 @@ public:
         markPart = 2
     };
 
-    ClientWindowReader(const X11Connection& connection, const DesktopEntries& entries);
+    ClientWindowReader(const X11Connection& connection, const CurrentDesktopEntries& entries);
 
     // The client windows in this order, windows that vanished meanwhile (or could not be read
     // in time) left out; nothing when the list itself cannot be read.
@@ -68,17 +71,20 @@ private:
         qint64 pid = 0;
         bool onThisMachine = true; // WM_CLIENT_MACHINE names this host (or nothing)
         bool standard = false;
-        QString identity;
-        QString name;
+        QString applicationId; // _GTK_APPLICATION_ID
+        QString wmClass;
+        QString instance;
     };
 
     std::optional<QList<xcb_window_t>> clientList(Order order, Deadline deadline, unsigned int* sequence) const;
     QHash<xcb_window_t, Known> readKnown(const QList<xcb_window_t>& windows, Deadline deadline) const;
     bool isStandardType(const QList<uint32_t>& types) const;
+    // The window's application identity and display name.
+    static std::pair<QString, QString> application(const Known& known, const DesktopEntries& entries);
     static bool isTransient(const xcb_get_property_reply_t* transientFor);
 
     const X11Connection& m_connection;
-    const DesktopEntries& m_entries;
+    const CurrentDesktopEntries& m_entries;
     qint64 m_ownPid = 0;
     QByteArray m_hostName;
 

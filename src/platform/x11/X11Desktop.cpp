@@ -1,6 +1,6 @@
 #include "platform/x11/X11Desktop.h"
 
-#include "platform/DesktopEntries.h"
+#include "platform/CurrentDesktopEntries.h"
 #include "platform/x11/ClientWindowReader.h"
 #include "platform/x11/QtScreenList.h"
 #include "platform/x11/X11Connection.h"
@@ -63,12 +63,13 @@ QByteArray normalizedDisplay(QByteArray name)
 
 class X11Desktop::Impl {
 public:
-    Impl(const QByteArray& displayName, std::shared_ptr<const DesktopEntries> desktopEntries,
+    Impl(const QByteArray& displayName, std::shared_ptr<const CurrentDesktopEntries> desktopEntries,
          std::chrono::milliseconds timeout)
         : display(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)
         , connection(display, timeout)
-        , entries(desktopEntries ? std::move(desktopEntries)
-                                 : std::make_shared<const DesktopEntries>(DesktopEntries::dataDirsFromEnvironment()))
+        , entries(desktopEntries
+                      ? std::move(desktopEntries)
+                      : std::make_shared<const CurrentDesktopEntries>(DesktopEntries::dataDirsFromEnvironment()))
         , reader(connection, *entries)
     {
     }
@@ -204,7 +205,7 @@ public:
 
     QByteArray display;
     X11Connection connection;
-    std::shared_ptr<const DesktopEntries> entries;
+    std::shared_ptr<const CurrentDesktopEntries> entries;
     ClientWindowReader reader;
 
     struct PendingList {
@@ -218,7 +219,7 @@ public:
     std::shared_ptr<QtScreenList::Snapshot> screenSnapshot;
 };
 
-X11Desktop::X11Desktop(const QByteArray& displayName, std::shared_ptr<const DesktopEntries> entries,
+X11Desktop::X11Desktop(const QByteArray& displayName, std::shared_ptr<const CurrentDesktopEntries> entries,
                        std::chrono::milliseconds requestTimeout)
     : d(std::make_unique<Impl>(displayName, std::move(entries), requestTimeout))
 {
@@ -286,6 +287,7 @@ QList<RunningApp> X11Desktop::runningApps()
     };
     QList<Group> groups;
     QHash<AppHandle, qsizetype> index;
+    const std::shared_ptr<const DesktopEntries> entries = d->entries->get();
     for (const ClientWindow& window : *clients) {
         if (window.ownProcess)
             continue;
@@ -295,7 +297,7 @@ QList<RunningApp> X11Desktop::runningApps()
             Group group;
             group.app.handle = handle;
             group.app.name = window.name;
-            const auto entry = d->entries->entry(window.identity);
+            const auto entry = entries->entry(window.identity);
             group.regular = entry && entry->launchable;
             it = index.insert(handle, groups.size());
             groups.append(group);

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class DesktopEntries;
+class CurrentDesktopEntries;
 
 // The real desktop: an X11 display and its EWMH window manager, on a connection of its own.
 // Several instances may work side by side (the window engine keeps one for its worker
@@ -14,10 +14,10 @@ class DesktopEntries;
 class X11Desktop : public Desktop {
 public:
     // An empty display name means $DISPLAY. When the display cannot be opened the desktop
-    // still works: it is not trusted and has no applications. `entries` defaults to the
-    // session's installed desktop entries.
+    // still works: it is not trusted and has no applications. `entries` name the windows'
+    // applications; they default to the session's installed desktop entries as read now.
     explicit X11Desktop(const QByteArray& displayName,
-                        std::shared_ptr<const DesktopEntries> entries = nullptr,
+                        std::shared_ptr<const CurrentDesktopEntries> entries = nullptr,
                         std::chrono::milliseconds requestTimeout = Desktop::defaultRequestTimeout);
     ~X11Desktop() override;
 

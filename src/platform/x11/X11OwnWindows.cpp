@@ -124,7 +124,7 @@ void X11OwnWindows::showOnAllDesktops(quintptr window, const std::function<void(
 {
     xcb_connection_t* connection = qtConnection();
     const auto target = static_cast<xcb_window_t>(window);
-    const xcb_window_t root = connection && window != 0 ? rootOf(connection, target) : XCB_WINDOW_NONE;
+    const xcb_window_t root = connection && window != 0 ? rootOf(connection, target) : xcb_window_t{XCB_WINDOW_NONE};
     if (root == XCB_WINDOW_NONE) {
         show();
         return;

@@ -1,8 +1,9 @@
 #include "platform/x11/X11Platform.h"
 
 #include "platform/Clock.h"
+#include "platform/CurrentDesktopEntries.h"
 #include "platform/DesktopAppCatalog.h"
-#include "platform/DesktopEntries.h"
+#include "platform/DesktopEntriesWatcher.h"
 #include "platform/GnomeDesktopPicture.h"
 #include "platform/ProcessCommandRunner.h"
 #include "platform/ThreadWorkQueues.h"
@@ -21,7 +22,7 @@ namespace {
 // A desktop whose screens come from elsewhere than Qt.
 class GivenScreensDesktop final : public X11Desktop {
 public:
-    GivenScreensDesktop(const QByteArray& displayName, std::shared_ptr<const DesktopEntries> entries,
+    GivenScreensDesktop(const QByteArray& displayName, std::shared_ptr<const CurrentDesktopEntries> entries,
                         std::function<ScreenList()> screens)
         : X11Desktop(displayName, std::move(entries))
         , m_screens(std::move(screens))
@@ -61,7 +62,8 @@ std::unique_ptr<DesktopPicture> choosePicture(CommandRunner& runner, const QByte
 } // namespace
 
 struct X11Platform::Parts {
-    std::shared_ptr<const DesktopEntries> entries;
+    std::shared_ptr<CurrentDesktopEntries> entries;
+    std::unique_ptr<DesktopEntriesWatcher> entriesWatcher;
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<Desktop> engineDesktop;
     std::unique_ptr<DesktopAppCatalog> catalog;
@@ -88,13 +90,20 @@ X11Platform::X11Platform(Options options)
 
 X11Platform::~X11Platform() = default;
 
+std::shared_ptr<CurrentDesktopEntries> X11Platform::desktopEntries()
+{
+    if (!d->entries) {
+        d->entries = std::make_shared<CurrentDesktopEntries>(DesktopEntries::dataDirsFromEnvironment());
+        d->entriesWatcher = std::make_unique<DesktopEntriesWatcher>(d->entries, queues());
+    }
+    return d->entries;
+}
+
 std::unique_ptr<Desktop> X11Platform::makeDesktop()
 {
-    if (!d->entries)
-        d->entries = std::make_shared<const DesktopEntries>(DesktopEntries::dataDirsFromEnvironment());
     if (m_options.screens)
-        return std::make_unique<GivenScreensDesktop>(m_options.displayName, d->entries, m_options.screens);
-    return std::make_unique<X11Desktop>(m_options.displayName, d->entries);
+        return std::make_unique<GivenScreensDesktop>(m_options.displayName, desktopEntries(), m_options.screens);
+    return std::make_unique<X11Desktop>(m_options.displayName, desktopEntries());
 }
 
 Desktop& X11Platform::desktop()
@@ -113,11 +122,8 @@ Desktop& X11Platform::engineDesktop()
 
 AppCatalog& X11Platform::appCatalog()
 {
-    if (!d->catalog) {
-        if (!d->entries)
-            d->entries = std::make_shared<const DesktopEntries>(DesktopEntries::dataDirsFromEnvironment());
-        d->catalog = std::make_unique<DesktopAppCatalog>(d->entries);
-    }
+    if (!d->catalog)
+        d->catalog = std::make_unique<DesktopAppCatalog>(desktopEntries());
     return *d->catalog;
 }
 

@@ -7,11 +7,13 @@
 #include <functional>
 #include <memory>
 
+class CurrentDesktopEntries;
 struct ScreenList;
 
 // The real X11 desktop: two desktop connections (the main thread's and the window engine's),
 // the hot-key grabber, the launch watcher, idle time, the program's own windows and the desktop
-// picture of the session's desktop, over one set of installed desktop entries.
+// picture of the session's desktop, over one set of installed desktop entries, which is read
+// again whenever the applications folders change.
 class X11Platform final : public Platform {
 public:
     struct Options {
@@ -40,6 +42,7 @@ public:
 
 private:
     struct Parts;
+    std::shared_ptr<CurrentDesktopEntries> desktopEntries();
     std::unique_ptr<Desktop> makeDesktop();
 
     Options m_options;

@@ -260,7 +260,7 @@ TEST_F(X11DesktopTest, HidingIsSeenByEveryConnectionAndUnhidingRestoresOnlyWhatI
                                  QStringLiteral("title=Two;frame=400x300+600+100"),
                                  QStringLiteral("title=Parked;frame=400x300+300+500;minimized")});
     const QList<WindowId> ids = driver.windowIds(app);
-    X11Desktop other(driver.display().displayName(), std::make_shared<const DesktopEntries>(QStringList()));
+    X11Desktop other(driver.display().displayName(), std::make_shared<const CurrentDesktopEntries>(QStringList()));
 
     desktop.hide(app);
     driver.settle();
@@ -409,7 +409,7 @@ TEST_F(X11DesktopTest, ConcurrentCallersGetConsistentAnswers)
 
     // Many threads on one connection, starting on a desktop that has read nothing yet: every
     // answer must belong to its own question.
-    X11Desktop fresh(driver.display().displayName(), std::make_shared<const DesktopEntries>(QStringList()));
+    X11Desktop fresh(driver.display().displayName(), std::make_shared<const CurrentDesktopEntries>(QStringList()));
     std::vector<int> mismatches(8, 0);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < mismatches.size(); ++t) {
@@ -452,8 +452,8 @@ TEST(X11DesktopIdentity, ApplicationsAreNamedByTheirDesktopEntries)
     write(QStringLiteral("quorvant-tool.desktop"), "[Desktop Entry]\nType=Application\nName=Handy Tool\nExec=true\n");
     write(QStringLiteral("org.example.Palette.desktop"),
           "[Desktop Entry]\nType=Application\nName=Palette\nExec=true\nStartupWMClass=QuorvantPalette\n");
-    X11DesktopDriver driver(PrivateDesktop::shared(),
-                            std::make_shared<const DesktopEntries>(QStringList{data.path()}));
+    const auto entries = std::make_shared<CurrentDesktopEntries>(QStringList{data.path()});
+    X11DesktopDriver driver(PrivateDesktop::shared(), entries);
     Desktop& desktop = driver.desktop();
 
     const struct {
@@ -499,6 +499,23 @@ TEST(X11DesktopIdentity, ApplicationsAreNamedByTheirDesktopEntries)
     EXPECT_TRUE(findApp(desktop, palette));
     EXPECT_FALSE(findApp(desktop, helper));
     EXPECT_EQ(desktop.windows(helper), driver.windowIds(helper)); // its windows are still reachable
+
+    // An entry installed while a window is open names the window's application from the next
+    // reading of the entries on.
+    const AppHandle late = driver.startClient(
+        clientArgs(QStringLiteral("QuorvantLate"), {QStringLiteral("title=Late;frame=300x200+100+100")}),
+        QStringLiteral("QuorvantLate"), QStringLiteral("quorvantlate"));
+    ASSERT_EQ(late.bundleID, QStringLiteral("QuorvantLate"));
+    EXPECT_TRUE(findApp(desktop, late));
+    write(QStringLiteral("org.example.Late.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Late Editor\nExec=true\nStartupWMClass=QuorvantLate\n");
+    entries->replace(std::make_shared<const DesktopEntries>(QStringList{data.path()}));
+    const std::optional<RunningApp> named = findApp(desktop, AppHandle{late.pid, QStringLiteral("org.example.Late")});
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->name, QStringLiteral("Late Editor"));
+    EXPECT_EQ(desktop.windows(named->handle), driver.windowIds(late));
+    EXPECT_FALSE(findApp(desktop, late));
+    driver.stopApp(late);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "modes/WindowEngine.h"
 #include "platform/AppCatalog.h"
 #include "platform/Clock.h"
-#include "platform/DesktopEntries.h"
+#include "platform/CurrentDesktopEntries.h"
 #include "platform/Preferences.h"
 #include "platform/ThreadWorkQueues.h"
 #include "support/PrivateDesktop.h"
@@ -74,7 +74,7 @@ protected:
         },
                   10000);
         ASSERT_EQ(screens.screens.size(), 1);
-        driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const DesktopEntries>(QStringList()));
+        driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const CurrentDesktopEntries>(QStringList()));
         mainDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
         engineDesktop = std::make_unique<PrivateDisplayDesktop>(display.displayName(), screens);
         queues = std::make_unique<ThreadWorkQueues>();

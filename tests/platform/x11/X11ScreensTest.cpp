@@ -15,9 +15,9 @@
 
 namespace {
 
-std::shared_ptr<const DesktopEntries> noEntries()
+std::shared_ptr<const CurrentDesktopEntries> noEntries()
 {
-    return std::make_shared<const DesktopEntries>(QStringList());
+    return std::make_shared<const CurrentDesktopEntries>(QStringList());
 }
 
 // Runs the application's event loop until `done` holds or ten seconds have passed.

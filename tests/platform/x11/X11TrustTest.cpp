@@ -5,9 +5,9 @@
 
 namespace {
 
-std::shared_ptr<const DesktopEntries> noEntries()
+std::shared_ptr<const CurrentDesktopEntries> noEntries()
 {
-    return std::make_shared<const DesktopEntries>(QStringList());
+    return std::make_shared<const CurrentDesktopEntries>(QStringList());
 }
 
 TEST(X11Trust, WithoutADisplayNothingIsTrustedOrListed)

@@ -9,7 +9,7 @@
 #include "modes/Displays.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowService.h"
-#include "platform/DesktopEntries.h"
+#include "platform/CurrentDesktopEntries.h"
 #include "platform/Preferences.h"
 #include "platform/ThreadWorkQueues.h"
 #include "platform/sim/FakeClock.h"
@@ -27,9 +27,9 @@
 
 namespace {
 
-std::shared_ptr<const DesktopEntries> noEntries()
+std::shared_ptr<const CurrentDesktopEntries> noEntries()
 {
-    return std::make_shared<const DesktopEntries>(QStringList());
+    return std::make_shared<const CurrentDesktopEntries>(QStringList());
 }
 
 std::string joined(const QStringList& names)

@@ -144,8 +144,8 @@ TEST_P(OwnWindowsOnStockDesktops, TheBannerAndThePopoverAreLeftOutOfTheDesktopsA
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, OwnWindowsOnStockDesktops,
                          ::testing::Values(StockWindowManager::Kind::xfwm4, StockWindowManager::Kind::openbox),
-                         [](const ::testing::TestParamInfo<StockWindowManager::Kind>& info) {
-                             return StockWindowManager::name(info.param).toStdString();
+                         [](const ::testing::TestParamInfo<StockWindowManager::Kind>& param) {
+                             return StockWindowManager::name(param.param).toStdString();
                          });
 
 } // namespace

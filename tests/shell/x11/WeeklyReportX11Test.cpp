@@ -6,6 +6,7 @@
 
 #include "support/PrivateDesktop.h"
 #include "support/Renders.h"
+#include "support/TestFiles.h"
 
 #include "modes/Mode.h"
 
@@ -53,18 +54,6 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = giveUpMs)
     return true;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void stop(QProcess& program)
 {
     if (program.state() == QProcess::NotRunning)
@@ -91,7 +80,7 @@ protected:
             ASSERT_TRUE(root.mkpath(QString::fromLatin1(sub)));
         ASSERT_TRUE(QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        ASSERT_TRUE(writeFile(preferencesFile(), "{\"onboarded\": true}\n"));
+        ASSERT_TRUE(TestFiles::writeAll(preferencesFile(), "{\"onboarded\": true}\n"));
 
         Mode mode;
         mode.id = QUuid::createUuid();
@@ -99,7 +88,7 @@ protected:
         mode.windows = {WindowSnapshot{QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), QString(), 0, 40,
                                        60, 800, 600}};
         modeId = Mode::idText(mode.id);
-        ASSERT_TRUE(writeFile(home.filePath(QStringLiteral("data/Quorvant/modes.json")), Mode::encodeList({mode})));
+        ASSERT_TRUE(TestFiles::writeAll(home.filePath(QStringLiteral("data/Quorvant/modes.json")), Mode::encodeList({mode})));
     }
 
     void TearDown() override
@@ -110,13 +99,13 @@ protected:
 
     QString preferencesFile() const { return home.filePath(QStringLiteral("config/Quorvant/preferences.json")); }
 
-    QJsonObject preferences() const { return QJsonDocument::fromJson(readFile(preferencesFile())).object(); }
+    QJsonObject preferences() const { return QJsonDocument::fromJson(TestFiles::readAll(preferencesFile())).object(); }
 
     // Two hours on the Wednesday of the week before `monday`.
     void writeLastWeek(const QDate& monday) const
     {
         const QJsonObject days{{monday.addDays(-5).toString(Qt::ISODate), QJsonObject{{modeId, 7200.0}}}};
-        ASSERT_TRUE(writeFile(home.filePath(QStringLiteral("data/Quorvant/usage.json")), QJsonDocument(days).toJson()));
+        ASSERT_TRUE(TestFiles::writeAll(home.filePath(QStringLiteral("data/Quorvant/usage.json")), QJsonDocument(days).toJson()));
     }
 
     // The program with its clock starting at `start` (UTC) and running ten times as fast.
@@ -144,7 +133,7 @@ protected:
         ASSERT_TRUE(program.waitForStarted(giveUpMs));
     }
 
-    QString programLog(const QString& log) const { return QString::fromUtf8(readFile(home.filePath(log))); }
+    QString programLog(const QString& log) const { return QString::fromUtf8(TestFiles::readAll(home.filePath(log))); }
 
     // The visible windows titled exactly `name`.
     QStringList windowsTitled(const QString& name) const

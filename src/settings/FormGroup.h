@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+// One group of a form in the grouped style: rows on a rounded card of the base colour, with
+// a hairline between each two rows that are shown. Rows come and go by being shown or hidden;
+// the hairlines follow. Rows are laid out with the form's row margins.
+class FormGroup : public QWidget {
+public:
+    explicit FormGroup(QWidget* parent = nullptr);
+
+    // Adds `row` at the bottom; the group owns it. Returns it.
+    QWidget* addRow(QWidget* row);
+
+    // A row of `label` on the left and `control` at the right edge, centred on each other.
+    static QWidget* labelledRow(QWidget* label, QWidget* control);
+    // A row that holds `content` across its whole width.
+    static QWidget* wideRow(QWidget* content);
+
+    // A section of a form: `title` (with `symbol` in front) over the group, or the group alone.
+    static QWidget* section(FormGroup* group, const std::optional<QString>& title = std::nullopt,
+                            const std::optional<QString>& symbol = std::nullopt);
+
+    static constexpr int radius = 8;
+    static constexpr int rowPadding = 10;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_rows;
+};
