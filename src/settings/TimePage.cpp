@@ -2,6 +2,8 @@
 
 #include "core/Localized.h"
 #include "modes/ModeStore.h"
+#include "settings/FormGroup.h"
+#include "settings/FormSwitch.h"
 #include "timelog/TimeLog.h"
 #include "timelog/WeeklyReport.h"
 #include "ui/Brand.h"
@@ -9,15 +11,12 @@
 #include "ui/OneLine.h"
 #include "ui/PageHeader.h"
 #include "ui/RowLabel.h"
-#include "ui/SectionTitle.h"
 #include "ui/StatCard.h"
 #include "ui/ValueBar.h"
 #include "ui/Widgets.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -29,72 +28,7 @@
 namespace {
 
 constexpr int formMargin = 20;
-constexpr int groupRadius = 8;
-constexpr int rowPadding = 10;
 constexpr int weekTextWidth = 150;
-
-// One group of the grouped form: its rows on a rounded plate of the base colour, a hairline
-// between each two rows that are shown.
-class FormGroup final : public QWidget {
-public:
-    FormGroup()
-    {
-        m_rows = new QVBoxLayout(this);
-        m_rows->setContentsMargins(0, 0, 0, 0);
-        m_rows->setSpacing(0);
-    }
-
-    QVBoxLayout* rows() const { return m_rows; }
-
-    // Adds a row holding `content`, with the form's row padding plus `extra` above and below.
-    void addRow(QWidget* content, int extra = 0)
-    {
-        auto* row = new QWidget;
-        auto* layout = new QVBoxLayout(row);
-        layout->setContentsMargins(rowPadding, rowPadding - 2 + extra, rowPadding, rowPadding - 2 + extra);
-        layout->addWidget(content);
-        m_rows->addWidget(row);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF plate(rect());
-        Brand::fillRounded(painter, plate, groupRadius, palette().color(QPalette::Base));
-        Brand::strokeInside(painter, plate, groupRadius, Brand::primary(palette(), 0.1), 1);
-        QWidget* previous = nullptr;
-        for (int i = 0; i < m_rows->count(); ++i) {
-            QWidget* row = m_rows->itemAt(i)->widget();
-            if (!row || row->isHidden())
-                continue;
-            if (previous) {
-                const qreal y = row->geometry().top() - 0.5;
-                painter.fillRect(QRectF(rowPadding, y, width() - 2 * rowPadding, 1), Brand::primary(palette(), 0.1));
-            }
-            previous = row;
-        }
-    }
-
-private:
-    QVBoxLayout* m_rows;
-};
-
-// A section: an optional title over a group.
-QWidget* section(QWidget* content, QWidget* title = nullptr)
-{
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    if (title) {
-        title->setContentsMargins(rowPadding, 0, 0, 0);
-        column->addWidget(title);
-    }
-    column->addWidget(content);
-    return box;
-}
 
 // Sorting a value that is no number would break the order; it sorts below every real one.
 double sortable(double value)
@@ -148,7 +82,7 @@ TimePage::TimePage(const Sources& sources, QWidget* parent)
         localized(QStringLiteral("A minute counts for the mode that is on while you are using your computer. Time "
                                  "away from the keyboard is left out. Stays on this computer.")),
         Brand::caption(), {.secondary = true, .wraps = true});
-    m_footnote->setContentsMargins(rowPadding, 0, rowPadding, 0);
+    m_footnote->setContentsMargins(FormGroup::rowPadding, 0, FormGroup::rowPadding, 0);
     sections->addWidget(m_footnote);
     column->addWidget(m_content);
     column->addStretch(1);
@@ -203,12 +137,12 @@ void TimePage::refresh()
     const double scale = ValueBar::scale(todays);
     while (m_rows.size() < sorted.size()) {
         auto* row = new TimeRow;
-        m_rowsLayout->addWidget(row);
+        m_rowsGroup->addRow(row);
         m_rows.append(row);
     }
     while (m_rows.size() > sorted.size()) {
+        // Out of the group's layout and its hairlines at once, destroyed in a later turn.
         TimeRow* row = m_rows.takeLast();
-        m_rowsLayout->removeWidget(row);
         row->hide();
         row->deleteLater();
     }
@@ -229,15 +163,18 @@ QWidget* TimePage::statsSection()
     m_weekCard = new StatCard(localized(QStringLiteral("Last 7 days")), Brand::lilac(), 24, 4);
     cards->addWidget(m_todayCard, 1, Qt::AlignVCenter);
     cards->addWidget(m_weekCard, 1, Qt::AlignVCenter);
-    group->addRow(row, 4);
-    return section(group);
+    // The cards keep 4 more points above and below than a row's padding.
+    QWidget* padded = FormGroup::wideRow(row);
+    padded->layout()->setContentsMargins(FormGroup::rowPadding, 12, FormGroup::rowPadding, 12);
+    group->addRow(padded);
+    return FormGroup::section(group);
 }
 
 QWidget* TimePage::modesSection()
 {
     auto* group = new FormGroup;
-    m_rowsLayout = group->rows();
-    return section(group, new SectionTitle(localized(QStringLiteral("Per mode")), QStringLiteral("chart.bar.fill")));
+    m_rowsGroup = group;
+    return FormGroup::section(group, localized(QStringLiteral("Per mode")), QStringLiteral("chart.bar.fill"));
 }
 
 QWidget* TimePage::reportSection()
@@ -253,23 +190,24 @@ QWidget* TimePage::reportSection()
     m_showLastWeek = new QPushButton(localized(QStringLiteral("Show last week")));
     m_showLastWeek->setAutoDefault(false);
     line->addWidget(m_showLastWeek, 0, Qt::AlignVCenter);
-    group->addRow(top);
+    group->addRow(FormGroup::wideRow(top));
 
-    m_automatic = new QCheckBox(localized(QStringLiteral("Show it automatically on Mondays")));
-    group->addRow(m_automatic);
+    m_automatic = new FormSwitch;
+    group->addRow(FormGroup::labelledRow(
+        Widgets::plainLabel(localized(QStringLiteral("Show it automatically on Mondays")), Brand::body()), m_automatic));
 
     connect(m_showLastWeek, &QPushButton::clicked, this,
             [this] { m_report.show(m_report.lastWeek(), WeeklyReport::Opening::byUser); });
     // The setting is stored as "off"; the page redraws from the stored value.
-    connect(m_automatic, &QCheckBox::clicked, this, [this](bool on) { m_report.setOff(!on); });
-    return section(group);
+    connect(m_automatic, &FormSwitch::clicked, this, [this](bool on) { m_report.setOff(!on); });
+    return FormGroup::section(group);
 }
 
 TimeRow::TimeRow(QWidget* parent)
     : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(rowPadding, rowPadding - 2 + 3, rowPadding, rowPadding - 2 + 3);
+    column->setContentsMargins(FormGroup::rowPadding, 8 + 3, FormGroup::rowPadding, 8 + 3);
     column->setSpacing(6);
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);

@@ -11,10 +11,10 @@
 class Callout;
 class ModeStore;
 class OneLine;
-class QCheckBox;
+class FormGroup;
+class FormSwitch;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class StatCard;
 class TimeLog;
 class TimeRow;
@@ -61,7 +61,7 @@ public:
     StatCard* weekCard() const { return m_weekCard; }
     const QList<TimeRow*>& modeRows() const { return m_rows; }
     QPushButton* showLastWeekButton() const { return m_showLastWeek; }
-    QCheckBox* automaticToggle() const { return m_automatic; }
+    FormSwitch* automaticToggle() const { return m_automatic; }
     QLabel* footnote() const { return m_footnote; }
     QWidget* content() const { return m_content; }
 
@@ -78,10 +78,10 @@ private:
     QWidget* m_content = nullptr;
     StatCard* m_todayCard = nullptr;
     StatCard* m_weekCard = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
+    FormGroup* m_rowsGroup = nullptr;
     QList<TimeRow*> m_rows;
     QPushButton* m_showLastWeek = nullptr;
-    QCheckBox* m_automatic = nullptr;
+    FormSwitch* m_automatic = nullptr;
     QLabel* m_footnote = nullptr;
 };
 

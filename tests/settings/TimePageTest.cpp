@@ -8,6 +8,7 @@
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimIdleTime.h"
+#include "settings/FormSwitch.h"
 #include "support/Renders.h"
 #include "support/TestApplication.h"
 #include "support/UsageFile.h"
@@ -20,7 +21,6 @@
 #include "ui/ValueBar.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
