@@ -695,5 +695,81 @@
         <source>Check that you can write to %@</source>
         <translation>Pastikan Anda dapat menulis ke %@</translation>
     </message>
+    <message>
+        <source>Your week</source>
+        <translation>Minggu Anda</translation>
+    </message>
+    <message>
+        <source>Last week</source>
+        <translation>Minggu lalu</translation>
+    </message>
+    <message>
+        <source>Focused time</source>
+        <translation>Waktu fokus</translation>
+    </message>
+    <message>
+        <source>Busiest day</source>
+        <translation>Hari tersibuk</translation>
+    </message>
+    <message>
+        <source>▲ %@ more than the week before</source>
+        <translation>▲ %@ lebih banyak dari minggu sebelumnya</translation>
+    </message>
+    <message>
+        <source>▼ %@ less than the week before</source>
+        <translation>▼ %@ lebih sedikit dari minggu sebelumnya</translation>
+    </message>
+    <message>
+        <source>Per mode</source>
+        <translation>Per mode</translation>
+    </message>
+    <message>
+        <source>Don't show weekly reports</source>
+        <translation>Jangan tampilkan laporan mingguan</translation>
+    </message>
+    <message>
+        <source>Nice, close</source>
+        <translation>Oke, tutup</translation>
+    </message>
+    <message>
+        <source>Where your working hours go, per mode.</source>
+        <translation>Ke mana jam kerja Anda pergi, per mode.</translation>
+    </message>
+    <message>
+        <source>Save a mode and switch to it: your time shows up here.</source>
+        <translation>Simpan sebuah mode lalu beralih ke mode itu: waktu Anda akan muncul di sini.</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hari ini</translation>
+    </message>
+    <message>
+        <source>Last 7 days</source>
+        <translation>7 hari terakhir</translation>
+    </message>
+    <message>
+        <source>%@ this week</source>
+        <translation>%@ minggu ini</translation>
+    </message>
+    <message>
+        <source>Weekly report</source>
+        <translation>Laporan mingguan</translation>
+    </message>
+    <message>
+        <source>Every Monday: last week's time per mode and your busiest day.</source>
+        <translation>Setiap Senin: waktu minggu lalu per mode dan hari tersibuk Anda.</translation>
+    </message>
+    <message>
+        <source>Show last week</source>
+        <translation>Tampilkan minggu lalu</translation>
+    </message>
+    <message>
+        <source>Show it automatically on Mondays</source>
+        <translation>Tampilkan otomatis setiap Senin</translation>
+    </message>
+    <message>
+        <source>A minute counts for the mode that is on while you are using your computer. Time away from the keyboard is left out. Stays on this computer.</source>
+        <translation>Satu menit dihitung untuk mode yang aktif selama Anda memakai komputer. Waktu saat Anda jauh dari keyboard tidak dihitung. Tersimpan di komputer ini saja.</translation>
+    </message>
 </context>
 </TS>

@@ -28,6 +28,7 @@
 #include "services/ProblemReport.h"
 #include "settings/SettingsPages.h"
 #include "settings/SettingsState.h"
+#include "settings/TimePage.h"
 #include "shell/AccessWatcher.h"
 #include "shell/AppActions.h"
 #include "shell/AppDelegate.h"
@@ -40,6 +41,7 @@
 #include "shell/Shortcuts.h"
 #include "shell/WindowHost.h"
 #include "timelog/TimeLog.h"
+#include "timelog/WeeklyReport.h"
 #include "ui/Alert.h"
 #include "ui/AppIcons.h"
 #include "ui/HUD.h"
@@ -107,6 +109,7 @@ struct Application::Parts {
     std::unique_ptr<AccessWatcher> access;
     std::unique_ptr<AutoSwitch> autoSwitch;
     std::unique_ptr<TimeLog> timeLog;
+    std::unique_ptr<WeeklyReport> weeklyReport;
     std::unique_ptr<HotKeys> hotKeys;
     std::unique_ptr<ModeTransfer> transfer;
     std::unique_ptr<AppActions> actions;
@@ -232,7 +235,8 @@ SettingsPages Application::settingsPages()
         [this] { return hotKeys().failedIds(); },
         [this] { actions().showOnboarding(); },
     };
-    return SettingsPages(SettingsPages::Services{settings(), std::move(general)});
+    return SettingsPages(
+        SettingsPages::Services{settings(), std::move(general), TimePage::Sources{timeLog(), store(), weeklyReport()}});
 }
 
 HUD& Application::hud()
@@ -327,10 +331,23 @@ TimeLog& Application::timeLog()
             m_platform.clock(), m_platform.idleTime(),
             [&modes] { return modes.lastApplied(); }, QTimeZone::systemTimeZone(),
             persist, storedFileReporter());
+        // The schedule is built at the first tick that asks for it.
+        d->timeLog->setWeeklyReportCheck([this](const QDateTime& now) { weeklyReport().showIfDue(now); });
         if (persist)
             d->timeLog->startTicking();
     }
     return *d->timeLog;
+}
+
+WeeklyReport& Application::weeklyReport()
+{
+    if (!d->weeklyReport) {
+        ModeStore& modes = store();
+        d->weeklyReport = std::make_unique<WeeklyReport>(
+            timeLog(), [&modes] { return modes.modes(); }, preferences(), m_platform.clock());
+        d->weeklyReport->setPresenter(CommandWindows::weeklyReportPresenter(host(), *d->weeklyReport));
+    }
+    return *d->weeklyReport;
 }
 
 HotKeys& Application::hotKeys()
@@ -503,8 +520,9 @@ PopoverView::Sources Application::popoverSources()
 
 SnapshotSources Application::snapshotSources()
 {
-    return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(), preferences(), installed(),
-                           m_platform.appCatalog(), icons(), hotKeys(), settings(), settingsPages()};
+    return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(),
+                           preferences(), installed(), m_platform.appCatalog(), icons(),
+                           hotKeys(), settings(), settingsPages(), weeklyReport()};
 }
 
 void Application::storedFileEvent(const StoredFile::Event& event)

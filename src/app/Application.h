@@ -34,6 +34,7 @@ class SettingsPages;
 class SettingsState;
 class TimeLog;
 class TrayIcon;
+class WeeklyReport;
 class WidgetDialogs;
 class WindowEngine;
 class WindowHost;
@@ -91,6 +92,9 @@ public:
     // The time log over "usage.json"; outside the screenshot run it loads the file and ticks
     // every minute.
     TimeLog& timeLog();
+    // The weekly report's schedule, asked at every tick of the time log; it opens the window
+    // "weekly".
+    WeeklyReport& weeklyReport();
     HotKeys& hotKeys();
     // Starting at log-in, for this program's executable.
     LoginItem& loginItem();

@@ -7,6 +7,7 @@
 #include "shell/WindowHost.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
+#include "ui/WeeklyReportView.h"
 
 std::unique_ptr<QWidget> CommandWindows::saveWindow(const QList<WindowSnapshot>& captured,
                                                     AppActions::SaveHandler onSave, std::function<void()> onCancel,
@@ -29,5 +30,22 @@ std::function<void(SettingsTab)> CommandWindows::settingsOpener(WindowHost& host
         state.setTab(tab);
         host.show(WindowIds::settings, localized(QStringLiteral("Quorvant Settings")),
                   [&state, &pages] { return std::make_unique<SettingsView>(state, pages()); });
+    };
+}
+
+WeeklyReport::Presenter CommandWindows::weeklyReportPresenter(WindowHost& host, WeeklyReport& report)
+{
+    return [&host, &report](const WeeklyReport::Week& week, WeeklyReport::Opening opening) {
+        const WindowHost::Activation activation = opening == WeeklyReport::Opening::byUser
+                                                    ? WindowHost::Activation::activate
+                                                    : WindowHost::Activation::leaveFocus;
+        host.show(
+            WindowIds::weekly, localized(QStringLiteral("Your week")),
+            [&host, &report, week] {
+                return std::make_unique<WeeklyReportView>(
+                    week, WeeklyReportView::Actions{[&host] { host.close(WindowIds::weekly); },
+                                                    [&report] { report.setOff(true); }});
+            },
+            activation);
     };
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/SettingsTab.h"
+#include "settings/TimePage.h"
 #include "shell/AppActions.h"
+#include "timelog/WeeklyReport.h"
 
 #include <functional>
 #include <memory>
@@ -31,5 +33,10 @@ std::unique_ptr<QWidget> saveWindow(const QList<WindowSnapshot>& captured, AppAc
 // "settings" with a new view of that model and of the pages `pages` gives at that opening.
 std::function<void(SettingsTab)> settingsOpener(WindowHost& host, SettingsState& state,
                                                 std::function<SettingsPages()> pages);
+
+// Opens the window "weekly" with a week's report: activated when the user asked for it, left
+// unfocused when the weekly schedule opened it. Its "Don't show weekly reports" switches
+// `report`'s automatic opening off.
+WeeklyReport::Presenter weeklyReportPresenter(WindowHost& host, WeeklyReport& report);
 
 } // namespace CommandWindows

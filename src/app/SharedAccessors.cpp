@@ -8,6 +8,7 @@
 #include "shell/HotKeys.h"
 #include "shell/WindowHost.h"
 #include "timelog/TimeLog.h"
+#include "timelog/WeeklyReport.h"
 #include "ui/HUD.h"
 #include "ui/Palette.h"
 
@@ -49,6 +50,11 @@ SettingsState& SettingsState::shared()
 TimeLog& TimeLog::shared()
 {
     return Application::instance().timeLog();
+}
+
+WeeklyReport& WeeklyReport::shared()
+{
+    return Application::instance().weeklyReport();
 }
 
 WindowHost& WindowHost::shared()

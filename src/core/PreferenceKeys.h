@@ -77,6 +77,10 @@ inline const TextPreference shortcutModifier{QStringLiteral("shortcutModifier")}
 // monitor's own by the desktop's monitor name where the desktop keeps one per monitor.
 inline const TextPreference wallpaperBeforeQuorvant{QStringLiteral("wallpaperBeforeQuorvant")};
 inline const TextMapPreference monitorWallpapersBeforeQuorvant{QStringLiteral("monitorWallpapersBeforeQuorvant")};
+// The weekly report does not open by itself.
+inline const BoolPreference weeklyReportOff{QStringLiteral("weeklyReportOff"), false};
+// The day key of the Monday of the last week whose report was handled.
+inline const TextPreference weeklyReportShown{QStringLiteral("weeklyReportShown")};
 // When the last problem report was offered.
 inline const DatePreference reportOfferedAt{QStringLiteral("reportOfferedAt")};
 

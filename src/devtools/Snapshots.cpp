@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
+#include "settings/TimePage.h"
 #include "shell/AccessWatcher.h"
 #include "timelog/TimeLog.h"
 #include "ui/OnboardingView.h"
@@ -19,6 +20,7 @@
 #include "ui/SaveModel.h"
 #include "ui/ScreenSpace.h"
 #include "ui/TemplateGalleryView.h"
+#include "ui/WeeklyReportView.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -122,6 +124,21 @@ QList<Mode> Snapshots::sampleModes(const ScreenList& screens)
     };
 }
 
+WeeklyReport::Week Snapshots::sampleWeek(const QList<Mode>& modes, const QDateTime& start)
+{
+    static constexpr double modeHours[3] = {14.5, 6.0, 4.2};
+    static constexpr double dayHours[7] = {5.1, 4.6, 6.2, 3.9, 3.3, 1.1, 0.5};
+    WeeklyReport::Week week;
+    week.start = start;
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, modes.size()); ++i)
+        week.perMode.append(WeeklyReport::ModeTime{modes[i], modeHours[i] * 3600});
+    for (const double hours : dayHours)
+        week.perDay.append(hours * 3600);
+    week.total = 88920;
+    week.previousTotal = 76320;
+    return week;
+}
+
 void Snapshots::render(QWidget& view, const QString& fileName, const QString& folder, Appearance::Scheme scheme)
 {
     // A frameless window far outside every screen that is never mapped: nothing flashes on
@@ -205,9 +222,21 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             HUDPreview view;
             render(view, QStringLiteral("hud-") + word, folder, scheme);
         }
-        // The settings window's Modes, Time and About pages, the time page, the problem
-        // report, the weekly report and the update offer join this run, in their places
-        // between these screens, once they exist.
+        // The settings window on its Modes page, its About page, the problem report and the
+        // update offer join this run, in their places between these screens, once they exist.
+        {
+            sources.settings.setTab(SettingsTab::time);
+            SettingsView view(sources.settings, sources.settingsPages);
+            render(view, QStringLiteral("settings-time-") + word, folder, scheme);
+        }
+        {
+            QWidget frame;
+            frame.setFixedSize(580, 420);
+            auto* layout = new QVBoxLayout(&frame);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new TimePage(TimePage::Sources{timeLog, store, sources.weeklyReport}));
+            render(frame, QStringLiteral("time-") + word, folder, scheme);
+        }
         {
             PaletteModel model(store);
             Desktop& desktop = sources.desktop;
@@ -223,6 +252,12 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
                 store, [](const ModeRecipe&) {}, [](const Mode&) {}, [] {}, TemplateGalleryView::standardColumns(),
                 TemplateGalleryView::AppSources{&sources.installed, &sources.icons});
             render(view, QStringLiteral("templates-") + word, folder, scheme);
+        }
+        {
+            // Last week's dates, with sample hours.
+            const QDateTime start = sources.weeklyReport.lastWeek().start;
+            WeeklyReportView view(sampleWeek(store.modes(), start), WeeklyReportView::Actions{});
+            render(view, QStringLiteral("weekly-") + word, folder, scheme);
         }
         {
             sources.settings.setTab(SettingsTab::general);

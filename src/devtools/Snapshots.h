@@ -3,6 +3,7 @@
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
 #include "settings/SettingsPages.h"
+#include "timelog/WeeklyReport.h"
 #include "ui/Appearance.h"
 
 #include <QList>
@@ -35,6 +36,7 @@ struct SnapshotSources {
     const HotKeys& hotKeys;
     SettingsState& settings;
     SettingsPages settingsPages;
+    WeeklyReport& weeklyReport;
 };
 
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one
@@ -55,6 +57,9 @@ public:
     // "Coding", "Meeting" and "Desain" with fresh identifiers at every call; the windows'
     // frames are fractions of the area `screens` cover (ScreenSpace::bounds()).
     static QList<Mode> sampleModes(const ScreenList& screens);
+    // The week from `start` with sample hours: the first three of `modes` with 14.5, 6 and
+    // 4.2 hours, 24.7 hours over the days and 21.2 the week before.
+    static WeeklyReport::Week sampleWeek(const QList<Mode>& modes, const QDateTime& start);
 
     // Draws `view` at its fitting size on the window colour of `scheme`, off screen, and
     // writes it as "<fileName>.png" into `folder`, replacing an earlier image. Writes nothing

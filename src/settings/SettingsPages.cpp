@@ -10,8 +10,11 @@ std::unique_ptr<QWidget> SettingsPages::build(SettingsTab tab) const
     switch (tab) {
     case SettingsTab::general:
         return std::make_unique<GeneralTab>(m_services.state, m_services.general);
-    case SettingsTab::modes:
     case SettingsTab::time:
+        if (m_services.time)
+            return std::make_unique<TimePage>(*m_services.time);
+        break;
+    case SettingsTab::modes:
     case SettingsTab::about:
         break;
     }

@@ -2,10 +2,12 @@
 
 #include "core/SettingsTab.h"
 #include "settings/GeneralTab.h"
+#include "settings/TimePage.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class SettingsState;
 
@@ -16,6 +18,8 @@ public:
     struct Services {
         SettingsState& state;
         GeneralTab::Sources general;
+        // Without it the Time page is an empty one.
+        std::optional<TimePage::Sources> time;
     };
 
     explicit SettingsPages(Services services);

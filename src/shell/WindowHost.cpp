@@ -13,12 +13,17 @@ constexpr Qt::WindowFlags windowFlags =
 // How long to wait before looking again while a modal dialog or a popup is open.
 constexpr int busyRetryMs = 200;
 
-void bringForward(QWidget& window)
+void bringForward(QWidget& window, WindowHost::Activation activation)
 {
+    const bool activate = activation == WindowHost::Activation::activate;
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    // Mapped without activation, the window tells the window manager not to give it the focus
+    // either (a user time of 0); set again at every show, since the same window serves both.
+    window.setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     window.show();
     window.raise();
-    window.activateWindow();
+    if (activate)
+        window.activateWindow();
 }
 
 } // namespace
@@ -31,7 +36,8 @@ WindowHost::WindowHost()
 
 WindowHost::~WindowHost() = default;
 
-void WindowHost::show(const QString& identifier, const QString& title, const ContentBuilder& content)
+void WindowHost::show(const QString& identifier, const QString& title, const ContentBuilder& content,
+                      Activation activation)
 {
     std::unique_ptr<QWidget> built = content ? content() : nullptr;
     if (!built)
@@ -69,7 +75,7 @@ void WindowHost::show(const QString& identifier, const QString& title, const Con
             window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
         }
     }
-    bringForward(window);
+    bringForward(window, activation);
 }
 
 bool WindowHost::focus(const QString& identifier)
@@ -77,7 +83,7 @@ bool WindowHost::focus(const QString& identifier)
     const auto found = m_windows.find(identifier);
     if (found == m_windows.end() || !found->second.window->isVisible())
         return false;
-    bringForward(*found->second.window);
+    bringForward(*found->second.window, Activation::activate);
     return true;
 }
 

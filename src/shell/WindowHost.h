@@ -33,6 +33,14 @@ class WindowHost : public QObject {
 public:
     using ContentBuilder = std::function<std::unique_ptr<QWidget>()>;
 
+    // Whether a shown window takes the keyboard. A window the user did not ask for at that
+    // moment (one opened by a schedule) leaves the focus where it is: it comes to the front
+    // without being activated, so typing goes on into the application the user is in.
+    enum class Activation {
+        activate,
+        leaveFocus
+    };
+
     WindowHost();
     ~WindowHost() override;
 
@@ -41,8 +49,10 @@ public:
 
     // Builds the content and shows it in the identifier's window with `title` (the product
     // name "Quorvant" as it is; every other title already localized by the caller), then
-    // brings the window forward. A new window is centred on the primary screen.
-    void show(const QString& identifier, const QString& title, const ContentBuilder& content);
+    // brings the window forward, activated or not. A new window is centred on the primary
+    // screen.
+    void show(const QString& identifier, const QString& title, const ContentBuilder& content,
+              Activation activation = Activation::activate);
     // Brings the identifier's window forward when it exists and is visible; false (and
     // nothing done) otherwise.
     bool focus(const QString& identifier);

@@ -142,10 +142,14 @@ void TimeLog::startTicking()
 
 QString TimeLog::key(const QDateTime& moment, const QTimeZone& zone)
 {
-    const QDate date = moment.toTimeZone(zone).date();
-    if (!date.isValid())
+    return key(moment.toTimeZone(zone).date());
+}
+
+QString TimeLog::key(const QDate& day)
+{
+    if (!day.isValid())
         return QStringLiteral("0000-00-00");
-    return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
 }
 
 QString TimeLog::dayKey(const QDateTime& moment) const

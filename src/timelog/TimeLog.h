@@ -67,6 +67,8 @@ public:
 
     // "yyyy-MM-dd" of the moment in `zone` (local time by default); sorts as text by date.
     static QString key(const QDateTime& moment, const QTimeZone& zone = QTimeZone::systemTimeZone());
+    // "yyyy-MM-dd" of a calendar day.
+    static QString key(const QDate& day);
     // The duration text: "–" under a minute, else "%dm" or "%dh %dm" (localized).
     static QString text(double seconds);
 
@@ -82,6 +84,8 @@ public:
     const Days& days() const { return m_days; }
     const QString& filePath() const { return m_file.path(); }
     bool persist() const { return m_persist; }
+    // The zone whose days the log counts in.
+    const QTimeZone& zone() const { return m_zone; }
 
     // Called with the moment of every tick, before anything is credited.
     void setWeeklyReportCheck(std::function<void(const QDateTime&)> check);

@@ -6,6 +6,7 @@
 #include "ui/Brand.h"
 #include "ui/KeyHint.h"
 #include "ui/LayoutThumbnail.h"
+#include "ui/OneLine.h"
 #include "ui/Widgets.h"
 
 #include <QFontMetricsF>
@@ -15,61 +16,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-// One line of text cut at its end with an ellipsis when the room runs out, drawn as plain
-// text. An optional emoji in front is drawn in the colour emoji font, the rest in `font`.
-class OneLine final : public QWidget {
-public:
-    OneLine(std::optional<QString> symbol, QString text, QFont font, QPalette::ColorRole role)
-        : m_symbol(std::move(symbol))
-        , m_text(std::move(text))
-        , m_font(std::move(font))
-        , m_role(role)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(int(std::ceil(QFontMetricsF(m_font).height())));
-    }
-
-    QSize sizeHint() const override
-    {
-        return {int(std::ceil(symbolWidth() + QFontMetricsF(m_font).horizontalAdvance(m_text))), height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(palette().color(m_role));
-        QRectF area(rect());
-        if (m_symbol) {
-            painter.setFont(Brand::emojiFont(m_font.pixelSize()));
-            painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *m_symbol);
-            area.setLeft(std::min(area.right(), area.left() + symbolWidth()));
-        }
-        painter.setFont(m_font);
-        const QString shown = QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, area.width());
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    }
-
-private:
-    qreal symbolWidth() const
-    {
-        if (!m_symbol)
-            return 0;
-        return QFontMetricsF(Brand::emojiFont(m_font.pixelSize())).horizontalAdvance(*m_symbol)
-             + QFontMetricsF(m_font).horizontalAdvance(QLatin1Char(' '));
-    }
-
-    std::optional<QString> m_symbol;
-    QString m_text;
-    QFont m_font;
-    QPalette::ColorRole m_role;
-};
-
-} // namespace
 
 ModeButton::ModeButton(const Mode& mode, int index, bool active, std::function<void()> action, Readings readings,
                        QWidget* parent)

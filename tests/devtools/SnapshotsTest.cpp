@@ -14,6 +14,7 @@
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
 #include "ui/ScreenSpace.h"
+#include "ui/WeeklyReportView.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,8 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
     EXPECT_EQ(readAll(usageFile).toStdString(), usageBytes.toStdString());
 
     const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
-                               QStringLiteral("hud"), QStringLiteral("palette"), QStringLiteral("templates"),
+                               QStringLiteral("hud"), QStringLiteral("settings-time"), QStringLiteral("time"),
+                               QStringLiteral("palette"), QStringLiteral("templates"), QStringLiteral("weekly"),
                                QStringLiteral("settings-general")};
     QStringList expected;
     for (const QString& prefix : prefixes) {
@@ -140,8 +142,14 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
         EXPECT_EQ(popover.width(), PopoverView::fixedWidth);
         const QImage palette(out.filePath(QStringLiteral("palette-") + QLatin1String(word) + QStringLiteral(".png")));
         EXPECT_EQ(palette.size(), QSize(PaletteView::width, PaletteView::height));
-        const QImage settings(out.filePath(QStringLiteral("settings-general-") + QLatin1String(word) + QStringLiteral(".png")));
-        EXPECT_EQ(settings.size(), QSize(SettingsView::width, SettingsView::height));
+        const QImage time(out.filePath(QStringLiteral("time-") + QLatin1String(word) + QStringLiteral(".png")));
+        EXPECT_EQ(time.size(), QSize(580, 420));
+        const QImage weekly(out.filePath(QStringLiteral("weekly-") + QLatin1String(word) + QStringLiteral(".png")));
+        EXPECT_EQ(weekly.width(), WeeklyReportView::windowWidth);
+        for (const char* page : {"settings-time-", "settings-general-"}) {
+            const QImage settings(out.filePath(QLatin1String(page) + QLatin1String(word) + QStringLiteral(".png")));
+            EXPECT_EQ(settings.size(), QSize(SettingsView::width, SettingsView::height)) << page;
+        }
     }
     EXPECT_EQ(SettingsState::shared().tab(), SettingsTab::general) << "the run set the page it drew";
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFont>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// One line of text cut at its end with an ellipsis when the room runs out, drawn as plain
+// text (mode names come from the user). An optional emoji in front is drawn in the colour
+// emoji font, one blank before the text; the text in `font`. It takes the width it is given
+// and asks for the width of the whole line.
+class OneLine final : public QWidget {
+public:
+    OneLine(std::optional<QString> symbol, QString text, QFont font, QPalette::ColorRole role,
+            QWidget* parent = nullptr);
+
+    void setText(std::optional<QString> symbol, QString text);
+    void setLineFont(const QFont& font);
+
+    const std::optional<QString>& symbol() const { return m_symbol; }
+    const QString& text() const { return m_text; }
+    const QFont& lineFont() const { return m_font; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal symbolWidth() const;
+
+    std::optional<QString> m_symbol;
+    QString m_text;
+    QFont m_font;
+    QPalette::ColorRole m_role;
+};
