@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SettingsTab.h"
+#include "services/UpdateRelease.h"
 #include "shell/AppActions.h"
 
 #include <functional>
@@ -9,6 +10,7 @@
 class AppCatalog;
 class AppIcons;
 class SettingsState;
+class Updates;
 class WindowHost;
 
 // The windows the commands open, built from the views of the interface and settings layers.
@@ -29,5 +31,11 @@ std::unique_ptr<QWidget> saveWindow(const QList<WindowSnapshot>& captured, AppAc
 // The settings window on a tab: makes the tab the model's page, then shows the window
 // "settings" with a new view of that model.
 std::function<void(SettingsTab)> settingsOpener(WindowHost& host, SettingsState& state);
+
+// The update window for a release: shows the window "update" with a new view of it, whose
+// install runs `updates`, download opens the archive's address with `open` and closes the
+// window, later closes it, and skip remembers the version and closes it.
+std::function<void(const UpdateRelease&)> updatePresenter(WindowHost& host, Updates& updates,
+                                                          std::function<void(const QUrl&)> open);
 
 } // namespace CommandWindows

@@ -79,5 +79,9 @@ inline const TextPreference wallpaperBeforeQuorvant{QStringLiteral("wallpaperBef
 inline const TextMapPreference monitorWallpapersBeforeQuorvant{QStringLiteral("monitorWallpapersBeforeQuorvant")};
 // When the last problem report was offered.
 inline const DatePreference reportOfferedAt{QStringLiteral("reportOfferedAt")};
+// When the last update check that reached a feed ended.
+inline const DatePreference updateLastCheck{QStringLiteral("updateLastCheck")};
+// The release version the user chose to skip; the launch-time check does not offer it.
+inline const TextPreference updateSkippedVersion{QStringLiteral("updateSkippedVersion")};
 
 } // namespace PreferenceKeys

@@ -9,5 +9,6 @@ inline const QString save = QStringLiteral("save");
 inline const QString welcome = QStringLiteral("welcome");
 inline const QString templates = QStringLiteral("templates");
 inline const QString settings = QStringLiteral("settings");
+inline const QString update = QStringLiteral("update");
 
 } // namespace WindowIds

@@ -1,6 +1,7 @@
 #include "devtools/Snapshots.h"
 #include "platform/Preferences.h"
 
+#include "core/Localized.h"
 #include "core/ShortcutModifier.h"
 #include "devtools/HUDPreview.h"
 #include "modes/Layout.h"
@@ -17,6 +18,7 @@
 #include "ui/SaveModel.h"
 #include "ui/ScreenSpace.h"
 #include "ui/TemplateGalleryView.h"
+#include "ui/UpdateView.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -120,6 +122,12 @@ QList<Mode> Snapshots::sampleModes(const ScreenList& screens)
     };
 }
 
+UpdateRelease Snapshots::sampleRelease()
+{
+    return UpdateRelease{QStringLiteral("1.0.1"), QUrl(QStringLiteral("https://quorvant.example/")),
+                         localized(QStringLiteral("You have version %@."), QStringLiteral("1.0.0"))};
+}
+
 void Snapshots::render(QWidget& view, const QString& fileName, const QString& folder, Appearance::Scheme scheme)
 {
     // A frameless window far outside every screen that is never mapped: nothing flashes on
@@ -203,9 +211,8 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             HUDPreview view;
             render(view, QStringLiteral("hud-") + word, folder, scheme);
         }
-        // The settings pages, the time page, the problem report, the weekly report and the
-        // update offer join this run, in their places between these screens, once their
-        // windows exist.
+        // The settings pages, the time page, the problem report and the weekly report join
+        // this run, in their places between these screens, once their windows exist.
         {
             PaletteModel model(store);
             Desktop& desktop = sources.desktop;
@@ -221,6 +228,10 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
                 store, [](const ModeRecipe&) {}, [](const Mode&) {}, [] {}, TemplateGalleryView::standardColumns(),
                 TemplateGalleryView::AppSources{&sources.installed, &sources.icons});
             render(view, QStringLiteral("templates-") + word, folder, scheme);
+        }
+        {
+            UpdateView view(sampleRelease(), sources.updates, UpdateView::Actions{});
+            render(view, QStringLiteral("update-") + word, folder, scheme);
         }
     }
     return true;

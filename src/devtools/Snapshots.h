@@ -2,6 +2,7 @@
 
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
+#include "services/UpdateRelease.h"
 #include "ui/Appearance.h"
 
 #include <QList>
@@ -19,6 +20,7 @@ class ModeStore;
 class Preferences;
 class QWidget;
 class TimeLog;
+class Updates;
 
 // The program's services the screenshot run draws from.
 struct SnapshotSources {
@@ -31,6 +33,7 @@ struct SnapshotSources {
     AppCatalog& catalog;
     AppIcons& icons;
     const HotKeys& hotKeys;
+    const Updates& updates;
 };
 
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one
@@ -51,6 +54,8 @@ public:
     // "Coding", "Meeting" and "Desain" with fresh identifiers at every call; the windows'
     // frames are fractions of the area `screens` cover (ScreenSpace::bounds()).
     static QList<Mode> sampleModes(const ScreenList& screens);
+    // Release 1.0.1 on the maker's site, its notes saying "You have version 1.0.0."
+    static UpdateRelease sampleRelease();
 
     // Draws `view` at its fitting size on the window colour of `scheme`, off screen, and
     // writes it as "<fileName>.png" into `folder`, replacing an earlier image. Writes nothing

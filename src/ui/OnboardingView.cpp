@@ -20,18 +20,6 @@ namespace {
 
 constexpr int iconSize = 56;
 
-// The program's own icon; without one installed, a tile in the accent colour.
-QWidget* applicationIcon()
-{
-    const QIcon icon = QApplication::windowIcon();
-    if (icon.isNull() || icon.availableSizes().isEmpty())
-        return new IconTile(QStringLiteral("rectangle.3.group"), Brand::purple(), iconSize);
-    auto* label = new QLabel;
-    label->setFixedSize(iconSize, iconSize);
-    label->setPixmap(icon.pixmap(QSize(iconSize, iconSize)));
-    return label;
-}
-
 } // namespace
 
 OnboardingView::OnboardingView(AccessWatcher& access, ModeStore& store, Actions actions, ModifierSource modifier,
@@ -51,7 +39,7 @@ OnboardingView::OnboardingView(AccessWatcher& access, ModeStore& store, Actions 
 
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
-    header->addWidget(applicationIcon(), 0, Qt::AlignVCenter);
+    header->addWidget(Widgets::applicationIcon(iconSize), 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(Widgets::plainLabel(text(QStringLiteral("Welcome to Quorvant")), Brand::font(17, QFont::Bold)));

@@ -1,5 +1,9 @@
 #include "ui/Widgets.h"
 
+#include "ui/Brand.h"
+#include "ui/IconTile.h"
+
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 
@@ -15,6 +19,17 @@ QLabel* plainLabel(const QString& text, const QFont& font, LabelStyle style, QWi
         label->setForegroundRole(QPalette::PlaceholderText);
     if (style.wraps)
         label->setWordWrap(true);
+    return label;
+}
+
+QWidget* applicationIcon(int size, QWidget* parent)
+{
+    const QIcon icon = QApplication::windowIcon();
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        return new IconTile(QStringLiteral("rectangle.3.group"), Brand::purple(), size, parent);
+    auto* label = new QLabel(parent);
+    label->setFixedSize(size, size);
+    label->setPixmap(icon.pixmap(QSize(size, size)));
     return label;
 }
 

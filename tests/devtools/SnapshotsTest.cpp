@@ -11,6 +11,7 @@
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
 #include "ui/ScreenSpace.h"
+#include "ui/UpdateView.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,8 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
     EXPECT_EQ(readAll(usageFile).toStdString(), usageBytes.toStdString());
 
     const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
-                               QStringLiteral("hud"), QStringLiteral("palette"), QStringLiteral("templates")};
+                               QStringLiteral("hud"), QStringLiteral("palette"), QStringLiteral("templates"),
+                               QStringLiteral("update")};
     QStringList expected;
     for (const QString& prefix : prefixes) {
         expected.append(prefix + QStringLiteral("-light.png"));
@@ -146,6 +148,8 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
         EXPECT_EQ(popover.width(), PopoverView::fixedWidth);
         const QImage palette(out.filePath(QStringLiteral("palette-") + QLatin1String(word) + QStringLiteral(".png")));
         EXPECT_EQ(palette.size(), QSize(PaletteView::width, PaletteView::height));
+        const QImage update(out.filePath(QStringLiteral("update-") + QLatin1String(word) + QStringLiteral(".png")));
+        EXPECT_EQ(update.width(), UpdateView::width);
     }
 }
 
