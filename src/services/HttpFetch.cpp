@@ -32,6 +32,15 @@ public:
         connect(m_reply, &QNetworkReply::finished, this, &Transfer::end);
     }
 
+    // Ended before its end (its context went): a file begun is no answer.
+    ~Transfer() override
+    {
+        if (m_file.isOpen() && !m_result.ok()) {
+            m_file.close();
+            m_file.remove();
+        }
+    }
+
 private:
     bool toFile() const { return !m_file.fileName().isEmpty(); }
 

@@ -127,6 +127,12 @@ UpdateInstaller::UpdateInstaller(QNetworkAccessManager& network, Setup setup)
 {
 }
 
+UpdateInstaller::~UpdateInstaller()
+{
+    for (const QString& folder : std::as_const(m_workFolders))
+        QDir(folder).removeRecursively();
+}
+
 void UpdateInstaller::install(const UpdateRelease& release, Done done)
 {
     auto attempt = std::make_shared<Attempt>();
@@ -154,6 +160,7 @@ void UpdateInstaller::install(const UpdateRelease& release, Done done)
         return;
     }
     attempt->workFolder = workFolder;
+    m_workFolders.insert(workFolder);
     attempt->archive = workFolder + QStringLiteral("/Quorvant.zip");
 
     HttpFetch::Request request;
@@ -167,7 +174,10 @@ void UpdateInstaller::install(const UpdateRelease& release, Done done)
             return;
         }
         if (!result.ok()) {
-            fail(attempt, Problem::notTrusted, QStringLiteral("no signature (status %1)").arg(result.status));
+            const QString why = result.outcome == HttpFetch::Result::Outcome::complete
+                                  ? QStringLiteral("status %1").arg(result.status)
+                                  : result.detail;
+            fail(attempt, Problem::notTrusted, QStringLiteral("no signature (%1)").arg(why));
             return;
         }
         attempt->signature = result.body;
@@ -232,6 +242,7 @@ void UpdateInstaller::swap(const std::shared_ptr<Attempt>& attempt, const QStrin
         fail(attempt, Problem::notWritable, QStringLiteral("the swap cannot be started"));
         return;
     }
+    m_workFolders.remove(attempt->workFolder); // the swap's to remove now
     log(QStringLiteral("update %1 verified; swapping it in").arg(attempt->release.version));
     const Done done = std::move(attempt->done);
     if (done)
@@ -240,8 +251,10 @@ void UpdateInstaller::swap(const std::shared_ptr<Attempt>& attempt, const QStrin
 
 void UpdateInstaller::fail(const std::shared_ptr<Attempt>& attempt, Problem problem, const QString& detail)
 {
-    if (!attempt->workFolder.isEmpty())
+    if (!attempt->workFolder.isEmpty()) {
         QDir(attempt->workFolder).removeRecursively();
+        m_workFolders.remove(attempt->workFolder);
+    }
     log(QStringLiteral("update %1 not installed: %2").arg(attempt->release.version, detail));
     // Always from a turn of its own, also when nothing was fetched.
     QMetaObject::invokeMethod(

@@ -5,6 +5,7 @@
 #include "services/UpdateRelease.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,8 @@ public:
     static Setup forThisProgram();
 
     UpdateInstaller(QNetworkAccessManager& network, Setup setup);
+    // Removes the work folders of installations still under way (the program is ending).
+    ~UpdateInstaller() override;
 
     // None: the swap script runs, and the caller ends the program.
     using Done = std::function<void(std::optional<Problem>)>;
@@ -83,4 +86,5 @@ private:
 
     QNetworkAccessManager& m_network;
     Setup m_setup;
+    QSet<QString> m_workFolders; // of the installations under way
 };

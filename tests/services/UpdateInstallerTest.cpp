@@ -401,6 +401,23 @@ TEST_F(UpdateInstallerTest, ASwapThatCannotStartLeavesNothingBehind)
     EXPECT_TRUE(workFolders().isEmpty());
 }
 
+TEST_F(UpdateInstallerTest, AnInstallationCutShortByTheEndOfTheProgramLeavesNothing)
+{
+    serve(ReleaseKit::bundle(QStringLiteral("Quorvant.app"), QStringLiteral("2.0")), key);
+    server.answer(archivePath, {.generatedBytes = 50'000'000, .stallAfter = 100'000});
+    {
+        UpdateInstaller installer(network, setup());
+        installer.install(release(), [](std::optional<Problem>) { ADD_FAILURE() << "the installation ended"; });
+        // Until part of the archive is on disk.
+        ASSERT_TRUE(processEventsUntil([this] {
+            const QStringList work = workFolders();
+            return work.size() == 1
+                && QFileInfo(applications() + QLatin1Char('/') + work[0] + QStringLiteral("/Quorvant.zip")).size() > 0;
+        }));
+    }
+    EXPECT_TRUE(workFolders().isEmpty());
+}
+
 // Through the update service: the state the window shows, and the end of the program.
 TEST_F(UpdateInstallerTest, TheServiceEndsTheProgramOnlyOnceTheSwapRuns)
 {

@@ -69,6 +69,8 @@ private:
         const qint64 fullSize = m_size;
         if (m_answer.stopAfter >= 0)
             m_size = std::min(m_size, m_answer.stopAfter);
+        if (m_answer.stallAfter >= 0)
+            m_size = std::min(m_size, m_answer.stallAfter);
 
         QByteArray head = "HTTP/1.1 " + QByteArray::number(m_answer.status) + " Answer\r\nConnection: close\r\n";
         if (m_answer.contentLength) {
@@ -102,7 +104,8 @@ private:
         }
         if (m_sent >= m_size) {
             m_done = true;
-            m_socket->disconnectFromHost();
+            if (m_answer.stallAfter < 0)
+                m_socket->disconnectFromHost();
         }
     }
 

@@ -33,6 +33,7 @@ public:
         bool contentLength = true;                          // false: no Content-Length; the end of the body closes the connection
         qint64 declaredLength = -1;                         // a Content-Length to send instead of the true one
         qint64 stopAfter = -1;                              // closes the connection after that many body bytes
+        qint64 stallAfter = -1;                             // sends that many body bytes, then nothing more
         bool stall = false;                                 // reads the request and never answers
         QList<std::pair<QByteArray, QByteArray>> headers{}; // more header lines (Location, …)
     };
