@@ -24,6 +24,8 @@
 
 namespace {
 
+using ReleaseKit::treeOf;
+
 using namespace std::chrono_literals;
 using Answer = TestHttpServer::Answer;
 using Entry = ReleaseKit::Entry;
@@ -45,23 +47,6 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every path below `root` with its kind, permissions and contents: equal trees give equal texts.
-QString treeOf(const QString& root)
-{
-    QStringList lines;
-    QDirIterator walk(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        struct stat status {};
-        ::lstat(QFile::encodeName(path).constData(), &status);
-        lines.append(QDir(root).relativeFilePath(path) + QStringLiteral(" %1 ").arg(status.st_mode, 0, 8)
-                     + QString::fromLatin1(readFile(path).toHex().left(64)));
-    }
-    lines.sort();
-    return lines.join(QLatin1Char('\n'));
 }
 
 // Who installs: an ordinary user who owns the bundle. As the superuser the folders are given to

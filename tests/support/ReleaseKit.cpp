@@ -119,6 +119,26 @@ QList<Entry> bundle(const QString& name, const QString& version)
     };
 }
 
+QString treeOf(const QString& root)
+{
+    QStringList lines;
+    QDirIterator walk(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        struct stat status {};
+        ::lstat(QFile::encodeName(path).constData(), &status);
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        QFile file(path);
+        if (S_ISREG(status.st_mode) && file.open(QIODevice::ReadOnly))
+            digest.addData(&file);
+        lines.append(QDir(root).relativeFilePath(path) + QStringLiteral(" %1 ").arg(status.st_mode, 0, 8)
+                     + QString::fromLatin1(digest.result().toHex()));
+    }
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
+}
+
 struct SigningKey::Key {
     EVP_PKEY* key = nullptr;
 };

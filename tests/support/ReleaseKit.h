@@ -36,6 +36,10 @@ QList<Entry> entriesOf(const QString& folder, const QString& prefix);
 // executable bin/quorvant.
 QList<Entry> bundle(const QString& name, const QString& version);
 
+// Every file, folder and link below `root` with its permissions and a digest of its bytes, one
+// line each in sorted order: equal trees give equal texts.
+QString treeOf(const QString& root);
+
 // A release key made for one test.
 class SigningKey {
 public:

@@ -30,6 +30,8 @@
 
 namespace {
 
+using ReleaseKit::treeOf;
+
 constexpr int giveUpMs = 30000;
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -51,21 +53,6 @@ bool setInfo(const QString& bundle, const QJsonObject& changes)
     for (auto change = changes.begin(); change != changes.end(); ++change)
         info.insert(change.key(), change.value());
     return writeFile(bundle + QStringLiteral("/Info.json"), QJsonDocument(info).toJson());
-}
-
-QString treeOf(const QString& root)
-{
-    QStringList lines;
-    QDirIterator walk(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        const QFileInfo info(path);
-        lines.append(QDir(root).relativeFilePath(path) + QLatin1Char(' ') + QString::number(info.size()) + QLatin1Char(' ')
-                     + info.lastModified().toString(Qt::ISODateWithMs));
-    }
-    lines.sort();
-    return lines.join(QLatin1Char('\n'));
 }
 
 qint64 lockHolder(const QString& lockPath)
