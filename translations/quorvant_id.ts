@@ -770,6 +770,60 @@
     <message>
         <source>A minute counts for the mode that is on while you are using your computer. Time away from the keyboard is left out. Stays on this computer.</source>
         <translation>Satu menit dihitung untuk mode yang aktif selama Anda memakai komputer. Waktu saat Anda jauh dari keyboard tidak dihitung. Tersimpan di komputer ini saja.</translation>
+        <source>Update checks aren't set up in this build yet.</source>
+        <translation>Pemeriksaan pembaruan belum disiapkan pada versi ini.</translation>
+    </message>
+    <message>
+        <source>Couldn't check for updates. Check your internet connection and try again.</source>
+        <translation>Tidak dapat memeriksa pembaruan. Periksa koneksi internet Anda, lalu coba lagi.</translation>
+    </message>
+    <message>
+        <source>You're up to date (version %@).</source>
+        <translation>Quorvant Anda sudah terbaru (versi %@).</translation>
+    </message>
+    <message>
+        <source>The update couldn't be downloaded. Check your internet connection, or download it from the website.</source>
+        <translation>Pembaruan tidak dapat diunduh. Periksa koneksi internet Anda, atau unduh dari situs web.</translation>
+    </message>
+    <message>
+        <source>The downloaded file isn't a genuine Quorvant update, so nothing was changed. Download it from the website.</source>
+        <translation>Berkas yang diunduh bukan pembaruan Quorvant yang asli, jadi tidak ada yang diubah. Unduh dari situs web.</translation>
+    </message>
+    <message>
+        <source>Quorvant can't replace itself in this folder. Download the update from the website.</source>
+        <translation>Quorvant tidak dapat menggantikan dirinya di folder ini. Unduh pembaruannya dari situs web.</translation>
+    </message>
+    <message>
+        <source>Quorvant %@ is available</source>
+        <translation>Quorvant %@ sudah tersedia</translation>
+    </message>
+    <message>
+        <source>You have version %@.</source>
+        <translation>Versi Anda saat ini %@.</translation>
+    </message>
+    <message>
+        <source>Quorvant downloads the new version, replaces itself and restarts. Your modes and window control access stay as they are.</source>
+        <translation>Quorvant mengunduh versi baru, menggantikan dirinya, lalu memulai ulang. Mode dan akses kontrol jendela Anda tetap seperti semula.</translation>
+    </message>
+    <message>
+        <source>Installing…</source>
+        <translation>Memasang…</translation>
+    </message>
+    <message>
+        <source>Install and restart</source>
+        <translation>Pasang dan mulai ulang</translation>
+    </message>
+    <message>
+        <source>Download from the website</source>
+        <translation>Unduh dari situs web</translation>
+    </message>
+    <message>
+        <source>Skip this version</source>
+        <translation>Lewati versi ini</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Nanti</translation>
     </message>
 </context>
 </TS>

@@ -26,6 +26,8 @@
 #include "platform/Preferences.h"
 #include "platform/WorkQueues.h"
 #include "services/ProblemReport.h"
+#include "services/UpdateInstaller.h"
+#include "services/Updates.h"
 #include "settings/SettingsPages.h"
 #include "settings/SettingsState.h"
 #include "settings/TimePage.h"
@@ -54,8 +56,10 @@
 #include "ui/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QSet>
 #include <QTimeZone>
 #include <QTimer>
@@ -117,6 +121,9 @@ struct Application::Parts {
     std::unique_ptr<Palette> palette;
     std::unique_ptr<TrayIcon> tray;
     std::unique_ptr<HandedFiles> handedFiles;
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<UpdateInstaller> installer;
+    std::unique_ptr<Updates> updates;
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -453,6 +460,7 @@ AppDelegate& Application::delegate()
     launch.registerHotKeys = [this] { hotKeys().registerKeys(Layout::snapEnabled(preferences())); };
     launch.startAutoSwitch = [this] { autoSwitch().start(m_platform.launchWatcher()); };
     launch.startTimeLog = [this] { timeLog(); };
+    launch.checkForUpdates = [this] { updates().checkInBackgroundIfDue(); };
     launch.trusted = [this] { return m_platform.desktop().trusted(); };
     launch.showOnboarding = [this] { actions().showOnboarding(); };
     launch.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };
@@ -496,6 +504,27 @@ HandedFiles& Application::handedFiles()
     return *d->handedFiles;
 }
 
+Updates& Application::updates()
+{
+    if (d->updates)
+        return *d->updates;
+    d->network = std::make_unique<QNetworkAccessManager>();
+    UpdateInstaller::Setup setup = UpdateInstaller::forThisProgram();
+    setup.log = [this](const QString& line) { log().append(line); };
+    d->installer = std::make_unique<UpdateInstaller>(*d->network, std::move(setup));
+    // exit() rather than quit(): a window could refuse to close and keep the program running.
+    d->updates = std::make_unique<Updates>(*d->network, preferences(), m_platform.clock(), *d->installer,
+                                           Updates::forThisProgram(), [] { QCoreApplication::exit(0); });
+
+    d->updates->setPresenter(CommandWindows::updatePresenter(host(), *d->updates, [this](const QUrl& url) {
+        if (m_options.opener)
+            m_options.opener(url);
+        else
+            QDesktopServices::openUrl(url);
+    }));
+    return *d->updates;
+}
+
 PopoverView::Actions Application::popoverActions()
 {
     return PopoverView::Actions{
@@ -522,7 +551,7 @@ SnapshotSources Application::snapshotSources()
 {
     return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(),
                            preferences(), installed(), m_platform.appCatalog(), icons(),
-                           hotKeys(), settings(), settingsPages(), weeklyReport()};
+                           hotKeys(), settings(), settingsPages(), weeklyReport(), updates()};
 }
 
 void Application::storedFileEvent(const StoredFile::Event& event)

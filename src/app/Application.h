@@ -35,6 +35,7 @@ class SettingsState;
 class TimeLog;
 class TrayIcon;
 class WeeklyReport;
+class Updates;
 class WidgetDialogs;
 class WindowEngine;
 class WindowHost;
@@ -113,6 +114,8 @@ public:
     TrayIcon& tray();
     // The files handed to the program, imported in turn.
     HandedFiles& handedFiles();
+    // The update checks and installation, with the update window.
+    Updates& updates();
 
     // The popover's commands and what it reads when it is drawn.
     PopoverView::Actions popoverActions();

@@ -2,11 +2,13 @@
 
 #include "core/Localized.h"
 #include "core/WindowIds.h"
+#include "services/Updates.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
 #include "shell/WindowHost.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
+#include "ui/UpdateView.h"
 #include "ui/WeeklyReportView.h"
 
 std::unique_ptr<QWidget> CommandWindows::saveWindow(const QList<WindowSnapshot>& captured,
@@ -47,5 +49,27 @@ WeeklyReport::Presenter CommandWindows::weeklyReportPresenter(WindowHost& host, 
                                                     [&report] { report.setOff(true); }});
             },
             activation);
+    };
+}
+
+std::function<void(const UpdateRelease&)> CommandWindows::updatePresenter(WindowHost& host, Updates& updates,
+                                                                          std::function<void(const QUrl&)> open)
+{
+    return [&host, &updates, open](const UpdateRelease& release) {
+        const auto close = [&host] { host.close(WindowIds::update); };
+        UpdateView::Actions actions{[&updates, release] { updates.install(release); },
+                                    [open, close, release] {
+                                        open(release.url);
+                                        close();
+                                    },
+                                    close,
+                                    [&updates, close, release] {
+                                        updates.skip(release);
+                                        close();
+                                    }};
+        // The product name as the title, not translated.
+        host.show(WindowIds::update, QStringLiteral("Quorvant"), [&updates, release, actions] {
+            return std::make_unique<UpdateView>(release, updates, actions);
+        });
     };
 }

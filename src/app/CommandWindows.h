@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SettingsTab.h"
+#include "services/UpdateRelease.h"
 #include "settings/TimePage.h"
 #include "shell/AppActions.h"
 #include "timelog/WeeklyReport.h"
@@ -12,6 +13,7 @@ class AppCatalog;
 class AppIcons;
 class SettingsPages;
 class SettingsState;
+class Updates;
 class WindowHost;
 
 // The windows the commands open, built from the views of the interface and settings layers.
@@ -38,5 +40,11 @@ std::function<void(SettingsTab)> settingsOpener(WindowHost& host, SettingsState&
 // unfocused when the weekly schedule opened it. Its "Don't show weekly reports" switches
 // `report`'s automatic opening off.
 WeeklyReport::Presenter weeklyReportPresenter(WindowHost& host, WeeklyReport& report);
+
+// The update window for a release: shows the window "update" with a new view of it, whose
+// install runs `updates`, download opens the archive's address with `open` and closes the
+// window, later closes it, and skip remembers the version and closes it.
+std::function<void(const UpdateRelease&)> updatePresenter(WindowHost& host, Updates& updates,
+                                                          std::function<void(const QUrl&)> open);
 
 } // namespace CommandWindows

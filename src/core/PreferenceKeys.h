@@ -83,5 +83,9 @@ inline const BoolPreference weeklyReportOff{QStringLiteral("weeklyReportOff"), f
 inline const TextPreference weeklyReportShown{QStringLiteral("weeklyReportShown")};
 // When the last problem report was offered.
 inline const DatePreference reportOfferedAt{QStringLiteral("reportOfferedAt")};
+// When the last update check that reached a feed ended.
+inline const DatePreference updateLastCheck{QStringLiteral("updateLastCheck")};
+// The release version the user chose to skip; the launch-time check does not offer it.
+inline const TextPreference updateSkippedVersion{QStringLiteral("updateSkippedVersion")};
 
 } // namespace PreferenceKeys

@@ -10,5 +10,6 @@ inline const QString welcome = QStringLiteral("welcome");
 inline const QString templates = QStringLiteral("templates");
 inline const QString settings = QStringLiteral("settings");
 inline const QString weekly = QStringLiteral("weekly");
+inline const QString update = QStringLiteral("update");
 
 } // namespace WindowIds

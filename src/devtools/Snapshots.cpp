@@ -1,6 +1,7 @@
 #include "devtools/Snapshots.h"
 #include "platform/Preferences.h"
 
+#include "core/Localized.h"
 #include "core/ShortcutModifier.h"
 #include "devtools/HUDPreview.h"
 #include "modes/Layout.h"
@@ -20,6 +21,7 @@
 #include "ui/SaveModel.h"
 #include "ui/ScreenSpace.h"
 #include "ui/TemplateGalleryView.h"
+#include "ui/UpdateView.h"
 #include "ui/WeeklyReportView.h"
 
 #include <QApplication>
@@ -139,6 +141,12 @@ WeeklyReport::Week Snapshots::sampleWeek(const QList<Mode>& modes, const QDateTi
     return week;
 }
 
+UpdateRelease Snapshots::sampleRelease()
+{
+    return UpdateRelease{QStringLiteral("1.0.1"), QUrl(QStringLiteral("https://quorvant.example/")),
+                         localized(QStringLiteral("You have version %@."), QStringLiteral("1.0.0"))};
+}
+
 void Snapshots::render(QWidget& view, const QString& fileName, const QString& folder, Appearance::Scheme scheme)
 {
     // A frameless window far outside every screen that is never mapped: nothing flashes on
@@ -222,8 +230,8 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             HUDPreview view;
             render(view, QStringLiteral("hud-") + word, folder, scheme);
         }
-        // The settings window on its Modes page, its About page, the problem report and the
-        // update offer join this run, in their places between these screens, once they exist.
+        // The settings window on its Modes page, its About page and the problem report join
+        // this run, in their places between these screens, once they exist.
         {
             sources.settings.setTab(SettingsTab::time);
             SettingsView view(sources.settings, sources.settingsPages);
@@ -264,6 +272,10 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             SettingsView view(sources.settings, sources.settingsPages);
             render(view, QStringLiteral("settings-general-") + word, folder, scheme);
         }
+
+        UpdateView view(sampleRelease(), sources.updates, UpdateView::Actions{});
+        render(view, QStringLiteral("update-") + word, folder, scheme);
     }
-    return true;
+}
+return true;
 }

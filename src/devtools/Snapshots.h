@@ -2,6 +2,7 @@
 
 #include "modes/Mode.h"
 #include "platform/PlatformTypes.h"
+#include "services/UpdateRelease.h"
 #include "settings/SettingsPages.h"
 #include "timelog/WeeklyReport.h"
 #include "ui/Appearance.h"
@@ -22,6 +23,7 @@ class Preferences;
 class QWidget;
 class SettingsState;
 class TimeLog;
+class Updates;
 
 // The program's services the screenshot run draws from.
 struct SnapshotSources {
@@ -37,6 +39,7 @@ struct SnapshotSources {
     SettingsState& settings;
     SettingsPages settingsPages;
     WeeklyReport& weeklyReport;
+    const Updates& updates;
 };
 
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one
@@ -60,6 +63,8 @@ public:
     // The week from `start` with sample hours: the first three of `modes` with 14.5, 6 and
     // 4.2 hours, 24.7 hours over the days and 21.2 the week before.
     static WeeklyReport::Week sampleWeek(const QList<Mode>& modes, const QDateTime& start);
+    // Release 1.0.1 on the maker's site, its notes saying "You have version 1.0.0."
+    static UpdateRelease sampleRelease();
 
     // Draws `view` at its fitting size on the window colour of `scheme`, off screen, and
     // writes it as "<fileName>.png" into `folder`, replacing an earlier image. Writes nothing

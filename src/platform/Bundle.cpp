@@ -55,7 +55,10 @@ std::optional<Bundle> Bundle::containing(const QString& executablePath)
     const QString bundlePath = QDir::cleanPath(binFolder.absoluteFilePath(QStringLiteral("..")));
     if (!bundlePath.endsWith(QLatin1String(".app")) || !QFileInfo(infoFile(bundlePath)).isFile())
         return std::nullopt;
-    return Bundle(bundlePath);
+    Bundle bundle(bundlePath);
+    if (!bundle.isThisProgram())
+        return std::nullopt;
+    return bundle;
 }
 
 QString Bundle::executable() const

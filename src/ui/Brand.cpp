@@ -39,6 +39,16 @@ QColor Brand::lavender(const QPalette& palette)
     return QColor::fromRgbF(0.933f, 0.929f, 0.996f);
 }
 
+QColor Brand::opaqueLavender(const QPalette& palette)
+{
+    const QColor tint = lavender(palette);
+    const QColor window = palette.color(QPalette::Window);
+    const qreal alpha = tint.alphaF();
+    return QColor::fromRgbF(float(tint.redF() * alpha + window.redF() * (1 - alpha)),
+                            float(tint.greenF() * alpha + window.greenF() * (1 - alpha)),
+                            float(tint.blueF() * alpha + window.blueF() * (1 - alpha)));
+}
+
 QColor Brand::onLavender(const QPalette& palette)
 {
     if (isDark(palette))

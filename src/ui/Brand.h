@@ -27,9 +27,12 @@ public:
 
     // Colours that follow the appearance of `palette`.
     static bool isDark(const QPalette& palette);
-    static QColor ink(const QPalette& palette);        // borders and hard shadows: the primary text colour
-    static QColor card(const QPalette& palette);       // face of cards and snap buttons
-    static QColor lavender(const QPalette& palette);   // selected rows
+    static QColor ink(const QPalette& palette);      // borders and hard shadows: the primary text colour
+    static QColor card(const QPalette& palette);     // face of cards and snap buttons
+    static QColor lavender(const QPalette& palette); // selected rows
+    // Lavender as it shows over the window colour, without translucency: the face of a card,
+    // whose own shadow would otherwise show through.
+    static QColor opaqueLavender(const QPalette& palette);
     static QColor onLavender(const QPalette& palette); // text on lavender
     static QColor secondary(const QPalette& palette);  // secondary text
     // The primary text colour at an opacity (0 ... 1).

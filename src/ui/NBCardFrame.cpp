@@ -46,6 +46,12 @@ NBCardFrame::NBCardFrame(const NBCard& card, QWidget* content, QWidget* parent)
     m_border->raise();
 }
 
+void NBCardFrame::setFill(const QColor& fill)
+{
+    m_card.fill = fill;
+    update();
+}
+
 QRect NBCardFrame::contentRect() const
 {
     const int room = int(std::ceil(qMax<qreal>(0, m_card.shadow)));

@@ -12,6 +12,8 @@ public:
     NBCardFrame(const NBCard& card, QWidget* content, QWidget* parent = nullptr);
 
     const NBCard& card() const { return m_card; }
+    // A new face colour, for a card whose colour follows the appearance.
+    void setFill(const QColor& fill);
     QWidget* content() const { return m_content; }
     // Where the content (and so the face) lies.
     QRect contentRect() const;

@@ -335,15 +335,7 @@ QWidget* PopoverView::emptyStateCard()
     stack->addWidget(
         Widgets::plainLabel(text(QStringLiteral("Arrange your windows the way you like, then save them as a mode.")),
                             Brand::caption(), {.secondary = true, .wraps = true}));
-    // The dark lavender is translucent; over the card's own shadow it would show the shadow
-    // through, so the face gets the colour it has over the window behind it.
-    const QColor tint = Brand::lavender(palette());
-    const QColor window = palette().color(QPalette::Window);
-    const qreal alpha = tint.alphaF();
-    const QColor face = QColor::fromRgbF(float(tint.redF() * alpha + window.redF() * (1 - alpha)),
-                                         float(tint.greenF() * alpha + window.greenF() * (1 - alpha)),
-                                         float(tint.blueF() * alpha + window.blueF() * (1 - alpha)));
-    return NBCard{face, 8, 3, 2}.wrap(body);
+    return NBCard{Brand::opaqueLavender(palette()), 8, 3, 2}.wrap(body);
 }
 
 QWidget* PopoverView::modesSection(ShortcutModifier modifier)

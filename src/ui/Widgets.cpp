@@ -23,6 +23,17 @@ QLabel* plainLabel(const QString& text, const QFont& font, LabelStyle style, QWi
     return label;
 }
 
+QWidget* applicationIcon(int size, QWidget* parent)
+{
+    const QIcon icon = QApplication::windowIcon();
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        return new IconTile(QStringLiteral("rectangle.3.group"), Brand::purple(), size, parent);
+    auto* label = new QLabel(parent);
+    label->setFixedSize(size, size);
+    label->setPixmap(icon.pixmap(QSize(size, size)));
+    return label;
+}
+
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);

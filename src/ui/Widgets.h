@@ -20,6 +20,9 @@ struct LabelStyle {
 // (mode names, application names, translations).
 QLabel* plainLabel(const QString& text, const QFont& font, LabelStyle style = {}, QWidget* parent = nullptr);
 
+// The program's own icon at `size` × `size`; without one installed, a tile in the accent colour.
+QWidget* applicationIcon(int size, QWidget* parent = nullptr);
+
 // A one-pixel horizontal line in the palette's mid colour, between groups of a view.
 QFrame* divider(QWidget* parent = nullptr);
 

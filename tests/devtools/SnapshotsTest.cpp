@@ -14,6 +14,7 @@
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
 #include "ui/ScreenSpace.h"
+#include "ui/UpdateView.h"
 #include "ui/WeeklyReportView.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
     const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
                                QStringLiteral("hud"), QStringLiteral("settings-time"), QStringLiteral("time"),
                                QStringLiteral("palette"), QStringLiteral("templates"), QStringLiteral("weekly"),
-                               QStringLiteral("settings-general")};
+                               QStringLiteral("settings-general"), QStringLiteral("update")};
     QStringList expected;
     for (const QString& prefix : prefixes) {
         expected.append(prefix + QStringLiteral("-light.png"));
@@ -150,6 +151,8 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
             const QImage settings(out.filePath(QLatin1String(page) + QLatin1String(word) + QStringLiteral(".png")));
             EXPECT_EQ(settings.size(), QSize(SettingsView::width, SettingsView::height)) << page;
         }
+        const QImage update(out.filePath(QStringLiteral("update-") + QLatin1String(word) + QStringLiteral(".png")));
+        EXPECT_EQ(update.width(), UpdateView::width);
     }
     EXPECT_EQ(SettingsState::shared().tab(), SettingsTab::general) << "the run set the page it drew";
 }

@@ -20,9 +20,10 @@ void writeFile(const QString& path, const QByteArray& contents)
 
 struct Layout {
     const char* name;
-    const char* executable; // relative to the temporary folder
-    const char* info;       // where Info.json is written, or nullptr
-    const char* bundle;     // the expected bundle, or nullptr for none
+    const char* executable;                                         // relative to the temporary folder
+    const char* info;                                               // where Info.json is written, or nullptr
+    const char* bundle;                                             // the expected bundle, or nullptr for none
+    const char* contents = R"({"CFBundleIdentifier": "quorvant"})"; // of Info.json
 };
 
 class BundleLayoutTest : public ::testing::TestWithParam<Layout> {};
@@ -36,7 +37,7 @@ TEST_P(BundleLayoutTest, TheBundleIsTheAppFolderAboveBinThatHoldsInfoJson)
     const QString executable = dir.filePath(QString::fromUtf8(layout.executable));
     writeFile(executable, "#!/bin/sh\n");
     if (layout.info)
-        writeFile(dir.filePath(QString::fromUtf8(layout.info)), "{}");
+        writeFile(dir.filePath(QString::fromUtf8(layout.info)), layout.contents);
 
     const std::optional<Bundle> bundle = Bundle::containing(executable);
     if (!layout.bundle) {
@@ -59,7 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"InfoJsonIsAFolder", "Quorvant.app/bin/quorvant", "Quorvant.app/Info.json/x", nullptr},
         Layout{"NotAnAppFolder", "Quorvant/bin/quorvant", "Quorvant/Info.json", nullptr},
         Layout{"NotInBin", "Quorvant.app/quorvant", "Quorvant.app/Info.json", nullptr},
-        Layout{"BuildTree", "build/src/quorvant", "build/Info.json", nullptr}),
+        Layout{"BuildTree", "build/src/quorvant", "build/Info.json", nullptr},
+        Layout{"InfoJsonOfNoProgram", "Quorvant.app/bin/quorvant", "Quorvant.app/Info.json", nullptr, "{}"},
+        Layout{"InfoJsonOfAnotherProgram", "Quorvant.app/bin/quorvant", "Quorvant.app/Info.json", nullptr,
+               R"({"CFBundleIdentifier": "quorvant-helper"})"},
+        Layout{"IdentifierOfAnotherType", "Quorvant.app/bin/quorvant", "Quorvant.app/Info.json", nullptr,
+               R"({"CFBundleIdentifier": ["quorvant"]})"}),
     [](const ::testing::TestParamInfo<Layout>& param) { return std::string(param.param.name); });
 
 TEST(Bundle, ATestProgramInItsBuildTreeRunsFromNoBundle)

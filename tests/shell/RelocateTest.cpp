@@ -95,7 +95,7 @@ protected:
                                                                      "ELF program bytes\0\1\2",
                                                                      21),
                   executable);
-        writeFile(path + QStringLiteral("/Info.json"), R"({"CFBundleShortVersionString": "1.0"})");
+        writeFile(path + QStringLiteral("/Info.json"), R"({"CFBundleIdentifier": "quorvant", "CFBundleShortVersionString": "1.0"})");
         writeFile(path + QStringLiteral("/share/applications/quorvant.desktop"), "[Desktop Entry]\nName=Quorvant\n");
         writeFile(path + QStringLiteral("/share/.hidden"), QByteArray(300000, 'q'));
         QDir().mkpath(path + QStringLiteral("/share/empty"));

@@ -1,0 +1,150 @@
+#include "services/HttpFetch.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace {
+
+using Result = HttpFetch::Result;
+
+// One transfer in flight; it deletes itself when it has reported.
+class Transfer : public QObject {
+public:
+    Transfer(QNetworkReply* reply, const HttpFetch::Request& request, QObject* context, HttpFetch::Done done)
+        : QObject(context)
+        , m_reply(reply)
+        , m_maxBytes(request.maxBytes)
+        , m_done(std::move(done))
+    {
+        m_reply->setParent(this);
+        if (!request.file.isEmpty()) {
+            m_file.setFileName(request.file);
+            if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                finish(Result::Outcome::fileFailed, QStringLiteral("%1: %2").arg(m_file.fileName(), m_file.errorString()));
+                return;
+            }
+        }
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &Transfer::checkAnnouncedSize);
+        connect(m_reply, &QNetworkReply::readyRead, this, &Transfer::take);
+        connect(m_reply, &QNetworkReply::finished, this, &Transfer::end);
+    }
+
+    // Ended before its end (its context went): a file begun is no answer.
+    ~Transfer() override
+    {
+        if (m_file.isOpen() && !m_result.ok()) {
+            m_file.close();
+            m_file.remove();
+        }
+    }
+
+private:
+    bool toFile() const { return !m_file.fileName().isEmpty(); }
+
+    void checkAnnouncedSize()
+    {
+        bool known = false;
+        const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > m_maxBytes)
+            finish(Result::Outcome::tooLarge, QStringLiteral("announced %1 bytes").arg(announced));
+    }
+
+    void take()
+    {
+        if (m_finished || !m_reply->isOpen())
+            return;
+        const QByteArray chunk = m_reply->readAll();
+        m_received += chunk.size();
+        if (m_received > m_maxBytes) {
+            finish(Result::Outcome::tooLarge, QStringLiteral("more than %1 bytes").arg(m_maxBytes));
+            return;
+        }
+        if (!toFile()) {
+            m_result.body.append(chunk);
+            return;
+        }
+        if (m_file.write(chunk) != chunk.size())
+            finish(Result::Outcome::fileFailed, QStringLiteral("%1: %2").arg(m_file.fileName(), m_file.errorString()));
+    }
+
+    void end()
+    {
+        if (m_finished)
+            return;
+        take();
+        if (m_finished)
+            return;
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        m_result.status = status.isValid() ? status.toInt() : 0;
+        if (m_reply->error() == QNetworkReply::NoError && m_result.status != 0) {
+            if (toFile() && !m_file.flush()) {
+                finish(Result::Outcome::fileFailed, QStringLiteral("%1: %2").arg(m_file.fileName(), m_file.errorString()));
+                return;
+            }
+            finish(Result::Outcome::complete, {});
+            return;
+        }
+        // An error status is a complete answer; an error after a good status (a connection
+        // that broke off, a redirect elsewhere) is not.
+        if (m_result.status != 0 && (m_result.status < 200 || m_result.status >= 300))
+            finish(Result::Outcome::complete, m_reply->errorString());
+        else
+            finish(Result::Outcome::transportFailed, m_reply->errorString());
+    }
+
+    void finish(Result::Outcome outcome, const QString& detail)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_result.outcome = outcome;
+        m_result.detail = detail;
+        if (m_reply->isRunning())
+            m_reply->abort();
+        if (m_file.isOpen()) {
+            m_file.close();
+            if (!m_result.ok())
+                m_file.remove();
+        }
+        if (!m_result.ok())
+            m_result.body.clear();
+        // Reported from a turn of its own: `done` may end the context, and with it this
+        // transfer and its reply, which may be in the middle of a signal now.
+        QMetaObject::invokeMethod(
+            this, [this] { report(); }, Qt::QueuedConnection);
+    }
+
+    void report()
+    {
+        const HttpFetch::Done done = std::move(m_done);
+        const Result result = std::move(m_result);
+        deleteLater();
+        if (done)
+            done(result);
+    }
+
+    QNetworkReply* m_reply;
+    qint64 m_maxBytes;
+    HttpFetch::Done m_done;
+    QFile m_file;
+    qint64 m_received = 0;
+    bool m_finished = false;
+    Result m_result;
+};
+
+} // namespace
+
+void HttpFetch::start(QNetworkAccessManager& network, const Request& request, QObject* context, Done done)
+{
+    QNetworkRequest get(request.url);
+    get.setRawHeader("Accept", request.accept);
+    get.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    get.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    get.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    if (request.timeout.count() > 0)
+        get.setTransferTimeout(int(request.timeout.count()));
+    new Transfer(network.get(get), request, context, std::move(done));
+}

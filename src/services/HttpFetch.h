@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkAccessManager;
+class QObject;
+
+// One GET for the updater, its answer kept in memory or streamed into a file, never beyond a
+// size limit: a transfer that passes the limit (as announced by Content-Length, or while it
+// streams) is aborted at once. The local cache is neither read nor written, and a redirect is
+// followed only to the same scheme, host and port. A time-out ends a transfer that has moved
+// no byte for that long. A file is created anew and removed again on every outcome but a
+// complete answer with status 200.
+//
+// Runs on the thread of `network` (the main thread); nothing blocks while it waits.
+namespace HttpFetch {
+
+struct Request {
+    QUrl url;
+    QByteArray accept;                    // the "Accept" header
+    std::chrono::milliseconds timeout{0}; // 0: Qt's default
+    qint64 maxBytes = 0;                  // the largest body taken
+    QString file;                         // where the body goes; empty: into Result::body
+};
+
+struct Result {
+    enum class Outcome {
+        complete,        // the whole answer arrived (its status may still be another than 200)
+        transportFailed, // no (whole) answer: connection, time-out, redirect to another place
+        tooLarge,        // the body passed the limit
+        fileFailed,      // the body could not be written
+    };
+    Outcome outcome = Outcome::transportFailed;
+    int status = 0;  // the HTTP status, when one arrived
+    QByteArray body; // without a file
+    QString detail;  // what went wrong, for the diagnostic log
+
+    bool ok() const { return outcome == Outcome::complete && status == 200; }
+};
+
+using Done = std::function<void(const Result&)>;
+
+// Starts the transfer; `done` runs once, in a later turn of the event loop, unless `context`
+// has been destroyed by then (which aborts the transfer).
+void start(QNetworkAccessManager& network, const Request& request, QObject* context, Done done);
+
+} // namespace HttpFetch

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Bundle.h"
+#include "services/UpdateRelease.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// The rules of the update feed: a JSON object with "version", "url" and optional "notes"
+// (release notes by language code), and how versions compare.
+namespace UpdateFeed {
+
+// The version of the running program: its bundle's, "0" without a bundle or a version there.
+QString versionOf(const std::optional<Bundle>& bundle);
+
+// Whether `candidate` is a newer version than `reference`. Both are split at "." (empty pieces
+// dropped) and each piece read as a whole signed decimal number within 64 bits; any other piece
+// ("0-beta", "x", an overflowing number) counts as 0, and so does a missing position. The
+// first position where the numbers differ decides.
+bool isNewer(const QString& candidate, const QString& reference);
+
+// The archive address `url` as the feed at `feed` may name it: on another host it is moved
+// onto the feed's scheme, host and port (path, query and fragment kept). Accepted when the host
+// then is the feed's and the scheme is "https", or the host is "127.0.0.1"; otherwise none.
+std::optional<QUrl> downloadAddress(const QUrl& url, const QUrl& feed);
+
+// "id" when the first preferred language is Indonesian, "en" otherwise.
+QString language(const QStringList& preferredLanguages);
+
+// The release a feed answer names: none unless `body` is a JSON object with a text "version"
+// and a text "url" that parses and passes downloadAddress(). The notes are the "notes" entry
+// for `language`, else for "en", else empty; a "notes" value that is not an object of texts
+// counts as no notes.
+std::optional<UpdateRelease> parse(const QByteArray& body, const QUrl& feed, const QString& language);
+
+} // namespace UpdateFeed

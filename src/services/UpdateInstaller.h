@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/Bundle.h"
+#include "services/UpdateArchive.h"
+#include "services/UpdateRelease.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <sys/types.h>
+
+class QNetworkAccessManager;
+
+// Installs a release in place of the running bundle, or leaves everything as it was.
+//
+// In order: the running bundle and the folder holding it must be the user's alone (never the
+// superuser's) and writable; the build must carry a usable release key. A private work folder
+// (0700) is made beside the bundle, on the same file system. The archive's signature
+// (<archive address>.sig) and then the archive are fetched, the archive streamed into the work
+// folder and aborted past its size limit. On a worker thread the archive is checked against
+// the signature (nothing is unpacked before), unpacked (UpdateArchive), and the bundle inside
+// must be named like the running one, belong to this program, and carry a version newer than
+// the running one: an older or equal build, even a genuinely signed one, is refused. Then the
+// swap script (BundleSwap) is started and the caller ends the program. Every failure removes
+// the work folder and leaves the running bundle untouched.
+//
+// Main thread, except the checking and unpacking.
+class UpdateInstaller : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Problem {
+        download,    // the archive could not be fetched, was too large, or could not be unpacked
+        notTrusted,  // no signature, no usable key, a signature that does not match, not a newer build of this program
+        notWritable, // the bundle may not be replaced, or the swap could not be started
+    };
+    // The problem's text for the update window.
+    static QString message(Problem problem);
+
+    struct Limits {
+        qint64 maxArchiveBytes = 99'999'999;
+        std::chrono::milliseconds timeout{120'000}; // without any byte moving
+        UpdateArchive::Limits unpacked;
+    };
+    // Starts a program detached from this one; false when it could not be started.
+    using Starter = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+    struct Setup {
+        std::optional<Bundle> bundle;            // the running bundle; none: nothing can be replaced
+        QString publicKey;                       // base64 of the DER release key; empty: nothing is trusted
+        uid_t user = 0;                          // who installs
+        qint64 processId = 0;                    // the process the swap waits for
+        Starter startSwap;                       // runs the swap script
+        std::function<void(const QString&)> log; // why an installation failed, and that one succeeded
+        Limits limits;
+    };
+    // The running bundle and its key, the effective user, this process, and a detached start.
+    static Setup forThisProgram();
+
+    UpdateInstaller(QNetworkAccessManager& network, Setup setup);
+    // Removes the work folders of installations still under way (the program is ending).
+    ~UpdateInstaller() override;
+
+    // None: the swap script runs, and the caller ends the program.
+    using Done = std::function<void(std::optional<Problem>)>;
+    // Installs `release`; `done` runs once, in a later turn.
+    void install(const UpdateRelease& release, Done done);
+
+    // "Quorvant-update-": the beginning of a work folder's name.
+    static QString workFolderPrefix() { return QStringLiteral("Quorvant-update-"); }
+
+private:
+    struct Attempt;
+
+    void fetchArchive(const std::shared_ptr<Attempt>& attempt);
+    void verify(const std::shared_ptr<Attempt>& attempt);
+    void swap(const std::shared_ptr<Attempt>& attempt, const QString& newBundle);
+    void fail(const std::shared_ptr<Attempt>& attempt, Problem problem, const QString& detail);
+    void log(const QString& line) const;
+
+    QNetworkAccessManager& m_network;
+    Setup m_setup;
+    QSet<QString> m_workFolders; // of the installations under way
+};
