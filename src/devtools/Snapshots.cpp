@@ -272,10 +272,10 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             SettingsView view(sources.settings, sources.settingsPages);
             render(view, QStringLiteral("settings-general-") + word, folder, scheme);
         }
-
-        UpdateView view(sampleRelease(), sources.updates, UpdateView::Actions{});
-        render(view, QStringLiteral("update-") + word, folder, scheme);
+        {
+            UpdateView view(sampleRelease(), sources.updates, UpdateView::Actions{});
+            render(view, QStringLiteral("update-") + word, folder, scheme);
+        }
     }
-}
-return true;
+    return true;
 }

@@ -44,15 +44,4 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-QWidget* applicationIcon(int size, QWidget* parent)
-{
-    const QIcon icon = QApplication::windowIcon();
-    if (icon.isNull() || icon.availableSizes().isEmpty())
-        return new IconTile(QStringLiteral("rectangle.3.group"), Brand::purple(), size, parent);
-    auto* label = new QLabel(parent);
-    label->setFixedSize(size, size);
-    label->setPixmap(icon.pixmap(QSize(size, size)));
-    return label;
-}
-
 } // namespace Widgets

@@ -26,8 +26,4 @@ QWidget* applicationIcon(int size, QWidget* parent = nullptr);
 // A one-pixel horizontal line in the palette's mid colour, between groups of a view.
 QFrame* divider(QWidget* parent = nullptr);
 
-// The program's own icon, `size` on each side; without one installed, a tile in the accent
-// colour.
-QWidget* applicationIcon(int size, QWidget* parent = nullptr);
-
 } // namespace Widgets
