@@ -3,6 +3,7 @@
 
 #include "services/ReleaseSignature.h"
 #include "support/ReleaseKit.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Runs `command` in `folder` through the shell, as a maker types it; its standard output.
 QByteArray shell(const QString& folder, const QString& command)
@@ -46,13 +41,13 @@ TEST(ReleaseSignature, TheMakersOpensslCommandsMakeAReleaseTheProgramTrusts)
     shell(dir.path(), QStringLiteral("openssl dgst -sha256 -binary Quorvant.zip > Quorvant.zip.sha256"));
     shell(dir.path(), QStringLiteral("openssl pkeyutl -sign -inkey release-key.pem -rawin -in Quorvant.zip.sha256 "
                                      "-out Quorvant.zip.sig"));
-    const QByteArray signature = readFile(dir.filePath(QStringLiteral("Quorvant.zip.sig")));
+    const QByteArray signature = TestFiles::readAll(dir.filePath(QStringLiteral("Quorvant.zip.sig")));
 
     EXPECT_TRUE(ReleaseSignature::isUsableKey(publicKey)) << publicKey.toStdString();
     EXPECT_EQ(ReleaseSignature::check(archive, signature, publicKey), std::nullopt);
 
     // One changed byte anywhere, another key, or another form of the key: refused.
-    QByteArray bytes = readFile(archive);
+    QByteArray bytes = TestFiles::readAll(archive);
     bytes[7] = char(bytes[7] ^ 0x40);
     const QString changed = dir.filePath(QStringLiteral("changed.zip"));
     QFile out(changed);

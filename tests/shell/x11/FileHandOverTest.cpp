@@ -5,6 +5,8 @@
 // is unfit for the socket, the lock in the data folder still keeps a second start from running.
 
 #include "support/PrivateDesktop.h"
+#include "support/ProgramRun.h"
+#include "support/TestFiles.h"
 
 #include "modes/Mode.h"
 #include "platform/SingleInstance.h"
@@ -36,26 +38,10 @@ constexpr int giveUpMs = 20000;
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = giveUpMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return ProgramRun::waitUntil(condition, timeoutMs);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ProgramRun::stop;
 
 // A transfer file holding one mode, which it returns.
 Mode writeTransferFile(const QString& path)
@@ -68,19 +54,8 @@ Mode writeTransferFile(const QString& path)
     const QJsonObject transfer{{QStringLiteral("format"), QStringLiteral("quorvant-modes")},
                                {QStringLiteral("version"), 1},
                                {QStringLiteral("modes"), QJsonArray{mode.toJson()}}};
-    EXPECT_TRUE(writeFile(path, QJsonDocument(transfer).toJson()));
+    EXPECT_TRUE(TestFiles::writeAll(path, QJsonDocument(transfer).toJson()));
     return mode;
-}
-
-void stop(QProcess& program)
-{
-    if (program.state() == QProcess::NotRunning)
-        return;
-    program.terminate();
-    if (!program.waitForFinished(5000)) {
-        program.kill();
-        program.waitForFinished(5000);
-    }
 }
 
 // The process id written in the lock file; 0 while there is none.
@@ -118,8 +93,8 @@ protected:
         for (const char* sub : {"config/Quorvant", "data", "cache", "runtime", "files"})
             ASSERT_TRUE(root.mkpath(QString::fromLatin1(sub)));
         ASSERT_TRUE(QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        ASSERT_TRUE(writeFile(home.filePath(QStringLiteral("config/Quorvant/preferences.json")),
-                              "{\"onboarded\": true}\n"));
+        ASSERT_TRUE(TestFiles::writeAll(home.filePath(QStringLiteral("config/Quorvant/preferences.json")),
+                                        "{\"onboarded\": true}\n"));
     }
 
     void TearDown() override
@@ -162,7 +137,7 @@ protected:
 
     QString log(const char* name) const
     {
-        return QString::fromUtf8(readFile(home.filePath(QString::fromLatin1(name))));
+        return QString::fromUtf8(TestFiles::readAll(home.filePath(QString::fromLatin1(name))));
     }
 
     // The windows of this display whose title is exactly `title`, visible ones only.
@@ -214,7 +189,7 @@ TEST_F(FileHandOverOnX11, ASecondStartHandsItsFileToTheRunningInstance)
 
     std::optional<QList<Mode>> stored;
     EXPECT_TRUE(waitUntil([&] {
-        stored = Mode::decodeList(readFile(modesFile()));
+        stored = Mode::decodeList(TestFiles::readAll(modesFile()));
         return stored && !stored->isEmpty();
     })) << "the running instance imported nothing\n"
         << log("first.log").toStdString();
@@ -279,8 +254,8 @@ TEST_F(FileHandOverOnX11, WhateverTheRuntimeFolderOnlyTheFirstStartRuns)
         QDir folders(root.path());
         for (const char* sub : {"config/Quorvant", "data", "cache", "tmp", "files"})
             ASSERT_TRUE(folders.mkpath(QString::fromLatin1(sub)));
-        ASSERT_TRUE(writeFile(root.filePath(QStringLiteral("config/Quorvant/preferences.json")),
-                              "{\"onboarded\": true}\n"));
+        ASSERT_TRUE(TestFiles::writeAll(root.filePath(QStringLiteral("config/Quorvant/preferences.json")),
+                                        "{\"onboarded\": true}\n"));
         const QString file = root.filePath(QStringLiteral("files/handed.quorvant"));
         const Mode mode = writeTransferFile(file);
         ASSERT_TRUE(giveTree(root.path(), user));
@@ -305,14 +280,14 @@ TEST_F(FileHandOverOnX11, WhateverTheRuntimeFolderOnlyTheFirstStartRuns)
         launch(first, asUser, environment, firstLog);
         ASSERT_TRUE(first.waitForStarted(giveUpMs));
         ASSERT_TRUE(waitUntil([&] { return lockHolder(lock) == first.processId() || first.state() != QProcess::Running; }))
-            << readFile(firstLog).toStdString();
-        ASSERT_EQ(first.state(), QProcess::Running) << readFile(firstLog).toStdString();
+            << TestFiles::readAll(firstLog).toStdString();
+        ASSERT_EQ(first.state(), QProcess::Running) << TestFiles::readAll(firstLog).toStdString();
 
         launch(second, asUser + QStringList{file}, environment, secondLog);
         ASSERT_TRUE(second.waitForFinished(giveUpMs)) << "the second start does not end";
-        const QString said = QString::fromUtf8(readFile(secondLog));
+        const QString said = QString::fromUtf8(TestFiles::readAll(secondLog));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(first.state(), QProcess::Running) << readFile(firstLog).toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running) << TestFiles::readAll(firstLog).toStdString();
         EXPECT_EQ(lockHolder(lock), first.processId());
 
         const QString modes = root.filePath(QStringLiteral("data/Quorvant/modes.json"));
@@ -320,10 +295,10 @@ TEST_F(FileHandOverOnX11, WhateverTheRuntimeFolderOnlyTheFirstStartRuns)
             EXPECT_EQ(second.exitCode(), 0) << said.toStdString();
             std::optional<QList<Mode>> stored;
             EXPECT_TRUE(waitUntil([&] {
-                stored = Mode::decodeList(readFile(modes));
+                stored = Mode::decodeList(TestFiles::readAll(modes));
                 return stored && !stored->isEmpty();
             })) << "the running instance imported nothing\n"
-                << readFile(firstLog).toStdString();
+                << TestFiles::readAll(firstLog).toStdString();
             EXPECT_TRUE(stored && stored->size() == 1 && stored->first().name == mode.name);
         } else {
             EXPECT_NE(second.exitCode(), 0);

@@ -8,6 +8,7 @@
 #include "support/PrivateDesktop.h"
 #include "support/ReleaseKit.h"
 #include "support/TestApplication.h"
+#include "support/TestFiles.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -34,25 +35,13 @@ using ReleaseKit::treeOf;
 
 constexpr int giveUpMs = 30000;
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Changes some keys of a bundle's Info.json.
 bool setInfo(const QString& bundle, const QJsonObject& changes)
 {
-    QJsonObject info = QJsonDocument::fromJson(readFile(bundle + QStringLiteral("/Info.json"))).object();
+    QJsonObject info = QJsonDocument::fromJson(TestFiles::readAll(bundle + QStringLiteral("/Info.json"))).object();
     for (auto change = changes.begin(); change != changes.end(); ++change)
         info.insert(change.key(), change.value());
-    return writeFile(bundle + QStringLiteral("/Info.json"), QJsonDocument(info).toJson());
+    return TestFiles::writeAll(bundle + QStringLiteral("/Info.json"), QJsonDocument(info).toJson());
 }
 
 qint64 lockHolder(const QString& lockPath)
@@ -77,7 +66,7 @@ protected:
         for (const char* sub : {"config/Quorvant", "data", "cache", "runtime", "tmp", "Applications", "served", "new"})
             ASSERT_TRUE(folders.mkpath(QString::fromLatin1(sub)));
         ASSERT_EQ(::chmod(QFile::encodeName(root.filePath(QStringLiteral("runtime"))).constData(), 0700), 0);
-        ASSERT_TRUE(writeFile(root.filePath(QStringLiteral("config/Quorvant/preferences.json")), "{\"onboarded\": true}\n"));
+        ASSERT_TRUE(TestFiles::writeAll(root.filePath(QStringLiteral("config/Quorvant/preferences.json")), "{\"onboarded\": true}\n"));
 
         // The program as the install step lays it out, with this test's release key.
         install(bundle());
@@ -87,7 +76,7 @@ protected:
         const QString newBuild = root.filePath(QStringLiteral("new/Quorvant.app"));
         install(newBuild);
         ASSERT_TRUE(setInfo(newBuild, {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("99.0")}}));
-        ASSERT_TRUE(writeFile(newBuild + QStringLiteral("/share/new-build"), "99.0\n"));
+        ASSERT_TRUE(TestFiles::writeAll(newBuild + QStringLiteral("/share/new-build"), "99.0\n"));
         ASSERT_TRUE(ReleaseKit::writeZip(archive(), ReleaseKit::entriesOf(newBuild, QStringLiteral("Quorvant.app"))));
         ASSERT_LT(QFileInfo(archive()).size(), 99'999'999);
 
@@ -120,7 +109,7 @@ protected:
     QString archive() const { return root.filePath(QStringLiteral("served/Quorvant.zip")); }
     QString lock() const { return root.filePath(QStringLiteral("data/Quorvant/quorvant.lock")); }
     QString log() const { return root.filePath(QStringLiteral("data/Quorvant/hotkeys.log")); }
-    QString output() const { return QString::fromUtf8(readFile(root.filePath(QStringLiteral("program.log")))); }
+    QString output() const { return QString::fromUtf8(TestFiles::readAll(root.filePath(QStringLiteral("program.log")))); }
 
     static void install(const QString& prefix)
     {
@@ -228,12 +217,12 @@ TEST_F(UpdateInstallOnX11, ANewerSignedBuildReplacesTheBundleAndRunsFromTheSameP
         },
         giveUpMs))
         << "the new build is not running\n"
-        << output().toStdString() << readFile(log()).toStdString();
+        << output().toStdString() << TestFiles::readAll(log()).toStdString();
 
-    EXPECT_EQ(readFile(bundle() + QStringLiteral("/share/new-build")), "99.0\n");
-    EXPECT_TRUE(readFile(bundle() + QStringLiteral("/Info.json")).contains("\"99.0\""));
+    EXPECT_EQ(TestFiles::readAll(bundle() + QStringLiteral("/share/new-build")), "99.0\n");
+    EXPECT_TRUE(TestFiles::readAll(bundle() + QStringLiteral("/Info.json")).contains("\"99.0\""));
     EXPECT_EQ(leftBeside(), QStringList{QStringLiteral("Quorvant.app")}) << "the old bundle or a work folder is left";
-    EXPECT_TRUE(readFile(log()).contains("update 99.0 verified; swapping it in"));
+    EXPECT_TRUE(TestFiles::readAll(log()).contains("update 99.0 verified; swapping it in"));
     EXPECT_EQ(server.requestsFor(QStringLiteral("/Quorvant.zip")).size(), 1);
     EXPECT_EQ(server.requestsFor(QStringLiteral("/feed.json")).size(), 1) << "the new build checked again at once";
 }
@@ -245,9 +234,9 @@ TEST_F(UpdateInstallOnX11, ABadSignatureLeavesTheBundleAsItWasAndSaysSo)
     start();
     installFromTheWindow();
 
-    ASSERT_TRUE(processEventsUntil([&] { return readFile(log()).contains("not installed"); }, giveUpMs))
+    ASSERT_TRUE(processEventsUntil([&] { return TestFiles::readAll(log()).contains("not installed"); }, giveUpMs))
         << output().toStdString();
-    EXPECT_TRUE(readFile(log()).contains("update 99.0 not installed: the signature does not match the archive"));
+    EXPECT_TRUE(TestFiles::readAll(log()).contains("update 99.0 not installed: the signature does not match the archive"));
     EXPECT_EQ(program.state(), QProcess::Running) << output().toStdString();
     EXPECT_EQ(treeOf(bundle()), before);
     EXPECT_EQ(leftBeside(), QStringList{QStringLiteral("Quorvant.app")});

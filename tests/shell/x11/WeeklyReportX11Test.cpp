@@ -5,6 +5,7 @@
 // keeps it from opening the week after.
 
 #include "support/PrivateDesktop.h"
+#include "support/ProgramRun.h"
 #include "support/Renders.h"
 #include "support/TestFiles.h"
 
@@ -29,6 +30,13 @@
 namespace {
 
 constexpr int giveUpMs = 30000;
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = giveUpMs)
+{
+    return ProgramRun::waitUntil(condition, timeoutMs);
+}
+
+using ProgramRun::stop;
 const QString title = QStringLiteral("Your week");
 const QString typingTitle = QStringLiteral("Typing here");
 
@@ -41,28 +49,6 @@ QString fakeTimeLibrary()
             return QString::fromLatin1(path);
     }
     return {};
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = giveUpMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-void stop(QProcess& program)
-{
-    if (program.state() == QProcess::NotRunning)
-        return;
-    program.terminate();
-    if (!program.waitForFinished(5000)) {
-        program.kill();
-        program.waitForFinished(5000);
-    }
 }
 
 class WeeklyReportOnX11 : public ::testing::Test {
