@@ -9,6 +9,7 @@
 #include "modes/Layout.h"
 #include "modes/Mode.h"
 #include "modes/SnapAction.h"
+#include "platform/SingleInstance.h"
 #include "services/UpdateInstaller.h"
 #include "support/DesktopTestKit.h"
 #include "support/PrivateDesktop.h"
@@ -178,6 +179,9 @@ TEST_F(SelfTestsOfTheProgram, TheTemplateTestSendsTheAvailableRecipesThroughATra
                            QStringLiteral("import same windows: true"), QStringLiteral("bad file rejected: true")}},
     };
     const QByteArray ownModes = writeOwnModes(home.modesFile(), QStringLiteral("Mine"));
+    // A running instance does not take the test over.
+    SingleInstance running(home.path(QStringLiteral("data/Quorvant")), home.path(QStringLiteral("runtime")));
+    ASSERT_TRUE(running.claim());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = home.path(QStringLiteral("out-") + QString::fromLatin1(c.name));
@@ -236,6 +240,9 @@ TEST_F(SelfTestsOfTheProgram, TheUpdateTestChecksTheFeedAndInstallsOnlyWhenAsked
         {"no feed at all", QString(), QString(), {QStringLiteral("update check: failed")}},
         {"install outside a bundle", QStringLiteral("/newer.json"), QStringLiteral("install"), {newer, cannotReplace}},
     };
+    // A running instance does not take the test over.
+    SingleInstance running(home.path(QStringLiteral("data/Quorvant")), home.path(QStringLiteral("runtime")));
+    ASSERT_TRUE(running.claim());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QProcessEnvironment environment = home.environment();
