@@ -15,12 +15,17 @@
 #include "ui/Appearance.h"
 
 #include <QApplication>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
+    // The screenshot run draws offscreen, on the simulated desktop's fixed screen.
+    const bool snapshotRun = Snapshots::requested();
+    const std::unique_ptr<QTemporaryFile> snapshotScreen = snapshotRun ? Snapshots::useFixedScreen() : nullptr;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvant"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVANT_VERSION));
@@ -34,7 +39,7 @@ int main(int argc, char** argv)
     // developer run that ends by itself (a check, the screen snapshots) works beside it.
     const QStringList files = HandedFiles::fileArguments(QApplication::arguments());
     SingleInstance instance;
-    const bool developerRun = SelfTests::stopsLaunch() || Snapshots::requested();
+    const bool developerRun = SelfTests::stopsLaunch() || snapshotRun;
     if (!developerRun && !instance.claim()) {
         // Ends before the data folder is read or written: it is the running instance's, or no
         // lock guards it.
@@ -50,7 +55,7 @@ int main(int argc, char** argv)
 
     // Kept for the life of the process, like the display connections and the worker thread
     // they hold: nothing of them may run after the toolkit has gone at exit.
-    static Platform* const platform = Platform::native().release();
+    static Platform* const platform = (snapshotRun ? Snapshots::platform() : Platform::native()).release();
     static Application* const application = new Application(*platform);
     AppDelegate& delegate = application->delegate();
     HandedFiles& handed = application->handedFiles();

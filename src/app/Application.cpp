@@ -268,8 +268,13 @@ WindowService& Application::windows()
 ModeStore& Application::store()
 {
     if (!d->store) {
+        // The developer runs that fill the list with their own modes leave the user's file as it is.
+        const ModeStore::Saving saving = Snapshots::requested() || SelfTests::keepsModeListUnsaved()
+                                           ? ModeStore::Saving::off
+                                           : ModeStore::Saving::on;
         d->store = std::make_unique<ModeStore>(QDir(m_options.dataFolder).filePath(QStringLiteral("modes.json")),
-                                               preferences(), m_platform.clock(), windows(), storedFileReporter());
+                                               preferences(), m_platform.clock(), windows(), storedFileReporter(),
+                                               saving);
     }
     return *d->store;
 }
@@ -451,7 +456,7 @@ AppDelegate& Application::delegate()
 
     AppDelegate::Launch launch;
     launch.selfTests = [this] {
-        return SelfTests::runIfRequested(m_platform.desktop(), [this]() -> AppActions& { return actions(); });
+        return SelfTests::runIfRequested(selfTestSources());
     };
     launch.snapshots = [this] { return Snapshots::runIfRequested([this] { return snapshotSources(); }); };
     launch.relocate = [this] { return Relocate::forThisProgram(preferences()).offerIfNeeded(); };
@@ -545,6 +550,17 @@ PopoverView::Sources Application::popoverSources()
 {
     return PopoverView::sources(preferences(), m_platform.desktop(), hotKeys(),
                                 [this](const QUuid& id) { return timeLog().today(id); });
+}
+
+SelfTestSources Application::selfTestSources()
+{
+    return SelfTestSources{[this]() -> Desktop& { return m_platform.desktop(); },
+                           [this]() -> AppActions& { return actions(); },
+                           [this]() -> ModeStore& { return store(); },
+                           [this]() -> InstalledAppCache& { return installed(); },
+                           [this]() -> ModeTransfer& { return transfer(); },
+                           [this]() -> WeeklyReport& { return weeklyReport(); },
+                           [this]() -> Updates& { return updates(); }};
 }
 
 SnapshotSources Application::snapshotSources()

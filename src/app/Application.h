@@ -40,6 +40,7 @@ class WidgetDialogs;
 class WindowEngine;
 class WindowHost;
 class WindowService;
+struct SelfTestSources;
 struct SnapshotSources;
 
 // The composition root: the one place where the program's services are built and wired
@@ -121,6 +122,8 @@ public:
     PopoverView::Actions popoverActions();
     PopoverView::Sources popoverSources();
 
+    // What the launch self-tests work on.
+    SelfTestSources selfTestSources();
     // What the screenshot run draws from.
     SnapshotSources snapshotSources();
     // Rewrites "diagnostics.txt" in the data folder; failures are silent.

@@ -1,14 +1,23 @@
 #include "devtools/SelfTests.h"
 
+#include "modes/InstalledAppCache.h"
 #include "modes/Layout.h"
 #include "modes/ModeExtras.h"
+#include "modes/ModeRecipe.h"
+#include "modes/ModeStore.h"
+#include "modes/ModeTransfer.h"
 #include "modes/SnapAction.h"
 #include "platform/Desktop.h"
+#include "services/Updates.h"
 #include "shell/AppActions.h"
+#include "timelog/TimeLog.h"
+#include "timelog/WeeklyReport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QRectF>
-#include <QTextStream>
+#include <QSaveFile>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,12 +25,24 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
+
+const char* const layoutCheckVariable = "QUORVANT_LAYOUT_CHECK";
+const char* const popoverSnapVariable = "QUORVANT_POPOVER_SNAP_TEST";
+const char* const templateTestVariable = "QUORVANT_TEMPLATE_TEST";
+const char* const demoApplyVariable = "QUORVANT_DEMO_APPLY";
+const char* const updateTestVariable = "QUORVANT_UPDATE_TEST";
 
 bool isSet(const char* name)
 {
     return qEnvironmentVariableIsSet(name);
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 QString oneDecimal(double value)
@@ -35,28 +56,115 @@ QString rectText(const QRectF& r)
         .arg(oneDecimal(r.x()), oneDecimal(r.y()), oneDecimal(r.width()), oneDecimal(r.height()));
 }
 
-[[noreturn]] void endProcess(const QString& output, int status)
+void writeLine(const QString& line)
 {
-    QTextStream out(stdout);
-    out << output;
-    out.flush();
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+// Ends the process with what was written so far. The tests run on the launch's services,
+// whose worker threads may still be busy: leaving at once spares them a teardown under way.
+[[noreturn]] void endProcess(int status)
+{
     std::fflush(stdout);
-    // Ends here, before any window or service exists; nothing needs tearing down.
     std::_Exit(status);
 }
 
-void popoverSnapTest(const QString& identity, Desktop& desktop, AppActions& actions)
+// Replaces the file whole; a failure is left for the reading that follows to find.
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+}
+
+[[noreturn]] void layoutCheck()
+{
+    const QStringList problems = SelfTests::layoutProblems();
+    if (problems.isEmpty()) {
+        writeLine(SelfTests::layoutOkLine());
+        endProcess(0);
+    }
+    writeLine(problems.join(QLatin1Char('\n')));
+    endProcess(1);
+}
+
+void popoverSnapTest(const QString& identity, const SelfTestSources& sources)
 {
     std::optional<AppHandle> target;
-    for (const RunningApp& app : desktop.runningApps()) {
+    for (const RunningApp& app : sources.desktop().runningApps()) {
         if (app.bundleID() == identity) {
             target = app.handle;
             break;
         }
     }
+    AppActions& actions = sources.actions();
     actions.setLastFrontApp(target);
     actions.snapFromPopover(SnapAction(SnapAction::rightHalf));
-    QTimer::singleShot(1500, qApp, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(1500, qApp, [] { endProcess(0); });
+}
+
+QList<QList<WindowSnapshot>> windowsOf(const QList<Mode>& modes)
+{
+    QList<QList<WindowSnapshot>> windows;
+    for (const Mode& mode : modes)
+        windows.append(mode.windows);
+    return windows;
+}
+
+void appendMode(ModeStore& store, const Mode& mode)
+{
+    QList<Mode> modes = store.modes();
+    modes.append(mode);
+    store.setModes(modes);
+}
+
+// The ready-made modes against the applications installed here, then a round trip of them
+// through a transfer file in `folder`, a foreign file that must be refused, and last week.
+[[noreturn]] void templateTest(const QString& folder, const SelfTestSources& sources)
+{
+    ModeStore& store = sources.store();
+    store.setPersist(false);
+    store.setModes({});
+
+    InstalledAppCache& installed = sources.installed();
+    for (const ModeRecipe& recipe : ModeRecipe::all()) {
+        const bool available = recipe.isAvailable(installed);
+        QStringList names;
+        for (const AppRef& app : recipe.apps(installed))
+            names.append(app.name);
+        writeLine(QStringLiteral("recipe %1: available=%2 apps=%3").arg(recipe.id, flag(available), SelfTests::listText(names)));
+        if (available)
+            appendMode(store, recipe.makeMode(installed));
+    }
+
+    const QString file = QDir(folder).filePath(QStringLiteral("test.quorvant"));
+    replaceFile(file, ModeTransfer::encode(store.modes()));
+
+    ModeTransfer& transfer = sources.transfer();
+    const QList<Mode> before = store.modes();
+    const std::optional<int> added = transfer.importFile(file);
+    const QList<Mode> after = store.modes();
+    QSet<QUuid> ids;
+    for (const Mode& mode : after)
+        ids.insert(mode.id);
+    QStringList lastNames;
+    for (qsizetype i = std::max<qsizetype>(0, after.size() - 2); i < after.size(); ++i)
+        lastNames.append(after.at(i).name);
+    writeLine(QStringLiteral("import added=%1 total=%2 uniqueIDs=%3 names=%4")
+                  .arg(QString::number(added.value_or(-1)), QString::number(after.size()), QString::number(ids.size()),
+                       SelfTests::listText(lastNames)));
+    const qsizetype copies = std::min(before.size(), after.size());
+    writeLine(QStringLiteral("import same windows: ") + flag(windowsOf(after.mid(after.size() - copies)) == windowsOf(before)));
+
+    replaceFile(file, QByteArrayLiteral(R"({"format":"nope","modes":[]})"));
+    writeLine(QStringLiteral("bad file rejected: ") + flag(!transfer.importFile(file).has_value()));
+
+    // Weekdays counted from Sunday (1) to Saturday (7).
+    const QDateTime start = sources.weeklyReport().lastWeek().start;
+    writeLine(QStringLiteral("last week starts: %1 weekday: %2")
+                  .arg(TimeLog::key(start.date()), QString::number(start.date().dayOfWeek() % 7 + 1)));
+    endProcess(0);
 }
 
 void scheduleDemoApply(const QString& value, const std::function<AppActions&()>& actions)
@@ -65,8 +173,32 @@ void scheduleDemoApply(const QString& value, const std::function<AppActions&()>&
     const double seconds = value.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(seconds))
         return;
-    const auto delay = std::chrono::milliseconds(qint64(std::max(0.0, seconds) * 1000.0));
+    const auto delay = std::chrono::milliseconds(qint64(std::clamp(seconds, 0.0, 1e9) * 1000.0));
     QTimer::singleShot(delay, qApp, [actions] { actions().apply(0, true); });
+}
+
+// Checks the release feed and prints the outcome; with `install`, a newer release is then
+// installed, which ends the program by itself when it works.
+void updateTest(bool install, const SelfTestSources& sources)
+{
+    Updates& updates = sources.updates();
+    updates.debugCheck([&updates, install](const QString& line) {
+        writeLine(QStringLiteral("update check: ") + line);
+        if (!install || !updates.available())
+            endProcess(0);
+        auto ended = std::make_shared<bool>(false);
+        QObject::connect(&updates, &Updates::changed, &updates, [&updates, ended] {
+            if (*ended || updates.installing())
+                return;
+            *ended = true;
+            // Installed: the update service ends the program for the swap.
+            if (!updates.installError())
+                return;
+            writeLine(QStringLiteral("install failed: ") + *updates.installError());
+            endProcess(0);
+        });
+        updates.install(*updates.available());
+    });
 }
 
 } // namespace
@@ -104,8 +236,7 @@ QStringList SelfTests::layoutProblems()
     };
     for (const Case& c : cases) {
         if (ModeExtras::normalized(c.text).has_value() != c.openable)
-            problems.append(QStringLiteral("openable(%1) should be %2")
-                                .arg(c.text, c.openable ? QStringLiteral("true") : QStringLiteral("false")));
+            problems.append(QStringLiteral("openable(%1) should be %2").arg(c.text, flag(c.openable)));
     }
     return problems;
 }
@@ -115,24 +246,72 @@ QString SelfTests::layoutOkLine()
     return QStringLiteral("LAYOUT CHECK OK: 13 templates × 1–9 windows × 4 gaps × 2 screens");
 }
 
-bool SelfTests::stopsLaunch()
+QString SelfTests::listText(const QStringList& items)
 {
-    return isSet("QUORVANT_LAYOUT_CHECK") || isSet("QUORVANT_POPOVER_SNAP_TEST");
+    QStringList quoted;
+    for (const QString& item : items) {
+        QString text;
+        for (const QChar c : item) {
+            switch (c.unicode()) {
+            case '"':
+                text += QStringLiteral("\\\"");
+                break;
+            case '\'':
+                text += QStringLiteral("\\'");
+                break;
+            case '\\':
+                text += QStringLiteral("\\\\");
+                break;
+            case '\n':
+                text += QStringLiteral("\\n");
+                break;
+            case '\r':
+                text += QStringLiteral("\\r");
+                break;
+            case '\t':
+                text += QStringLiteral("\\t");
+                break;
+            case 0:
+                text += QStringLiteral("\\0");
+                break;
+            default:
+                if (c.category() == QChar::Other_Control)
+                    text += QStringLiteral("\\u{%1}").arg(c.unicode(), 0, 16);
+                else
+                    text += c;
+            }
+        }
+        quoted.append(QLatin1Char('"') + text + QLatin1Char('"'));
+    }
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-bool SelfTests::runIfRequested(Desktop& desktop, const std::function<AppActions&()>& actions)
+bool SelfTests::stopsLaunch()
 {
-    if (isSet("QUORVANT_LAYOUT_CHECK")) {
-        const QStringList problems = layoutProblems();
-        if (problems.isEmpty())
-            endProcess(layoutOkLine() + QLatin1Char('\n'), 0);
-        endProcess(problems.join(QLatin1Char('\n')) + QLatin1Char('\n'), 1);
-    }
-    if (isSet("QUORVANT_POPOVER_SNAP_TEST")) {
-        popoverSnapTest(qEnvironmentVariable("QUORVANT_POPOVER_SNAP_TEST"), desktop, actions());
+    return isSet(layoutCheckVariable) || isSet(popoverSnapVariable) || isSet(templateTestVariable)
+        || isSet(updateTestVariable);
+}
+
+bool SelfTests::keepsModeListUnsaved()
+{
+    return isSet(templateTestVariable);
+}
+
+bool SelfTests::runIfRequested(const SelfTestSources& sources)
+{
+    if (isSet(layoutCheckVariable))
+        layoutCheck();
+    if (isSet(popoverSnapVariable)) {
+        popoverSnapTest(qEnvironmentVariable(popoverSnapVariable), sources);
         return true;
     }
-    if (isSet("QUORVANT_DEMO_APPLY"))
-        scheduleDemoApply(qEnvironmentVariable("QUORVANT_DEMO_APPLY"), actions);
+    if (isSet(templateTestVariable))
+        templateTest(qEnvironmentVariable(templateTestVariable), sources);
+    if (isSet(demoApplyVariable))
+        scheduleDemoApply(qEnvironmentVariable(demoApplyVariable), sources.actions);
+    if (isSet(updateTestVariable)) {
+        updateTest(qEnvironmentVariable(updateTestVariable) == QStringLiteral("install"), sources);
+        return true;
+    }
     return false;
 }

@@ -7,6 +7,7 @@
 #include "modes/Layout.h"
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
+#include "platform/sim/SimPlatform.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
 #include "settings/TimePage.h"
@@ -30,9 +31,12 @@
 #include <QEventLoop>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -187,6 +191,50 @@ bool Snapshots::requested()
     return qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR");
 }
 
+std::unique_ptr<QTemporaryFile> Snapshots::useFixedScreen()
+{
+    // Nothing may scale the pictures.
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                             "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+        qunsetenv(name);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    auto description = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("quorvant-screen-XXXXXX.json")));
+    const QByteArray json = QStringLiteral(R"({"screens": [{"name": "Snapshot", "x": 0, "y": 0, "width": %1, )"
+                                           R"("height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                                .arg(screenSize.width())
+                                .arg(screenSize.height())
+                                .toUtf8();
+    // The platform's options are separated by colons: a path holding one cannot be passed.
+    if (!description->open() || description->write(json) != json.size() || !description->flush()
+        || description->fileName().contains(QLatin1Char(':')))
+        return nullptr;
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(description->fileName()));
+    return description;
+}
+
+std::unique_ptr<Platform> Snapshots::platform()
+{
+    auto platform = std::make_unique<SimPlatform>();
+    platform->fakeClock.setNow(QDateTime::currentDateTime());
+    const QRectF frame(QPointF(0, 0), QSizeF(screenSize));
+    platform->sim.setScreens(ScreenList{{ScreenInfo{frame, frame.adjusted(0, 25, 0, 0)}}, 0});
+    // The applications of the sample modes are the ones installed, with icons of the theme.
+    for (const auto& [identity, name, icon] : std::initializer_list<std::array<const char*, 3>>{
+             {"com.microsoft.VSCode", "Visual Studio Code", "accessories-text-editor"},
+             {"com.apple.Safari", "Safari", "web-browser"},
+             {"com.apple.Terminal", "Terminal", "utilities-terminal"},
+             {"us.zoom.xos", "zoom.us", "camera-video"},
+             {"com.apple.Notes", "Notes", "x-office-document"},
+             {"com.figma.Desktop", "Figma", "applications-graphics"},
+             {"com.tinyspeck.slackmacgap", "Slack", "internet-chat"},
+             {"com.spotify.client", "Spotify", "multimedia-player"},
+         })
+        platform->catalog.addInstalled(InstalledApp{QString::fromLatin1(identity), QString::fromUtf8(name),
+                                                    QString::fromLatin1(icon), QString()});
+    return platform;
+}
+
 bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSources)
 {
     if (!requested())
@@ -230,8 +278,8 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             HUDPreview view;
             render(view, QStringLiteral("hud-") + word, folder, scheme);
         }
-        // The settings window on its Modes page, its About page and the problem report join
-        // this run, in their places between these screens, once they exist.
+        // Still to come: "settings-", the settings window on its Modes page with the first
+        // mode selected, once that page exists.
         {
             sources.settings.setTab(SettingsTab::time);
             SettingsView view(sources.settings, sources.settingsPages);
@@ -261,6 +309,8 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
                 TemplateGalleryView::AppSources{&sources.installed, &sources.icons});
             render(view, QStringLiteral("templates-") + word, folder, scheme);
         }
+        // Still to come: "report-", the problem report window with an empty note, once it
+        // exists.
         {
             // Last week's dates, with sample hours.
             const QDateTime start = sources.weeklyReport.lastWeek().start;
@@ -272,6 +322,8 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             SettingsView view(sources.settings, sources.settingsPages);
             render(view, QStringLiteral("settings-general-") + word, folder, scheme);
         }
+        // Still to come: "settings-about-", the settings window on its About page, once that
+        // page exists.
         {
             UpdateView view(sampleRelease(), sources.updates, UpdateView::Actions{});
             render(view, QStringLiteral("update-") + word, folder, scheme);

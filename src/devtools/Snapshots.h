@@ -8,9 +8,11 @@
 #include "ui/Appearance.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class AccessWatcher;
 class AppCatalog;
@@ -19,7 +21,9 @@ class Desktop;
 class HotKeys;
 class InstalledAppCache;
 class ModeStore;
+class Platform;
 class Preferences;
+class QTemporaryFile;
 class QWidget;
 class SettingsState;
 class TimeLog;
@@ -45,9 +49,11 @@ struct SnapshotSources {
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one
 // included) the launch renders the program's main screens with sample data into PNG files in
 // that folder, each in the light and then in the dark look, and ends instead of starting.
-// Nothing of the user's is written: the run switches saving of the mode list off, and the time
-// log, the access watcher and the hot-key clash check quiet themselves when they see the
-// variable. Main thread only.
+// The pictures do not depend on the machine's displays or applications: the program runs
+// offscreen on the simulated desktop with one 1440 x 900 screen (useFixedScreen(), platform()).
+// Nothing of the user's is written: the mode list is only read, and the time log, the access
+// watcher and the hot-key clash check quiet themselves when they see the variable. Main
+// thread only.
 class Snapshots {
 public:
     // False at once, having touched nothing (`sources` is not called), without the variable;
@@ -56,6 +62,17 @@ public:
     static bool runIfRequested(const std::function<SnapshotSources()>& sources);
     // Whether the run is asked for (the variable is present, whatever its value).
     static bool requested();
+
+    // Before the application object exists: makes the toolkit draw offscreen on one screen of
+    // screenSize at 96 dots per inch and scale 1, whatever the environment asked for. The
+    // screen's description lives in the returned file, which must stay until the application
+    // object has been made; nothing when it could not be written (the offscreen screen then
+    // has the toolkit's default size).
+    static std::unique_ptr<QTemporaryFile> useFixedScreen();
+    // The desktop the run draws on: the simulated one, with its one screen of screenSize below
+    // a 25-point panel, no application installed and its clock at the real time.
+    static std::unique_ptr<Platform> platform();
+    static constexpr QSize screenSize{1440, 900};
 
     // "Coding", "Meeting" and "Desain" with fresh identifiers at every call; the windows'
     // frames are fractions of the area `screens` cover (ScreenSpace::bounds()).

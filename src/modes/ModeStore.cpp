@@ -18,16 +18,18 @@ namespace {
 } // namespace
 
 ModeStore::ModeStore(QString filePath, Preferences& preferences, Clock& clock, WindowService& windows,
-                     StoredFile::Reporter reporter, QObject* parent)
+                     StoredFile::Reporter reporter, Saving saving, QObject* parent)
     : QObject(parent)
     , m_file(std::move(filePath), maxFileSize, std::move(reporter))
     , m_preferences(preferences)
     , m_clock(clock)
     , m_windows(windows)
+    , m_persist(saving == Saving::on)
 {
     m_usedShortcut = PreferenceKeys::usedShortcut.read(m_preferences);
     // A folder that cannot be made shows up as a missing file and then as a failed save.
-    QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
+    if (m_persist)
+        QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
     load();
 }
 
@@ -43,7 +45,8 @@ void ModeStore::load()
         setModes(*decoded);
         return;
     }
-    m_file.undecodable(bytes, m_clock.now());
+    if (m_persist)
+        m_file.undecodable(bytes, m_clock.now());
 }
 
 void ModeStore::save()

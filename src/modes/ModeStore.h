@@ -33,11 +33,20 @@ public:
     // A larger mode-list file is not read; real ones stay far below.
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 
+    // Whether the store writes its file. A store made with saving off only reads it: the file
+    // is neither rewritten in the store's own form nor copied aside when it cannot be decoded,
+    // its folder is not created, and persist() is false from the start (developer runs that
+    // work on sample modes beside the user's own).
+    enum class Saving {
+        on,
+        off
+    };
+
     // `filePath` is the mode-list file; its folder is created when missing. `windows` captures
     // for updateLayout() and its desktop's screens name the current display set. `reporter`
     // hears what happens to the file, from the read in this constructor on.
     ModeStore(QString filePath, Preferences& preferences, Clock& clock, WindowService& windows,
-              StoredFile::Reporter reporter = {}, QObject* parent = nullptr);
+              StoredFile::Reporter reporter = {}, Saving saving = Saving::on, QObject* parent = nullptr);
 
     // The program's store (the application object's).
     static ModeStore& shared();

@@ -121,9 +121,10 @@ TimeLog::TimeLog(QString filePath, Clock& clock, IdleTime& idleTime,
     , m_persist(persist)
     , m_lastTick(clock.now())
 {
-    QDir().mkpath(QFileInfo(m_file.path()).absolutePath()); // a failure shows at the first write
-    if (m_persist)
+    if (m_persist) {
+        QDir().mkpath(QFileInfo(m_file.path()).absolutePath()); // a failure shows at the first write
         load();
+    }
 }
 
 TimeLog::~TimeLog() = default;

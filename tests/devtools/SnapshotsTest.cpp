@@ -1,19 +1,19 @@
+#include "ProgramRun.h"
 #include "support/TestApplication.h"
 
-#include "app/Application.h"
 #include "devtools/Snapshots.h"
-#include "modes/ModeStore.h"
-#include "platform/sim/SimPlatform.h"
-#include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
 #include "support/DesktopTestKit.h"
+#include "support/ReleaseKit.h"
 #include "support/Renders.h"
 #include "support/TestFiles.h"
-#include "timelog/TimeLog.h"
 #include "ui/Appearance.h"
+#include "ui/OnboardingView.h"
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
+#include "ui/SaveModeView.h"
 #include "ui/ScreenSpace.h"
+#include "ui/TemplateGalleryView.h"
 #include "ui/UpdateView.h"
 #include "ui/WeeklyReportView.h"
 
@@ -21,14 +21,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 namespace {
 
+using ReleaseKit::treeOf;
 using TestFiles::readAll;
 using TestFiles::writeAll;
 
@@ -63,98 +68,146 @@ TEST(SnapshotSamples, AreTheThreeModesWithFreshIdentitiesInsideTheScreens)
     EXPECT_EQ(ids.size(), 6) << "every call makes new identities";
 }
 
-// The run uses the program's shared services, which exist once per process: one test runs it.
-TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWithIt)
+TEST(SnapshotRun, WithoutItsVariableNothingIsTouched)
 {
     ensureApplication();
-    // The user's folders, with a mode list and a time log of their own. The mode list is
-    // indented by hand: creating the store rewrites such a file in its own compact form.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
-    const QString modesFile = home.filePath(QStringLiteral("data/Quorvant/modes.json"));
-    const QString usageFile = home.filePath(QStringLiteral("data/Quorvant/usage.json"));
-    Mode own;
-    own.id = QUuid::createUuid();
-    own.name = QStringLiteral("Mine");
-    const QByteArray modesBytes = QJsonDocument(Mode::toJsonArray({own})).toJson(QJsonDocument::Indented);
-    const QByteArray usageBytes = R"({"2026-01-05": {")" + Mode::idText(own.id).toUtf8() + R"(": 600}})";
-    ASSERT_TRUE(writeAll(modesFile, modesBytes));
-    ASSERT_TRUE(writeAll(usageFile, usageBytes));
-
-    // The program over a simulated desktop, in the folders above.
-    SimPlatform platform;
-    Application application(platform);
-    const auto sources = [&application] { return application.snapshotSources(); };
-
     qunsetenv("QUORVANT_SNAPSHOT_DIR");
-    EXPECT_FALSE(Snapshots::runIfRequested(sources));
-    EXPECT_EQ(readAll(modesFile).toStdString(), modesBytes.toStdString()) << "the mode store must not be created";
+    bool reached = false;
+    EXPECT_FALSE(Snapshots::runIfRequested([&reached]() -> SnapshotSources {
+        reached = true;
+        throw std::logic_error("the run reached the program's services");
+    }));
+    EXPECT_FALSE(reached) << "the mode list would have been read";
+}
 
+// The screens of the run in its order, each drawn in both looks.
+const QStringList screens{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
+                          QStringLiteral("hud"), QStringLiteral("settings"), QStringLiteral("settings-time"),
+                          QStringLiteral("time"), QStringLiteral("palette"), QStringLiteral("templates"),
+                          QStringLiteral("report"), QStringLiteral("weekly"), QStringLiteral("settings-general"),
+                          QStringLiteral("settings-about"), QStringLiteral("update")};
+// The screens whose windows do not exist yet; the run leaves them out for now.
+const QStringList stillMissing{QStringLiteral("settings"), QStringLiteral("report"), QStringLiteral("settings-about")};
+
+// The fixed size of a screen's picture; a zero height when only the width is fixed.
+QSize fixedSize(const QString& screen)
+{
+    static const QHash<QString, QSize> sizes{
+        {QStringLiteral("popover"), QSize(PopoverView::fixedWidth, 0)},
+        {QStringLiteral("save"), QSize(SaveModeView::width, 0)},
+        {QStringLiteral("welcome"), QSize(OnboardingView::width, 0)},
+        {QStringLiteral("settings"), QSize(SettingsView::width, SettingsView::height)},
+        {QStringLiteral("settings-time"), QSize(SettingsView::width, SettingsView::height)},
+        {QStringLiteral("time"), QSize(580, 420)},
+        {QStringLiteral("palette"), QSize(PaletteView::width, PaletteView::height)},
+        {QStringLiteral("templates"), QSize(TemplateGalleryView::width, TemplateGalleryView::height)},
+        {QStringLiteral("weekly"), QSize(WeeklyReportView::windowWidth, 0)},
+        {QStringLiteral("settings-general"), QSize(SettingsView::width, SettingsView::height)},
+        {QStringLiteral("settings-about"), QSize(SettingsView::width, SettingsView::height)},
+        {QStringLiteral("update"), QSize(UpdateView::width, 0)},
+    };
+    return sizes.value(screen);
+}
+
+double meanLightness(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            sum += qGray(line[x]);
+    }
+    return sum / (double(rgb.width()) * rgb.height());
+}
+
+// The program itself, with the user's folders holding a mode list, a time log and preferences
+// of the user's own. The program is started with a display toolkit asked for, no display and a
+// scale factor: the run must draw offscreen on its own fixed screen anyway.
+class SnapshotRunOfTheProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        Mode own;
+        own.id = QUuid::createUuid();
+        own.name = QStringLiteral("Mine");
+        own.windows = {WindowSnapshot{QStringLiteral("org.example.Mine"), QStringLiteral("Mine"), QString(), 0, 10, 20, 300, 200}};
+        // Indented by hand: a store that rewrote it would change its bytes.
+        ASSERT_TRUE(writeAll(home.modesFile(), QJsonDocument(Mode::toJsonArray({own})).toJson(QJsonDocument::Indented)));
+        ASSERT_TRUE(writeAll(home.path(QStringLiteral("data/Quorvant/usage.json")),
+                             R"({"2026-01-05": {")" + Mode::idText(own.id).toUtf8() + R"(": 600}})"));
+        ASSERT_TRUE(writeAll(home.path(QStringLiteral("config/Quorvant/preferences.json")), "{\"onboarded\": true}\n"));
+        userFiles = treeOf(home.path());
+    }
+
+    ProgramRun run(const QString& folder)
+    {
+        QProcessEnvironment environment = home.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        environment.insert(QStringLiteral("QUORVANT_SNAPSHOT_DIR"), folder);
+        return runProgram(environment, 120000);
+    }
+
+    ApplicationFirst applicationFirst;
+    ProgramHome home;
+    QString userFiles;
+};
+
+TEST_F(SnapshotRunOfTheProgram, DrawsEveryScreenLightThenDarkAndWritesNothingElse)
+{
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     // An image of an earlier run is replaced.
     ASSERT_TRUE(writeAll(out.filePath(QStringLiteral("popover-light.png")), "old"));
-    qputenv("QUORVANT_SNAPSHOT_DIR", QFile::encodeName(out.path()));
-    EXPECT_TRUE(Snapshots::runIfRequested(sources));
-    qunsetenv("QUORVANT_SNAPSHOT_DIR");
+    const ProgramRun drawn = run(out.path());
+    EXPECT_TRUE(drawn.endedWith(0)) << drawn.why();
+    EXPECT_TRUE(drawn.output.isEmpty()) << drawn.output.toStdString();
+    EXPECT_EQ(treeOf(home.path()).toStdString(), userFiles.toStdString()) << "the user's files were written";
 
-    // Sample data in memory only, "Coding" active, sample hours in the log.
-    ModeStore& store = ModeStore::shared();
-    EXPECT_FALSE(store.persist());
-    ASSERT_EQ(store.modes().size(), 3);
-    EXPECT_EQ(store.modes()[0].name, QStringLiteral("Coding"));
-    EXPECT_EQ(store.lastApplied(), store.modes()[0].id);
-    EXPECT_GT(TimeLog::shared().today(store.modes()[0].id), 0);
-    const std::optional<QList<Mode>> saved = Mode::decodeList(readAll(modesFile));
-    ASSERT_TRUE(saved.has_value());
-    EXPECT_TRUE(*saved == QList<Mode>{own}) << "the user's mode list keeps the user's modes, not "
-                                            << saved->value(0).name.toStdString();
-    EXPECT_EQ(readAll(usageFile).toStdString(), usageBytes.toStdString());
-
-    const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
-                               QStringLiteral("hud"), QStringLiteral("settings-time"), QStringLiteral("time"),
-                               QStringLiteral("palette"), QStringLiteral("templates"), QStringLiteral("weekly"),
-                               QStringLiteral("settings-general"), QStringLiteral("update")};
     QStringList expected;
-    for (const QString& prefix : prefixes) {
-        expected.append(prefix + QStringLiteral("-light.png"));
-        expected.append(prefix + QStringLiteral("-dark.png"));
+    for (const QString& screen : screens) {
+        if (!stillMissing.contains(screen))
+            expected << screen + QStringLiteral("-light.png") << screen + QStringLiteral("-dark.png");
     }
     expected.sort();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 
-    for (const auto& [scheme, word] :
-         {std::pair{Appearance::Scheme::light, "light"}, std::pair{Appearance::Scheme::dark, "dark"}}) {
-        const QColor window = Appearance::palette(scheme).color(QPalette::Window);
-        for (const QString& prefix : prefixes) {
-            const QString name = prefix + QLatin1Char('-') + QLatin1String(word) + QStringLiteral(".png");
-            SCOPED_TRACE(name.toStdString());
-            const QImage image(out.filePath(name));
-            ASSERT_FALSE(image.isNull());
+    for (const QString& screen : screens) {
+        if (stillMissing.contains(screen))
+            continue;
+        SCOPED_TRACE(screen.toStdString());
+        QImage pictures[2];
+        for (const auto& [scheme, word] :
+             {std::pair{Appearance::Scheme::light, "light"}, std::pair{Appearance::Scheme::dark, "dark"}}) {
+            const QString name = screen + QLatin1Char('-') + QLatin1String(word) + QStringLiteral(".png");
+            QImage& image = pictures[scheme == Appearance::Scheme::dark ? 1 : 0];
+            ASSERT_TRUE(image.load(out.filePath(name), "PNG")) << name.toStdString();
             QFile::remove(QDir(artefactsDir()).filePath(name));
             QFile::copy(out.filePath(name), QDir(artefactsDir()).filePath(name));
             // The corner lies outside every view's card: the look's window colour.
-            EXPECT_EQ(image.pixelColor(1, 1), window);
+            EXPECT_EQ(image.pixelColor(1, 1), Appearance::palette(scheme).color(QPalette::Window)) << word;
+            const QSize fixed = fixedSize(screen);
+            if (fixed.width() > 0) {
+                EXPECT_EQ(image.width(), fixed.width()) << word;
+            }
+            if (fixed.height() > 0) {
+                EXPECT_EQ(image.height(), fixed.height()) << word;
+            }
         }
-        const QImage popover(out.filePath(QStringLiteral("popover-") + QLatin1String(word) + QStringLiteral(".png")));
-        EXPECT_EQ(popover.width(), PopoverView::fixedWidth);
-        const QImage palette(out.filePath(QStringLiteral("palette-") + QLatin1String(word) + QStringLiteral(".png")));
-        EXPECT_EQ(palette.size(), QSize(PaletteView::width, PaletteView::height));
-        const QImage time(out.filePath(QStringLiteral("time-") + QLatin1String(word) + QStringLiteral(".png")));
-        EXPECT_EQ(time.size(), QSize(580, 420));
-        const QImage weekly(out.filePath(QStringLiteral("weekly-") + QLatin1String(word) + QStringLiteral(".png")));
-        EXPECT_EQ(weekly.width(), WeeklyReportView::windowWidth);
-        for (const char* page : {"settings-time-", "settings-general-"}) {
-            const QImage settings(out.filePath(QLatin1String(page) + QLatin1String(word) + QStringLiteral(".png")));
-            EXPECT_EQ(settings.size(), QSize(SettingsView::width, SettingsView::height)) << page;
-        }
-        const QImage update(out.filePath(QStringLiteral("update-") + QLatin1String(word) + QStringLiteral(".png")));
-        EXPECT_EQ(update.width(), UpdateView::width);
+        EXPECT_EQ(pictures[0].size(), pictures[1].size()) << "both looks show the same screen";
+        EXPECT_LT(meanLightness(pictures[1]), meanLightness(pictures[0])) << "the dark picture is not darker";
     }
-    EXPECT_EQ(SettingsState::shared().tab(), SettingsTab::general) << "the run set the page it drew";
+}
+
+TEST_F(SnapshotRunOfTheProgram, AMissingFolderIsNotMadeAndTheRunStillEndsNormally)
+{
+    const QString folder = home.path(QStringLiteral("no such folder"));
+    const ProgramRun drawn = run(folder);
+    EXPECT_TRUE(drawn.endedWith(0)) << drawn.why();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(treeOf(home.path()).toStdString(), userFiles.toStdString());
 }
 
 } // namespace

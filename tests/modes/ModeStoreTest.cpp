@@ -338,6 +338,34 @@ TEST_F(ModeStoreTest, WithPersistOffChangesStayInMemory)
     EXPECT_EQ(readFile(), before);
 }
 
+// A store made with saving off reads the file and never touches it: a hand-indented list is
+// not rewritten, an undecodable one is not copied aside, a missing folder is not made.
+TEST_F(ModeStoreTest, MadeWithSavingOffTheStoreOnlyReads)
+{
+    const Mode a = simpleMode(QStringLiteral("A"));
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> file;
+        QList<Mode> modes;
+    };
+    for (const Case& c : {Case{"indented list", prettyList({a}), {a}}, Case{"undecodable list", undecodableList(), {}},
+                          Case{"no folder", std::nullopt, {}}}) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        if (c.file)
+            writeFile(*c.file);
+        ModeStore store(path(), preferences, clock, windows, {}, ModeStore::Saving::off);
+        EXPECT_FALSE(store.persist());
+        EXPECT_EQ(store.modes(), c.modes);
+        store.setModes({simpleMode(QStringLiteral("Sample"))});
+        if (c.file) {
+            EXPECT_EQ(readFile(), *c.file);
+            EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(u' ').toStdString();
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(folder()));
+        }
+    }
+}
 TEST_F(ModeStoreTest, UsedShortcutComesFromThePreferenceAndEveryAssignmentWritesIt)
 {
     EXPECT_FALSE(makeStore()->usedShortcut());

@@ -282,11 +282,11 @@ TEST_F(TimeLogTest, WithoutPersistingTheFileIsNeverTouched)
     EXPECT_EQ(log->today(work), 60);
     EXPECT_EQ(fileBytes(path()), bytes);
 
-    QFile::remove(path());
+    QDir(QFileInfo(path()).absolutePath()).removeRecursively();
     auto fresh = makeLog(false);
     clock.advance(60s);
     fresh->tick();
-    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(path()).absolutePath())) << "not even the folder is made";
 }
 
 TEST_F(TimeLogTest, SampleDataGivesTodayAndWeekHours)

@@ -5,6 +5,7 @@
 // is unfit for the socket, the lock in the data folder still keeps a second start from running.
 
 #include "support/PrivateDesktop.h"
+#include "support/ProgramBundle.h"
 #include "support/ProgramRun.h"
 #include "support/TestFiles.h"
 
@@ -15,7 +16,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -64,20 +64,6 @@ qint64 lockHolder(const QString& lockPath)
     qint64 pid = 0;
     QLockFile(lockPath).getLockInfo(&pid, nullptr, nullptr);
     return pid;
-}
-
-// Gives every file and folder below `root` (itself included) to `user`.
-bool giveTree(const QString& root, const passwd& user)
-{
-    QStringList paths{root};
-    QDirIterator entries(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (entries.hasNext())
-        paths.append(entries.next());
-    for (const QString& path : paths) {
-        if (::lchown(QFile::encodeName(path).constData(), user.pw_uid, user.pw_gid) != 0)
-            return false;
-    }
-    return true;
 }
 
 class FileHandOverOnX11 : public ::testing::Test {
@@ -258,7 +244,7 @@ TEST_F(FileHandOverOnX11, WhateverTheRuntimeFolderOnlyTheFirstStartRuns)
                                         "{\"onboarded\": true}\n"));
         const QString file = root.filePath(QStringLiteral("files/handed.quorvant"));
         const Mode mode = writeTransferFile(file);
-        ASSERT_TRUE(giveTree(root.path(), user));
+        ASSERT_TRUE(ProgramBundle::giveTree(root.path(), user.pw_uid, user.pw_gid));
         const QString runtime = root.filePath(c.runtime);
         ASSERT_TRUE(c.prepare(runtime));
 

@@ -6,6 +6,7 @@
 // old bundle stays as it was, the window shows the problem and the program keeps running.
 
 #include "support/PrivateDesktop.h"
+#include "support/ProgramBundle.h"
 #include "support/ReleaseKit.h"
 #include "support/TestApplication.h"
 #include "support/TestFiles.h"
@@ -15,10 +16,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
@@ -34,15 +33,6 @@ namespace {
 using ReleaseKit::treeOf;
 
 constexpr int giveUpMs = 30000;
-
-// Changes some keys of a bundle's Info.json.
-bool setInfo(const QString& bundle, const QJsonObject& changes)
-{
-    QJsonObject info = QJsonDocument::fromJson(TestFiles::readAll(bundle + QStringLiteral("/Info.json"))).object();
-    for (auto change = changes.begin(); change != changes.end(); ++change)
-        info.insert(change.key(), change.value());
-    return TestFiles::writeAll(bundle + QStringLiteral("/Info.json"), QJsonDocument(info).toJson());
-}
 
 qint64 lockHolder(const QString& lockPath)
 {
@@ -70,12 +60,12 @@ protected:
 
         // The program as the install step lays it out, with this test's release key.
         install(bundle());
-        ASSERT_TRUE(setInfo(bundle(), {{QStringLiteral("QuorvantUpdatePublicKey"), key.publicKey()},
-                                       {QStringLiteral("QuorvantUpdateURL"), QString()}}));
+        ASSERT_TRUE(ProgramBundle::setInfo(bundle(), {{QStringLiteral("QuorvantUpdatePublicKey"), key.publicKey()},
+                                                      {QStringLiteral("QuorvantUpdateURL"), QString()}}));
         // The newer build: the same program at a higher version, with a mark of its own.
         const QString newBuild = root.filePath(QStringLiteral("new/Quorvant.app"));
         install(newBuild);
-        ASSERT_TRUE(setInfo(newBuild, {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("99.0")}}));
+        ASSERT_TRUE(ProgramBundle::setInfo(newBuild, {{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("99.0")}}));
         ASSERT_TRUE(TestFiles::writeAll(newBuild + QStringLiteral("/share/new-build"), "99.0\n"));
         ASSERT_TRUE(ReleaseKit::writeZip(archive(), ReleaseKit::entriesOf(newBuild, QStringLiteral("Quorvant.app"))));
         ASSERT_LT(QFileInfo(archive()).size(), 99'999'999);
@@ -88,7 +78,7 @@ protected:
             const passwd* nobody = ::getpwnam("nobody");
             ASSERT_NE(nobody, nullptr);
             user = *nobody;
-            giveTree(root.path());
+            ASSERT_TRUE(ProgramBundle::giveTree(root.path(), user.pw_uid, user.pw_gid));
         }
         before = treeOf(bundle());
     }
@@ -113,22 +103,8 @@ protected:
 
     static void install(const QString& prefix)
     {
-        QProcess cmake;
-        cmake.start(QStringLiteral(QUORVANT_CMAKE), {QStringLiteral("--install"), QStringLiteral(QUORVANT_BUILD_DIR),
-                                                     QStringLiteral("--prefix"), prefix, QStringLiteral("--strip")});
-        ASSERT_TRUE(cmake.waitForFinished(120000));
-        ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().toStdString();
-    }
-
-    void giveTree(const QString& top)
-    {
-        QStringList paths{top};
-        QDirIterator walk(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDirIterator::Subdirectories);
-        while (walk.hasNext())
-            paths.append(walk.next());
-        for (const QString& path : paths)
-            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), user.pw_uid, user.pw_gid), 0) << path.toStdString();
+        const QString problem = ProgramBundle::install(prefix);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
 
     // Starts the bundle's program as the unprivileged user.
