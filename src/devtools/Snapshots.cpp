@@ -230,8 +230,15 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             HUDPreview view;
             render(view, QStringLiteral("hud-") + word, folder, scheme);
         }
-        // The settings window on its Modes page, its About page and the problem report join
-        // this run, in their places between these screens, once they exist.
+        {
+            // The Modes page with the first mode's editor.
+            sources.settings.setTab(SettingsTab::modes);
+            sources.settings.setSelection(store.modes().constFirst().id);
+            SettingsView view(sources.settings, sources.settingsPages);
+            render(view, QStringLiteral("settings-") + word, folder, scheme);
+        }
+        // The settings window's About page and the problem report join this run, in their
+        // places between these screens, once they exist.
         {
             sources.settings.setTab(SettingsTab::time);
             SettingsView view(sources.settings, sources.settingsPages);

@@ -49,7 +49,7 @@ QWidget* FormGroup::wideRow(QWidget* content)
     return row(layout);
 }
 
-QWidget* FormGroup::section(FormGroup* group, const std::optional<QString>& title,
+QWidget* FormGroup::section(QWidget* body, const std::optional<QString>& title,
                             const std::optional<QString>& symbol)
 {
     auto* section = new QWidget;
@@ -63,7 +63,7 @@ QWidget* FormGroup::section(FormGroup* group, const std::optional<QString>& titl
         header->setFont(font);
         column->addWidget(header);
     }
-    column->addWidget(group);
+    column->addWidget(body);
     return section;
 }
 

@@ -22,8 +22,9 @@ public:
     // A row that holds `content` across its whole width.
     static QWidget* wideRow(QWidget* content);
 
-    // A section of a form: `title` (with `symbol` in front) over the group, or the group alone.
-    static QWidget* section(FormGroup* group, const std::optional<QString>& title = std::nullopt,
+    // A section of a form: `title` (with `symbol` in front) over the body (as a rule a group),
+    // or the body alone.
+    static QWidget* section(QWidget* body, const std::optional<QString>& title = std::nullopt,
                             const std::optional<QString>& symbol = std::nullopt);
 
     static constexpr int radius = 8;

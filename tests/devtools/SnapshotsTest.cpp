@@ -115,7 +115,8 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
     EXPECT_EQ(readAll(usageFile).toStdString(), usageBytes.toStdString());
 
     const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
-                               QStringLiteral("hud"), QStringLiteral("settings-time"), QStringLiteral("time"),
+                               QStringLiteral("hud"), QStringLiteral("settings"), QStringLiteral("settings-time"),
+                               QStringLiteral("time"),
                                QStringLiteral("palette"), QStringLiteral("templates"), QStringLiteral("weekly"),
                                QStringLiteral("settings-general"), QStringLiteral("update")};
     QStringList expected;
@@ -147,7 +148,7 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
         EXPECT_EQ(time.size(), QSize(580, 420));
         const QImage weekly(out.filePath(QStringLiteral("weekly-") + QLatin1String(word) + QStringLiteral(".png")));
         EXPECT_EQ(weekly.width(), WeeklyReportView::windowWidth);
-        for (const char* page : {"settings-time-", "settings-general-"}) {
+        for (const char* page : {"settings-", "settings-time-", "settings-general-"}) {
             const QImage settings(out.filePath(QLatin1String(page) + QLatin1String(word) + QStringLiteral(".png")));
             EXPECT_EQ(settings.size(), QSize(SettingsView::width, SettingsView::height)) << page;
         }
@@ -155,6 +156,8 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
         EXPECT_EQ(update.width(), UpdateView::width);
     }
     EXPECT_EQ(SettingsState::shared().tab(), SettingsTab::general) << "the run set the page it drew";
+    EXPECT_EQ(SettingsState::shared().selection(), store.modes().constFirst().id)
+        << "the Modes page was drawn with the first mode selected";
 }
 
 } // namespace
