@@ -14,8 +14,10 @@
 #include "settings/ModeListView.h"
 #include "settings/ModeWindowsSection.h"
 #include "settings/ModesPlaceholder.h"
+#include "settings/SettingsPages.h"
 #include "settings/SettingsState.h"
 #include "support/Renders.h"
+#include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
 #include "support/TestFiles.h"
 #include "timelog/TimeLog.h"
@@ -662,6 +664,24 @@ TEST_F(ModesTabTest, UpdateWithCurrentLayoutTakesTheModesApplicationsWindowsAsTh
     EXPECT_EQ(updated.layouts->value(QStringLiteral("2560x1440")), desk.windows) << "other display sets stay";
     EXPECT_EQ(page->editor()->windows()->rows().size(), 2);
     EXPECT_EQ(page->editor()->header()->countLine()->text(), localized(QStringLiteral("%d windows from %d apps"), 2, 1));
+}
+
+// The page as the program builds it: Apply is the switch command, not a hot key.
+TEST(ModesPageInTheProgram, ApplySwitchesToTheModeWithoutMarkingTheHotKeysUsed)
+{
+    ensureApplication();
+    SimCommandServices program;
+    const Mode desk = mode(QStringLiteral("Desk"));
+    program.store.setModes({desk});
+    program.application.settings().setSelection(desk.id);
+    const std::unique_ptr<QWidget> widget = program.application.settingsPages().build(SettingsTab::modes);
+    auto* page = dynamic_cast<ModesTab*>(widget.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->editor(), nullptr);
+
+    page->editor()->header()->applyButton()->click();
+    EXPECT_EQ(program.store.lastApplied(), desk.id);
+    EXPECT_FALSE(program.store.usedShortcut());
 }
 
 class ModesTabRender : public ModesTabTest, public ::testing::WithParamInterface<Appearance::Scheme> {};
