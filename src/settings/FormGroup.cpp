@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,6 +66,18 @@ QWidget* FormGroup::section(QWidget* body, const std::optional<QString>& title,
     }
     column->addWidget(body);
     return section;
+}
+
+QScrollArea* FormGroup::scrolling(QWidget* form)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(form);
+    scroll->viewport()->setAutoFillBackground(false);
+    form->setAutoFillBackground(false);
+    return scroll;
 }
 
 void FormGroup::paintEvent(QPaintEvent*)

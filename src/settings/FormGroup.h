@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 // One group of a form in the grouped style: rows on a rounded card of the base colour, with
@@ -26,6 +27,10 @@ public:
     // or the body alone.
     static QWidget* section(QWidget* body, const std::optional<QString>& title = std::nullopt,
                             const std::optional<QString>& symbol = std::nullopt);
+
+    // A page's form in a vertical scroll area, both on the window's colour rather than the
+    // scroll area's base; the area owns the form.
+    static QScrollArea* scrolling(QWidget* form);
 
     static constexpr int radius = 8;
     static constexpr int rowPadding = 10;

@@ -12,7 +12,6 @@
 #include "ui/SymbolIcons.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,10 +35,6 @@ ModeDetail::ModeDetail(ModeStore& store, SettingsState& state, ModeHeaderCard::R
 {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(formMargin, 14, formMargin, formMargin);
@@ -76,11 +71,7 @@ ModeDetail::ModeDetail(ModeStore& store, SettingsState& state, ModeHeaderCard::R
     for (QWidget* section : std::as_const(m_sections))
         column->addWidget(section);
     column->addStretch(1);
-    scroll->setWidget(form);
-    // The form lies on the window's colour, not on the scroll area's base.
-    scroll->viewport()->setAutoFillBackground(false);
-    form->setAutoFillBackground(false);
-    page->addWidget(scroll);
+    page->addWidget(FormGroup::scrolling(form));
 
     updateIcons();
     refresh();
