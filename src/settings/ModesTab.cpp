@@ -65,9 +65,13 @@ ModesTab::ModesTab(Sources sources, QWidget* parent)
     m_splitter->setStretchFactor(1, 1);
     layout->addWidget(m_splitter);
 
-    // The model follows the store by itself, before the page does.
+    // The list's model follows the store by itself, before the page does; the modifier set
+    // of its keys comes with the settings model.
     connect(&m_store, &ModeStore::modesChanged, this, &ModesTab::refresh);
-    connect(&m_state, &SettingsState::changed, this, &ModesTab::refresh);
+    connect(&m_state, &SettingsState::changed, this, [this] {
+        m_model->refresh();
+        refresh();
+    });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ModesTab::userSelected);
     // A rebuilt list drops its selection: that is not the user's choice either.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_syncing = true; });
@@ -137,7 +141,6 @@ QWidget* ModesTab::bottomBar()
 
 void ModesTab::refresh()
 {
-    m_model->refresh();
     const QList<Mode>& modes = m_store.modes();
     m_count->setText(QString::number(modes.size()));
     m_export->setEnabled(!modes.isEmpty());

@@ -52,7 +52,7 @@ public:
 
     explicit ModesTab(Sources sources, QWidget* parent = nullptr);
 
-    // Brings everything in step with the store and the settings model.
+    // Brings everything but the list's rows in step with the store and the settings model.
     void refresh();
 
     // Parts, for tests.
