@@ -524,6 +524,98 @@
         <translation>Beralih ke mode…</translation>
     </message>
     <message>
+        <source>New mode</source>
+        <translation>Mode baru</translation>
+    </message>
+    <message>
+        <source>Export or import modes</source>
+        <translation>Ekspor atau impor mode</translation>
+    </message>
+    <message>
+        <source>Export modes…</source>
+        <translation>Ekspor mode…</translation>
+    </message>
+    <message>
+        <source>Import modes…</source>
+        <translation>Impor mode…</translation>
+    </message>
+    <message>
+        <source>A mode remembers which apps you use for a task and where their windows go.</source>
+        <translation>Mode mengingat aplikasi yang Anda pakai untuk suatu tugas dan letak jendelanya.</translation>
+    </message>
+    <message>
+        <source>Select a mode</source>
+        <translation>Pilih sebuah mode</translation>
+    </message>
+    <message>
+        <source>Or press</source>
+        <translation>Atau tekan</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Terapkan</translation>
+    </message>
+    <message>
+        <source>%d windows from %d apps</source>
+        <translation>%d jendela dari %d aplikasi</translation>
+    </message>
+    <message>
+        <source>Basics</source>
+        <translation>Dasar</translation>
+    </message>
+    <message>
+        <source>Icon (one emoji)</source>
+        <translation>Ikon (satu emoji)</translation>
+    </message>
+    <message>
+        <source>Hide other apps when this mode is on</source>
+        <translation>Sembunyikan aplikasi lain saat mode ini aktif</translation>
+    </message>
+    <message>
+        <source>Open apps that aren't running</source>
+        <translation>Buka aplikasi yang belum berjalan</translation>
+    </message>
+    <message>
+        <source>Automatic switching</source>
+        <translation>Peralihan otomatis</translation>
+    </message>
+    <message>
+        <source>An arrangement per display setup</source>
+        <translation>Satu susunan per tatanan layar</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Fokus</translation>
+    </message>
+    <message>
+        <source>Also open with this mode</source>
+        <translation>Buka juga dengan mode ini</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>Jendela</translation>
+    </message>
+    <message>
+        <source>(untitled)</source>
+        <translation>(tanpa judul)</translation>
+    </message>
+    <message>
+        <source>Update with current layout</source>
+        <translation>Perbarui dengan tata letak saat ini</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Hapus</translation>
+    </message>
+    <message>
+        <source>Delete “%@”?</source>
+        <translation>Hapus “%@”?</translation>
+    </message>
+    <message>
+        <source>This can't be undone.</source>
+        <translation>Tindakan ini tidak bisa dibatalkan.</translation>
+    </message>
+    <message>
         <source>No modes yet</source>
         <translation>Belum ada mode</translation>
     </message>

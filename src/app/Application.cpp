@@ -242,8 +242,26 @@ SettingsPages Application::settingsPages()
         [this] { return hotKeys().failedIds(); },
         [this] { actions().showOnboarding(); },
     };
-    return SettingsPages(
-        SettingsPages::Services{settings(), std::move(general), TimePage::Sources{timeLog(), store(), weeklyReport()}});
+    Preferences& prefs = preferences();
+    ModesTab::Sources modes{
+        store(),
+        settings(),
+        [&desktop] { return desktop.screens(); },
+        [&prefs] { return Layout::gap(prefs); },
+        ModesTab::Commands{[this] { actions().saveNewMode(); }, [this] { actions().showTemplates(); },
+                           [this] { transfer().exportModes(); }, [this] { transfer().importModes(); }},
+        ModeDetail::Hooks{[this](const Mode& mode) { actions().apply(mode, false); }, {}, modeEditorSections()},
+    };
+    return SettingsPages(SettingsPages::Services{settings(), std::move(general),
+                                                 TimePage::Sources{timeLog(), store(), weeklyReport()},
+                                                 std::move(modes)});
+}
+
+ModeDetail::SectionBuilders Application::modeEditorSections()
+{
+    // Automatic switching, display setups, focus and also-open items: each builder makes its
+    // section's body over the change the editor hands it. One left empty shows its title only.
+    return ModeDetail::SectionBuilders{};
 }
 
 HUD& Application::hud()

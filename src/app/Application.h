@@ -4,6 +4,7 @@
 #include "modes/ModeExtras.h"
 #include "platform/ShortcutsFolder.h"
 #include "platform/StoredFile.h"
+#include "settings/ModeDetail.h"
 #include "ui/PopoverView.h"
 
 #include <QString>
@@ -103,6 +104,8 @@ public:
     SettingsState& settings();
     // The settings window's pages on the program's services.
     SettingsPages settingsPages();
+    // The mode editor's sections that have classes of their own, on the program's services.
+    ModeDetail::SectionBuilders modeEditorSections();
     ModeTransfer& transfer();
     // The commands, with the program's windows, alerts and beep.
     AppActions& actions();

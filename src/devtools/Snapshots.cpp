@@ -278,8 +278,13 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             HUDPreview view;
             render(view, QStringLiteral("hud-") + word, folder, scheme);
         }
-        // Still to come: "settings-", the settings window on its Modes page with the first
-        // mode selected, once that page exists.
+        {
+            // The Modes page with the first mode's editor.
+            sources.settings.setTab(SettingsTab::modes);
+            sources.settings.setSelection(store.modes().constFirst().id);
+            SettingsView view(sources.settings, sources.settingsPages);
+            render(view, QStringLiteral("settings-") + word, folder, scheme);
+        }
         {
             sources.settings.setTab(SettingsTab::time);
             SettingsView view(sources.settings, sources.settingsPages);

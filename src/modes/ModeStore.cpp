@@ -161,4 +161,8 @@ void ModeStore::deleteMode(const QUuid& id)
     QList<Mode> modes = m_modes;
     modes.removeIf([&id](const Mode& mode) { return mode.id == id; });
     setModes(modes);
+    // A deleted mode is no longer the active one: the time log stops crediting it and the
+    // tray's title stops naming it.
+    if (m_lastApplied == id)
+        setLastApplied(std::nullopt);
 }

@@ -89,7 +89,8 @@ public:
     // windows its applications show now. Nothing changes when the id is unknown or none of
     // its applications has a window to capture.
     void updateLayout(const QUuid& id);
-    // Removes every mode with this id and saves, also when none was removed.
+    // Removes every mode with this id and saves, also when none was removed. When it was the
+    // active mode, there is no active mode any more.
     void deleteMode(const QUuid& id);
 
 Q_SIGNALS:

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,7 +50,7 @@ QWidget* FormGroup::wideRow(QWidget* content)
     return row(layout);
 }
 
-QWidget* FormGroup::section(FormGroup* group, const std::optional<QString>& title,
+QWidget* FormGroup::section(QWidget* body, const std::optional<QString>& title,
                             const std::optional<QString>& symbol)
 {
     auto* section = new QWidget;
@@ -63,8 +64,20 @@ QWidget* FormGroup::section(FormGroup* group, const std::optional<QString>& titl
         header->setFont(font);
         column->addWidget(header);
     }
-    column->addWidget(group);
+    column->addWidget(body);
     return section;
+}
+
+QScrollArea* FormGroup::scrolling(QWidget* form)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(form);
+    scroll->viewport()->setAutoFillBackground(false);
+    form->setAutoFillBackground(false);
+    return scroll;
 }
 
 void FormGroup::paintEvent(QPaintEvent*)

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 // One group of a form in the grouped style: rows on a rounded card of the base colour, with
@@ -22,9 +23,14 @@ public:
     // A row that holds `content` across its whole width.
     static QWidget* wideRow(QWidget* content);
 
-    // A section of a form: `title` (with `symbol` in front) over the group, or the group alone.
-    static QWidget* section(FormGroup* group, const std::optional<QString>& title = std::nullopt,
+    // A section of a form: `title` (with `symbol` in front) over the body (as a rule a group),
+    // or the body alone.
+    static QWidget* section(QWidget* body, const std::optional<QString>& title = std::nullopt,
                             const std::optional<QString>& symbol = std::nullopt);
+
+    // A page's form in a vertical scroll area, both on the window's colour rather than the
+    // scroll area's base; the area owns the form.
+    static QScrollArea* scrolling(QWidget* form);
 
     static constexpr int radius = 8;
     static constexpr int rowPadding = 10;

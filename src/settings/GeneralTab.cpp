@@ -15,7 +15,6 @@
 #include "ui/Widgets.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -125,15 +124,7 @@ GeneralTab::GeneralTab(SettingsState& state, Sources sources, QWidget* parent)
     sections->addWidget(otherSection());
     sections->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
-    // The form lies on the window's colour, not on the scroll area's base.
-    scroll->viewport()->setAutoFillBackground(false);
-    form->setAutoFillBackground(false);
-    page->addWidget(scroll, 1);
+    page->addWidget(FormGroup::scrolling(form), 1);
 
     connect(&m_state, &SettingsState::changed, this, &GeneralTab::refresh);
     refresh();

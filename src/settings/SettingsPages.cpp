@@ -15,6 +15,9 @@ std::unique_ptr<QWidget> SettingsPages::build(SettingsTab tab) const
             return std::make_unique<TimePage>(*m_services.time);
         break;
     case SettingsTab::modes:
+        if (m_services.modes)
+            return std::make_unique<ModesTab>(*m_services.modes);
+        break;
     case SettingsTab::about:
         break;
     }

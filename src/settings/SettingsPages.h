@@ -2,6 +2,7 @@
 
 #include "core/SettingsTab.h"
 #include "settings/GeneralTab.h"
+#include "settings/ModesTab.h"
 #include "settings/TimePage.h"
 
 #include <QWidget>
@@ -20,6 +21,8 @@ public:
         GeneralTab::Sources general;
         // Without it the Time page is an empty one.
         std::optional<TimePage::Sources> time;
+        // Without it the Modes page is an empty one.
+        std::optional<ModesTab::Sources> modes;
     };
 
     explicit SettingsPages(Services services);

@@ -59,10 +59,6 @@ TimePage::TimePage(const Sources& sources, QWidget* parent)
                                    localized(QStringLiteral("Where your working hours go, per mode.")),
                                    QStringLiteral("clock.fill"), Brand::mint()));
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* form = new QWidget;
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(formMargin, 14, formMargin, formMargin);
@@ -87,11 +83,7 @@ TimePage::TimePage(const Sources& sources, QWidget* parent)
     column->addWidget(m_content);
     column->addStretch(1);
 
-    scroll->setWidget(form);
-    // The form shows the window's colour, not the scroll area's.
-    scroll->viewport()->setAutoFillBackground(false);
-    form->setAutoFillBackground(false);
-    page->addWidget(scroll, 1);
+    page->addWidget(FormGroup::scrolling(form), 1);
 
     connect(&m_log, &TimeLog::daysChanged, this, &TimePage::refresh);
     connect(&m_store, &ModeStore::modesChanged, this, &TimePage::refresh);

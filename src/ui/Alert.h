@@ -15,3 +15,8 @@ struct AlertLook {
 };
 
 void showAlert(const QString& message, const QString& informativeText, AlertLook look = {});
+
+// A question with two buttons: `action` first, marked as the destructive choice and taken by
+// Return, then "Cancel", taken by Escape. Modal for the whole program, in front of its windows;
+// true when `action` was chosen.
+bool askDestructive(const QString& message, const QString& informativeText, const QString& action);

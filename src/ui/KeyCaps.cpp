@@ -25,6 +25,16 @@ KeyCaps::KeyCaps(const QString& keys, QWidget* parent)
     setAccessibleName(keys);
 }
 
+void KeyCaps::setKeys(const QString& keys)
+{
+    if (keys == accessibleName())
+        return;
+    m_caps = caps(keys);
+    setAccessibleName(keys);
+    updateGeometry();
+    update();
+}
+
 QStringList KeyCaps::caps(const QString& keys)
 {
     QStringList result;

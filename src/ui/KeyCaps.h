@@ -10,6 +10,9 @@ class KeyCaps : public QWidget {
 public:
     explicit KeyCaps(const QString& keys, QWidget* parent = nullptr);
 
+    // Shows other keys, in place.
+    void setKeys(const QString& keys);
+
     // The user-perceived characters of `keys`, one per cap.
     static QStringList caps(const QString& keys);
     // Where each cap's face lies.

@@ -32,29 +32,43 @@ QRectF LayoutThumbnail::windowRect(const WindowSnapshot& window, const QSizeF& t
             qMax<qreal>(3, window.height * sy)};
 }
 
+void LayoutThumbnail::setWindows(QList<WindowSnapshot> windows)
+{
+    if (windows == m_windows)
+        return;
+    m_windows = std::move(windows);
+    update();
+}
+
 void LayoutThumbnail::paintEvent(QPaintEvent*)
 {
-    const QRectF area = m_bounds();
-    const QRectF frame = fitted(QSizeF(size()), area);
+    QPainter painter(this);
+    paint(painter, QRectF(rect()), m_windows, m_highlighted, m_bounds(), palette());
+}
+
+void LayoutThumbnail::paint(QPainter& painter, const QRectF& rect, const QList<WindowSnapshot>& windows,
+                            bool highlighted, const QRectF& area, const QPalette& colours)
+{
+    const QRectF frame = fitted(rect.size(), area);
     if (frame.isEmpty())
         return;
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette colours = palette();
-    painter.translate(frame.topLeft());
+    painter.translate(rect.topLeft() + frame.topLeft());
     const QRectF local(QPointF(0, 0), frame.size());
     const QPainterPath outline = Brand::roundedRect(local, 3);
 
     painter.save();
     painter.setClipPath(outline);
     painter.fillRect(local, Brand::primary(colours, 0.06));
-    const QColor face = m_highlighted ? Brand::purple() : Brand::primary(colours, 0.32);
+    const QColor face = highlighted ? Brand::purple() : Brand::primary(colours, 0.32);
     const QColor separator = colours.color(QPalette::Window);
-    for (const WindowSnapshot& window : m_windows) {
-        const QRectF rect = windowRect(window, frame.size(), area);
-        Brand::fillRounded(painter, rect, 1.5, face);
-        Brand::strokeInside(painter, rect, 1.5, separator, 0.75);
+    for (const WindowSnapshot& window : windows) {
+        const QRectF windowFrame = windowRect(window, frame.size(), area);
+        Brand::fillRounded(painter, windowFrame, 1.5, face);
+        Brand::strokeInside(painter, windowFrame, 1.5, separator, 0.75);
     }
     painter.restore();
     Brand::strokeInside(painter, local, 3, Brand::primary(colours, 0.15), 0.5);
+    painter.restore();
 }

@@ -3,10 +3,13 @@
 #include "modes/WindowSnapshot.h"
 
 #include <QList>
+#include <QPalette>
 #include <QRectF>
 #include <QWidget>
 
 #include <functional>
+
+class QPainter;
 
 // A miniature of saved windows on the screens' area: the area as a faint rectangle of the
 // screens' aspect ratio, each window a small rounded rectangle (accent-coloured when
@@ -21,6 +24,14 @@ public:
     static QRectF fitted(const QSizeF& offered, const QRectF& area);
     // A window's rectangle in a thumbnail of `thumbnail` size showing `area`; at least 3 × 3.
     static QRectF windowRect(const WindowSnapshot& window, const QSizeF& thumbnail, const QRectF& area);
+
+    // Shows other windows, in place.
+    void setWindows(QList<WindowSnapshot> windows);
+    const QList<WindowSnapshot>& windows() const { return m_windows; }
+
+    // Draws a thumbnail into `rect` (for views that paint themselves).
+    static void paint(QPainter& painter, const QRectF& rect, const QList<WindowSnapshot>& windows, bool highlighted,
+                      const QRectF& area, const QPalette& palette);
 
     QSize sizeHint() const override { return {64, 40}; }
 

@@ -37,10 +37,10 @@ void NBButtonStyle::paint(QPainter& painter, const QRectF& bounds, const QString
     // The shadow stays in place; a pressed face lies on it and hides it.
     Brand::fillRounded(painter, faceRect(bounds, false).translated(shadow, shadow), radius, inkColour);
     const QRectF face = faceRect(bounds, pressed);
-    Brand::fillRounded(painter, face, radius, fill);
+    Brand::fillRounded(painter, face, radius, fill.isValid() ? fill : Brand::card(palette));
     Brand::strokeInside(painter, face, radius, inkColour, border);
     painter.setFont(font());
-    painter.setPen(ink);
+    painter.setPen(ink.isValid() ? ink : inkColour);
     painter.drawText(face, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter.restore();
 }

@@ -13,6 +13,8 @@ class QPainter;
 // with an ink border and a hard shadow. Pressing moves face, border and label onto the
 // shadow, which then no longer shows; the button's frame does not move.
 struct NBButtonStyle {
+    // An invalid colour follows the appearance: the card colour for the face, the ink for
+    // the label (the secondary buttons).
     QColor fill; // the face
     QColor ink;  // the label
 

@@ -4,11 +4,9 @@
 #include "ui/IconTile.h"
 #include "ui/Widgets.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 PageHeader::PageHeader(const QString& title, const QString& subtitle, const QString& symbol, const QColor& tint,
@@ -48,23 +46,5 @@ void PageHeader::resizeEvent(QResizeEvent* event)
 
 void PageHeader::elideSubtitle()
 {
-    const qreal width = qMax(1, m_subtitle->width());
-    const QFontMetricsF metrics(m_subtitle->font());
-    QTextLayout layout(m_subtitleText, m_subtitle->font());
-    layout.beginLayout();
-    QString shown;
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        ++lines;
-        const QString part = m_subtitleText.mid(line.textStart(), line.textLength());
-        if (lines == 2) {
-            const QString rest = m_subtitleText.mid(line.textStart());
-            shown += metrics.elidedText(rest.simplified(), Qt::ElideRight, width);
-            break;
-        }
-        shown += part.trimmed() + QLatin1Char('\n');
-    }
-    layout.endLayout();
-    m_subtitle->setText(shown.endsWith(QLatin1Char('\n')) ? shown.chopped(1) : shown);
+    m_subtitle->setText(Widgets::elidedLines(m_subtitleText, m_subtitle->font(), m_subtitle->width(), 2));
 }

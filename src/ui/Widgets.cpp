@@ -4,9 +4,12 @@
 #include "ui/IconTile.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QStringList>
+#include <QTextLayout>
 
 namespace Widgets {
 
@@ -32,6 +35,25 @@ QWidget* applicationIcon(int size, QWidget* parent)
     label->setFixedSize(size, size);
     label->setPixmap(icon.pixmap(QSize(size, size)));
     return label;
+}
+
+QString elidedLines(const QString& text, const QFont& font, double width, int lines)
+{
+    width = qMax(1.0, width);
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList shown;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (int(shown.size()) + 1 == lines) {
+            shown.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        shown.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return shown.join(QLatin1Char('\n'));
 }
 
 QFrame* divider(QWidget* parent)

@@ -20,6 +20,11 @@ struct LabelStyle {
 // (mode names, application names, translations).
 QLabel* plainLabel(const QString& text, const QFont& font, LabelStyle style = {}, QWidget* parent = nullptr);
 
+// `text` broken between words into lines of at most `width` in `font`, at most `lines` of
+// them: the last one shown is cut with an ellipsis when text is left over. The lines are
+// joined by line feeds, for a label that does not wrap by itself.
+QString elidedLines(const QString& text, const QFont& font, double width, int lines);
+
 // The program's own icon at `size` × `size`; without one installed, a tile in the accent colour.
 QWidget* applicationIcon(int size, QWidget* parent = nullptr);
 

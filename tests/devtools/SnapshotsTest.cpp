@@ -87,7 +87,7 @@ const QStringList screens{QStringLiteral("popover"), QStringLiteral("save"), QSt
                           QStringLiteral("report"), QStringLiteral("weekly"), QStringLiteral("settings-general"),
                           QStringLiteral("settings-about"), QStringLiteral("update")};
 // The screens whose windows do not exist yet; the run leaves them out for now.
-const QStringList stillMissing{QStringLiteral("settings"), QStringLiteral("report"), QStringLiteral("settings-about")};
+const QStringList stillMissing{QStringLiteral("report"), QStringLiteral("settings-about")};
 
 // The fixed size of a screen's picture; a zero height when only the width is fixed.
 QSize fixedSize(const QString& screen)

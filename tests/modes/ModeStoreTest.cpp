@@ -235,7 +235,7 @@ TEST_F(ModeStoreTest, UndecodableFileThatCannotBeCopiedAsideIsNeverOverwritten)
     EXPECT_EQ(otherFiles(), QStringList{QFileInfo(copyPath()).fileName()});
 }
 
-TEST_F(ModeStoreTest, DeleteRemovesEveryModeWithTheIdAndSavesEvenWhenNothingMatched)
+TEST_F(ModeStoreTest, DeleteRemovesEveryModeWithTheIdAndSavesEvenWhenNothingMatchedAndEndsItsActiveState)
 {
     const Mode a = simpleMode(QStringLiteral("A"));
     Mode b = simpleMode(QStringLiteral("B"));
@@ -254,10 +254,19 @@ TEST_F(ModeStoreTest, DeleteRemovesEveryModeWithTheIdAndSavesEvenWhenNothingMatc
     EXPECT_EQ(modesChanges, 1);
     EXPECT_EQ(readFile(), Mode::encodeList({a, b, c, bAgain}));
 
+    int lastAppliedChanges = 0;
+    QObject::connect(store.get(), &ModeStore::lastAppliedChanged, [&] { ++lastAppliedChanges; });
+    store->deleteMode(a.id);
+    EXPECT_EQ(store->lastApplied(), b.id) << "another mode's deletion leaves the active mode";
+    EXPECT_EQ(lastAppliedChanges, 0);
+
+    // The active mode's deletion leaves no active mode behind, for the time log to credit
+    // and the tray to name.
     store->deleteMode(b.id);
-    EXPECT_EQ(store->modes(), (QList<Mode>{a, c}));
-    EXPECT_EQ(readFile(), Mode::encodeList({a, c}));
-    EXPECT_EQ(store->lastApplied(), b.id);
+    EXPECT_EQ(store->modes(), QList<Mode>{c});
+    EXPECT_EQ(readFile(), Mode::encodeList({c}));
+    EXPECT_EQ(store->lastApplied(), std::nullopt);
+    EXPECT_EQ(lastAppliedChanges, 1);
     EXPECT_TRUE(store->layoutBeforeSwitch());
 }
 

@@ -1,0 +1,721 @@
+#include "settings/ModesTab.h"
+
+#include "core/Localized.h"
+#include "modes/ModeStore.h"
+#include "modes/WindowService.h"
+#include "platform/LoginItem.h"
+#include "platform/Preferences.h"
+#include "platform/sim/FakeClock.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimIdleTime.h"
+#include "settings/FormSwitch.h"
+#include "settings/ModeBasicsSection.h"
+#include "settings/ModeListModel.h"
+#include "settings/ModeListView.h"
+#include "settings/ModeWindowsSection.h"
+#include "settings/ModesPlaceholder.h"
+#include "settings/SettingsPages.h"
+#include "settings/SettingsState.h"
+#include "support/Renders.h"
+#include "support/SimCommandServices.h"
+#include "support/TestApplication.h"
+#include "support/TestFiles.h"
+#include "timelog/TimeLog.h"
+#include "ui/Capsule.h"
+#include "ui/KeyCaps.h"
+#include "ui/LayoutThumbnail.h"
+#include "ui/NBButton.h"
+#include "ui/SectionTitle.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+WindowSnapshot window(const QString& bundleID, const QString& title = QStringLiteral("Doc"), double x = 0)
+{
+    return WindowSnapshot{bundleID, bundleID + QStringLiteral(" app"), title, 0, x, 40, 600, 400};
+}
+
+Mode mode(const QString& name, QList<WindowSnapshot> windows = {window(QStringLiteral("org.example.Editor"))})
+{
+    Mode m;
+    m.id = QUuid::createUuid();
+    m.name = name;
+    m.windows = std::move(windows);
+    return m;
+}
+
+// A section body of the kind the editor holds but does not draw: it remembers what it was
+// shown and writes a trigger through the change it was given.
+class RecordingSection final : public QWidget {
+public:
+    explicit RecordingSection(SectionChange change)
+        : m_change(std::move(change))
+    {
+    }
+
+    void refresh(const Mode& mode) { shown.append(mode.name); }
+    void write() const
+    {
+        m_change([](Mode& mode) { mode.trigger = ModeTrigger{ModeTrigger::Kind::displayConnected, {}, {}, {}}; });
+    }
+
+    QStringList shown;
+
+private:
+    SectionChange m_change;
+};
+
+class ModesTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        ASSERT_TRUE(folder.isValid());
+        QObject::connect(&store, &ModeStore::modesChanged, [this] { ++saves; });
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ModesTab::Sources sources()
+    {
+        return ModesTab::Sources{
+            store,
+            state,
+            [this] { return desktop.screens(); },
+            [] { return 8.0; },
+            ModesTab::Commands{[this] { commands.append(QStringLiteral("save")); },
+                               [this] { commands.append(QStringLiteral("templates")); },
+                               [this] { commands.append(QStringLiteral("export")); },
+                               [this] { commands.append(QStringLiteral("import")); }},
+            ModeDetail::Hooks{[this](const Mode& applying) { applied.append(applying); },
+                              [this](const QString& message, const QString& informativeText, const QString& action) {
+                                  questions.append({message, informativeText, action});
+                                  return answer;
+                              },
+                              sections},
+        };
+    }
+
+    // The page at the settings window's page size, over `modes`, with `selected` selected;
+    // shown, or only built.
+    ModesTab& open(const QList<Mode>& modes, std::optional<QUuid> selected = std::nullopt, bool shown = true)
+    {
+        store.setModes(modes);
+        state.setSelection(selected);
+        page = std::make_unique<ModesTab>(sources());
+        page->resize(592, 560);
+        if (shown) {
+            page->show();
+            QApplication::processEvents();
+        }
+        saves = 0;
+        return *page;
+    }
+
+    QList<Mode> stored() const
+    {
+        return Mode::decodeList(TestFiles::readAll(store.filePath())).value_or(QList<Mode>());
+    }
+
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            names.append(page->model()->index(row).data().toString());
+        return names;
+    }
+
+    QStringList shortcuts() const
+    {
+        QStringList caps;
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            caps.append(page->model()->row(row).shortcut);
+        return caps;
+    }
+
+    // The mode of the list's selected row; nothing without one.
+    std::optional<QUuid> selectedRow() const
+    {
+        const QModelIndexList rows = page->list()->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            return std::nullopt;
+        return page->model()->row(rows.constFirst().row()).mode.id;
+    }
+
+    // A key press and release as the user makes them: to the widget with the focus.
+    static void type(const QString& character)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, character);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, character);
+        QApplication::sendEvent(focus, &press);
+        QApplication::sendEvent(focus, &release);
+    }
+
+    // Drops the rows of `ids` on the list at `point` of its viewport, as a drag ends.
+    void drop(const QList<QUuid>& ids, const QPoint& point)
+    {
+        QModelIndexList rows;
+        for (const QUuid& id : ids)
+            rows.append(page->model()->indexOf(id));
+        std::unique_ptr<QMimeData> data(page->model()->mimeData(rows));
+        // As a drag arrives: the list takes it, and the drop goes where the drag was taken.
+        QDragEnterEvent enter(point, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page->list()->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(point, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page->list()->viewport(), &move);
+        QDropEvent event(QPointF(point), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page->list()->viewport(), &event);
+        EXPECT_TRUE(event.isAccepted());
+    }
+
+    static QString sectionTitle(const QWidget* section)
+    {
+        // SectionTitle has no meta-object of its own: findChild would take any widget for it.
+        for (const QWidget* child : section->findChildren<QWidget*>()) {
+            if (dynamic_cast<const SectionTitle*>(child))
+                return child->findChild<QLabel*>()->text();
+        }
+        return {};
+    }
+
+    struct Question {
+        QString message;
+        QString informativeText;
+        QString action;
+    };
+
+    QTemporaryDir folder;
+    FakeClock clock;
+    SimDesktop desktop{clock};
+    Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
+    WindowService windows{desktop};
+    ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
+    LoginItem login{folder.filePath(QStringLiteral("autostart/quorvant.desktop")), QStringLiteral("/bin/quorvant")};
+    SettingsState state{SettingsState::Services{preferences, login, {}, {}}};
+    ModeDetail::SectionBuilders sections;
+    int saves = 0;
+    QStringList commands;
+    QList<Mode> applied;
+    QList<Question> questions;
+    bool answer = false;
+    std::unique_ptr<ModesTab> page;
+};
+
+TEST_F(ModesTabTest, TypingTheNameSavesEveryLetterWhileTheRowFollowsAndTheFieldKeepsFocusCursorAndSelection)
+{
+    const Mode desk = mode(QStringLiteral("Desk")), other = mode(QStringLiteral("Other"));
+    open({desk, other}, desk.id);
+    ModeDetail* editor = page->editor();
+    ASSERT_NE(editor, nullptr);
+    QLineEdit* name = editor->basics()->nameField();
+    page->activateWindow();
+    ASSERT_TRUE(processEventsUntil([this] { return page->isActiveWindow(); }));
+    name->setFocus();
+    name->setCursorPosition(2);
+
+    const QString letters = QStringLiteral("abcde");
+    for (int i = 0; i < letters.size(); ++i) {
+        type(letters.at(i));
+        const QString expected = QStringLiteral("De") + letters.left(i + 1) + QStringLiteral("sk");
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_EQ(saves, i + 1) << "one save for each letter";
+        EXPECT_EQ(stored().value(0).name, expected);
+        EXPECT_EQ(rowNames().value(0), expected) << "the list row follows";
+        EXPECT_EQ(editor->header()->title(), expected);
+        EXPECT_EQ(page->editor(), editor) << "the editor is kept, not built again";
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        EXPECT_EQ(name->text(), expected);
+        EXPECT_EQ(name->cursorPosition(), 3 + i);
+    }
+    EXPECT_EQ(selectedRow(), desk.id);
+
+    // A change made elsewhere shows at once and leaves the selection in the field alone.
+    name->setSelection(1, 3);
+    QList<Mode> modes = store.modes();
+    modes[1].name = QStringLiteral("Renamed");
+    store.setModes(modes);
+    EXPECT_EQ(saves, 6) << "showing a change writes nothing back";
+    EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("Deabcdesk"), QStringLiteral("Renamed")}));
+    EXPECT_EQ(name->selectedText(), QStringLiteral("eab"));
+    EXPECT_EQ(QApplication::focusWidget(), name);
+}
+
+TEST_F(ModesTabTest, TheIconFieldKeepsTheLastCharacterWholeAndAnEmptyFieldRemovesTheSymbol)
+{
+    struct Case {
+        QString text;
+        std::optional<QString> symbol;
+    };
+    const QString family = QStringLiteral("👨‍👩‍👧‍👦");
+    const QList<Case> cases{
+        {QStringLiteral("ab"), QStringLiteral("b")},
+        {QStringLiteral("🚀🎧"), QStringLiteral("🎧")},
+        {QStringLiteral("x") + family, family},
+        {QStringLiteral("🇮🇩"), QStringLiteral("🇮🇩")},
+        {QStringLiteral("👍🏽"), QStringLiteral("👍🏽")},
+        {QString(), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ModeBasicsSection::symbolFrom(c.text), c.symbol) << c.text.toStdString();
+
+    const Mode desk = mode(QStringLiteral("Desk"));
+    open({desk}, desk.id);
+    QLineEdit* icon = page->editor()->basics()->iconField();
+    EXPECT_EQ(icon->placeholderText(), QStringLiteral("💻"));
+    icon->setText(QStringLiteral("a"));
+    Q_EMIT icon->textEdited(icon->text());
+    icon->setText(QStringLiteral("ab"));
+    Q_EMIT icon->textEdited(icon->text());
+    EXPECT_EQ(icon->text(), QStringLiteral("b")) << "a second character replaces the first";
+    EXPECT_EQ(stored().value(0).symbol, QStringLiteral("b"));
+    EXPECT_EQ(page->editor()->header()->title(), QStringLiteral("b Desk"));
+    EXPECT_EQ(page->model()->row(0).mode.symbol, QStringLiteral("b"));
+
+    icon->clear();
+    Q_EMIT icon->textEdited(QString());
+    EXPECT_EQ(stored().value(0).symbol, std::nullopt);
+    EXPECT_EQ(page->editor()->header()->title(), QStringLiteral("Desk"));
+    EXPECT_EQ(saves, 3);
+}
+
+TEST_F(ModesTabTest, MovingRowsPutsThemBeforeTheDestinationInTheirOrder)
+{
+    const QList<Mode> modes{mode(QStringLiteral("A")), mode(QStringLiteral("B")), mode(QStringLiteral("C")),
+                            mode(QStringLiteral("D"))};
+    struct Case {
+        QList<int> sources;
+        int destination;
+        QString order;
+    };
+    const QList<Case> cases{
+        {{2}, 0, QStringLiteral("CABD")},       // the third to the top
+        {{0}, 4, QStringLiteral("BCDA")},       // the first to the end
+        {{0}, 9, QStringLiteral("BCDA")},       // beyond the end is the end
+        {{1}, 1, QStringLiteral("ABCD")},       // before itself: no move
+        {{1}, 2, QStringLiteral("ABCD")},       // before its neighbour: no move
+        {{0, 2}, 4, QStringLiteral("BDAC")},    // two, keeping their order
+        {{3, 1}, 0, QStringLiteral("BDAC")},    // given in any order
+        {{1, 7, -1}, 0, QStringLiteral("BACD")} // positions outside the list are ignored
+    };
+    for (const Case& c : cases) {
+        QString order;
+        for (const Mode& m : ModeListModel::reordered(modes, c.sources, c.destination))
+            order += m.name;
+        EXPECT_EQ(order, c.order) << c.order.toStdString();
+    }
+}
+
+TEST_F(ModesTabTest, AMoveByTheModelOrByADropWritesOnceTheSelectionStaysOnItsModeAndTheKeysFollow)
+{
+    const Mode a = mode(QStringLiteral("A")), b = mode(QStringLiteral("B")), c = mode(QStringLiteral("C"));
+    open({a, b, c}, c.id);
+    ModeDetail* editor = page->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(shortcuts(), (QStringList{QStringLiteral("⌃⌥1"), QStringLiteral("⌃⌥2"), QStringLiteral("⌃⌥3")}));
+
+    // The third mode dragged to the top, as the model's move.
+    EXPECT_TRUE(page->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(stored(), (QList<Mode>{c, a, b}));
+    EXPECT_EQ(page->model()->row(0).shortcut, QStringLiteral("⌃⌥1")) << "the moved mode takes digit 1";
+    EXPECT_EQ(selectedRow(), c.id);
+    EXPECT_EQ(state.selection(), c.id);
+    EXPECT_EQ(page->editor(), editor);
+    EXPECT_EQ(editor->modeId(), c.id);
+
+    // A drop below the last row moves the dragged one to the end.
+    const QRect last = page->list()->visualRect(page->model()->index(2));
+    drop({a.id}, QPoint(last.center().x(), last.bottom() + 20));
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(stored(), (QList<Mode>{c, b, a}));
+    EXPECT_EQ(shortcuts(), (QStringList{QStringLiteral("⌃⌥1"), QStringLiteral("⌃⌥2"), QStringLiteral("⌃⌥3")}));
+    EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+
+    // On the upper half of the first row: before it.
+    const QRect first = page->list()->visualRect(page->model()->index(0));
+    drop({a.id}, QPoint(first.center().x(), first.top() + 2));
+    EXPECT_EQ(saves, 3);
+    EXPECT_EQ(stored(), (QList<Mode>{a, c, b}));
+    EXPECT_EQ(selectedRow(), c.id) << "the selection follows its mode to the second row";
+    EXPECT_EQ(page->editor(), editor);
+    EXPECT_EQ(editor->modeId(), c.id);
+}
+
+TEST_F(ModesTabTest, DeleteAsksAndCancelChangesNothing)
+{
+    const Mode a = mode(QStringLiteral("A")), b = mode(QStringLiteral("<b>Work</b>")), c = mode(QStringLiteral("C"));
+    Mode withSymbol = b;
+    withSymbol.symbol = QStringLiteral("💼");
+    open({a, withSymbol, c}, b.id);
+    answer = false;
+    page->editor()->deleteButton()->click();
+
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.first().message, localized(QStringLiteral("Delete “%@”?"), QStringLiteral("<b>Work</b>")))
+        << "the name between curly quotation marks, without the symbol";
+    EXPECT_EQ(questions.first().informativeText, localized(QStringLiteral("This can't be undone.")));
+    EXPECT_EQ(questions.first().action, localized(QStringLiteral("Delete")));
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(store.modes().size(), 3);
+    EXPECT_EQ(state.selection(), b.id);
+    EXPECT_NE(page->editor(), nullptr);
+}
+
+TEST_F(ModesTabTest, DeleteClearsTheSelectionFirstThenRemovesTheModeAndItsActiveState)
+{
+    const Mode a = mode(QStringLiteral("A")), b = mode(QStringLiteral("B")), c = mode(QStringLiteral("C"));
+    open({a, b, c}, b.id);
+    store.setLastApplied(b.id);
+    SimIdleTime idle;
+    TimeLog log(
+        folder.filePath(QStringLiteral("usage.json")), clock, idle, [this] { return store.lastApplied(); },
+        QTimeZone::utc(), false);
+    log.tick();
+    clock.advance(std::chrono::minutes(1));
+    log.tick();
+    ASSERT_EQ(log.today(b.id), 60);
+
+    QStringList steps;
+    QObject::connect(&state, &SettingsState::changed, [&] {
+        steps.append(state.selection() ? QStringLiteral("selected") : QStringLiteral("selection cleared"));
+    });
+    QObject::connect(&store, &ModeStore::modesChanged,
+                     [&] { steps.append(QStringLiteral("%1 modes").arg(store.modes().size())); });
+    QPointer<ModeDetail> editor = page->editor();
+    QPointer<QPushButton> button = editor->deleteButton();
+    answer = true;
+    button->click();
+
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("selection cleared"), QStringLiteral("2 modes")}));
+    EXPECT_EQ(stored(), (QList<Mode>{a, c}));
+    EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(shortcuts(), (QStringList{QStringLiteral("⌃⌥1"), QStringLiteral("⌃⌥2")})) << "C takes digit 2";
+    EXPECT_EQ(page->editor(), nullptr);
+    EXPECT_FALSE(page->placeholder()->isHidden());
+    EXPECT_EQ(page->placeholder()->title()->text(), localized(QStringLiteral("Select a mode")));
+    EXPECT_EQ(store.lastApplied(), std::nullopt);
+    EXPECT_TRUE(editor) << "the editor whose button ran the deletion goes in a later turn";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+    EXPECT_FALSE(button);
+
+    clock.advance(std::chrono::minutes(1));
+    log.tick();
+    EXPECT_EQ(log.today(b.id), 60) << "no more time for the deleted mode";
+
+    // The last mode's deletion leaves the empty state.
+    page->list()->selectionModel()->select(page->model()->index(1), QItemSelectionModel::ClearAndSelect);
+    ASSERT_NE(page->editor(), nullptr);
+    page->editor()->confirmDelete();
+    page->list()->selectionModel()->select(page->model()->index(0), QItemSelectionModel::ClearAndSelect);
+    page->editor()->confirmDelete();
+    EXPECT_TRUE(store.modes().isEmpty());
+    EXPECT_EQ(page->placeholder()->title()->text(), localized(QStringLiteral("No modes yet")));
+}
+
+TEST_F(ModesTabTest, ThePaneShowsTheEmptyStateTheSelectPromptOrTheEditor)
+{
+    open({});
+    EXPECT_EQ(page->countBadge()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(page->exportAction()->isEnabled());
+    EXPECT_TRUE(page->importAction()->isEnabled());
+    EXPECT_EQ(page->editor(), nullptr);
+    ModesPlaceholder* placeholder = page->placeholder();
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_EQ(placeholder->title()->text(), localized(QStringLiteral("No modes yet")));
+    EXPECT_TRUE(placeholder->templatesButton()->isVisible());
+    EXPECT_TRUE(placeholder->saveButton()->isVisible());
+    EXPECT_EQ(placeholder->saveKeys()->accessibleName(), QStringLiteral("⌃⌥S"));
+    placeholder->templatesButton()->click();
+    placeholder->saveButton()->click();
+    for (QAction* action : page->newModeMenu()->menu()->actions())
+        action->trigger();
+    page->importAction()->trigger();
+    EXPECT_EQ(commands, (QStringList{QStringLiteral("templates"), QStringLiteral("save"), QStringLiteral("save"),
+                                     QStringLiteral("templates"), QStringLiteral("import")}));
+    EXPECT_EQ(page->transferMenu()->toolTip(), localized(QStringLiteral("Export or import modes")));
+
+    // Ten modes, none selected.
+    QList<Mode> ten;
+    for (int i = 1; i <= 10; ++i)
+        ten.append(mode(QStringLiteral("Mode %1").arg(i)));
+    store.setModes(ten);
+    EXPECT_EQ(page->countBadge()->text(), QStringLiteral("10"));
+    EXPECT_TRUE(page->exportAction()->isEnabled());
+    EXPECT_EQ(placeholder->title()->text(), localized(QStringLiteral("Select a mode")));
+    EXPECT_FALSE(placeholder->templatesButton()->isVisible());
+    EXPECT_FALSE(placeholder->saveButton()->isVisible());
+    QStringList expected;
+    for (int digit = 1; digit <= 9; ++digit)
+        expected.append(QStringLiteral("⌃⌥%1").arg(digit));
+    expected.append(QString());
+    EXPECT_EQ(shortcuts(), expected);
+    EXPECT_EQ(page->model()->index(2).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Mode 3, ") + localized(QStringLiteral("%d apps"), 1) + QStringLiteral(", ⌃⌥3"));
+
+    state.setModifier(ShortcutModifier::ctrlOptCmd);
+    EXPECT_EQ(page->model()->row(0).shortcut, QStringLiteral("⌃⌥⌘1"));
+    EXPECT_EQ(placeholder->saveKeys()->accessibleName(), QStringLiteral("⌃⌥⌘S"));
+
+    // The user picks a row: the editor comes; another row: the same editor edits that mode.
+    page->list()->selectionModel()->select(page->model()->index(3), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(state.selection(), ten[3].id);
+    ModeDetail* editor = page->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(placeholder->isHidden());
+    page->list()->selectionModel()->select(page->model()->index(5), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(page->editor(), editor);
+    EXPECT_EQ(editor->basics()->nameField()->text(), QStringLiteral("Mode 6"));
+
+    // A selected mode that leaves the list some other way leaves its id behind and the prompt.
+    QList<Mode> fewer = ten;
+    fewer.removeAt(5);
+    store.setModes(fewer);
+    EXPECT_EQ(state.selection(), ten[5].id);
+    EXPECT_EQ(page->editor(), nullptr);
+    EXPECT_EQ(selectedRow(), std::nullopt);
+    EXPECT_EQ(placeholder->title()->text(), localized(QStringLiteral("Select a mode")));
+    page->exportAction()->trigger();
+    EXPECT_EQ(commands.last(), QStringLiteral("export"));
+}
+
+TEST_F(ModesTabTest, TheEditorShowsItsSectionsInOrderAndTheDisplaySectionOnlyWithoutATemplate)
+{
+    Mode desk = mode(QStringLiteral("Desk"), {window(QStringLiteral("org.example.Editor"), QStringLiteral("a")),
+                                              window(QStringLiteral("org.example.Editor"), QStringLiteral("b")),
+                                              window(QStringLiteral("org.example.Mail"))});
+    desk.symbol = QStringLiteral("🧑‍💻");
+    desk.layouts = QMap<QString, QList<WindowSnapshot>>{{QStringLiteral("1920x1080"), desk.windows}};
+    open({desk}, desk.id);
+    ModeDetail* editor = page->editor();
+    ASSERT_NE(editor, nullptr);
+
+    const QStringList titles{QString(),
+                             localized(QStringLiteral("Basics")),
+                             localized(QStringLiteral("Automatic switching")),
+                             localized(QStringLiteral("An arrangement per display setup")),
+                             localized(QStringLiteral("Focus")),
+                             localized(QStringLiteral("Also open with this mode")),
+                             localized(QStringLiteral("Windows")),
+                             QString()};
+    QStringList shown;
+    int previousTop = -1;
+    for (int number = 1; number <= 8; ++number) {
+        const QWidget* section = editor->section(ModeDetail::Section(number));
+        shown.append(sectionTitle(section));
+        EXPECT_GT(section->y(), previousTop) << "section " << number << " follows the one before";
+        previousTop = section->y();
+    }
+    EXPECT_EQ(shown, titles);
+
+    ModeHeaderCard* header = editor->header();
+    EXPECT_EQ(header->title(), QStringLiteral("🧑‍💻 Desk"));
+    EXPECT_EQ(header->countLine()->text(), localized(QStringLiteral("%d windows from %d apps"), 3, 2));
+    EXPECT_EQ(header->layoutChip()->text(), localized(QStringLiteral("As arranged")));
+    EXPECT_EQ(header->thumbnail()->size(), QSize(170, 106));
+    EXPECT_FALSE(editor->section(ModeDetail::Section::displaySetups)->isHidden());
+
+    QComboBox* picker = editor->basics()->layoutPicker();
+    ASSERT_EQ(picker->count(), 14);
+    EXPECT_EQ(picker->itemText(0), localized(QStringLiteral("As arranged")));
+    EXPECT_EQ(picker->itemText(12), LayoutTemplates::title(LayoutTemplate::grid));
+    picker->setCurrentIndex(12);
+    Q_EMIT picker->activated(12);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(stored().value(0).layoutTemplate, LayoutTemplate::grid);
+    EXPECT_EQ(header->layoutChip()->text(), LayoutTemplates::title(LayoutTemplate::grid));
+    EXPECT_TRUE(editor->section(ModeDetail::Section::displaySetups)->isHidden());
+
+    picker->setCurrentIndex(0);
+    Q_EMIT picker->activated(0);
+    EXPECT_EQ(stored().value(0).layoutTemplate, std::nullopt);
+    EXPECT_EQ(stored().value(0).layouts, desk.layouts) << "the arrangements stay";
+    EXPECT_FALSE(editor->section(ModeDetail::Section::displaySetups)->isHidden());
+
+    editor->basics()->hideOthersSwitch()->click();
+    editor->basics()->launchSwitch()->click();
+    EXPECT_TRUE(stored().value(0).hideOtherApps);
+    EXPECT_TRUE(stored().value(0).launchMissingApps);
+    EXPECT_EQ(saves, 4);
+
+    header->applyButton()->click();
+    ASSERT_EQ(applied.size(), 1);
+    EXPECT_EQ(applied.first(), store.modes().first()) << "the mode as stored now";
+
+    // An empty mode: zero counts and still Apply.
+    Mode empty = mode(QStringLiteral("Empty"), {});
+    store.setModes({store.modes().first(), empty});
+    state.setSelection(empty.id);
+    EXPECT_EQ(header->countLine()->text(), localized(QStringLiteral("%d windows from %d apps"), 0, 0));
+    EXPECT_TRUE(header->thumbnail()->windows().isEmpty());
+    EXPECT_TRUE(header->applyButton()->isVisible());
+    EXPECT_TRUE(editor->windows()->rows().isEmpty());
+}
+
+TEST_F(ModesTabTest, WindowsAreNumberedAndWithATemplateMoveUpOnePlaceAtATime)
+{
+    Mode desk = mode(QStringLiteral("Desk"), {window(QStringLiteral("org.example.Editor"), QStringLiteral("One")),
+                                              window(QStringLiteral("org.example.Mail"), QString()),
+                                              window(QStringLiteral("org.example.Chat"), QStringLiteral("Three"))});
+    open({desk}, desk.id);
+    const ModeWindowsSection* section = page->editor()->windows();
+    ASSERT_EQ(section->rows().size(), 3);
+    for (const ModeWindowRow* row : section->rows()) {
+        EXPECT_FALSE(row->leads()) << "without a template every number is lavender";
+        EXPECT_EQ(row->moveUpButton(), nullptr);
+    }
+    EXPECT_EQ(section->rows()[1]->titleText(), localized(QStringLiteral("(untitled)")));
+    EXPECT_EQ(section->rows()[1]->appName(), QStringLiteral("org.example.Mail app"));
+
+    desk.layoutTemplate = LayoutTemplate::mainStack;
+    store.setModes({desk});
+    saves = 0;
+    const QList<ModeWindowRow*> rows = section->rows();
+    EXPECT_TRUE(rows[0]->leads());
+    EXPECT_FALSE(rows[1]->leads());
+    EXPECT_EQ(rows[0]->moveUpButton(), nullptr);
+    ASSERT_NE(rows[1]->moveUpButton(), nullptr);
+    ASSERT_NE(rows[2]->moveUpButton(), nullptr);
+    EXPECT_EQ(rows[1]->moveUpButton()->toolTip(), localized(QStringLiteral("Move up")));
+
+    rows[1]->moveUpButton()->click();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(stored().value(0).windows.value(0).bundleID, QStringLiteral("org.example.Mail"));
+    EXPECT_EQ(section->rows(), rows) << "the rows stay and show each other's windows";
+    EXPECT_EQ(rows[0]->appName(), QStringLiteral("org.example.Mail app"));
+    EXPECT_EQ(rows[0]->number(), QStringLiteral("1"));
+    EXPECT_TRUE(rows[0]->leads());
+    EXPECT_EQ(rows[1]->appName(), QStringLiteral("org.example.Editor app"));
+    EXPECT_EQ(ModeWindowsSection::movedUp(desk.windows, 0), desk.windows);
+    EXPECT_EQ(ModeWindowsSection::movedUp(desk.windows, 3), desk.windows);
+}
+
+TEST_F(ModesTabTest, AnotherModeKeepsTheEditorAndItsSectionsWhichWriteToTheModeShownNow)
+{
+    RecordingSection* built = nullptr;
+    int builds = 0;
+    sections.autoSwitch = [&](SectionChange change) {
+        ++builds;
+        built = new RecordingSection(std::move(change));
+        return ModeDetail::SectionBody::of(built);
+    };
+    const Mode a = mode(QStringLiteral("A")), b = mode(QStringLiteral("B"));
+    open({a, b}, a.id);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->parentWidget() != nullptr, true);
+    EXPECT_EQ(sectionTitle(page->editor()->section(ModeDetail::Section::autoSwitch)),
+              localized(QStringLiteral("Automatic switching")));
+    EXPECT_EQ(built->shown.value(0), QStringLiteral("A"));
+
+    state.setSelection(b.id);
+    EXPECT_EQ(builds, 1) << "the same editor, the same sections";
+    EXPECT_EQ(built->shown.last(), QStringLiteral("B"));
+    built->write();
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(stored().value(0).trigger);
+    EXPECT_TRUE(stored().value(1).trigger) << "the change lands on the mode shown now";
+    EXPECT_EQ(built->shown.last(), QStringLiteral("B"));
+}
+
+TEST_F(ModesTabTest, UpdateWithCurrentLayoutTakesTheModesApplicationsWindowsAsTheyStandNow)
+{
+    const AppHandle editorApp = desktop.addApp({101, QStringLiteral("org.example.Editor"), QStringLiteral("Editor")});
+    desktop.addWindow(editorApp, SimWindowSpec{QStringLiteral("left"), QRectF(0, 25, 700, 875)});
+    desktop.addWindow(editorApp, SimWindowSpec{QStringLiteral("right"), QRectF(720, 25, 720, 875)});
+    const AppHandle other = desktop.addApp({102, QStringLiteral("org.example.Other"), QStringLiteral("Other")});
+    desktop.addWindow(other, SimWindowSpec{QStringLiteral("x"), QRectF(10, 30, 500, 500)});
+    Mode desk = mode(QStringLiteral("Desk"));
+    desk.layouts = QMap<QString, QList<WindowSnapshot>>{{QStringLiteral("2560x1440"), desk.windows}};
+    open({desk}, desk.id);
+
+    page->editor()->updateButton()->click();
+    EXPECT_EQ(saves, 1);
+    const Mode updated = stored().value(0);
+    ASSERT_EQ(updated.windows.size(), 2);
+    EXPECT_EQ(updated.windows[1].title, QStringLiteral("right"));
+    EXPECT_EQ(updated.layouts->value(QStringLiteral("1440x900")), updated.windows);
+    EXPECT_EQ(updated.layouts->value(QStringLiteral("2560x1440")), desk.windows) << "other display sets stay";
+    EXPECT_EQ(page->editor()->windows()->rows().size(), 2);
+    EXPECT_EQ(page->editor()->header()->countLine()->text(), localized(QStringLiteral("%d windows from %d apps"), 2, 1));
+}
+
+// The page as the program builds it: Apply is the switch command, not a hot key.
+TEST(ModesPageInTheProgram, ApplySwitchesToTheModeWithoutMarkingTheHotKeysUsed)
+{
+    ensureApplication();
+    SimCommandServices program;
+    const Mode desk = mode(QStringLiteral("Desk"));
+    program.store.setModes({desk});
+    program.application.settings().setSelection(desk.id);
+    const std::unique_ptr<QWidget> widget = program.application.settingsPages().build(SettingsTab::modes);
+    auto* page = dynamic_cast<ModesTab*>(widget.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->editor(), nullptr);
+
+    page->editor()->header()->applyButton()->click();
+    EXPECT_EQ(program.store.lastApplied(), desk.id);
+    EXPECT_FALSE(program.store.usedShortcut());
+}
+
+class ModesTabRender : public ModesTabTest, public ::testing::WithParamInterface<Appearance::Scheme> {};
+
+TEST_P(ModesTabRender, TheEmptyPageThePromptAndASelectedModeDrawOnTheWindowColour)
+{
+    const bool dark = GetParam() == Appearance::Scheme::dark;
+    Mode coding = mode(QStringLiteral("Coding"), {window(QStringLiteral("org.example.Editor"), QStringLiteral("main.cpp")),
+                                                  window(QStringLiteral("org.example.Browser"), QString(), 700)});
+    coding.symbol = QStringLiteral("💻");
+    coding.layoutTemplate = LayoutTemplate::split60;
+    Mode meeting = mode(QStringLiteral("Meeting with a name long enough to be cut in the list"));
+    const QList<std::tuple<const char*, QList<Mode>, std::optional<QUuid>>> states{
+        {"empty", {}, std::nullopt},
+        {"prompt", {coding, meeting}, std::nullopt},
+        {"selected", {coding, meeting}, coding.id},
+    };
+    for (const auto& [name, modes, selected] : states) {
+        SCOPED_TRACE(name);
+        // Drawn as the window shows it: in the look, laid out, after the events of the showing.
+        open(modes, selected, false);
+        Appearance::apply(*page, GetParam());
+        page->show();
+        QApplication::processEvents();
+        const QImage image = page->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(592, 560));
+        EXPECT_EQ(image.pixelColor(2, 2), Appearance::palette(GetParam()).color(QPalette::Window));
+        const QString path = QDir(artefactsDir()).filePath(QStringLiteral("modes-page-%1-%2.png").arg(QLatin1String(name), dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ModesTabRender, ::testing::Values(Appearance::Scheme::light, Appearance::Scheme::dark),
+                         schemeName);
+
+} // namespace
