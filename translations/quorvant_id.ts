@@ -869,5 +869,33 @@
         <source>Couldn&apos;t send the report. Check your internet connection and try again.</source>
         <translation>Laporan tidak dapat dikirim. Periksa koneksi internet Anda lalu coba lagi.</translation>
     </message>
+    <message>
+        <source>One click, one work mode.</source>
+        <translation>Satu klik, satu mode kerja.</translation>
+    </message>
+    <message>
+        <source>Version %@</source>
+        <translation>Versi %@</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Memeriksa…</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Periksa pembaruan</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Bantuan</translation>
+    </message>
+    <message>
+        <source>Report a problem…</source>
+        <translation>Laporkan masalah…</translation>
+    </message>
+    <message>
+        <source>Made in Indonesia · Your modes stay on this computer.</source>
+        <translation>Dibuat di Indonesia · Mode Anda tetap di komputer ini.</translation>
+    </message>
 </context>
 </TS>

@@ -269,8 +269,11 @@ SettingsPages Application::settingsPages()
         [this] { return hotKeys().failedIds(); },
         [this] { actions().showOnboarding(); },
     };
-    return SettingsPages(
-        SettingsPages::Services{settings(), std::move(general), TimePage::Sources{timeLog(), store(), weeklyReport()}});
+    const std::optional<Bundle> bundle = Bundle::running();
+    AboutTab::Sources about{updates(), bundle ? bundle->helpURL() : QString(), [this] { problems().show(QString()); },
+                            [this](const QUrl& url) { openLink(url); }};
+    return SettingsPages(SettingsPages::Services{settings(), std::move(general),
+                                                 TimePage::Sources{timeLog(), store(), weeklyReport()}, std::move(about)});
 }
 
 HUD& Application::hud()
@@ -573,7 +576,7 @@ SnapshotSources Application::snapshotSources()
 {
     return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(),
                            preferences(), installed(), m_platform.appCatalog(), icons(),
-                           hotKeys(), settings(), settingsPages(), weeklyReport(), updates()};
+                           hotKeys(), settings(), settingsPages(), weeklyReport(), updates(), problems()};
 }
 
 void Application::storedFileEvent(const StoredFile::Event& event)

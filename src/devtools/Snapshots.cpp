@@ -17,6 +17,8 @@
 #include "ui/PaletteModel.h"
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
+#include "ui/ReportModel.h"
+#include "ui/ReportView.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 #include "ui/ScreenSpace.h"
@@ -230,8 +232,8 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             HUDPreview view;
             render(view, QStringLiteral("hud-") + word, folder, scheme);
         }
-        // The settings window on its Modes page, its About page and the problem report join
-        // this run, in their places between these screens, once they exist.
+        // The settings window on its Modes page joins this run, in its place between these
+        // screens, once it exists.
         {
             sources.settings.setTab(SettingsTab::time);
             SettingsView view(sources.settings, sources.settingsPages);
@@ -262,6 +264,10 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             render(view, QStringLiteral("templates-") + word, folder, scheme);
         }
         {
+            ReportView view(std::make_shared<ReportModel>(QString(), sources.problems), [] {});
+            render(view, QStringLiteral("report-") + word, folder, scheme);
+        }
+        {
             // Last week's dates, with sample hours.
             const QDateTime start = sources.weeklyReport.lastWeek().start;
             WeeklyReportView view(sampleWeek(store.modes(), start), WeeklyReportView::Actions{});
@@ -271,6 +277,11 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             sources.settings.setTab(SettingsTab::general);
             SettingsView view(sources.settings, sources.settingsPages);
             render(view, QStringLiteral("settings-general-") + word, folder, scheme);
+        }
+        {
+            sources.settings.setTab(SettingsTab::about);
+            SettingsView view(sources.settings, sources.settingsPages);
+            render(view, QStringLiteral("settings-about-") + word, folder, scheme);
         }
         {
             UpdateView view(sampleRelease(), sources.updates, UpdateView::Actions{});

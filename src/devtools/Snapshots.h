@@ -20,6 +20,7 @@ class HotKeys;
 class InstalledAppCache;
 class ModeStore;
 class Preferences;
+class ProblemReport;
 class QWidget;
 class SettingsState;
 class TimeLog;
@@ -40,6 +41,7 @@ struct SnapshotSources {
     SettingsPages settingsPages;
     WeeklyReport& weeklyReport;
     const Updates& updates;
+    ProblemReport& problems;
 };
 
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one

@@ -14,8 +14,11 @@ std::unique_ptr<QWidget> SettingsPages::build(SettingsTab tab) const
         if (m_services.time)
             return std::make_unique<TimePage>(*m_services.time);
         break;
-    case SettingsTab::modes:
     case SettingsTab::about:
+        if (m_services.about)
+            return std::make_unique<AboutTab>(*m_services.about);
+        break;
+    case SettingsTab::modes:
         break;
     }
     return std::make_unique<QWidget>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SettingsTab.h"
+#include "settings/AboutTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/TimePage.h"
 
@@ -20,6 +21,8 @@ public:
         GeneralTab::Sources general;
         // Without it the Time page is an empty one.
         std::optional<TimePage::Sources> time;
+        // Without it the About page is an empty one.
+        std::optional<AboutTab::Sources> about;
     };
 
     explicit SettingsPages(Services services);

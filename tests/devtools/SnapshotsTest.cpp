@@ -13,6 +13,7 @@
 #include "ui/Appearance.h"
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
+#include "ui/ReportView.h"
 #include "ui/ScreenSpace.h"
 #include "ui/UpdateView.h"
 #include "ui/WeeklyReportView.h"
@@ -116,8 +117,9 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
 
     const QStringList prefixes{QStringLiteral("popover"), QStringLiteral("save"), QStringLiteral("welcome"),
                                QStringLiteral("hud"), QStringLiteral("settings-time"), QStringLiteral("time"),
-                               QStringLiteral("palette"), QStringLiteral("templates"), QStringLiteral("weekly"),
-                               QStringLiteral("settings-general"), QStringLiteral("update")};
+                               QStringLiteral("palette"), QStringLiteral("templates"), QStringLiteral("report"),
+                               QStringLiteral("weekly"), QStringLiteral("settings-general"),
+                               QStringLiteral("settings-about"), QStringLiteral("update")};
     QStringList expected;
     for (const QString& prefix : prefixes) {
         expected.append(prefix + QStringLiteral("-light.png"));
@@ -147,14 +149,16 @@ TEST(SnapshotRun, TouchesNothingWithoutItsFolderAndDrawsEveryScreenInBothLooksWi
         EXPECT_EQ(time.size(), QSize(580, 420));
         const QImage weekly(out.filePath(QStringLiteral("weekly-") + QLatin1String(word) + QStringLiteral(".png")));
         EXPECT_EQ(weekly.width(), WeeklyReportView::windowWidth);
-        for (const char* page : {"settings-time-", "settings-general-"}) {
+        const QImage report(out.filePath(QStringLiteral("report-") + QLatin1String(word) + QStringLiteral(".png")));
+        EXPECT_EQ(report.width(), ReportView::width);
+        for (const char* page : {"settings-time-", "settings-general-", "settings-about-"}) {
             const QImage settings(out.filePath(QLatin1String(page) + QLatin1String(word) + QStringLiteral(".png")));
             EXPECT_EQ(settings.size(), QSize(SettingsView::width, SettingsView::height)) << page;
         }
         const QImage update(out.filePath(QStringLiteral("update-") + QLatin1String(word) + QStringLiteral(".png")));
         EXPECT_EQ(update.width(), UpdateView::width);
     }
-    EXPECT_EQ(SettingsState::shared().tab(), SettingsTab::general) << "the run set the page it drew";
+    EXPECT_EQ(SettingsState::shared().tab(), SettingsTab::about) << "the run set the page it drew";
 }
 
 } // namespace
