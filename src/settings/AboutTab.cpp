@@ -108,8 +108,7 @@ void AboutLinkButton::paintEvent(QPaintEvent*)
     const NBCard card = linkCard(palette());
     const qreal room = std::ceil(card.shadow);
     // Pressed, the face sits on its shadow.
-    const QRectF face = QRectF(rect()).adjusted(0, 0, -room, -room).translated(isDown() ? card.shadow : 0,
-                                                                              isDown() ? card.shadow : 0);
+    const QRectF face = QRectF(rect()).adjusted(0, 0, -room, -room).translated(isDown() ? card.shadow : 0, isDown() ? card.shadow : 0);
     if (isDown())
         Brand::fillRounded(painter, face, card.radius, card.fill);
     else

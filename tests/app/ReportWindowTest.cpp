@@ -9,10 +9,10 @@
 #include "core/WindowIds.h"
 #include "settings/AboutTab.h"
 #include "settings/SettingsPages.h"
-#include "ui/ReportModel.h"
-#include "ui/ReportView.h"
 #include "ui/Callout.h"
 #include "ui/NBButton.h"
+#include "ui/ReportModel.h"
+#include "ui/ReportView.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

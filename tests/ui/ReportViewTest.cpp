@@ -16,13 +16,13 @@
 #include "ui/SystemColors.h"
 
 #include <QApplication>
-#include <QNetworkAccessManager>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -282,7 +282,7 @@ TEST_P(ReportViewRender, WritesEachState)
         const QString path = QDir(artefactsDir())
                                  .filePath(QStringLiteral("report-window-%1-%2.png")
                                                .arg(QLatin1String(c.name), QString::fromStdString(schemeName(
-                                                                                 {GetParam(), 0}))));
+                                                                               {GetParam(), 0}))));
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
 }
