@@ -917,5 +917,77 @@
         <source>Later</source>
         <translation>Nanti</translation>
     </message>
+    <message>
+        <source>Something not working? Send it to the maker. One click, no account.</source>
+        <translation>Ada yang tidak berfungsi? Kirimkan ke pembuatnya. Satu klik, tanpa akun.</translation>
+    </message>
+    <message>
+        <source>What happened?</source>
+        <translation>Apa yang terjadi?</translation>
+    </message>
+    <message>
+        <source>For example: ⌃⌥→ does nothing in Chrome</source>
+        <translation>Contoh: ⌃⌥→ tidak berbuat apa-apa di Chrome</translation>
+    </message>
+    <message>
+        <source>TikTok or WhatsApp, if you&apos;d like an answer (optional)</source>
+        <translation>TikTok atau WhatsApp, jika Anda ingin dibalas (opsional)</translation>
+    </message>
+    <message>
+        <source>Also sent: app and system version, your settings and the shortcut log (with your mode names). No files, window titles or other personal data.</source>
+        <translation>Ikut terkirim: versi aplikasi dan sistem, pengaturan Anda, dan log pintasan (dengan nama mode Anda). Tanpa berkas, judul jendela, atau data pribadi lainnya.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Tutup</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Mengirim…</translation>
+    </message>
+    <message>
+        <source>Send report</source>
+        <translation>Kirim laporan</translation>
+    </message>
+    <message>
+        <source>Sent. Your report number is #%@. Mention it if you message us on TikTok.</source>
+        <translation>Terkirim. Nomor laporan Anda #%@. Sebutkan nomor ini jika Anda menghubungi kami di TikTok.</translation>
+    </message>
+    <message>
+        <source>Too many reports from this network. Please try again in an hour.</source>
+        <translation>Terlalu banyak laporan dari jaringan ini. Silakan coba lagi dalam satu jam.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t send the report. Check your internet connection and try again.</source>
+        <translation>Laporan tidak dapat dikirim. Periksa koneksi internet Anda lalu coba lagi.</translation>
+    </message>
+    <message>
+        <source>One click, one work mode.</source>
+        <translation>Satu klik, satu mode kerja.</translation>
+    </message>
+    <message>
+        <source>Version %@</source>
+        <translation>Versi %@</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Memeriksa…</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Periksa pembaruan</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Bantuan</translation>
+    </message>
+    <message>
+        <source>Report a problem…</source>
+        <translation>Laporkan masalah…</translation>
+    </message>
+    <message>
+        <source>Made in Indonesia · Your modes stay on this computer.</source>
+        <translation>Dibuat di Indonesia · Mode Anda tetap di komputer ini.</translation>
+    </message>
 </context>
 </TS>

@@ -17,6 +17,7 @@
 #include "modes/WindowEngine.h"
 #include "modes/WindowService.h"
 #include "platform/AppCatalog.h"
+#include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/Desktop.h"
@@ -59,6 +60,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QSet>
 #include <QTimeZone>
@@ -100,6 +102,7 @@ struct Application::Parts {
     std::unique_ptr<ShortcutsFolder> shortcuts;
     std::unique_ptr<InstalledAppCache> installed;
     std::unique_ptr<AppIcons> icons;
+    std::unique_ptr<QNetworkAccessManager> network;
     std::unique_ptr<ProblemReport> problems;
     std::unique_ptr<WidgetDialogs> dialogs;
     std::unique_ptr<LoginItem> loginItem;
@@ -121,7 +124,6 @@ struct Application::Parts {
     std::unique_ptr<Palette> palette;
     std::unique_ptr<TrayIcon> tray;
     std::unique_ptr<HandedFiles> handedFiles;
-    std::unique_ptr<QNetworkAccessManager> network;
     std::unique_ptr<UpdateInstaller> installer;
     std::unique_ptr<Updates> updates;
     std::unique_ptr<AppDelegate> delegate;
@@ -202,10 +204,35 @@ AppIcons& Application::icons()
     return *d->icons;
 }
 
+QNetworkAccessManager& Application::network()
+{
+    if (!d->network)
+        d->network = std::make_unique<QNetworkAccessManager>();
+    return *d->network;
+}
+
 ProblemReport& Application::problems()
 {
-    if (!d->problems)
-        d->problems = std::make_unique<ProblemReport>(m_platform.clock(), preferences());
+    if (d->problems)
+        return *d->problems;
+    ProblemReport::Sources sources = ProblemReport::forThisProgram();
+    // Read when a report is prepared; the mode list is reached only then.
+    sources.facts = [this] {
+        Desktop& desktop = m_platform.desktop();
+        ReportDetails::Facts facts;
+        facts.model = ReportDetails::machineModel();
+        for (const ScreenInfo& screen : desktop.screens().screens)
+            facts.screens.append(screen.frame.size());
+        facts.trusted = desktop.trusted();
+        facts.modifier = ShortcutModifier::current(preferences());
+        facts.snapEnabled = Layout::snapEnabled(preferences());
+        facts.modeCount = store().modes().size();
+        facts.languages = QLocale::system().uiLanguages();
+        return facts;
+    };
+    sources.logFile = log().filePath();
+    d->problems = std::make_unique<ProblemReport>(m_platform.clock(), preferences(), network(), std::move(sources));
+    d->problems->setPresenter(CommandWindows::reportPresenter(host(), *d->problems));
     return *d->problems;
 }
 
@@ -252,9 +279,12 @@ SettingsPages Application::settingsPages()
                            [this] { transfer().exportModes(); }, [this] { transfer().importModes(); }},
         ModeDetail::Hooks{[this](const Mode& mode) { actions().apply(mode, false); }, {}, modeEditorSections()},
     };
+    const std::optional<Bundle> bundle = Bundle::running();
+    AboutTab::Sources about{updates(), bundle ? bundle->helpURL() : QString(), [this] { problems().show(QString()); },
+                            [this](const QUrl& url) { openLink(url); }};
     return SettingsPages(SettingsPages::Services{settings(), std::move(general),
                                                  TimePage::Sources{timeLog(), store(), weeklyReport()},
-                                                 std::move(modes)});
+                                                 std::move(modes), std::move(about)});
 }
 
 ModeDetail::SectionBuilders Application::modeEditorSections()
@@ -531,20 +561,15 @@ Updates& Application::updates()
 {
     if (d->updates)
         return *d->updates;
-    d->network = std::make_unique<QNetworkAccessManager>();
     UpdateInstaller::Setup setup = UpdateInstaller::forThisProgram();
     setup.log = [this](const QString& line) { log().append(line); };
-    d->installer = std::make_unique<UpdateInstaller>(*d->network, std::move(setup));
+    d->installer = std::make_unique<UpdateInstaller>(network(), std::move(setup));
     // exit() rather than quit(): a window could refuse to close and keep the program running.
-    d->updates = std::make_unique<Updates>(*d->network, preferences(), m_platform.clock(), *d->installer,
+    d->updates = std::make_unique<Updates>(network(), preferences(), m_platform.clock(), *d->installer,
                                            Updates::forThisProgram(), [] { QCoreApplication::exit(0); });
 
-    d->updates->setPresenter(CommandWindows::updatePresenter(host(), *d->updates, [this](const QUrl& url) {
-        if (m_options.opener)
-            m_options.opener(url);
-        else
-            QDesktopServices::openUrl(url);
-    }));
+    d->updates->setPresenter(
+        CommandWindows::updatePresenter(host(), *d->updates, [this](const QUrl& url) { openLink(url); }));
     return *d->updates;
 }
 
@@ -585,7 +610,7 @@ SnapshotSources Application::snapshotSources()
 {
     return SnapshotSources{store(), timeLog(), access(), m_platform.desktop(),
                            preferences(), installed(), m_platform.appCatalog(), icons(),
-                           hotKeys(), settings(), settingsPages(), weeklyReport(), updates()};
+                           hotKeys(), settings(), settingsPages(), weeklyReport(), updates(), problems()};
 }
 
 void Application::storedFileEvent(const StoredFile::Event& event)
@@ -602,6 +627,14 @@ void Application::storedFileEvent(const StoredFile::Event& event)
 StoredFile::Reporter Application::storedFileReporter()
 {
     return [this](const StoredFile::Event& event) { storedFileEvent(event); };
+}
+
+void Application::openLink(const QUrl& url)
+{
+    if (m_options.opener)
+        m_options.opener(url);
+    else
+        QDesktopServices::openUrl(url);
 }
 
 void Application::writeDiagnostics()

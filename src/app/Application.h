@@ -31,6 +31,8 @@ class Palette;
 class Platform;
 class Preferences;
 class ProblemReport;
+class QNetworkAccessManager;
+class QUrl;
 class SettingsPages;
 class SettingsState;
 class TimeLog;
@@ -82,6 +84,9 @@ public:
     ShortcutsFolder& shortcuts();
     InstalledAppCache& installed();
     AppIcons& icons();
+    // The one network access of the program: problem reports and updates.
+    QNetworkAccessManager& network();
+    // Problem reports, with the report window.
     ProblemReport& problems();
     WidgetDialogs& dialogs();
     HUD& hud();
@@ -139,6 +144,8 @@ private:
     // in the banner, once a run for each file.
     void storedFileEvent(const StoredFile::Event& event);
     StoredFile::Reporter storedFileReporter();
+    // Opens a web address or a file through the options' opener, else the desktop's handler.
+    void openLink(const QUrl& url);
 
     Platform& m_platform;
     Options m_options;

@@ -2,10 +2,13 @@
 
 #include "core/Localized.h"
 #include "core/WindowIds.h"
+#include "services/ProblemReport.h"
 #include "services/Updates.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
 #include "shell/WindowHost.h"
+#include "ui/ReportModel.h"
+#include "ui/ReportView.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 #include "ui/UpdateView.h"
@@ -49,6 +52,16 @@ WeeklyReport::Presenter CommandWindows::weeklyReportPresenter(WindowHost& host, 
                                                     [&report] { report.setOff(true); }});
             },
             activation);
+    };
+}
+
+std::function<void(const QString&)> CommandWindows::reportPresenter(WindowHost& host, ProblemReport& reports)
+{
+    return [&host, &reports](const QString& note) {
+        host.show(WindowIds::report, localized(QStringLiteral("Report a problem")), [&host, &reports, note] {
+            return std::make_unique<ReportView>(std::make_shared<ReportModel>(note, reports),
+                                                [&host] { host.close(WindowIds::report); });
+        });
     };
 }
 

@@ -11,6 +11,7 @@
 
 class AppCatalog;
 class AppIcons;
+class ProblemReport;
 class SettingsPages;
 class SettingsState;
 class Updates;
@@ -40,6 +41,10 @@ std::function<void(SettingsTab)> settingsOpener(WindowHost& host, SettingsState&
 // unfocused when the weekly schedule opened it. Its "Don't show weekly reports" switches
 // `report`'s automatic opening off.
 WeeklyReport::Presenter weeklyReportPresenter(WindowHost& host, WeeklyReport& report);
+
+// Opens the window "report" with a new report holding a note; the window's close button and
+// Escape close it. An open window gets the new report and comes forward.
+std::function<void(const QString& note)> reportPresenter(WindowHost& host, ProblemReport& reports);
 
 // The update window for a release: shows the window "update" with a new view of it, whose
 // install runs `updates`, download opens the archive's address with `open` and closes the

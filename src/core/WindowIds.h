@@ -9,6 +9,7 @@ inline const QString save = QStringLiteral("save");
 inline const QString welcome = QStringLiteral("welcome");
 inline const QString templates = QStringLiteral("templates");
 inline const QString settings = QStringLiteral("settings");
+inline const QString report = QStringLiteral("report");
 inline const QString weekly = QStringLiteral("weekly");
 inline const QString update = QStringLiteral("update");
 

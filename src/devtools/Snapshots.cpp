@@ -18,6 +18,8 @@
 #include "ui/PaletteModel.h"
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
+#include "ui/ReportModel.h"
+#include "ui/ReportView.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 #include "ui/ScreenSpace.h"
@@ -314,8 +316,10 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
                 TemplateGalleryView::AppSources{&sources.installed, &sources.icons});
             render(view, QStringLiteral("templates-") + word, folder, scheme);
         }
-        // Still to come: "report-", the problem report window with an empty note, once it
-        // exists.
+        {
+            ReportView view(std::make_shared<ReportModel>(QString(), sources.problems), [] {});
+            render(view, QStringLiteral("report-") + word, folder, scheme);
+        }
         {
             // Last week's dates, with sample hours.
             const QDateTime start = sources.weeklyReport.lastWeek().start;
@@ -327,8 +331,11 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
             SettingsView view(sources.settings, sources.settingsPages);
             render(view, QStringLiteral("settings-general-") + word, folder, scheme);
         }
-        // Still to come: "settings-about-", the settings window on its About page, once that
-        // page exists.
+        {
+            sources.settings.setTab(SettingsTab::about);
+            SettingsView view(sources.settings, sources.settingsPages);
+            render(view, QStringLiteral("settings-about-") + word, folder, scheme);
+        }
         {
             UpdateView view(sampleRelease(), sources.updates, UpdateView::Actions{});
             render(view, QStringLiteral("update-") + word, folder, scheme);

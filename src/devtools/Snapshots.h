@@ -23,6 +23,7 @@ class InstalledAppCache;
 class ModeStore;
 class Platform;
 class Preferences;
+class ProblemReport;
 class QTemporaryFile;
 class QWidget;
 class SettingsState;
@@ -44,6 +45,7 @@ struct SnapshotSources {
     SettingsPages settingsPages;
     WeeklyReport& weeklyReport;
     const Updates& updates;
+    ProblemReport& problems;
 };
 
 // The screenshot run. With QUORVANT_SNAPSHOT_DIR in the environment (any value, the empty one

@@ -109,7 +109,7 @@ private:
             if (!m_result.ok())
                 m_file.remove();
         }
-        if (!m_result.ok())
+        if (m_result.outcome != Result::Outcome::complete)
             m_result.body.clear();
         // Reported from a turn of its own: `done` may end the context, and with it this
         // transfer and its reply, which may be in the middle of a signal now.
@@ -139,12 +139,20 @@ private:
 
 void HttpFetch::start(QNetworkAccessManager& network, const Request& request, QObject* context, Done done)
 {
-    QNetworkRequest get(request.url);
-    get.setRawHeader("Accept", request.accept);
-    get.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    get.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    get.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    QNetworkRequest sent(request.url);
+    if (!request.accept.isEmpty())
+        sent.setRawHeader("Accept", request.accept);
+    sent.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    sent.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    sent.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     if (request.timeout.count() > 0)
-        get.setTransferTimeout(int(request.timeout.count()));
-    new Transfer(network.get(get), request, context, std::move(done));
+        sent.setTransferTimeout(int(request.timeout.count()));
+    QNetworkReply* reply = nullptr;
+    if (request.post) {
+        sent.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+        reply = network.post(sent, *request.post);
+    } else {
+        reply = network.get(sent);
+    }
+    new Transfer(reply, request, context, std::move(done));
 }

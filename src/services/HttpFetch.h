@@ -6,12 +6,13 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QObject;
 
-// One GET for the updater, its answer kept in memory or streamed into a file, never beyond a
-// size limit: a transfer that passes the limit (as announced by Content-Length, or while it
+// One GET (or a POST of a small body) to a service, its answer kept in memory or streamed
+// into a file, never beyond a size limit: a transfer that passes the limit (as announced by Content-Length, or while it
 // streams) is aborted at once. The local cache is neither read nor written, and a redirect is
 // followed only to the same scheme, host and port. A time-out ends a transfer that has moved
 // no byte for that long. A file is created anew and removed again on every outcome but a
@@ -22,7 +23,9 @@ namespace HttpFetch {
 
 struct Request {
     QUrl url;
-    QByteArray accept;                    // the "Accept" header
+    QByteArray accept;                    // the "Accept" header; none when empty
+    std::optional<QByteArray> post;       // a POST of this body; a GET without it
+    QByteArray contentType;               // the posted body's "Content-Type"
     std::chrono::milliseconds timeout{0}; // 0: Qt's default
     qint64 maxBytes = 0;                  // the largest body taken
     QString file;                         // where the body goes; empty: into Result::body
@@ -37,7 +40,7 @@ struct Result {
     };
     Outcome outcome = Outcome::transportFailed;
     int status = 0;  // the HTTP status, when one arrived
-    QByteArray body; // without a file
+    QByteArray body; // without a file: the body of a complete answer, whatever its status
     QString detail;  // what went wrong, for the diagnostic log
 
     bool ok() const { return outcome == Outcome::complete && status == 200; }

@@ -5,13 +5,13 @@
 #include "settings/FormSwitch.h"
 #include "settings/SettingsState.h"
 #include "settings/ShortcutKeys.h"
-#include "settings/SystemColors.h"
 #include "shell/HotKeyId.h"
 #include "ui/Brand.h"
 #include "ui/Callout.h"
 #include "ui/PageHeader.h"
 #include "ui/RowLabel.h"
 #include "ui/SnapGlyph.h"
+#include "ui/SystemColors.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>

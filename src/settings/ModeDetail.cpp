@@ -6,10 +6,10 @@
 #include "settings/ModeBasicsSection.h"
 #include "settings/ModeWindowsSection.h"
 #include "settings/SettingsState.h"
-#include "settings/SystemColors.h"
 #include "ui/Alert.h"
 #include "ui/Brand.h"
 #include "ui/SymbolIcons.h"
+#include "ui/SystemColors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

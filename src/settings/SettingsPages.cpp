@@ -19,6 +19,8 @@ std::unique_ptr<QWidget> SettingsPages::build(SettingsTab tab) const
             return std::make_unique<ModesTab>(*m_services.modes);
         break;
     case SettingsTab::about:
+        if (m_services.about)
+            return std::make_unique<AboutTab>(*m_services.about);
         break;
     }
     return std::make_unique<QWidget>();

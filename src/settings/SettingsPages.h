@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SettingsTab.h"
+#include "settings/AboutTab.h"
 #include "settings/GeneralTab.h"
 #include "settings/ModesTab.h"
 #include "settings/TimePage.h"
@@ -23,6 +24,8 @@ public:
         std::optional<TimePage::Sources> time;
         // Without it the Modes page is an empty one.
         std::optional<ModesTab::Sources> modes;
+        // Without it the About page is an empty one.
+        std::optional<AboutTab::Sources> about;
     };
 
     explicit SettingsPages(Services services);

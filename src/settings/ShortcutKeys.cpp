@@ -1,10 +1,10 @@
 #include "settings/ShortcutKeys.h"
 
 #include "core/Localized.h"
-#include "settings/SystemColors.h"
 #include "ui/Brand.h"
 #include "ui/KeyCaps.h"
 #include "ui/SymbolImage.h"
+#include "ui/SystemColors.h"
 #include "ui/Widgets.h"
 
 #include <QEvent>

@@ -16,8 +16,28 @@ Callout::Callout(const QString& text, const QString& symbol, const QColor& tint,
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
-    row->addWidget(new SymbolImage(symbol, 13, tint, this), 0, Qt::AlignTop);
-    row->addWidget(Widgets::plainLabel(text, Brand::callout(), {.wraps = true}, this), 1, Qt::AlignTop);
+    m_symbol = new SymbolImage(symbol, 13, tint, this);
+    row->addWidget(m_symbol, 0, Qt::AlignTop);
+    m_text = Widgets::plainLabel(text, Brand::callout(), {.wraps = true}, this);
+    row->addWidget(m_text, 1, Qt::AlignTop);
+}
+
+void Callout::setMessage(const QString& text, const QString& symbol, const QColor& tint)
+{
+    m_tint = tint;
+    m_symbol->setSymbol(symbol, tint);
+    m_text->setText(text);
+    update();
+}
+
+QString Callout::text() const
+{
+    return m_text->text();
+}
+
+QString Callout::symbol() const
+{
+    return m_symbol->symbol();
 }
 
 void Callout::paintEvent(QPaintEvent*)

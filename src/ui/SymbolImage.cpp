@@ -17,6 +17,14 @@ SymbolImage::SymbolImage(const QString& symbol, qreal pixelSize, std::optional<Q
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void SymbolImage::setSymbol(const QString& symbol, std::optional<QColor> color)
+{
+    m_symbol = symbol;
+    m_color = std::move(color);
+    updateGeometry();
+    update();
+}
+
 QSize SymbolImage::sizeHint() const
 {
     if (SymbolIcons::isSymbolName(m_symbol)) {

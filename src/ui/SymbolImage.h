@@ -13,6 +13,10 @@ class SymbolImage : public QWidget {
 public:
     SymbolImage(const QString& symbol, qreal pixelSize, std::optional<QColor> color, QWidget* parent = nullptr);
 
+    // Shows another symbol in place.
+    void setSymbol(const QString& symbol, std::optional<QColor> color);
+    const QString& symbol() const { return m_symbol; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -11,6 +11,7 @@
 #include "ui/OnboardingView.h"
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
+#include "ui/ReportView.h"
 #include "ui/SaveModeView.h"
 #include "ui/ScreenSpace.h"
 #include "ui/TemplateGalleryView.h"
@@ -86,8 +87,6 @@ const QStringList screens{QStringLiteral("popover"), QStringLiteral("save"), QSt
                           QStringLiteral("time"), QStringLiteral("palette"), QStringLiteral("templates"),
                           QStringLiteral("report"), QStringLiteral("weekly"), QStringLiteral("settings-general"),
                           QStringLiteral("settings-about"), QStringLiteral("update")};
-// The screens whose windows do not exist yet; the run leaves them out for now.
-const QStringList stillMissing{QStringLiteral("report"), QStringLiteral("settings-about")};
 
 // The fixed size of a screen's picture; a zero height when only the width is fixed.
 QSize fixedSize(const QString& screen)
@@ -168,15 +167,12 @@ TEST_F(SnapshotRunOfTheProgram, DrawsEveryScreenLightThenDarkAndWritesNothingEls
 
     QStringList expected;
     for (const QString& screen : screens) {
-        if (!stillMissing.contains(screen))
-            expected << screen + QStringLiteral("-light.png") << screen + QStringLiteral("-dark.png");
+        expected << screen + QStringLiteral("-light.png") << screen + QStringLiteral("-dark.png");
     }
     expected.sort();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 
     for (const QString& screen : screens) {
-        if (stillMissing.contains(screen))
-            continue;
         SCOPED_TRACE(screen.toStdString());
         QImage pictures[2];
         for (const auto& [scheme, word] :

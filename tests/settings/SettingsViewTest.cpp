@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
     }
 
-    SettingsPages pages() { return SettingsPages({m_state, GeneralTab::Sources{}, std::nullopt, std::nullopt}); }
+    SettingsPages pages() { return SettingsPages({m_state, GeneralTab::Sources{}, std::nullopt, std::nullopt, std::nullopt}); }
 
     static void clickAt(QWidget& widget, const QPoint& at)
     {

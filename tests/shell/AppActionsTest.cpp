@@ -80,7 +80,7 @@ protected:
     {
         ensureApplication();
         ASSERT_TRUE(folder.isValid());
-        problems.setReportOpener([this](const QString&, const QString& note) { reportNotes.append(note); });
+        problems.setPresenter([this](const QString& note) { reportNotes.append(note); });
         actions.setOnboardingHook([this] { ++onboardingShown; });
     }
 

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -35,7 +36,6 @@ private:
         const qsizetype end = m_request.indexOf("\r\n\r\n");
         if (end < 0)
             return;
-        m_answered = true;
         const QList<QByteArray> lines = m_request.left(end).split('\n');
         TestHttpServer::Request request;
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -46,12 +46,22 @@ private:
             if (colon > 0)
                 request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
+        // The body, when one is announced, in full before the request counts.
+        const qsizetype length = request.headers.value("content-length").toLongLong();
+        request.body = m_request.mid(end + 4);
+        if (request.body.size() < length)
+            return;
+        request.body.truncate(length);
+        m_answered = true;
         m_server.record(request);
         const std::optional<TestHttpServer::Answer> answer = m_server.answerFor(request.path);
         m_answer = answer.value_or(TestHttpServer::Answer{.status = 404, .body = "not here"});
         if (m_answer.stall)
             return;
-        start();
+        if (m_answer.delayMs > 0)
+            QTimer::singleShot(m_answer.delayMs, this, [this] { start(); });
+        else
+            start();
     }
 
     void start()

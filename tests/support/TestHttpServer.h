@@ -16,7 +16,7 @@ class QTcpServer;
 
 // A small HTTP server for tests, on 127.0.0.1 at a port the system picks, running on a thread
 // of its own (so a test may block while a program talks to it). It answers each path with a
-// scripted answer and records every request. One request per connection.
+// scripted answer and records every request with its body. One request per connection.
 //
 //     TestHttpServer server;
 //     server.answer("/feed.json", {.body = R"({"version": "2.0", "url": "/Quorvant.zip"})"});
@@ -35,12 +35,14 @@ public:
         qint64 stopAfter = -1;                              // closes the connection after that many body bytes
         qint64 stallAfter = -1;                             // sends that many body bytes, then nothing more
         bool stall = false;                                 // reads the request and never answers
+        int delayMs = 0;                                    // answers that long after the request
         QList<std::pair<QByteArray, QByteArray>> headers{}; // more header lines (Location, …)
     };
     struct Request {
         QByteArray method;
         QByteArray path;                      // with the query
         QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;                      // as long as its Content-Length says
     };
 
     TestHttpServer();

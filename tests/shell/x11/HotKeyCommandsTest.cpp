@@ -11,6 +11,8 @@
 #include "support/X11CommandStack.h"
 #include "support/X11DesktopDriver.h"
 
+#include "core/PreferenceKeys.h"
+#include "core/WindowIds.h"
 #include "modes/Layout.h"
 #include "modes/ModeStore.h"
 #include "modes/WindowEngine.h"
@@ -20,6 +22,7 @@
 #include "shell/HotKeys.h"
 #include "ui/Palette.h"
 #include "ui/PaletteView.h"
+#include "ui/ReportView.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
@@ -296,6 +300,42 @@ TEST_F(HotKeyCommandsTest, TheSnapKeyMovesTheActiveWindow)
     EXPECT_TRUE(pumpUntil([&] { return within(driver->externalFrame(notes.window), leftHalf); }))
         << describe(QRectF(driver->externalFrame(notes.window))) << ", expected " << describe(leftHalf);
     EXPECT_TRUE(logLines().contains(QStringLiteral("snap leftHalf moved=true")));
+    EXPECT_EQ(onboardingShown, 0);
+}
+
+TEST_F(HotKeyCommandsTest, ThreeFailedSnapsOfferTheReportOnceADay)
+{
+    keys->registerKeys(true);
+    if (const auto taken = keysTaken(*keys, display, {SnapAction(SnapAction::leftHalf).rawValue()}))
+        GTEST_SKIP() << *taken;
+    const auto reportShown = [this] {
+        const QWidget* window = host.window(WindowIds::report);
+        return window && window->isVisible();
+    };
+    // No window in front: each press has nothing to move.
+    const auto failSnaps = [this](int count) {
+        const qsizetype before = countLines(QStringLiteral("snap leftHalf moved=false"));
+        for (int k = 0; k < count; ++k)
+            key(QStringLiteral("ctrl+alt+Left"));
+        return pumpUntil([&] { return countLines(QStringLiteral("snap leftHalf moved=false")) == before + count; });
+    };
+
+    ASSERT_TRUE(failSnaps(2));
+    EXPECT_FALSE(reportShown());
+    ASSERT_TRUE(failSnaps(1));
+    ASSERT_TRUE(pumpUntil(reportShown));
+    const auto* report = dynamic_cast<ReportView*>(host.content(WindowIds::report));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->noteEditor()->toPlainText(),
+              QStringLiteral("Shortcuts didn't work several times in a row (Left half)."));
+    EXPECT_TRUE(PreferenceKeys::reportOfferedAt.read(preferences).has_value());
+    host.close(WindowIds::report);
+    ASSERT_FALSE(reportShown());
+
+    // Three more the same day open nothing.
+    ASSERT_TRUE(failSnaps(3));
+    pump(300);
+    EXPECT_FALSE(reportShown());
     EXPECT_EQ(onboardingShown, 0);
 }
 

@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-// The warning colours the settings window's notes are tinted with.
+// The colours of the platform's notes: warnings in red or orange, success in green.
 namespace SystemColors {
 
 inline QColor red()
@@ -13,6 +13,11 @@ inline QColor red()
 inline QColor orange()
 {
     return QColor(0xFF, 0x95, 0x00);
+}
+
+inline QColor green()
+{
+    return QColor(0x34, 0xC7, 0x59);
 }
 
 } // namespace SystemColors

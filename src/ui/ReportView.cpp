@@ -1,0 +1,235 @@
+#include "ui/ReportView.h"
+
+#include "core/Localized.h"
+#include "ui/Brand.h"
+#include "ui/Callout.h"
+#include "ui/NBButton.h"
+#include "ui/PageHeader.h"
+#include "ui/ReportModel.h"
+#include "ui/SystemColors.h"
+#include "ui/Widgets.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int padding = 24;
+constexpr int spacing = 12;
+constexpr int editorPadding = 6;
+constexpr int sendWidth = 170;
+
+// The note editor's face: the text background in a rounded rectangle with a faint border.
+class EditorFace final : public QWidget {
+public:
+    explicit EditorFace(QWidget* editor)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(editorPadding, editorPadding, editorPadding, editorPadding);
+        layout->addWidget(editor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF face(rect());
+        Brand::fillRounded(painter, face, 8, palette().color(QPalette::Base));
+        Brand::strokeInside(painter, face, 8, Brand::primary(palette(), 0.25), 1);
+    }
+};
+
+} // namespace
+
+ReportView::ReportView(std::shared_ptr<ReportModel> model, std::function<void()> close, QWidget* parent)
+    : QDialog(parent)
+    , m_model(std::move(model))
+    , m_closeAction(std::move(close))
+{
+    setSizeGripEnabled(false);
+    setFixedWidth(width);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PageHeader(localized(QStringLiteral("Report a problem")),
+                                     localized(QStringLiteral(
+                                         "Something not working? Send it to the maker. One click, no account.")),
+                                     QStringLiteral("ladybug.fill"), Brand::pink()));
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(padding, padding, padding, padding);
+    body->setSpacing(spacing);
+    body->addWidget(Widgets::plainLabel(localized(QStringLiteral("What happened?")), Brand::headline()));
+    body->addWidget(noteSection());
+
+    m_contact = new QLineEdit;
+    m_contact->setPlaceholderText(localized(QStringLiteral("TikTok or WhatsApp, if you'd like an answer (optional)")));
+    m_contact->setText(m_model->contact());
+    body->addWidget(m_contact);
+
+    body->addWidget(detailsSection());
+    m_result = new Callout(QString(), QStringLiteral("exclamationmark.triangle.fill"), SystemColors::orange());
+    body->addWidget(m_result);
+    body->addWidget(buttonRow());
+    column->addLayout(body);
+
+    connect(m_note, &QPlainTextEdit::textChanged, this, [this] { m_model->setNote(m_note->toPlainText()); });
+    connect(m_contact, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setContact(text); });
+    connect(m_model.get(), &ReportModel::changed, this, &ReportView::refresh);
+    applyColours();
+    refresh();
+}
+
+ReportView::~ReportView() = default;
+
+QWidget* ReportView::noteSection()
+{
+    m_note = new QPlainTextEdit;
+    m_note->setFont(Brand::body());
+    m_note->setFrameShape(QFrame::NoFrame);
+    m_note->setFixedHeight(noteHeight);
+    m_note->setTabChangesFocus(true);
+    m_note->viewport()->setAutoFillBackground(false);
+    m_note->setAutoFillBackground(false);
+    m_note->document()->setDocumentMargin(5);
+    // The example names the modifier keys in force.
+    m_note->setPlaceholderText(localized(QStringLiteral("For example: ⌃⌥→ does nothing in Chrome")));
+    m_note->setPlainText(m_model->note());
+    return new EditorFace(m_note);
+}
+
+QWidget* ReportView::detailsSection()
+{
+    auto* section = new QWidget;
+    auto* stack = new QVBoxLayout(section);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(6);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    m_disclosure = new QToolButton;
+    m_disclosure->setAutoRaise(true);
+    m_disclosure->setCheckable(true);
+    m_disclosure->setFixedSize(16, 16);
+    m_disclosure->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_disclosure, 0, Qt::AlignTop);
+    m_privacy = Widgets::plainLabel(
+        localized(QStringLiteral("Also sent: app and system version, your settings and the shortcut log (with your "
+                                 "mode names). No files, window titles or other personal data.")),
+        Brand::caption(), {.secondary = true, .wraps = true});
+    m_privacy->setCursor(Qt::PointingHandCursor);
+    m_privacy->installEventFilter(this);
+    row->addWidget(m_privacy, 1);
+    stack->addLayout(row);
+
+    m_detailsText = Widgets::plainLabel(m_model->shownDetails(), Brand::font(10, QFont::Normal, Brand::Design::monospaced),
+                                        {.wraps = true});
+    m_detailsText->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    m_detailsText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_detailsText->setContentsMargins(4, 4, 4, 4);
+    m_detailsArea = new QScrollArea;
+    m_detailsArea->setWidgetResizable(true);
+    m_detailsArea->setFixedHeight(detailsHeight);
+    m_detailsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_detailsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_detailsArea->setWidget(m_detailsText);
+    stack->addWidget(m_detailsArea);
+
+    connect(m_disclosure, &QToolButton::clicked, this, &ReportView::toggleDetails);
+    return section;
+}
+
+QWidget* ReportView::buttonRow()
+{
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    m_close = new QPushButton;
+    m_close->setAutoDefault(false);
+    row->addWidget(m_close, 0, Qt::AlignVCenter);
+    m_send = new NBButton(QString(), NBButtonStyle{Brand::yellow(), Brand::yellowInk()});
+    m_send->setAutoDefault(false);
+    m_send->setFixedWidth(sendWidth);
+    row->addWidget(m_send, 0, Qt::AlignVCenter);
+
+    connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_send, &QPushButton::clicked, this, [this] { m_model->send(); });
+    return buttons;
+}
+
+void ReportView::refresh()
+{
+    const ReportModel& model = *m_model;
+    // Text the user is typing is set only when the model holds another one, so the cursor stays.
+    if (m_note->toPlainText() != model.note())
+        m_note->setPlainText(model.note());
+    if (m_contact->text() != model.contact())
+        m_contact->setText(model.contact());
+
+    m_disclosure->setChecked(model.showDetails());
+    m_disclosure->setArrowType(model.showDetails() ? Qt::DownArrow : Qt::RightArrow);
+    m_detailsArea->setVisible(model.showDetails());
+
+    m_result->setVisible(model.result().has_value());
+    if (model.result()) {
+        if (model.sent())
+            m_result->setMessage(*model.result(), QStringLiteral("checkmark.circle.fill"), SystemColors::green());
+        else
+            m_result->setMessage(*model.result(), QStringLiteral("exclamationmark.triangle.fill"), SystemColors::orange());
+    }
+
+    m_close->setText(model.sent() ? localized(QStringLiteral("Close")) : localized(QStringLiteral("Cancel")));
+    m_send->setVisible(!model.sent());
+    m_send->setText(model.sending() ? localized(QStringLiteral("Sending…")) : localized(QStringLiteral("Send report")));
+    m_send->setEnabled(!model.sending());
+}
+
+void ReportView::applyColours()
+{
+    QPalette colours = m_note->palette();
+    // The example in the tertiary colour, fainter than secondary text.
+    colours.setColor(QPalette::PlaceholderText, Brand::primary(palette(), 0.3));
+    m_note->setPalette(colours);
+}
+
+void ReportView::toggleDetails()
+{
+    m_model->setShowDetails(!m_model->showDetails());
+}
+
+void ReportView::accept() {}
+
+void ReportView::reject()
+{
+    if (m_closeAction)
+        m_closeAction();
+}
+
+void ReportView::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
+}
+
+bool ReportView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The label opens and closes the details as the arrow does.
+    if (watched == m_privacy && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        toggleDetails();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

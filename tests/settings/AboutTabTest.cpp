@@ -1,0 +1,183 @@
+// The About page on an update service whose feed is a scripted server on 127.0.0.1.
+
+#include "settings/AboutTab.h"
+
+#include "platform/Bundle.h"
+#include "platform/Preferences.h"
+#include "platform/sim/FakeClock.h"
+#include "services/UpdateInstaller.h"
+#include "services/Updates.h"
+#include "support/Renders.h"
+#include "support/TestApplication.h"
+#include "support/TestFiles.h"
+#include "support/TestHttpServer.h"
+#include "ui/NBButton.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString feedPath = QStringLiteral("/feed.json");
+
+class AboutTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(TestFiles::writeAll(bundlePath() + QStringLiteral("/Info.json"), R"({"CFBundleIdentifier": "quorvant", "CFBundleShortVersionString": "1.4.2", "QuorvantHelpURL": 42})"));
+        Updates::Sources sources;
+        sources.feedText = [this] { return feed; };
+        sources.runningBundle = [this]() -> std::optional<Bundle> {
+            if (!withBundle)
+                return std::nullopt;
+            return Bundle(bundlePath());
+        };
+        sources.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
+        sources.feedTimeout = 400ms;
+        updates = std::make_unique<Updates>(network, preferences, clock, installer, sources, [] {});
+    }
+
+    QString bundlePath() const { return home.filePath(QStringLiteral("Quorvant.app")); }
+
+    std::unique_ptr<AboutTab> page(const QString& help = QString())
+    {
+        return std::make_unique<AboutTab>(AboutTab::Sources{*updates, help, [this] { ++reports; },
+                                                            [this](const QUrl& url) { opened.append(url); }});
+    }
+
+    static QStringList titles(const AboutTab& tab)
+    {
+        QStringList result;
+        for (const QPushButton* link : tab.links())
+            result.append(link->text());
+        return result;
+    }
+
+    ApplicationFirst application;
+    QTemporaryDir home;
+    Preferences preferences{home.filePath(QStringLiteral("preferences.json"))};
+    FakeClock clock;
+    QNetworkAccessManager network;
+    UpdateInstaller installer{network, UpdateInstaller::Setup{}};
+    TestHttpServer server;
+    QString feed;
+    bool withBundle = true;
+    std::unique_ptr<Updates> updates;
+    int reports = 0;
+    QList<QUrl> opened;
+};
+
+TEST_F(AboutTabTest, OnlyASecureHelpAddressGetsItsLinkBeforeTikTok)
+{
+    const struct {
+        const char* what;
+        QString address;
+        bool shown;
+    } cases[] = {
+        {"none", QString(), false},
+        {"plain http", QStringLiteral("http://quorvant.example/help/"), false},
+        {"the scheme in capitals", QStringLiteral("HTTPS://quorvant.example/help/"), false},
+        {"no host", QStringLiteral("https://"), false},
+        {"not an address", QStringLiteral("https://exa mple.com/help"), false},
+        {"a secure address", QStringLiteral("https://quorvant.example/help/"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tab = page(c.address);
+        const QStringList expected = c.shown ? QStringList{QStringLiteral("Help"), QStringLiteral("TikTok")}
+                                             : QStringList{QStringLiteral("TikTok")};
+        EXPECT_EQ(titles(*tab), expected);
+        opened.clear();
+        for (QPushButton* link : tab->links())
+            link->click();
+        QList<QUrl> expectedOpened;
+        if (c.shown)
+            expectedOpened.append(QUrl(c.address));
+        expectedOpened.append(QUrl(AboutTab::makerPage()));
+        EXPECT_EQ(opened, expectedOpened);
+    }
+    // A help address of another type in Info.json is no address.
+    EXPECT_EQ(Bundle(bundlePath()).helpURL(), QString());
+    EXPECT_TRUE(AboutTab::linkAddress(AboutTab::makerPage()).has_value());
+}
+
+TEST_F(AboutTabTest, ShowsTheVersionAndOpensAnEmptyReport)
+{
+    const auto tab = page();
+    EXPECT_EQ(tab->versionLabel()->text(), QStringLiteral("Version 1.4.2"));
+    EXPECT_EQ(tab->versionLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(tab->footer()->text(), QStringLiteral("Made in Indonesia · Your modes stay on this computer."));
+    EXPECT_EQ(tab->reportButton()->text(), QStringLiteral("Report a problem…"));
+    tab->reportButton()->click();
+    EXPECT_EQ(reports, 1);
+
+    withBundle = false;
+    EXPECT_EQ(page()->versionLabel()->text(), QStringLiteral("Version 0"));
+}
+
+TEST_F(AboutTabTest, TheCheckButtonWaitsForTheCheckAndTheStatusShowsBelowIt)
+{
+    server.answer(feedPath, {.body = R"({"version": "1.4.2", "url": "/Quorvant.zip"})", .delayMs = 300});
+    feed = server.url(feedPath).toString();
+    const auto tab = page();
+    EXPECT_EQ(tab->checkButton()->text(), QStringLiteral("Check for updates"));
+    EXPECT_EQ(tab->statusLabel(), nullptr);
+
+    tab->checkButton()->click();
+    EXPECT_EQ(tab->checkButton()->text(), QStringLiteral("Checking…"));
+    EXPECT_FALSE(tab->checkButton()->isEnabled());
+    tab->checkButton()->click(); // a disabled button takes no press
+    ASSERT_TRUE(processEventsUntil([this] { return !updates->checking(); }));
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(tab->checkButton()->text(), QStringLiteral("Check for updates"));
+    EXPECT_TRUE(tab->checkButton()->isEnabled());
+    ASSERT_NE(tab->statusLabel(), nullptr);
+    EXPECT_EQ(tab->statusLabel()->text(), QStringLiteral("You're up to date (version 1.4.2)."));
+
+    // A long message wraps within its width, centred.
+    feed.clear();
+    tab->checkButton()->click();
+    ASSERT_NE(tab->statusLabel(), nullptr);
+    EXPECT_EQ(tab->statusLabel()->text(), QStringLiteral("Update checks aren't set up in this build yet."));
+    EXPECT_TRUE(tab->statusLabel()->wordWrap());
+    EXPECT_EQ(tab->statusLabel()->width(), AboutTab::statusWidth);
+    EXPECT_TRUE(tab->statusLabel()->alignment().testFlag(Qt::AlignHCenter));
+}
+
+class AboutTabRender : public AboutTabTest, public ::testing::WithParamInterface<Appearance::Scheme> {};
+
+TEST_P(AboutTabRender, WritesThePageWithAndWithoutAStatus)
+{
+    for (const bool status : {false, true}) {
+        const auto tab = page(QStringLiteral("https://quorvant.example/help/"));
+        tab->setFixedSize(580, 520);
+        if (status) {
+            server.answer(feedPath, {.status = 500});
+            feed = server.url(feedPath).toString();
+            updates->checkNow();
+            ASSERT_TRUE(processEventsUntil([this] { return !updates->checking(); }));
+        }
+        const QImage image = render(*tab, GetParam());
+        ASSERT_FALSE(image.isNull());
+        const QString path =
+            QDir(artefactsDir())
+                .filePath(QStringLiteral("about-page%1-%2.png")
+                              .arg(status ? QStringLiteral("-status") : QString(),
+                                   QString::fromStdString(schemeName({GetParam(), 0}))));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, AboutTabRender, ::testing::Values(Appearance::Scheme::light, Appearance::Scheme::dark),
+                         schemeName);
+
+} // namespace

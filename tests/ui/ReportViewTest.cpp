@@ -1,0 +1,293 @@
+// The problem-report window's content and its model, sending to a scripted report service on
+// 127.0.0.1.
+
+#include "core/ShortcutModifier.h"
+#include "platform/Preferences.h"
+#include "platform/sim/FakeClock.h"
+#include "services/ProblemReport.h"
+#include "support/Renders.h"
+#include "support/TestApplication.h"
+#include "support/TestFiles.h"
+#include "support/TestHttpServer.h"
+#include "ui/Callout.h"
+#include "ui/NBButton.h"
+#include "ui/ReportModel.h"
+#include "ui/ReportView.h"
+#include "ui/SystemColors.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Answer = TestHttpServer::Answer;
+
+const QString sentMessage = QStringLiteral("Sent. Your report number is #%1. Mention it if you message us on TikTok.");
+const QString failedMessage =
+    QStringLiteral("Couldn't send the report. Check your internet connection and try again.");
+const QString limitedMessage = QStringLiteral("Too many reports from this network. Please try again in an hour.");
+
+class ReportViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ProblemReport::Sources sources;
+        sources.facts = [] {
+            ReportDetails::Facts facts;
+            facts.model = QStringLiteral("ThinkPad X1");
+            facts.screens = {QSizeF(1920, 1080)};
+            facts.trusted = true;
+            facts.modeCount = 3;
+            facts.languages = {QStringLiteral("en-US")};
+            return facts;
+        };
+        sources.logFile = logFile();
+        sources.serverText = [this] { return servers; };
+        sources.machineID = [] { return QString(64, QLatin1Char('a')); };
+        sources.timeout = 400ms;
+        reports = std::make_unique<ProblemReport>(clock, preferences, network, sources);
+        servers = server.url(QStringLiteral("/api")).toString();
+    }
+
+    QString logFile() const { return dir.filePath(QStringLiteral("hotkeys.log")); }
+
+    std::unique_ptr<ReportView> open(const QString& note = QString())
+    {
+        return std::make_unique<ReportView>(std::make_shared<ReportModel>(note, *reports), [this] { ++closes; });
+    }
+
+    static void press(QWidget& widget, int key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    }
+
+    // Clicks "Send report" and waits until the send has ended.
+    static void sendAndWait(ReportView& view)
+    {
+        view.sendButton()->click();
+        EXPECT_TRUE(processEventsUntil([&view] { return !view.model().sending(); }));
+    }
+
+    ApplicationFirst application;
+    QTemporaryDir dir;
+    FakeClock clock;
+    Preferences preferences{dir.filePath(QStringLiteral("preferences.json"))};
+    QNetworkAccessManager network;
+    TestHttpServer server;
+    QString servers;
+    std::unique_ptr<ProblemReport> reports;
+    int closes = 0;
+};
+
+TEST_F(ReportViewTest, OpensEmptyWithAnExampleInTheKeysInForceOrWithThePreparedNote)
+{
+    ShortcutModifier::setCurrent(ShortcutModifier::ctrlOptCmd, preferences);
+    ShortcutModifier::useForTexts(&preferences);
+    const auto empty = open();
+    ShortcutModifier::useForTexts(nullptr);
+    EXPECT_TRUE(empty->noteEditor()->toPlainText().isEmpty());
+    EXPECT_EQ(empty->noteEditor()->placeholderText(), QStringLiteral("For example: ⌃⌥⌘→ does nothing in Chrome"));
+    EXPECT_EQ(empty->contactField()->placeholderText(),
+              QStringLiteral("TikTok or WhatsApp, if you'd like an answer (optional)"));
+    EXPECT_TRUE(empty->detailsArea()->isHidden());
+    EXPECT_TRUE(empty->resultCallout()->isHidden());
+    EXPECT_EQ(empty->closeButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(empty->sendButton()->text(), QStringLiteral("Send report"));
+    EXPECT_TRUE(empty->sendButton()->isEnabled());
+
+    const QString note = QStringLiteral("Shortcuts didn't work several times in a row (Left half).");
+    const auto prepared = open(note);
+    EXPECT_EQ(prepared->noteEditor()->toPlainText(), note);
+    EXPECT_EQ(prepared->model().note(), note);
+
+    // Typing goes to the model; the editor keeps what was typed, blanks included.
+    prepared->noteEditor()->setPlainText(QStringLiteral("  \n "));
+    EXPECT_EQ(prepared->model().note(), QStringLiteral("  \n "));
+    for (const QChar c : QStringLiteral("@ana ")) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(prepared->contactField(), &typed);
+    }
+    EXPECT_EQ(prepared->model().contact(), QStringLiteral("@ana "));
+}
+
+TEST_F(ReportViewTest, TheDetailsShowEverythingElseThatIsSentAsPlainText)
+{
+    const auto withoutLog = open();
+    withoutLog->disclosure()->click();
+    EXPECT_TRUE(withoutLog->model().showDetails());
+    EXPECT_FALSE(withoutLog->detailsArea()->isHidden());
+    EXPECT_EQ(withoutLog->detailsArea()->height(), ReportView::detailsHeight);
+    EXPECT_EQ(withoutLog->detailsText()->text().toStdString(),
+              ("Computer: ThinkPad X1 · 1920×1080\nWindow control: on\nShortcut keys: ⌃⌥ · snap on\nModes: 3\n"
+               "Language: en-US\nMachine ID: "
+               + QString(64, QLatin1Char('a')) + "\n\n(no shortcut log yet)")
+                  .toStdString());
+    withoutLog->disclosure()->click();
+    EXPECT_TRUE(withoutLog->detailsArea()->isHidden());
+
+    // The log as it was when the window opened; what is sent is read again.
+    ASSERT_TRUE(TestFiles::writeAll(logFile(), "pressed id 1 <b>Kerja</b>\n"));
+    const auto view = open();
+    ASSERT_TRUE(TestFiles::writeAll(logFile(), "pressed id 1 <b>Kerja</b>\npressed id 2\n"));
+    view->model().setShowDetails(true);
+    EXPECT_FALSE(view->detailsArea()->isHidden()) << "the view follows its model";
+    EXPECT_EQ(view->detailsText()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(view->detailsText()->text().endsWith(QStringLiteral("\n\npressed id 1 <b>Kerja</b>\n")));
+    EXPECT_TRUE(view->detailsText()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+
+    server.answer(QStringLiteral("/api/report"), {.body = R"({"ok": true})"});
+    sendAndWait(*view);
+    ASSERT_EQ(server.requests().size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(server.requests().first().body).object();
+    EXPECT_EQ(body.value(QLatin1String("log")).toString(), QStringLiteral("pressed id 1 <b>Kerja</b>\npressed id 2\n"));
+    EXPECT_EQ(body.value(QLatin1String("machineId")).toString(), view->model().machineID());
+}
+
+TEST_F(ReportViewTest, ASendShowsItsProgressThenTheOutcome)
+{
+    // A report number that looks like markup shows as its characters.
+    server.answer(QStringLiteral("/api/report"), {.body = R"({"ok": true, "id": "<b>R-17</b>"})", .delayMs = 300});
+    const auto view = open();
+    view->noteEditor()->setPlainText(QStringLiteral("  \n "));
+    view->model().setContact(QStringLiteral(" @ana\n"));
+    view->sendButton()->click();
+    EXPECT_TRUE(view->model().sending());
+    EXPECT_EQ(view->sendButton()->text(), QStringLiteral("Sending…"));
+    EXPECT_FALSE(view->sendButton()->isEnabled());
+    press(*view, Qt::Key_Escape);
+    EXPECT_EQ(closes, 1) << "Escape closes also while sending";
+    press(*view, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&view] { return !view->model().sending(); }));
+
+    ASSERT_EQ(server.requests().size(), 1) << "Return sends nothing";
+    const QJsonObject body = QJsonDocument::fromJson(server.requests().first().body).object();
+    EXPECT_EQ(body.value(QLatin1String("note")).toString(), QString()) << "blanks only are sent as nothing";
+    EXPECT_EQ(body.value(QLatin1String("contact")).toString(), QStringLiteral("@ana"));
+    EXPECT_EQ(view->noteEditor()->toPlainText(), QStringLiteral("  \n ")) << "the editor keeps the blanks";
+
+    EXPECT_TRUE(view->model().sent());
+    EXPECT_FALSE(view->resultCallout()->isHidden());
+    EXPECT_EQ(view->resultCallout()->text(), sentMessage.arg(QStringLiteral("<b>R-17</b>")));
+    const QLabel* message = view->resultCallout()->findChild<QLabel*>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(view->resultCallout()->symbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(view->resultCallout()->tint(), SystemColors::green());
+    EXPECT_TRUE(view->sendButton()->isHidden());
+    EXPECT_EQ(view->closeButton()->text(), QStringLiteral("Close"));
+    view->closeButton()->click();
+    EXPECT_EQ(closes, 2);
+}
+
+TEST_F(ReportViewTest, AFailedOrRefusedSendCanBeTriedAgain)
+{
+    const auto view = open(QStringLiteral("Snap does nothing"));
+    const struct {
+        const char* what;
+        QString servers;
+        std::optional<Answer> answer;
+        QString message;
+    } cases[] = {
+        {"no address", QString(), std::nullopt, failedMessage},
+        {"rate limited", server.url(QStringLiteral("/api")).toString(), Answer{.body = R"({"ok": false, "error": "rate_limited"})"}, limitedMessage},
+        {"refused otherwise", server.url(QStringLiteral("/api")).toString(), Answer{.body = R"({"ok": false, "error": "nope"})"}, failedMessage},
+        {"accepted without a number", server.url(QStringLiteral("/api")).toString(), Answer{.body = R"({"ok": true})"}, sentMessage.arg(QString())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        servers = c.servers;
+        if (c.answer)
+            server.answer(QStringLiteral("/api/report"), *c.answer);
+        ASSERT_FALSE(view->sendButton()->isHidden());
+        view->sendButton()->click();
+        EXPECT_TRUE(view->resultCallout()->isHidden()) << "a new send clears the last message";
+        ASSERT_TRUE(processEventsUntil([&view] { return !view->model().sending(); }));
+        EXPECT_EQ(view->resultCallout()->text(), c.message);
+        EXPECT_FALSE(view->resultCallout()->isHidden());
+        EXPECT_EQ(view->noteEditor()->toPlainText(), QStringLiteral("Snap does nothing"));
+    }
+    EXPECT_TRUE(view->model().sent());
+    EXPECT_EQ(view->resultCallout()->tint(), SystemColors::green());
+
+    // The orange look of the failures.
+    const auto failed = open();
+    servers.clear();
+    sendAndWait(*failed);
+    EXPECT_EQ(failed->resultCallout()->tint(), SystemColors::orange());
+    EXPECT_EQ(failed->resultCallout()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_TRUE(failed->sendButton()->isEnabled());
+    EXPECT_EQ(failed->closeButton()->text(), QStringLiteral("Cancel"));
+}
+
+TEST_F(ReportViewTest, AReplyAfterTheWindowAndItsModelAreGoneChangesNothing)
+{
+    server.answer(QStringLiteral("/api/report"), {.body = R"({"ok": true, "id": "late"})", .delayMs = 300});
+    auto view = open();
+    view->sendButton()->click();
+    ASSERT_TRUE(processEventsUntil([this] { return !server.requests().isEmpty(); }));
+    view.reset(); // the view held the only reference to its model
+    processEventsUntil([] { return false; }, 700);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+class ReportViewRender : public ReportViewTest, public ::testing::WithParamInterface<Appearance::Scheme> {};
+
+TEST_P(ReportViewRender, WritesEachState)
+{
+    ASSERT_TRUE(TestFiles::writeAll(logFile(), "2026-03-02 08:15:42 +0000 pressed id 101\n"
+                                               "2026-03-02 08:15:42 +0000 snap leftHalf trusted=true\n"
+                                               "2026-03-02 08:15:42 +0000 snap leftHalf moved=false\n"));
+    const struct {
+        const char* name;
+        std::optional<Answer> answer; // none: not sent
+        bool details;
+    } cases[] = {
+        {"empty", std::nullopt, false},
+        {"details", std::nullopt, true},
+        {"sent", Answer{.body = R"({"ok": true, "id": "Q-2041"})"}, false},
+        {"rate-limited", Answer{.body = R"({"ok": false, "error": "rate_limited"})"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto view = open();
+        view->model().setShowDetails(c.details);
+        if (c.answer) {
+            server.answer(QStringLiteral("/api/report"), *c.answer);
+            view->model().setNote(QStringLiteral("⌃⌥→ does nothing in the terminal"));
+            sendAndWait(*view);
+        }
+        const QImage image = render(*view, GetParam());
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), ReportView::width);
+        EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2),
+                  Appearance::palette(GetParam()).color(QPalette::Window));
+        const QString path = QDir(artefactsDir())
+                                 .filePath(QStringLiteral("report-window-%1-%2.png")
+                                               .arg(QLatin1String(c.name), QString::fromStdString(schemeName(
+                                                                               {GetParam(), 0}))));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ReportViewRender, ::testing::Values(Appearance::Scheme::light, Appearance::Scheme::dark),
+                         schemeName);
+
+} // namespace
