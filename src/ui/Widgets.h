@@ -20,6 +20,13 @@ struct LabelStyle {
 // (mode names, application names, translations).
 QLabel* plainLabel(const QString& text, const QFont& font, LabelStyle style = {}, QWidget* parent = nullptr);
 
+// A tooltip that shows `text` as it is: tooltips read text that looks like markup as rich
+// text, so outside text (a path, a link, a name) is escaped and marked up as such.
+QString plainToolTip(const QString& text);
+
+// The text of a button or menu item shown as it is: "&" would mark a mnemonic otherwise.
+QString literalButtonText(QString text);
+
 // The program's own icon at `size` × `size`; without one installed, a tile in the accent colour.
 QWidget* applicationIcon(int size, QWidget* parent = nullptr);
 
