@@ -33,6 +33,12 @@ QWidget* FormGroup::addRow(QWidget* row)
     return row;
 }
 
+QWidget* FormGroup::insertRow(int index, QWidget* row)
+{
+    m_rows->insertWidget(index, row);
+    return row;
+}
+
 QWidget* FormGroup::labelledRow(QWidget* label, QWidget* control)
 {
     auto* layout = new QHBoxLayout;
@@ -49,7 +55,7 @@ QWidget* FormGroup::wideRow(QWidget* content)
     return row(layout);
 }
 
-QWidget* FormGroup::section(FormGroup* group, const std::optional<QString>& title,
+QWidget* FormGroup::section(QWidget* group, const std::optional<QString>& title,
                             const std::optional<QString>& symbol)
 {
     auto* section = new QWidget;

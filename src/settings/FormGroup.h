@@ -16,14 +16,17 @@ public:
 
     // Adds `row` at the bottom; the group owns it. Returns it.
     QWidget* addRow(QWidget* row);
+    // Puts `row` at `index` among the rows (hidden ones count); the group owns it. Returns it.
+    QWidget* insertRow(int index, QWidget* row);
 
     // A row of `label` on the left and `control` at the right edge, centred on each other.
     static QWidget* labelledRow(QWidget* label, QWidget* control);
     // A row that holds `content` across its whole width.
     static QWidget* wideRow(QWidget* content);
 
-    // A section of a form: `title` (with `symbol` in front) over the group, or the group alone.
-    static QWidget* section(FormGroup* group, const std::optional<QString>& title = std::nullopt,
+    // A section of a form: `title` (with `symbol` in front) over the group (or over a widget
+    // that holds one), or the group alone.
+    static QWidget* section(QWidget* group, const std::optional<QString>& title = std::nullopt,
                             const std::optional<QString>& symbol = std::nullopt);
 
     static constexpr int radius = 8;

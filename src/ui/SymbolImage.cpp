@@ -17,6 +17,15 @@ SymbolImage::SymbolImage(const QString& symbol, qreal pixelSize, std::optional<Q
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void SymbolImage::setSymbol(const QString& symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
 QSize SymbolImage::sizeHint() const
 {
     if (SymbolIcons::isSymbolName(m_symbol)) {

@@ -16,6 +16,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    const QString& symbol() const { return m_symbol; }
+    void setSymbol(const QString& symbol);
+
     // Draws `symbol` centred in `rect` (for views that paint themselves).
     static void paint(QPainter& painter, const QRectF& rect, const QString& symbol, qreal pixelSize,
                       const QColor& color);
