@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -131,8 +132,10 @@ void AlsoOpenSection::addLink()
 
 void AlsoOpenSection::chooseFiles()
 {
+    const QPointer<AlsoOpenSection> self(this);
     const QStringList chosen = m_dialogs.openFilesAndFolders();
-    if (chosen.isEmpty())
+    // The dialog runs its own event loop, in which the editor may have gone.
+    if (!self || chosen.isEmpty())
         return;
     write([chosen](Mode& mode) { addItems(mode, chosen); });
 }

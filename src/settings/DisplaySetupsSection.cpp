@@ -48,8 +48,8 @@ void DisplaySetupsSection::refresh(const Mode& mode)
     m_caption->setText(
         savedForNow
             ? localized(QStringLiteral(
-                  "Plug in or unplug a display, arrange your windows, then click “Update with current layout”: this "
-                  "mode remembers each setup and picks the right one by itself."))
+                "Plug in or unplug a display, arrange your windows, then click “Update with current layout”: this "
+                "mode remembers each setup and picks the right one by itself."))
             : localized(QStringLiteral("No arrangement is saved for the displays connected now. Arrange your "
                                        "windows, then click “Update with current layout”.")));
     // Without rows the card would be an empty frame: the caption stands alone.

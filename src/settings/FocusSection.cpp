@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -102,8 +103,10 @@ void FocusSection::fillAddMenu()
 
 void FocusSection::choosePicture()
 {
+    const QPointer<FocusSection> self(this);
     const QString path = m_dialogs.openPicture(picturesFolder());
-    if (path.isEmpty())
+    // The dialog runs its own event loop, in which the editor may have gone.
+    if (!self || path.isEmpty())
         return;
     write([path](Mode& mode) { mode.wallpaper = path; });
 }
@@ -126,7 +129,6 @@ void FocusSection::refresh(const Mode& mode)
     m_picture->setVisible(hasPicture);
     m_removePicture->setVisible(hasPicture);
 }
-
 
 QString FocusSection::shownPicture() const
 {

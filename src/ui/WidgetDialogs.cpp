@@ -15,6 +15,8 @@ namespace {
 QStringList runFileDialog(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Shown before exec() (to raise it), so exec() would no longer make it modal.
+    dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     dialog.raise();
     dialog.activateWindow();

@@ -93,8 +93,7 @@ TEST_F(AlsoOpenSectionTest, AddingSkipsDuplicatesAndStopsAtTwentyEntries)
          QStringList{QStringLiteral("/tmp")},
          {QStringLiteral("/tmp"), QStringLiteral("/srv"), QStringLiteral("/srv")},
          {QStringLiteral("/tmp"), QStringLiteral("/srv")}},
-        {"three added to nineteen: the first one fits", nineteen,
-         {QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}, nineteen + QStringList{QStringLiteral("/a")}},
+        {"three added to nineteen: the first one fits", nineteen, {QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}, nineteen + QStringList{QStringLiteral("/a")}},
         {"nothing fits into twenty", twenty, {QStringLiteral("/a")}, twenty},
         {"a longer list from elsewhere stays whole", twentyTwo, {QStringLiteral("/a")}, twentyTwo},
     };
@@ -166,8 +165,7 @@ TEST_F(AlsoOpenSectionTest, ADuplicateOrAFullListEmptiesTheFieldWithoutAMessage)
 TEST_F(AlsoOpenSectionTest, AddIsOffOnlyForBlanksAndReturnInAnEmptyFieldSaysWhy)
 {
     const QList<std::pair<QString, bool>> cases = {
-        {QString(), true}, {QStringLiteral("   "), true}, {QStringLiteral(" \t "), true}, {QStringLiteral("\u00a0"), true},
-        {QStringLiteral("x"), false}, {QStringLiteral("\n"), false}, {QStringLiteral("  a "), false}};
+        {QString(), true}, {QStringLiteral("   "), true}, {QStringLiteral(" \t "), true}, {QStringLiteral("\u00a0"), true}, {QStringLiteral("x"), false}, {QStringLiteral("\n"), false}, {QStringLiteral("  a "), false}};
     for (const auto& [text, blank] : cases) {
         EXPECT_EQ(AlsoOpenSection::isBlank(text), blank) << text.toStdString();
     }
@@ -234,6 +232,16 @@ TEST_F(AlsoOpenSectionTest, ChosenFilesAndFoldersAreAddedUnderTheSameRules)
     section().chooseFilesButton()->click();
     EXPECT_EQ(editor.writes, 1);
     EXPECT_EQ(*editor.mode.openItems, numberedLinks(19) + QStringList{folder.path()});
+}
+
+TEST_F(AlsoOpenSectionTest, ASectionGoneWhileTheFileDialogIsOpenWritesNothing)
+{
+    editor.show(Mode{});
+    dialogs.items = {folder.path()};
+    dialogs.whileOpen = [this] { editor.section.reset(); };
+    section().chooseFilesButton()->click();
+    EXPECT_EQ(editor.writes, 0);
+    EXPECT_FALSE(editor.mode.openItems.has_value());
 }
 
 TEST_F(AlsoOpenSectionTest, TheShortcutChoicesPutAStoredNameTheListLacksFirst)

@@ -174,8 +174,14 @@ TEST_F(AutoSwitchSectionTest, MinutesAndTimesConvertWithTheFallbacks)
 {
     const QTime now(14, 23, 41);
     const QList<std::pair<std::optional<qint64>, QTime>> shown = {
-        {std::nullopt, QTime(9, 0)}, {0, QTime(0, 0)},     {450, QTime(7, 30)}, {1050, QTime(17, 30)},
-        {1439, QTime(23, 59)},       {1440, QTime(14, 23)}, {-1, QTime(14, 23)}, {100000, QTime(14, 23)},
+        {std::nullopt, QTime(9, 0)},
+        {0, QTime(0, 0)},
+        {450, QTime(7, 30)},
+        {1050, QTime(17, 30)},
+        {1439, QTime(23, 59)},
+        {1440, QTime(14, 23)},
+        {-1, QTime(14, 23)},
+        {100000, QTime(14, 23)},
     };
     for (const auto& [minutes, time] : shown) {
         EXPECT_EQ(AutoSwitchSection::shownTime(minutes, now), time) << (minutes ? *minutes : -999);

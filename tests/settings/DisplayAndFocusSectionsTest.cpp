@@ -268,4 +268,16 @@ TEST_F(FocusSectionTest, APictureIsChosenFromThePicturesFolderShownByItsNameAndR
     EXPECT_FALSE(section().choosePictureButton()->isHidden());
 }
 
+// The dialog runs its own event loop: the settings window may close meanwhile.
+TEST_F(FocusSectionTest, ASectionGoneWhileThePictureDialogIsOpenWritesNothing)
+{
+    editor.show(Mode{});
+    dialogs.picture = QStringLiteral("/home/someone/Pictures/sea.png");
+    dialogs.whileOpen = [this] { editor.section.reset(); };
+    QPushButton* choose = section().choosePictureButton();
+    choose->click();
+    EXPECT_EQ(editor.writes, 0);
+    EXPECT_FALSE(editor.mode.wallpaper.has_value());
+}
+
 } // namespace

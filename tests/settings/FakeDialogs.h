@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class FakeDialogs final : public Dialogs {
 public:
     void alert(const QString&, const QString&) override {}
@@ -14,17 +16,23 @@ public:
     QString openPicture(const QString& folder) override
     {
         pictureFolders.append(folder);
+        if (whileOpen)
+            whileOpen();
         return picture;
     }
     QStringList openFilesAndFolders() override
     {
         ++itemDialogs;
+        if (whileOpen)
+            whileOpen();
         return items;
     }
 
     // The answers; empty: cancelled.
     QString picture;
     QStringList items;
+    // Runs while a file dialog is open (as the user acting elsewhere in the meantime).
+    std::function<void()> whileOpen;
     // What was asked.
     QStringList pictureFolders;
     int itemDialogs = 0;
