@@ -68,7 +68,8 @@ protected:
 
     QTemporaryDir folder;
     QStringList names{QStringLiteral("Focus on"), QStringLiteral("Play music")};
-    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")), [this](const QString&) { return names; }};
+    // The listing runs on a thread of its own that may outlast the test: it holds a copy.
+    ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")), [listed = names](const QString&) { return listed; }};
     ModeExtras extras{shortcuts, [](const QUrl&) { return true; }};
     FakeDialogs dialogs;
     std::unique_ptr<ExtrasForm> form;
