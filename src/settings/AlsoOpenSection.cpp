@@ -22,13 +22,6 @@
 
 namespace {
 
-QPushButton* button(const QString& text)
-{
-    auto* button = new QPushButton(text);
-    button->setAutoDefault(false);
-    return button;
-}
-
 bool isBlankOrTab(QChar c)
 {
     return c == QLatin1Char('\t') || (c.isSpace() && c.category() == QChar::Separator_Space);
@@ -41,8 +34,8 @@ AlsoOpenSection::AlsoOpenSection(ExtrasForm& form, Dialogs& dialogs, SectionChan
     , m_form(form)
     , m_dialogs(dialogs)
     , m_field(new QLineEdit)
-    , m_add(button(localized(QStringLiteral("Add"))))
-    , m_choose(button(localized(QStringLiteral("Choose file…"))))
+    , m_add(pushButton(localized(QStringLiteral("Add"))))
+    , m_choose(pushButton(localized(QStringLiteral("Choose file…"))))
     , m_error(Widgets::plainLabel(QString(), Brand::caption(), {.wraps = true}))
     , m_shortcut(new QComboBox)
 {

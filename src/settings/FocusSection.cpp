@@ -18,28 +18,17 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
-namespace {
-
-QPushButton* button(const QString& text)
-{
-    auto* button = new QPushButton(text);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
-
 FocusSection::FocusSection(Focus& focus, Dialogs& dialogs, AppIconStack::IconSource icons, SectionChange change,
                            QWidget* parent)
     : ModeSection(std::move(change), parent)
     , m_focus(focus)
     , m_dialogs(dialogs)
     , m_icons(std::move(icons))
-    , m_add(button(localized(QStringLiteral("Add an app to close…"))))
+    , m_add(pushButton(localized(QStringLiteral("Add an app to close…"))))
     , m_menu(new QMenu(this))
     , m_picture(new OneLine(std::nullopt, QString(), Brand::body(), QPalette::PlaceholderText))
-    , m_removePicture(button(localized(QStringLiteral("Remove"))))
-    , m_choosePicture(button(localized(QStringLiteral("Choose picture…"))))
+    , m_removePicture(pushButton(localized(QStringLiteral("Remove"))))
+    , m_choosePicture(pushButton(localized(QStringLiteral("Choose picture…"))))
 {
     // The menu is worked out each time it opens, from the applications running then.
     m_add->setMenu(m_menu);

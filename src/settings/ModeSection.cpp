@@ -6,6 +6,7 @@
 #include "ui/Widgets.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 ModeSection::ModeSection(SectionChange change, QWidget* parent)
@@ -31,6 +32,13 @@ QLabel* ModeSection::addCaption(const QString& text)
     caption->setContentsMargins(FormGroup::rowPadding, 0, FormGroup::rowPadding, 0);
     layout()->addWidget(caption);
     return caption;
+}
+
+QPushButton* ModeSection::pushButton(const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setAutoDefault(false);
+    return button;
 }
 
 QWidget* ModeSection::labelledRow(const QString& title, QWidget* control)

@@ -11,6 +11,7 @@
 
 class FormGroup;
 class QLabel;
+class QPushButton;
 class SectionListRow;
 
 // The body of one section of the mode editor: its rows on a card, and under the card the
@@ -38,6 +39,8 @@ protected:
 
     // A caption under the card: caption font, secondary colour, wrapping as far as it needs.
     QLabel* addCaption(const QString& text);
+    // A button that never takes Return over from the field being typed in.
+    static QPushButton* pushButton(const QString& text);
     // A row of a title on the left and `control` on the right.
     static QWidget* labelledRow(const QString& title, QWidget* control);
     // Makes the first `count` of `rows` (kept at the top of the card, made as needed) the
