@@ -988,6 +988,88 @@
     <message>
         <source>Made in Indonesia · Your modes stay on this computer.</source>
         <translation>Dibuat di Indonesia · Mode Anda tetap di komputer ini.</translation>
+        <source>Switch to this mode</source>
+        <translation>Beralih ke mode ini</translation>
+    </message>
+    <message>
+        <source>Only when I choose it</source>
+        <translation>Hanya saat saya memilihnya</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>Aplikasi</translation>
+    </message>
+    <message>
+        <source>Time of day</source>
+        <translation>Jam</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Hari</translation>
+    </message>
+    <message>
+        <source>Connected now</source>
+        <translation>Tersambung sekarang</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Hapus</translation>
+    </message>
+    <message>
+        <source>Plug in or unplug a display, arrange your windows, then click “Update with current layout”: this mode remembers each setup and picks the right one by itself.</source>
+        <translation>Sambungkan atau lepas layar, atur jendela Anda, lalu klik “Perbarui dengan tata letak saat ini”: mode ini mengingat setiap susunan layar dan memilih yang tepat dengan sendirinya.</translation>
+    </message>
+    <message>
+        <source>No arrangement is saved for the displays connected now. Arrange your windows, then click “Update with current layout”.</source>
+        <translation>Belum ada susunan yang disimpan untuk layar yang tersambung sekarang. Atur jendela Anda, lalu klik “Perbarui dengan tata letak saat ini”.</translation>
+    </message>
+    <message>
+        <source>Add an app to close…</source>
+        <translation>Tambahkan aplikasi untuk ditutup…</translation>
+    </message>
+    <message>
+        <source>Open the app first, then add it here</source>
+        <translation>Buka aplikasinya dulu, lalu tambahkan di sini</translation>
+    </message>
+    <message>
+        <source>Wallpaper</source>
+        <translation>Gambar latar</translation>
+    </message>
+    <message>
+        <source>Choose picture…</source>
+        <translation>Pilih gambar…</translation>
+    </message>
+    <message>
+        <source>Closed apps are asked to quit the normal way, so unsaved work is never lost. A mode without a wallpaper brings back your usual one.</source>
+        <translation>Aplikasi yang ditutup diminta keluar dengan cara biasa, jadi pekerjaan yang belum disimpan tidak pernah hilang. Mode tanpa gambar latar mengembalikan gambar latar Anda yang biasa.</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Tautan</translation>
+    </message>
+    <message>
+        <source>https://…</source>
+        <translation>https://…</translation>
+    </message>
+    <message>
+        <source>Choose file…</source>
+        <translation>Pilih berkas…</translation>
+    </message>
+    <message>
+        <source>That isn't a web link or an existing file.</source>
+        <translation>Itu bukan tautan web atau berkas yang ada.</translation>
+    </message>
+    <message>
+        <source>Run a shortcut</source>
+        <translation>Jalankan pintasan</translation>
+    </message>
+    <message>
+        <source>No shortcut</source>
+        <translation>Tanpa pintasan</translation>
+    </message>
+    <message>
+        <source>Opened when you switch to this mode. Shortcuts come from the Shortcuts folder: use one to turn on do not disturb, play music, and more.</source>
+        <translation>Dibuka saat Anda beralih ke mode ini. Pintasan berasal dari folder Shortcuts: gunakan salah satunya untuk menyalakan mode jangan ganggu, memutar musik, dan lainnya.</translation>
     </message>
 </context>
 </TS>

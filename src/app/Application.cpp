@@ -29,6 +29,11 @@
 #include "services/ProblemReport.h"
 #include "services/UpdateInstaller.h"
 #include "services/Updates.h"
+#include "settings/AlsoOpenSection.h"
+#include "settings/AutoSwitchSection.h"
+#include "settings/DisplaySetupsSection.h"
+#include "settings/ExtrasForm.h"
+#include "settings/FocusSection.h"
 #include "settings/SettingsPages.h"
 #include "settings/SettingsState.h"
 #include "settings/TimePage.h"
@@ -290,8 +295,30 @@ SettingsPages Application::settingsPages()
 ModeDetail::SectionBuilders Application::modeEditorSections()
 {
     // Automatic switching, display setups, focus and also-open items: each builder makes its
-    // section's body over the change the editor hands it. One left empty shows its title only.
-    return ModeDetail::SectionBuilders{};
+    // section's body over the change the editor hands it.
+    AppIcons& appIcons = icons();
+    const AppIconStack::IconSource iconOf = [&appIcons](const QString& bundleID) { return appIcons.icon(bundleID); };
+    Desktop& desktop = m_platform.desktop();
+    ModeDetail::SectionBuilders sections;
+    sections.autoSwitch = [this, iconOf](SectionChange change) {
+        return ModeDetail::SectionBody::of(new AutoSwitchSection(m_platform.clock(), iconOf, std::move(change)));
+    };
+    sections.displaySetups = [&desktop](SectionChange change) {
+        return ModeDetail::SectionBody::of(
+            new DisplaySetupsSection([&desktop] { return Displays::signature(desktop.screens()); }, std::move(change)));
+    };
+    sections.focus = [this, iconOf](SectionChange change) {
+        return ModeDetail::SectionBody::of(new FocusSection(focus(), dialogs(), iconOf, std::move(change)));
+    };
+    // The form of the link field and the shortcut list lives as long as the editor: it keeps
+    // what was typed when another mode is selected, and an editor made anew starts empty.
+    sections.alsoOpen = [this](SectionChange change) {
+        auto* form = new ExtrasForm(extras());
+        auto* section = new AlsoOpenSection(*form, dialogs(), std::move(change));
+        form->setParent(section);
+        return ModeDetail::SectionBody::of(section);
+    };
+    return sections;
 }
 
 HUD& Application::hud()

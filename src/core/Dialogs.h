@@ -18,4 +18,10 @@ public:
     // An existing file to read, offering the files ending in one of `suffixes`. Empty when
     // cancelled.
     virtual QString openFile(const QStringList& suffixes) = 0;
+    // One picture file of a type the installed image readers can read, starting in `folder`.
+    // Empty when cancelled.
+    virtual QString openPicture(const QString& folder) = 0;
+    // Files and folders, several at once, in the order the dialog gives them. Empty when
+    // cancelled.
+    virtual QStringList openFilesAndFolders() = 0;
 };

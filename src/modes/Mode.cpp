@@ -105,6 +105,19 @@ int Mode::appCount() const
     return static_cast<int>(apps.size());
 }
 
+QList<AppRef> Mode::apps() const
+{
+    QList<AppRef> result;
+    QSet<QString> seen;
+    for (const WindowSnapshot& window : windows) {
+        if (seen.contains(window.bundleID))
+            continue;
+        seen.insert(window.bundleID);
+        result.append(AppRef{window.bundleID, window.appName});
+    }
+    return result;
+}
+
 QString Mode::idText(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();

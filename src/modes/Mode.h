@@ -34,6 +34,9 @@ struct Mode {
 
     // The number of distinct applications among `windows`.
     int appCount() const;
+    // The applications of `windows`, each once, in the order of its first window and named
+    // after that window's `appName`.
+    QList<AppRef> apps() const;
 
     QJsonObject toJson() const;
     static std::optional<Mode> fromJson(const QJsonValue& json, QString* error = nullptr);

@@ -1,6 +1,7 @@
 #include "platform/ShortcutsFolder.h"
 
 #include "platform/DataPaths.h"
+#include "platform/TextOrder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,9 +64,7 @@ void ShortcutsFolder::list(std::function<void(const QStringList&)> done)
     // comes back through the application object, which outlives every listing.
     std::thread([lister = m_lister, folder = m_folder, deliver]() {
         QStringList names = lister(folder);
-        // Code points, not UTF-16 units: characters beyond U+FFFF sort after U+FFFF.
-        std::sort(names.begin(), names.end(),
-                  [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+        std::sort(names.begin(), names.end(), codePointLess);
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
                 app, [deliver, names] { deliver(names); }, Qt::QueuedConnection);

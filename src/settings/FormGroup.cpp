@@ -34,6 +34,12 @@ QWidget* FormGroup::addRow(QWidget* row)
     return row;
 }
 
+QWidget* FormGroup::insertRow(int index, QWidget* row)
+{
+    m_rows->insertWidget(index, row);
+    return row;
+}
+
 QWidget* FormGroup::labelledRow(QWidget* label, QWidget* control)
 {
     auto* layout = new QHBoxLayout;

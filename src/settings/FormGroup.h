@@ -17,6 +17,8 @@ public:
 
     // Adds `row` at the bottom; the group owns it. Returns it.
     QWidget* addRow(QWidget* row);
+    // Puts `row` at `index` among the rows (hidden ones count); the group owns it. Returns it.
+    QWidget* insertRow(int index, QWidget* row);
 
     // A row of `label` on the left and `control` at the right edge, centred on each other.
     static QWidget* labelledRow(QWidget* label, QWidget* control);

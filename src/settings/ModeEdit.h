@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modes/Mode.h"
+#include "settings/SectionChange.h"
 
 #include <QUuid>
 
@@ -8,10 +9,6 @@
 #include <optional>
 
 class ModeStore;
-
-// How a section of the mode editor writes a change: it hands over an edit of the whole mode,
-// which the editor applies to the stored mode.
-using SectionChange = std::function<void(const std::function<void(Mode&)>&)>;
 
 // The mode the editor works on, addressed by its id, never by its place in the list: a save
 // that reorders or shortens the list cannot make an edit land on another mode. Every change

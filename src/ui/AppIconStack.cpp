@@ -1,5 +1,7 @@
 #include "ui/AppIconStack.h"
 
+#include "ui/Widgets.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -39,7 +41,7 @@ QSize AppIconStack::sizeHint() const
 
 QString AppIconStack::toolTipText(const QString& name)
 {
-    return QStringLiteral("<html>") + name.toHtmlEscaped() + QStringLiteral("</html>");
+    return Widgets::plainToolTip(name);
 }
 
 bool AppIconStack::event(QEvent* event)

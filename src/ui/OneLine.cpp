@@ -38,6 +38,14 @@ void OneLine::setLineFont(const QFont& font)
     update();
 }
 
+void OneLine::setElideMode(Qt::TextElideMode mode)
+{
+    if (mode == m_elide)
+        return;
+    m_elide = mode;
+    update();
+}
+
 QSize OneLine::sizeHint() const
 {
     return {int(std::ceil(symbolWidth() + QFontMetricsF(m_font).horizontalAdvance(m_text))), height()};
@@ -55,7 +63,7 @@ void OneLine::paintEvent(QPaintEvent*)
         area.setLeft(std::min(area.right(), area.left() + symbolWidth()));
     }
     painter.setFont(m_font);
-    const QString shown = QFontMetricsF(m_font).elidedText(m_text, Qt::ElideRight, area.width());
+    const QString shown = QFontMetricsF(m_font).elidedText(m_text, m_elide, area.width());
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-// One line of text cut at its end with an ellipsis when the room runs out, drawn as plain
-// text (mode names come from the user). An optional emoji in front is drawn in the colour
+// One line of text cut with an ellipsis when the room runs out (at its end, unless another
+// place is set), drawn as plain text (mode names come from the user). An optional emoji in front is drawn in the colour
 // emoji font, one blank before the text; the text in `font`. It takes the width it is given
 // and asks for the width of the whole line.
 class OneLine final : public QWidget {
@@ -18,6 +18,8 @@ public:
 
     void setText(std::optional<QString> symbol, QString text);
     void setLineFont(const QFont& font);
+    // Where the ellipsis goes: Qt::ElideRight, Qt::ElideMiddle or Qt::ElideLeft.
+    void setElideMode(Qt::TextElideMode mode);
 
     const std::optional<QString>& symbol() const { return m_symbol; }
     const QString& text() const { return m_text; }
@@ -35,4 +37,5 @@ private:
     QString m_text;
     QFont m_font;
     QPalette::ColorRole m_role;
+    Qt::TextElideMode m_elide = Qt::ElideRight;
 };

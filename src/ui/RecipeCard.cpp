@@ -22,12 +22,6 @@ namespace {
 
 constexpr int shadowRoom = 3; // ceil(RecipeCard::shadow)
 
-// Button texts take "&" as a mnemonic marker.
-QString literalButtonText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 } // namespace
 
 RecipeCard::RecipeCard(ModeRecipe recipe, InstalledAppCache& installed, AppIconStack::IconSource icons,
@@ -70,9 +64,9 @@ RecipeCard::RecipeCard(ModeRecipe recipe, InstalledAppCache& installed, AppIconS
 
     // Both buttons live for the card's life and only one shows: the one clicked may be the
     // one that swaps them.
-    m_add = new NBButton(literalButtonText(localized(QStringLiteral("Add"))), NBButtonStyle{Brand::yellow(), Brand::yellowInk()},
+    m_add = new NBButton(Widgets::literalButtonText(localized(QStringLiteral("Add"))), NBButtonStyle{Brand::yellow(), Brand::yellowInk()},
                          this);
-    m_use = new NBButton(literalButtonText(localized(QStringLiteral("Use it now"))),
+    m_use = new NBButton(Widgets::literalButtonText(localized(QStringLiteral("Use it now"))),
                          NBButtonStyle{Brand::mint(), Brand::yellowInk()}, this);
     m_use->setToolTip(localized(QStringLiteral("Saved. Arranges your windows now.")));
     for (NBButton* button : {m_add, m_use}) {

@@ -45,12 +45,6 @@ QVBoxLayout* group(QVBoxLayout* column)
     return layout;
 }
 
-// Button texts take "&" as a mnemonic marker; application names are shown as they are.
-QString literalButtonText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 // A symbolic picture (the generic "app" symbol) takes a text colour, as symbols do; an
 // application's own icon keeps its colours.
 QIcon tinted(const QIcon& symbolic, const QColor& color, qreal devicePixelRatio)
@@ -223,7 +217,7 @@ void SaveModeView::buildRows()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
 
-        auto* check = new QCheckBox(literalButtonText(entry.name));
+        auto* check = new QCheckBox(Widgets::literalButtonText(entry.name));
         check->setIconSize(QSize(appIconSize, appIconSize));
         const QString id = entry.id;
         connect(check, &QCheckBox::toggled, m_model.get(), [this, id](bool on) { m_model->setIncluded(id, on); });

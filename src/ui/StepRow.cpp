@@ -11,16 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// Button texts take "&" as a mnemonic marker; the guide's texts are shown as they are.
-QString literalButtonText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-} // namespace
-
 StepRow::StepRow(const Step& step, QWidget* parent)
     : QWidget(parent)
 {
@@ -79,9 +69,9 @@ void StepRow::setStep(const Step& step)
     m_detail->setText(step.detail);
 
     m_action->setVisible(step.actionTitle.has_value());
-    m_action->setText(literalButtonText(step.actionTitle.value_or(QString())));
+    m_action->setText(Widgets::literalButtonText(step.actionTitle.value_or(QString())));
     m_secondary->setVisible(step.secondaryTitle.has_value());
-    m_secondary->setText(literalButtonText(step.secondaryTitle.value_or(QString())));
+    m_secondary->setText(Widgets::literalButtonText(step.secondaryTitle.value_or(QString())));
     m_buttons->setVisible(step.actionTitle || step.secondaryTitle);
 
     m_help->setVisible(step.help.has_value());

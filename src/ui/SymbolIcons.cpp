@@ -50,6 +50,7 @@ const QList<Entry>& table()
         {"moon.fill", {"weather-clear-night-symbolic", "preferences-desktop-screensaver"}},
         {"xmark.app", {"window-close-symbolic", "window-close"}},
         {"link", {"insert-link-symbolic", "insert-link"}},
+        {"doc", {"text-x-generic-symbolic", "text-x-generic"}},
         {"arrow.up", {"go-up-symbolic", "go-up"}},
         {"arrow.triangle.2.circlepath", {"view-refresh-symbolic", "view-refresh"}},
         {"arrow.uturn.backward", {"edit-undo-symbolic", "edit-undo"}},

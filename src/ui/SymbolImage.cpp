@@ -25,6 +25,12 @@ void SymbolImage::setSymbol(const QString& symbol, std::optional<QColor> color)
     update();
 }
 
+void SymbolImage::setSymbol(const QString& symbol)
+{
+    if (symbol != m_symbol)
+        setSymbol(symbol, m_color);
+}
+
 QSize SymbolImage::sizeHint() const
 {
     if (SymbolIcons::isSymbolName(m_symbol)) {

@@ -13,8 +13,9 @@ class SymbolImage : public QWidget {
 public:
     SymbolImage(const QString& symbol, qreal pixelSize, std::optional<QColor> color, QWidget* parent = nullptr);
 
-    // Shows another symbol in place.
+    // Shows another symbol in place, in `color` or in its colour so far.
     void setSymbol(const QString& symbol, std::optional<QColor> color);
+    void setSymbol(const QString& symbol);
     const QString& symbol() const { return m_symbol; }
 
     QSize sizeHint() const override;

@@ -9,4 +9,6 @@ public:
     void alert(const QString& message, const QString& informativeText) override;
     QString saveFile(const QString& proposedFileName, const QString& suffix, const QString& message) override;
     QString openFile(const QStringList& suffixes) override;
+    QString openPicture(const QString& folder) override;
+    QStringList openFilesAndFolders() override;
 };

@@ -26,6 +26,16 @@ QLabel* plainLabel(const QString& text, const QFont& font, LabelStyle style, QWi
     return label;
 }
 
+QString plainToolTip(const QString& text)
+{
+    return QStringLiteral("<html>") + text.toHtmlEscaped() + QStringLiteral("</html>");
+}
+
+QString literalButtonText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QWidget* applicationIcon(int size, QWidget* parent)
 {
     const QIcon icon = QApplication::windowIcon();

@@ -25,6 +25,13 @@ QLabel* plainLabel(const QString& text, const QFont& font, LabelStyle style = {}
 // joined by line feeds, for a label that does not wrap by itself.
 QString elidedLines(const QString& text, const QFont& font, double width, int lines);
 
+// A tooltip that shows `text` as it is: tooltips read text that looks like markup as rich
+// text, so outside text (a path, a link, a name) is escaped and marked up as such.
+QString plainToolTip(const QString& text);
+
+// The text of a button or menu item shown as it is: "&" would mark a mnemonic otherwise.
+QString literalButtonText(QString text);
+
 // The program's own icon at `size` × `size`; without one installed, a tile in the accent colour.
 QWidget* applicationIcon(int size, QWidget* parent = nullptr);
 
