@@ -36,6 +36,16 @@ X11CommandStack::~X11CommandStack()
     stop();
 }
 
+bool X11CommandStack::readScreens(int timeoutMs)
+{
+    return pumpUntil(
+        [this] {
+            screens = screensFromOutside(display);
+            return !screens.isEmpty();
+        },
+        timeoutMs);
+}
+
 void X11CommandStack::startServices()
 {
     driver = std::make_unique<X11DesktopDriver>(display, std::make_shared<const CurrentDesktopEntries>(QStringList()));

@@ -43,6 +43,9 @@ struct X11CommandStack {
     X11CommandStack(const X11CommandStack&) = delete;
     X11CommandStack& operator=(const X11CommandStack&) = delete;
 
+    // Reads the display's screens into `screens`, as another client sees them, until there are
+    // some; false when there are none within `timeoutMs`.
+    bool readScreens(int timeoutMs = 10000);
     // Builds the services up to the banner on the display's `screens`, which must be set.
     void startServices();
     // Builds the actions on the services with `hooks` and a hot-key dispatcher for them;

@@ -35,12 +35,7 @@ protected:
         ensureApplication();
         ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
         ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(pumpUntil(
-            [this] {
-                screens = screensFromOutside(display);
-                return !screens.isEmpty();
-            },
-            10000));
+        ASSERT_TRUE(readScreens());
         startServices();
 
         WindowSnapshot clientWindow;

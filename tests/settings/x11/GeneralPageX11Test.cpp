@@ -39,12 +39,7 @@ protected:
         ensureApplication();
         ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
         ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(pumpUntil(
-            [this] {
-                screens = screensFromOutside(display);
-                return !screens.isEmpty();
-            },
-            10000));
+        ASSERT_TRUE(readScreens());
         desk.id = QUuid::createUuid();
         desk.name = QStringLiteral("Desk");
         application.store().setModes({desk});

@@ -33,11 +33,7 @@ protected:
         ASSERT_TRUE(data.isValid());
         // Before the program reads its entries, which it does when it starts below.
         data.makeCurrent();
-        ASSERT_TRUE(pumpUntil([this] {
-            screens = screensFromOutside(display);
-            return !screens.isEmpty();
-        },
-                              10000));
+        ASSERT_TRUE(readScreens());
         start(AppActions::Hooks{[] {}, [](const QString&, const QString&) {},
                                 [](const QList<WindowSnapshot>&, AppActions::SaveHandler, std::function<void()>) {
                                     return std::make_unique<QWidget>();

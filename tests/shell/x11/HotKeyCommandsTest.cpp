@@ -63,11 +63,7 @@ protected:
         PrivateDesktop::widgetApplication();
         ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
         ASSERT_TRUE(folder.isValid());
-        pumpUntil([this] {
-            screens = screensFromOutside(display);
-            return !screens.isEmpty();
-        },
-                  10000);
+        readScreens();
         ASSERT_EQ(screens.screens.size(), 1);
 
         start(AppActions::Hooks{[] {}, [](const QString&, const QString&) {},

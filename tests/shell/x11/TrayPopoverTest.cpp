@@ -151,11 +151,7 @@ protected:
         if (!trayProblem.isEmpty())
             GTEST_SKIP() << trayProblem.toStdString();
         ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(pumpUntil([this] {
-            screens = screensFromOutside(display);
-            return !screens.isEmpty();
-        },
-                              10000));
+        ASSERT_TRUE(readScreens());
         preferences.setBool(AppActions::onboardedPreference, true);
 
         startServices();

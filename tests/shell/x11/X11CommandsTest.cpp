@@ -54,11 +54,7 @@ protected:
         PrivateDesktop::widgetApplication();
         ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
         ASSERT_TRUE(folder.isValid());
-        pumpUntil([this] {
-            screens = screensFromOutside(display);
-            return !screens.isEmpty();
-        },
-                  10000);
+        readScreens();
         ASSERT_EQ(screens.screens.size(), 1);
 
         const AppActions::SaveWindowFactory saveWindow =
@@ -253,12 +249,7 @@ protected:
     {
         PrivateDesktop::widgetApplication();
         ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
-        ASSERT_TRUE(pumpUntil(
-            [this] {
-                screens = screensFromOutside(display);
-                return !screens.isEmpty();
-            },
-            10000));
+        ASSERT_TRUE(readScreens());
         start(AppActions::Hooks{});
     }
 
