@@ -1,6 +1,7 @@
 #include "modes/ModeTransfer.h"
 
 #include "core/Banner.h"
+#include "core/Characters.h"
 #include "core/Dialogs.h"
 #include "core/Localized.h"
 #include "modes/JsonFields.h"
@@ -16,7 +17,6 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 #include <QSet>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <cmath>
@@ -54,16 +54,6 @@ std::optional<QString> controlCharacterProblem(const Mode& mode)
     return std::nullopt;
 }
 
-// The first `count` user-perceived characters of `text`.
-QString leadingCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int taken = 0;
-    while (taken < count && finder.toNextBoundary() != -1)
-        ++taken;
-    return taken < count ? text : text.left(finder.position());
-}
-
 // `text` without the format characters an import does not keep, cut to `count` characters.
 QString shownText(const QString& text, int count)
 {
@@ -73,7 +63,7 @@ QString shownText(const QString& text, int count)
         if (ModeTransfer::isKeptCharacter(c))
             kept.append(QString::fromUcs4(&c, 1));
     }
-    return leadingCharacters(kept, count);
+    return Characters::leading(kept, count);
 }
 
 // The file's `text` as one log line can show it: control and format characters written as
@@ -81,7 +71,7 @@ QString shownText(const QString& text, int count)
 QString loggable(const QString& text)
 {
     QString shown;
-    for (const char32_t c : leadingCharacters(text, 200).toUcs4()) {
+    for (const char32_t c : Characters::leading(text, 200).toUcs4()) {
         const QChar::Category category = QChar::category(c);
         if (category == QChar::Other_Control || category == QChar::Other_Format)
             shown += QStringLiteral("\\u{%1}").arg(static_cast<uint>(c), 0, 16);

@@ -1,9 +1,9 @@
 #include "services/ReportDetails.h"
 
+#include "core/Characters.h"
 #include "platform/StoredFile.h"
 
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <variant>
 
@@ -48,13 +48,7 @@ QString ReportDetails::logTail(const QString& path)
     if (decoder.hasError())
         return {};
 
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    characters.toEnd();
-    for (qsizetype counted = 0; counted < logTailLength; ++counted) {
-        if (characters.toPreviousBoundary() <= 0)
-            return text;
-    }
-    return text.mid(characters.position());
+    return Characters::trailing(text, logTailLength);
 }
 
 QString ReportDetails::machineModel(const QString& path)

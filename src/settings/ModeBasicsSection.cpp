@@ -1,5 +1,6 @@
 #include "settings/ModeBasicsSection.h"
 
+#include "core/Characters.h"
 #include "core/Localized.h"
 #include "modes/LayoutTemplate.h"
 #include "settings/FormGroup.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,11 +78,7 @@ std::optional<QString> ModeBasicsSection::symbolFrom(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.toEnd();
-    const qsizetype end = finder.position();
-    const qsizetype start = finder.toPreviousBoundary();
-    return start < 0 ? text : text.mid(start, end - start);
+    return Characters::trailing(text, 1);
 }
 
 void ModeBasicsSection::refresh(const Mode& mode)

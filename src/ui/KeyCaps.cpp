@@ -1,10 +1,10 @@
 #include "ui/KeyCaps.h"
 
+#include "core/Characters.h"
 #include "ui/Brand.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -37,16 +37,7 @@ void KeyCaps::setKeys(const QString& keys)
 
 QStringList KeyCaps::caps(const QString& keys)
 {
-    QStringList result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, keys);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        if (end > start)
-            result.append(keys.mid(start, end - start));
-        start = end;
-    }
-    return result;
+    return Characters::split(keys);
 }
 
 QList<QRectF> KeyCaps::capRects() const

@@ -1,5 +1,6 @@
 #include "ui/TrayIcon.h"
 
+#include "core/Characters.h"
 #include "core/DiagnosticLog.h"
 #include "core/PreferenceKeys.h"
 #include "core/WindowIds.h"
@@ -17,7 +18,6 @@
 #include <QPalette>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 
 namespace {
@@ -38,16 +38,6 @@ QIcon trayIcon()
     for (const int size : {16, 22, 24, 32, 48, 64})
         icon.addPixmap(SymbolIcons::picture(trayImage, size, ink, 1.0));
     return icon;
-}
-
-// Positions of the user-perceived characters of `text`, each with the next one's start.
-QList<qsizetype> graphemeBoundaries(const QString& text)
-{
-    QList<qsizetype> boundaries;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
-        boundaries.append(at);
-    return boundaries;
 }
 
 } // namespace
@@ -176,8 +166,7 @@ bool TrayIcon::showsModeInMenuBar(const Preferences& preferences)
 QString TrayIcon::menuBarLabel(const Mode& mode)
 {
     const QString label = mode.symbol ? *mode.symbol + QStringLiteral(" ") + mode.name : mode.name;
-    const QList<qsizetype> boundaries = graphemeBoundaries(label);
-    if (boundaries.size() <= titleLimit)
+    if (Characters::split(label).size() <= titleLimit)
         return label;
-    return label.left(boundaries.at(titleLimit - 2)) + QChar(0x2026);
+    return Characters::leading(label, titleLimit - 1) + QChar(0x2026);
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Text counted in user-perceived characters (extended grapheme clusters): a flag, an emoji with
+// a skin tone or a joined family counts as one and is never cut apart.
+namespace Characters {
+
+// Every character of `text`, in order.
+QStringList split(const QString& text);
+// The first `count` characters of `text` (all of it when it has fewer).
+QString leading(const QString& text, qsizetype count);
+// The last `count` characters of `text` (all of it when it has fewer).
+QString trailing(const QString& text, qsizetype count);
+
+} // namespace Characters
