@@ -5,8 +5,8 @@
 // is unfit for the socket, the lock in the data folder still keeps a second start from running.
 
 #include "support/PrivateDesktop.h"
+#include "support/ProcessControl.h"
 #include "support/ProgramBundle.h"
-#include "support/ProgramRun.h"
 #include "support/TestFiles.h"
 
 #include "modes/Mode.h"
@@ -38,10 +38,10 @@ constexpr int giveUpMs = 20000;
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = giveUpMs)
 {
-    return ProgramRun::waitUntil(condition, timeoutMs);
+    return ProcessControl::waitUntil(condition, timeoutMs);
 }
 
-using ProgramRun::stop;
+using ProcessControl::stop;
 
 // A transfer file holding one mode, which it returns.
 Mode writeTransferFile(const QString& path)

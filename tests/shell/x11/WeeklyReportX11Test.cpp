@@ -5,7 +5,7 @@
 // keeps it from opening the week after.
 
 #include "support/PrivateDesktop.h"
-#include "support/ProgramRun.h"
+#include "support/ProcessControl.h"
 #include "support/Renders.h"
 #include "support/TestFiles.h"
 
@@ -33,10 +33,10 @@ constexpr int giveUpMs = 30000;
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = giveUpMs)
 {
-    return ProgramRun::waitUntil(condition, timeoutMs);
+    return ProcessControl::waitUntil(condition, timeoutMs);
 }
 
-using ProgramRun::stop;
+using ProcessControl::stop;
 const QString title = QStringLiteral("Your week");
 const QString typingTitle = QStringLiteral("Typing here");
 

@@ -1,10 +1,10 @@
-#include "support/ProgramRun.h"
+#include "support/ProcessControl.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
-bool ProgramRun::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+bool ProcessControl::waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -15,7 +15,7 @@ bool ProgramRun::waitUntil(const std::function<bool()>& condition, int timeoutMs
     return true;
 }
 
-void ProgramRun::stop(QProcess& program)
+void ProcessControl::stop(QProcess& program)
 {
     if (program.state() == QProcess::NotRunning)
         return;
