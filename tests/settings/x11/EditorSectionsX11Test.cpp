@@ -3,6 +3,7 @@
 // switching watching that display's application launches, and the project's test client as the
 // application. The sections' widgets themselves are drawn off screen.
 
+#include "settings/x11/SettingsOnX11.h"
 #include "support/DesktopTestKit.h"
 #include "support/TestApplication.h"
 #include "support/X11CommandStack.h"
@@ -23,19 +24,13 @@ namespace {
 
 const QString clientClass = QStringLiteral("QuorvantEditorClient");
 
-class EditorSectionsX11Test : public ::testing::Test, protected X11CommandStack {
+class EditorSectionsX11Test : public SettingsOnX11 {
 protected:
-    EditorSectionsX11Test()
-        : X11CommandStack(PrivateDesktop::Options{true, QSize(1600, 1000)}, QStringLiteral("data"))
-    {
-    }
-
     void SetUp() override
     {
-        ensureApplication();
-        ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(readScreens());
+        SettingsOnX11::SetUp();
+        if (HasFatalFailure())
+            return;
         startServices();
 
         WindowSnapshot clientWindow;

@@ -3,6 +3,7 @@
 // Ctrl+Alt with the arrows is free), keys typed by xdotool, other programs' grabs made by a
 // second grabber on the same display. The page's widgets themselves are drawn off screen.
 
+#include "settings/x11/SettingsOnX11.h"
 #include "support/DesktopTestKit.h"
 #include "support/LogMessages.h"
 #include "support/TestApplication.h"
@@ -27,19 +28,13 @@
 
 namespace {
 
-class GeneralPageX11Test : public ::testing::Test, protected X11CommandStack {
+class GeneralPageX11Test : public SettingsOnX11 {
 protected:
-    GeneralPageX11Test()
-        : X11CommandStack(PrivateDesktop::Options{true, QSize(1600, 1000)}, QStringLiteral("data"))
-    {
-    }
-
     void SetUp() override
     {
-        ensureApplication();
-        ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(readScreens());
+        SettingsOnX11::SetUp();
+        if (HasFatalFailure())
+            return;
         desk.id = QUuid::createUuid();
         desk.name = QStringLiteral("Desk");
         application.store().setModes({desk});

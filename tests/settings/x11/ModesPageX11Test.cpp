@@ -2,6 +2,7 @@
 // platform of a private Xvfb with openbox, windows from the project's test client, frames read
 // from outside through xwininfo. The page's widgets themselves are drawn off screen.
 
+#include "settings/x11/SettingsOnX11.h"
 #include "support/DesktopTestKit.h"
 #include "support/TestApplication.h"
 #include "support/X11CommandStack.h"
@@ -21,19 +22,13 @@
 
 namespace {
 
-class ModesPageX11Test : public ::testing::Test, protected X11CommandStack {
+class ModesPageX11Test : public SettingsOnX11 {
 protected:
-    ModesPageX11Test()
-        : X11CommandStack(PrivateDesktop::Options{true, QSize(1600, 1000)}, QStringLiteral("data"))
-    {
-    }
-
     void SetUp() override
     {
-        ensureApplication();
-        ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(readScreens());
+        SettingsOnX11::SetUp();
+        if (HasFatalFailure())
+            return;
         startServices();
     }
 
