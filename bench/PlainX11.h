@@ -31,7 +31,7 @@ public:
             xcb_screen_next(&it);
         m_root = it.data->root;
         const char* names[atomCount] = {"_NET_CLIENT_LIST", "_NET_FRAME_EXTENTS", "_NET_WM_STATE",
-                                        "_NET_WM_NAME",     "_NET_WM_PID",        "_NET_MOVERESIZE_WINDOW"};
+                                        "_NET_WM_NAME", "_NET_WM_PID", "_NET_MOVERESIZE_WINDOW"};
         std::array<xcb_intern_atom_cookie_t, atomCount> cookies{};
         for (int i = 0; i < atomCount; ++i)
             cookies[i] = xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(names[i])), names[i]);
@@ -130,7 +130,15 @@ public:
     }
 
 private:
-    enum { clientList, frameExtents, state, name, pid, moveResize, atomCount };
+    enum {
+        clientList,
+        frameExtents,
+        state,
+        name,
+        pid,
+        moveResize,
+        atomCount
+    };
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;

@@ -129,8 +129,11 @@ void WindowEngine::apply(const Mode& mode, BeforeCallback before, ResultCallback
             modeApps.append(window.bundleID);
     }
 
+    // The one look-up of the running applications for the whole first pass: launching, hiding,
+    // the capture and the placement all take it.
+    const QList<RunningApp> running = m_mainDesktop.runningApps();
+
     if (mode.launchMissingApps) {
-        const QList<RunningApp> running = m_mainDesktop.runningApps();
         for (const QString& bundleID : modeApps) {
             const bool isRunning = std::any_of(running.begin(), running.end(), [&](const RunningApp& app) {
                 return AppAliases::matches(bundleID, app.bundleID());
@@ -145,7 +148,7 @@ void WindowEngine::apply(const Mode& mode, BeforeCallback before, ResultCallback
     QList<HiddenApp> toHide;
     if (mode.hideOtherApps) {
         const qint64 ownPid = QCoreApplication::applicationPid();
-        for (const RunningApp& app : m_mainDesktop.runningApps()) {
+        for (const RunningApp& app : running) {
             if (app.hidden || (app.pid() != 0 && app.pid() == ownPid) || belongsToMode(app.bundleID(), modeApps))
                 continue;
             const auto known = std::find_if(toHide.begin(), toHide.end(),
@@ -168,24 +171,26 @@ void WindowEngine::apply(const Mode& mode, BeforeCallback before, ResultCallback
     if (before) {
         // Capture what is on screen now, after the launches were asked for and before
         // anything is hidden, unhidden or moved.
-        const QList<WindowService::VisibleApp> visible = WindowService(m_mainDesktop).visibleApps();
-        m_queues.post(Queue::engine, [this, visible, windows, toHide, generation, report, before = std::move(before)] {
+        const QList<WindowService::VisibleApp> visible = WindowService::visibleAppsAmong(running);
+        m_queues.post(Queue::engine, [this, visible, windows, toHide, generation, report, running,
+                                      before = std::move(before)] {
             const QList<WindowSnapshot> captured = WindowService(m_engineDesktop).capture(visible);
-            m_queues.post(Queue::main, [this, captured, windows, toHide, generation, report, before] {
+            m_queues.post(Queue::main, [this, captured, windows, toHide, generation, report, running, before] {
                 before(captured);
                 if (!isCurrent(generation))
                     return;
                 hideAll(toHide, generation, report);
-                place(windows, 0, generation, report);
+                place(windows, 0, generation, report, running);
             });
         });
     } else {
         hideAll(toHide, generation, report);
-        place(windows, 0, generation, report);
+        place(windows, 0, generation, report, running);
     }
 }
 
-void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report)
+void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report,
+                         const std::optional<QList<RunningApp>>& lookedUp)
 {
     if (!isCurrent(generation))
         return;
@@ -198,7 +203,7 @@ void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quin
         groups[window.bundleID].append(window);
     }
 
-    const QList<RunningApp> running = m_mainDesktop.runningApps();
+    const QList<RunningApp> running = lookedUp ? *lookedUp : m_mainDesktop.runningApps();
     QList<Target> targets;
     int missing = 0;
     for (const QString& bundleID : order) {
@@ -230,11 +235,10 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
     if (!isCurrent(generation))
         return;
 
-    // One thread per application: a hung application costs its time-out once, not once per
-    // application behind it. A single application is moved on this thread.
-    const auto moveTarget = [this, generation](const Target& target) { return move(target, generation); };
-    const QList<MoveResult> results =
-        targets.size() == 1 ? QList<MoveResult>{moveTarget(targets.at(0))} : fanOut(targets, moveTarget);
+    // One thread per application where a read can wait on it: a hung application costs its
+    // time-out once, not once per application behind it. Elsewhere all in one batch.
+    const QList<MoveResult> results = fanOutOrTogether(
+        targets, m_engineDesktop.readsWaitOnApps(), [this, generation](const QList<Target>& group) { return move(group, generation); });
 
     QList<Placement> placed;
     int released = 0;
@@ -271,64 +275,90 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
     }
 }
 
-WindowEngine::MoveResult WindowEngine::move(const Target& target, quint64 generation) const
+WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, quint64 generation) const
 {
-    const QList<WindowSnapshot>& snapshots = target.windows;
     MoveResult result;
     // Every request below is bounded by the desktop's time-out, so a hung application
     // costs about one time-out here (its window list cannot be read) and counts as missing.
     const WindowService service(m_engineDesktop);
-    const QList<WindowId> all = service.windows(target.processes);
-    if (all.isEmpty()) {
-        result.missing = int(snapshots.size());
-        return result;
+    QList<QList<AppHandle>> processes;
+    for (const Target& target : targets)
+        processes.append(target.processes);
+    const QList<QList<WindowId>> lists = service.windowsOfEach(processes);
+
+    // The minimised state of every window, and the titles only of applications where a
+    // snapshot's title is to be matched.
+    QList<Desktop::WindowRead> reads;
+    for (qsizetype t = 0; t < targets.size(); ++t) {
+        const QList<WindowSnapshot>& snapshots = targets.at(t).windows;
+        const bool matchTitles = std::any_of(snapshots.begin(), snapshots.end(),
+                                             [](const WindowSnapshot& snapshot) { return !snapshot.title.isEmpty(); });
+        for (WindowId window : lists.at(t))
+            reads.append(Desktop::WindowRead{window, Desktop::minimizedPart | (matchTitles ? Desktop::titlePart : 0)});
     }
+    const QList<Desktop::WindowReading> readings = m_engineDesktop.readWindows(reads);
     // (Some platforms need an accessibility mode switched off around moves; X11 window
     // managers have no such thing, so windows are moved directly.)
 
-    QList<WindowSnapshot> ordered = snapshots;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const WindowSnapshot& a, const WindowSnapshot& b) { return a.index < b.index; });
-
-    std::vector<bool> taken(static_cast<size_t>(all.size()), false);
-    const auto untaken = [&](qsizetype position) { return !taken[static_cast<size_t>(position)]; };
-
-    for (const WindowSnapshot& snapshot : ordered) {
-        qsizetype chosen = -1;
-        if (!snapshot.title.isEmpty()) {
-            for (qsizetype position = 0; position < all.size() && chosen < 0; ++position) {
-                if (untaken(position) && m_engineDesktop.title(all.at(position)) == snapshot.title)
-                    chosen = position;
-            }
-        }
-        // Without a matching title, the window at the saved position in the application's
-        // list when it is still free, so untitled windows come back in their own places.
-        if (chosen < 0 && snapshot.index >= 0 && snapshot.index < all.size() && untaken(snapshot.index))
-            chosen = qsizetype(snapshot.index);
-        if (chosen < 0) {
-            for (qsizetype position = 0; position < all.size() && chosen < 0; ++position) {
-                if (untaken(position))
-                    chosen = position;
-            }
-        }
-        if (chosen < 0) {
-            ++result.missing;
+    QList<std::pair<WindowId, QRectF>> frames;
+    qsizetype firstReading = 0;
+    for (qsizetype t = 0; t < targets.size(); ++t) {
+        const QList<WindowId>& all = lists.at(t);
+        const qsizetype offset = firstReading;
+        firstReading += all.size();
+        const QList<WindowSnapshot>& snapshots = targets.at(t).windows;
+        if (all.isEmpty()) {
+            result.missing += int(snapshots.size());
             continue;
         }
 
-        // The window stays taken by its snapshot even when the user has snapped it since, so
-        // no other window is moved into its place.
-        taken[static_cast<size_t>(chosen)] = true;
-        const WindowId window = all.at(chosen);
-        if (isReleased(window, generation)) {
-            ++result.released;
-            continue;
+        QList<WindowSnapshot> ordered = snapshots;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const WindowSnapshot& a, const WindowSnapshot& b) { return a.index < b.index; });
+
+        std::vector<bool> taken(static_cast<size_t>(all.size()), false);
+        const auto untaken = [&](qsizetype position) { return !taken[static_cast<size_t>(position)]; };
+
+        for (const WindowSnapshot& snapshot : ordered) {
+            qsizetype chosen = -1;
+            if (!snapshot.title.isEmpty()) {
+                for (qsizetype position = 0; position < all.size() && chosen < 0; ++position) {
+                    if (untaken(position) && readings.at(offset + position).title == snapshot.title)
+                        chosen = position;
+                }
+            }
+            // Without a matching title, the window at the saved position in the application's
+            // list when it is still free, so untitled windows come back in their own places.
+            if (chosen < 0 && snapshot.index >= 0 && snapshot.index < all.size() && untaken(snapshot.index))
+                chosen = qsizetype(snapshot.index);
+            if (chosen < 0) {
+                for (qsizetype position = 0; position < all.size() && chosen < 0; ++position) {
+                    if (untaken(position))
+                        chosen = position;
+                }
+            }
+            if (chosen < 0) {
+                ++result.missing;
+                continue;
+            }
+
+            // The window stays taken by its snapshot even when the user has snapped it since, so
+            // no other window is moved into its place.
+            taken[static_cast<size_t>(chosen)] = true;
+            const WindowId window = all.at(chosen);
+            if (isReleased(window, generation)) {
+                ++result.released;
+                continue;
+            }
+            if (readings.at(offset + chosen).minimized.value_or(false))
+                m_engineDesktop.setMinimized(window, false);
+            frames.append({window, snapshot.frame()});
+            result.placed.append(Placement{window, snapshot.frame(), snapshot.bundleID});
         }
-        if (m_engineDesktop.isMinimized(window).value_or(false))
-            m_engineDesktop.setMinimized(window, false);
-        service.setFrame(window, snapshot.frame());
-        result.placed.append(Placement{window, snapshot.frame(), snapshot.bundleID});
     }
+    // One request each sets size and position together: the window manager applies a move and
+    // resize atomically, so there is no need to write the size again after the move.
+    m_engineDesktop.setFrames(frames);
     return result;
 }
 
@@ -346,12 +376,21 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
             if (!current && !report)
                 return;
             const bool lastCheck = !current || pass + 1 >= verificationPasses;
-            const WindowService service(m_engineDesktop);
-            QList<Placement> kept;
+            // Only the windows this pass placed, read together.
+            QList<Placement> checked;
+            QList<WindowId> windows;
             for (const Placement& placement : placed) {
                 if (isReleased(placement.window, generation))
                     continue; // snapped since: where the user put it now
-                const std::optional<QRectF> actual = service.frame(placement.window);
+                checked.append(placement);
+                windows.append(placement.window);
+            }
+            const QList<Desktop::WindowReading> readings = m_engineDesktop.readWindows(windows, Desktop::framePart);
+            QList<Placement> kept;
+            QList<std::pair<WindowId, QRectF>> corrections;
+            for (qsizetype i = 0; i < checked.size(); ++i) {
+                const Placement& placement = checked.at(i);
+                const std::optional<QRectF>& actual = readings.at(i).frame;
                 if (!actual) {
                     // Gone or unreadable: neither corrected nor checked again.
                     if (report)
@@ -363,7 +402,7 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                     || standsAt(*actual, target, m_engineDesktop.sizeStep(placement.window)))
                     continue;
                 if (current)
-                    service.setFrame(placement.window, target);
+                    corrections.append({placement.window, target});
                 if (!lastCheck) {
                     kept.append(placement);
                     continue;
@@ -377,6 +416,7 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                 if (report)
                     report->offApps.insert(placement.bundleID);
             }
+            m_engineDesktop.setFrames(corrections);
             if (!kept.isEmpty())
                 verify(kept, pass + 1, generation, report);
             else if (report)
@@ -393,16 +433,26 @@ void WindowEngine::finish(const Report& report)
 
     // Hidden means minimised by the window manager: one that ignores the request (a tiling
     // one, say) leaves the application on screen.
+    // Every hidden application's windows read together.
+    QList<QList<AppHandle>> processes;
+    for (const HiddenApp& app : report.hidden)
+        processes.append(app.processes);
+    const QList<std::optional<QList<WindowId>>> lists = m_engineDesktop.windowsOfEach(processes);
+    QList<WindowId> all;
+    for (const std::optional<QList<WindowId>>& windows : std::as_const(lists))
+        all.append(windows.value_or(QList<WindowId>()));
+    const QList<Desktop::WindowReading> states = m_engineDesktop.readWindows(all, Desktop::minimizedPart);
     int hidden = 0;
-    for (const HiddenApp& app : report.hidden) {
-        const QList<WindowId> windows = m_engineDesktop.pooledWindows(app.processes).value_or(QList<WindowId>());
-        const bool minimized = !windows.isEmpty() && std::all_of(windows.begin(), windows.end(), [this](WindowId window) {
-            return m_engineDesktop.isMinimized(window).value_or(false);
-        });
+    qsizetype next = 0;
+    for (qsizetype a = 0; a < report.hidden.size(); ++a) {
+        const QList<WindowId> windows = lists.at(a).value_or(QList<WindowId>());
+        bool minimized = !windows.isEmpty();
+        for (qsizetype w = 0; w < windows.size(); ++w)
+            minimized = states.at(next++).minimized.value_or(false) && minimized;
         if (minimized)
             ++hidden;
         else
-            m_log.append(QStringLiteral("%1 was not minimised").arg(app.bundleID));
+            m_log.append(QStringLiteral("%1 was not minimised").arg(report.hidden.at(a).bundleID));
     }
 
     m_log.append(QStringLiteral("switch result: arranged %1 of %2 apps, hidden %3 of %4")

@@ -118,12 +118,15 @@ private:
     // notes in `report` what it asked to hide.
     void hideAll(const QList<HiddenApp>& apps, quint64 generation, const SharedReport& report);
 
-    // The main-thread half of a pass: find and unhide the applications, then hand over.
-    void place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report);
+    // The main-thread half of a pass: find and unhide the applications, then hand over. The
+    // first pass takes the applications the switch looked up; later ones look again.
+    void place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report,
+               const std::optional<QList<RunningApp>>& running = std::nullopt);
     // The engine half: move, log, check, retry.
     void placeOnEngine(const QList<Target>& targets, int missing, const QList<WindowSnapshot>& windows,
                        int attempt, quint64 generation, SharedReport report);
-    MoveResult move(const Target& target, quint64 generation) const;
+    // Moves the windows of these applications, read together.
+    MoveResult move(const QList<Target>& targets, quint64 generation) const;
     void verify(const QList<Placement>& placed, int pass, quint64 generation, SharedReport report);
     // Reads what the window manager minimised, logs the result and reports it. Engine queue.
     void finish(const Report& report);

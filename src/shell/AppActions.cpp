@@ -126,7 +126,9 @@ void AppActions::switchTo(const Mode& mode, bool viaShortcut, bool announce)
     s.focus.closeApps(mode);
     s.focus.setWallpaper(mode.wallpaper);
 
-    if (viaShortcut)
+    // Written once: saving the preferences again at every switch would hold up the main thread
+    // that the switch's capture comes back to.
+    if (viaShortcut && !s.store.usedShortcut())
         s.store.setUsedShortcut(true);
 }
 
