@@ -72,40 +72,57 @@ QList<WindowSnapshot> WindowService::captureTogether(const QList<VisibleApp>& ap
     QList<QList<AppHandle>> processes;
     for (const VisibleApp& app : apps)
         processes.append(app.processes);
-    const QList<QList<WindowId>> standard = windowsOfEach(processes);
-    QList<WindowId> all;
-    for (const QList<WindowId>& windows : standard)
-        all.append(windows);
-    const QList<Desktop::WindowReading> readings =
-        m_desktop.readWindows(all, Desktop::minimizedPart | Desktop::framePart | Desktop::titlePart);
-
+    const QList<AppWindows> read = readApps(processes, QList<int>(apps.size(), captureParts));
     QList<WindowSnapshot> result;
+    for (qsizetype a = 0; a < apps.size(); ++a)
+        result.append(snapshotsOf(apps.at(a), read.at(a)));
+    return result;
+}
+
+QList<WindowSnapshot> WindowService::snapshotsOf(const VisibleApp& app, const AppWindows& read)
+{
+    QList<WindowSnapshot> result;
+    for (qsizetype position = 0; position < read.windows.size(); ++position) {
+        const Desktop::WindowReading& reading = read.readings.at(position);
+        // A minimized state that cannot be read counts as not minimized.
+        if (reading.minimized.value_or(false))
+            continue;
+        const std::optional<QRectF>& outer = reading.frame;
+        if (!outer)
+            continue;
+        if (outer->width() <= minimumCapturedSide || outer->height() <= minimumCapturedSide)
+            continue;
+        WindowSnapshot snapshot;
+        snapshot.bundleID = app.bundleID;
+        snapshot.appName = app.name;
+        snapshot.title = reading.title.value_or(QString());
+        // The position among all standard windows of the application's processes, skipped
+        // ones included, so that placing can fall back on it when titles do not match.
+        snapshot.index = position;
+        snapshot.x = outer->x();
+        snapshot.y = outer->y();
+        snapshot.width = outer->width();
+        snapshot.height = outer->height();
+        result.append(snapshot);
+    }
+    return result;
+}
+
+QList<WindowService::AppWindows> WindowService::readApps(const QList<QList<AppHandle>>& groups,
+                                                         const QList<int>& parts) const
+{
+    const QList<QList<WindowId>> standard = windowsOfEach(groups);
+    QList<Desktop::WindowRead> reads;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        for (WindowId window : standard.at(g))
+            reads.append(Desktop::WindowRead{window, parts.at(g)});
+    }
+    const QList<Desktop::WindowReading> readings = m_desktop.readWindows(reads);
+    QList<AppWindows> result;
     qsizetype next = 0;
-    for (qsizetype a = 0; a < apps.size(); ++a) {
-        const VisibleApp& app = apps.at(a);
-        for (qsizetype position = 0; position < standard.at(a).size(); ++position) {
-            const Desktop::WindowReading& reading = readings.at(next++);
-            // A minimized state that cannot be read counts as not minimized.
-            if (reading.minimized.value_or(false))
-                continue;
-            const std::optional<QRectF>& outer = reading.frame;
-            if (!outer)
-                continue;
-            if (outer->width() <= minimumCapturedSide || outer->height() <= minimumCapturedSide)
-                continue;
-            WindowSnapshot snapshot;
-            snapshot.bundleID = app.bundleID;
-            snapshot.appName = app.name;
-            snapshot.title = reading.title.value_or(QString());
-            // The position among all standard windows of the application's processes, skipped
-            // ones included, so that placing can fall back on it when titles do not match.
-            snapshot.index = position;
-            snapshot.x = outer->x();
-            snapshot.y = outer->y();
-            snapshot.width = outer->width();
-            snapshot.height = outer->height();
-            result.append(snapshot);
-        }
+    for (const QList<WindowId>& windows : standard) {
+        result.append(AppWindows{windows, readings.mid(next, windows.size())});
+        next += windows.size();
     }
     return result;
 }

@@ -66,6 +66,20 @@ public:
     QList<WindowId> windows(const QList<AppHandle>& processes) const;
     // The same for several applications at once, one list per group of processes.
     QList<QList<WindowId>> windowsOfEach(const QList<QList<AppHandle>>& groups) const;
+
+    // The standard windows of one application and what was read of them, in the same order.
+    struct AppWindows {
+        QList<WindowId> windows;
+        QList<Desktop::WindowReading> readings;
+    };
+    // For each group of processes (one application's) its standard windows with the parts
+    // (Desktop::ReadPart flags) given for that group: every list first, then every window, so
+    // a desktop that batches reads answers it in about two round trips.
+    QList<AppWindows> readApps(const QList<QList<AppHandle>>& groups, const QList<int>& parts) const;
+    // The parts a capture reads of each window.
+    static constexpr int captureParts = Desktop::minimizedPart | Desktop::framePart | Desktop::titlePart;
+    // The capturable windows of `app` among what was read of it (captureParts).
+    static QList<WindowSnapshot> snapshotsOf(const VisibleApp& app, const AppWindows& read);
     // The processes among `running` whose identity is `bundleID`, in their order; this
     // program's own are never among them.
     static QList<AppHandle> processesOf(const QList<RunningApp>& running, const QString& bundleID);
