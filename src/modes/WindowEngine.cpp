@@ -188,7 +188,7 @@ std::optional<QList<WindowSnapshot>> WindowEngine::stop()
     const std::lock_guard lock(m_movingMutex);
     const quint64 stopped = m_generation++;
     std::optional<QList<WindowSnapshot>> moved;
-    if (m_movingGeneration == stopped)
+    if (m_movingGeneration != 0 && m_movingGeneration == stopped)
         moved = m_movingCapture;
     m_movingGeneration = 0;
     m_movingCapture.clear();
