@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -212,6 +213,8 @@ public:
     std::shared_ptr<const CurrentDesktopEntries> entries;
     ClientWindowReader reader;
     std::unique_ptr<QSocketNotifier> notifier;
+    // The window manager's check window as the last trust check found it.
+    std::atomic<xcb_window_t> lastCheckWindow{XCB_WINDOW_NONE};
 
     struct PendingList {
         QSemaphore done;
@@ -243,21 +246,31 @@ bool X11Desktop::trusted()
     if (!c.isOpen())
         return false;
     const auto deadline = c.deadline();
-    const auto checkCookie = c.requestProperty(c.root(), c.atom(X11Connection::NET_SUPPORTING_WM_CHECK), 1);
+    const xcb_atom_t checkAtom = c.atom(X11Connection::NET_SUPPORTING_WM_CHECK);
+    const auto checkCookie = c.requestProperty(c.root(), checkAtom, 1);
     const auto supportedCookie = c.requestProperty(c.root(), c.atom(X11Connection::NET_SUPPORTED), 4096);
+    // A window manager that died leaves its root property behind: the check window must still
+    // exist and point to itself. It is asked with the root's properties whenever the window
+    // is the one of the last check (the usual case), which saves a round trip.
+    const xcb_window_t lastCheck = d->lastCheckWindow.load();
+    std::optional<xcb_get_property_cookie_t> selfCookie;
+    if (lastCheck != XCB_WINDOW_NONE)
+        selfCookie = c.requestProperty(lastCheck, checkAtom, 1);
     const auto check = c.propertyReply(checkCookie, deadline);
     const auto supported = c.propertyReply(supportedCookie, deadline);
+    auto self = selfCookie ? c.propertyReply(*selfCookie, deadline) : X11Connection::ReplyPtr<xcb_get_property_reply_t>();
     const QList<uint32_t> checkWindow = X11Connection::cardinals(check.get());
     const QList<uint32_t> atoms = X11Connection::cardinals(supported.get());
     if (!check || check->type != XCB_ATOM_WINDOW || checkWindow.isEmpty() || checkWindow.first() == XCB_WINDOW_NONE)
         return false;
     if (!atoms.contains(c.atom(X11Connection::NET_CLIENT_LIST)) || !atoms.contains(c.atom(X11Connection::NET_ACTIVE_WINDOW)))
         return false;
-    // A window manager that died leaves its root property behind: the check window must
-    // still exist and point to itself.
-    const auto selfCookie = c.requestProperty(checkWindow.first(), c.atom(X11Connection::NET_SUPPORTING_WM_CHECK), 1);
-    const QList<uint32_t> self = X11Connection::cardinals(c.propertyReply(selfCookie, deadline).get());
-    return !self.isEmpty() && self.first() == checkWindow.first();
+    if (checkWindow.first() != lastCheck) {
+        d->lastCheckWindow = checkWindow.first();
+        self = c.propertyReply(c.requestProperty(checkWindow.first(), checkAtom, 1), deadline);
+    }
+    const QList<uint32_t> selfWindow = X11Connection::cardinals(self.get());
+    return !selfWindow.isEmpty() && selfWindow.first() == checkWindow.first();
 }
 
 std::optional<QString> X11Desktop::windowManagerName()
