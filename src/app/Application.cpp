@@ -46,6 +46,7 @@
 #include "timelog/WeeklyReport.h"
 #include "ui/Alert.h"
 #include "ui/AppIcons.h"
+#include "ui/Appearance.h"
 #include "ui/HUD.h"
 #include "ui/OnboardingView.h"
 #include "ui/Palette.h"
@@ -454,9 +455,20 @@ AppDelegate& Application::delegate()
         return SelfTests::runIfRequested(m_platform.desktop(), [this]() -> AppActions& { return actions(); });
     };
     launch.snapshots = [this] { return Snapshots::runIfRequested([this] { return snapshotSources(); }); };
-    launch.relocate = [this] { return Relocate::forThisProgram(preferences()).offerIfNeeded(); };
+    const auto applyAppearance = [] {
+        if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            Appearance::apply(*application);
+    };
+    launch.relocate = [this, applyAppearance] {
+        Relocate relocate = Relocate::forThisProgram(preferences());
+        // Its offer is a window, and comes before the icon.
+        if (relocate.needsOffer())
+            applyAppearance();
+        return relocate.offerIfNeeded();
+    };
     launch.writeDiagnostics = [this] { writeDiagnostics(); };
     launch.showStatusItem = [this] { tray().show(); };
+    launch.applyAppearance = applyAppearance;
     launch.registerHotKeys = [this] { hotKeys().registerKeys(Layout::snapEnabled(preferences())); };
     launch.startAutoSwitch = [this] { autoSwitch().start(m_platform.launchWatcher()); };
     launch.startTimeLog = [this] { timeLog(); };

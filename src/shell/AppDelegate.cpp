@@ -37,6 +37,7 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     // The icon first: everything after it may take its time.
     run(m_launch.showStatusItem);
+    run(m_launch.applyAppearance);
     run(m_launch.writeDiagnostics);
     run(m_launch.registerHotKeys);
     run(m_launch.startAutoSwitch);
