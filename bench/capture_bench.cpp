@@ -1,6 +1,8 @@
 // Capture benchmark: on a private Xvfb display with openbox and 40 test windows, times one
-// capture of the desktop (the visible applications and their windows) against listing the
-// same windows with `wmctrl -lpGx`, side by side in one run, and prints the figures.
+// capture of the desktop (the visible applications and their windows) against two yardsticks,
+// side by side in one run: a minimal xcb reader that sends every request for every window
+// (geometry, position, frame extents, state, class, title, pid) before it waits for the first
+// answer, and listing the same windows with `wmctrl -lpGx`. Prints the figures.
 //
 //   capture_bench [rounds]
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "BenchFigures.h"
+#include "PlainX11.h"
 
 namespace {
 
@@ -70,11 +73,15 @@ int main(int argc, char** argv)
         return static_cast<int>(wmctrl.readAllStandardOutput().count('\n'));
     };
     const int listed = listWithWmctrl();
-    out << "windows: " << expected << " shown, " << captured << " captured, " << listed << " listed by wmctrl\n";
+    PlainX11 plain(display.displayName());
+    const int readPlainly = plain.readClients();
+    out << "windows: " << expected << " shown, " << captured << " captured, " << listed << " listed by wmctrl, "
+        << readPlainly << " read by the minimal reader\n";
 
     std::vector<double> captureMs;
     std::vector<double> appsMs;
     std::vector<double> wmctrlMs;
+    std::vector<double> plainMs;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
         timer.start();
@@ -84,16 +91,24 @@ int main(int argc, char** argv)
         captureMs.push_back(timer.nsecsElapsed() / 1e6);
 
         timer.start();
+        plain.readClients();
+        plainMs.push_back(timer.nsecsElapsed() / 1e6);
+
+        timer.start();
         listWithWmctrl();
         wmctrlMs.push_back(timer.nsecsElapsed() / 1e6);
     }
 
     const BenchFigures capture = summarize(captureMs);
     const BenchFigures wm = summarize(wmctrlMs);
+    const BenchFigures minimal = summarize(plainMs);
     out << rounds << " rounds, alternating\n";
     out << line("visible apps only", summarize(appsMs)) << "\n";
     out << line("capture (apps + windows)", capture) << "\n";
+    out << line("minimal pipelined reader", minimal) << "\n";
     out << line("wmctrl -lpGx", wm) << "\n";
+    out << QStringLiteral("ratio capture / minimal reader (medians): %1").arg(capture.median / minimal.median, 0, 'f', 2)
+        << "\n";
     out << QStringLiteral("ratio capture / wmctrl (medians): %1").arg(capture.median / wm.median, 0, 'f', 2) << "\n";
 
     for (auto& client : clients) {

@@ -2,8 +2,8 @@
 // processes x 2 windows), the program's hot keys are grabbed on that display and dispatched to
 // the commands; each round types Ctrl+Alt+1 or Ctrl+Alt+2 (alternating between two modes that
 // give every window another frame) with xdotool, through XTEST, and times from the moment just
-// before xdotool is started to the switch's first window move request (the first setFrame of the
-// window engine, seen through the engine's desktop). Also prints the two halves: until the press
+// before xdotool is started to the switch's first window move requests (when the engine's first
+// setFrames has sent them, seen through the engine's desktop). Also prints the two halves: until the press
 // reaches the dispatcher (mostly starting xdotool), and from there to the first move request.
 //
 //   hotkey_bench [rounds]
@@ -74,11 +74,12 @@ public:
     }
     ScreenList screens() override { return m_screens; }
 
-    void setFrame(WindowId window, const QRectF& frame) override
+    // The moves are out once this returns (a single setFrame comes here too).
+    void setFrames(const QList<std::pair<WindowId, QRectF>>& frames) override
     {
+        X11Desktop::setFrames(frames);
         qint64 expected = 0;
         m_firstMove.compare_exchange_strong(expected, nowNs());
-        X11Desktop::setFrame(window, frame);
     }
 
     void arm() { m_firstMove = 0; }

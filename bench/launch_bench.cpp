@@ -4,13 +4,19 @@
 // more a second later, when the rest of the launch has run; then ends it with SIGTERM. One
 // start before the counted ones is not counted (it creates the data folder's files). The
 // program gets throw-away configuration, data, cache and runtime folders whose preferences
-// say the welcome guide was finished, so no window opens.
+// say the welcome guide was finished, so no window opens. Each start of the program is
+// followed by one of the yardstick, the least Qt program that shows a tray icon, timed the
+// same way.
 //
 // The icon is looked for with `xwininfo` under the panel window; the time one look takes is
 // printed too, as the resolution of the start-up figure.
 //
+// Given a number of minutes, it then starts the program once more, lets it sit idle that long
+// once its icon shows (and five seconds more), and prints how often its threads woke up per
+// minute meanwhile: the context switches in /proc/PID/task/*/status, thread by thread.
+//
 //   cmake --build <build> --target launch_bench        (builds the program too)
-//   <build>/bench/launch_bench [starts]                 (default 20; needs Xvfb, openbox, trayer, xwininfo)
+//   <build>/bench/launch_bench [starts] [idle minutes]  (default 20 and 0; needs Xvfb, openbox, trayer, xwininfo)
 
 #include "support/PrivateDesktop.h"
 
@@ -24,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+
+#include <map>
 
 #include <algorithm>
 #include <optional>
@@ -69,12 +77,37 @@ std::optional<QString> windowOfClass(const QString& tree, const QString& instanc
     return std::nullopt;
 }
 
+// Context switches (voluntary and not) of each thread of a process, by thread name and id.
+std::map<QString, qint64> contextSwitches(qint64 pid)
+{
+    std::map<QString, qint64> result;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+            continue;
+        qint64 switches = 0;
+        for (const QByteArray& text : status.readAll().split('\n')) {
+            if (text.startsWith("voluntary_ctxt_switches:") || text.startsWith("nonvoluntary_ctxt_switches:"))
+                switches += text.mid(text.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        result[QString::fromUtf8(comm.readAll().trimmed()) + QStringLiteral(" (") + tid + QLatin1Char(')')] = switches;
+    }
+    return result;
+}
+
 class Launcher {
 public:
-    Launcher(const PrivateDesktop& display, QString panel, QString home)
+    // `program` shows its tray icon in a window of class (`instance`, `className`).
+    Launcher(const PrivateDesktop& display, QString panel, QString home, QString program, QString instance,
+             QString className)
         : m_display(display)
         , m_panel(std::move(panel))
         , m_home(std::move(home))
+        , m_program(std::move(program))
+        , m_instance(std::move(instance))
+        , m_className(std::move(className))
     {
     }
 
@@ -84,8 +117,9 @@ public:
         double residentSettled = 0;
     };
 
-    // One start of the program, until its icon shows; nothing when it never did.
-    std::optional<Start> run()
+    // One start of the program, until its icon shows; nothing when it never did. With
+    // `idleMinutes`, the program then sits idle that long and its wake-ups are printed.
+    std::optional<Start> run(int idleMinutes = 0, QTextStream* report = nullptr)
     {
         QProcessEnvironment environment = m_display.environment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/config"));
@@ -102,7 +136,7 @@ public:
 
         QElapsedTimer timer;
         timer.start();
-        program.start(QStringLiteral(QUORVANT_PROGRAM), {});
+        program.start(m_program, {});
         if (!program.waitForStarted(giveUpMs))
             return std::nullopt;
 
@@ -121,6 +155,27 @@ public:
             start->residentSettled = residentKiB(program.processId()).value_or(0);
             if (program.state() != QProcess::Running)
                 start.reset();
+        }
+        if (start && idleMinutes > 0 && report) {
+            QThread::sleep(5);
+            const std::map<QString, qint64> before = contextSwitches(program.processId());
+            QThread::sleep(static_cast<unsigned long>(idleMinutes) * 60);
+            const std::map<QString, qint64> after = contextSwitches(program.processId());
+            qint64 total = 0;
+            QStringList threads;
+            for (const auto& [thread, switches] : after) {
+                const auto earlier = before.find(thread);
+                const qint64 woke = switches - (earlier == before.end() ? 0 : earlier->second);
+                total += woke;
+                if (woke > 0)
+                    threads << QStringLiteral("%1 %2").arg(thread).arg(double(woke) / idleMinutes, 0, 'f', 1);
+            }
+            *report << QStringLiteral("idle %1 min: %2 wake-ups per minute (context switches of all threads)")
+                           .arg(idleMinutes)
+                           .arg(double(total) / idleMinutes, 0, 'f', 1)
+                    << "\n";
+            *report << "  per minute, by thread: " << (threads.isEmpty() ? QStringLiteral("none") : threads.join(QStringLiteral(", ")))
+                    << "\n";
         }
         program.terminate();
         if (!program.waitForFinished(5000)) {
@@ -148,7 +203,7 @@ private:
     bool iconShown()
     {
         const QString tree = m_display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_panel, QStringLiteral("-tree")});
-        const std::optional<QString> icon = windowOfClass(tree, QStringLiteral("quorvant"), QStringLiteral("Quorvant"));
+        const std::optional<QString> icon = windowOfClass(tree, m_instance, m_className);
         if (!icon)
             return false;
         return m_display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), *icon})
@@ -158,6 +213,9 @@ private:
     const PrivateDesktop& m_display;
     QString m_panel;
     QString m_home;
+    QString m_program;
+    QString m_instance;
+    QString m_className;
 };
 
 // A folder tree for the program: preferences that say the welcome guide was finished, an
@@ -183,6 +241,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int starts = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 20;
+    const int idleMinutes = argc > 2 ? std::max(0, QByteArray(argv[2]).toInt()) : 0;
     QTextStream out(stdout);
 
     PrivateDesktop display(PrivateDesktop::Options{true, QSize(1920, 1080)});
@@ -220,25 +279,37 @@ int main(int argc, char** argv)
         out << "could not prepare the program's folders\n";
         return 1;
     }
-    Launcher launcher(display, *panel, home.path());
+    Launcher launcher(display, *panel, home.path(), QStringLiteral(QUORVANT_PROGRAM), QStringLiteral("quorvant"),
+                      QStringLiteral("Quorvant"));
+    Launcher yardstick(display, *panel, home.path(), QStringLiteral(QUORVANT_MINIMAL_TRAY), QStringLiteral("minimal_tray"),
+                       QStringLiteral("MinimalTray"));
 
     int failed = 0;
     if (!launcher.run())
         ++failed; // the start that is not counted
+    yardstick.run();
     std::vector<double> startMs;
     std::vector<double> atIcon;
     std::vector<double> settled;
+    std::vector<double> minimalMs;
+    std::vector<double> minimalAtIcon;
     for (int i = 0; i < starts; ++i) {
         const std::optional<Launcher::Start> start = launcher.run();
         if (!start) {
             ++failed;
-            continue;
+        } else {
+            startMs.push_back(start->ms);
+            atIcon.push_back(start->residentAtIcon / 1024.0);
+            settled.push_back(start->residentSettled / 1024.0);
         }
-        startMs.push_back(start->ms);
-        atIcon.push_back(start->residentAtIcon / 1024.0);
-        settled.push_back(start->residentSettled / 1024.0);
+        if (const std::optional<Launcher::Start> minimal = yardstick.run()) {
+            minimalMs.push_back(minimal->ms);
+            minimalAtIcon.push_back(minimal->residentAtIcon / 1024.0);
+        }
     }
     const double look = launcher.lookMs(20);
+    if (idleMinutes > 0 && !launcher.run(idleMinutes, &out))
+        ++failed;
 
     tray.terminate();
     tray.waitForFinished(5000);
@@ -254,6 +325,14 @@ int main(int argc, char** argv)
     out << line("start until tray icon shown", summarize(startMs), "ms", 1) << "\n";
     out << line("VmRSS when the icon shows", summarize(atIcon), "MiB", 1) << "\n";
     out << line("VmRSS 1 s later", summarize(settled), "MiB", 1) << "\n";
+    if (!minimalMs.empty()) {
+        const BenchFigures program = summarize(startMs);
+        const BenchFigures minimal = summarize(minimalMs);
+        out << line("minimal Qt tray program", minimal, "ms", 1) << "\n";
+        out << line("  its VmRSS when the icon shows", summarize(minimalAtIcon), "MiB", 1) << "\n";
+        out << QStringLiteral("ratio start / minimal tray program (medians): %1").arg(program.median / minimal.median, 0, 'f', 2)
+            << "\n";
+    }
     out << QStringLiteral("one look for the icon takes about %1 ms").arg(look, 0, 'f', 1) << "\n";
     return failed == 0 ? 0 : 1;
 }

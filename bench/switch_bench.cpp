@@ -1,9 +1,10 @@
 // Switch benchmark: on a private Xvfb display with openbox and 20 test windows (4 processes x
 // 5 windows), times a mode switch that gives every window a new frame until all of them read
 // back at their targets, against a plain loop that asks the window manager to move the same
-// windows directly (_NET_MOVERESIZE_WINDOW through a desktop connection of its own), in the
-// same run, alternating, with fresh targets each round. Frames are read back on a third
-// connection. Also prints the program's CPU time for one switch.
+// windows directly (one _NET_MOVERESIZE_WINDOW each, straight on xcb, on a connection of its
+// own, with the decorations read once beforehand), in the same run, alternating, with fresh
+// targets each round. Frames are read back on a third connection. Also prints the CPU time of
+// one switch and of one plain loop.
 //
 //   switch_bench [rounds]
 
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "BenchFigures.h"
+#include "PlainX11.h"
 #include "support/DesktopTestKit.h"
 
 namespace {
@@ -177,7 +179,7 @@ int main(int argc, char** argv)
 
     BenchDesktop mainDesktop(display.displayName());
     BenchDesktop engineDesktop(display.displayName());
-    X11Desktop mover(display.displayName(), std::make_shared<const CurrentDesktopEntries>(QStringList()));
+    PlainX11 mover(display.displayName());
     X11Desktop observer(display.displayName(), std::make_shared<const CurrentDesktopEntries>(QStringList()));
 
     std::vector<BenchWindow> windows;
@@ -192,6 +194,9 @@ int main(int argc, char** argv)
     out << "windows: " << expected << " shown, " << windows.size() << " found\n";
     if (int(windows.size()) != expected)
         return 1;
+    std::vector<PlainX11::Frame> plainWindows;
+    for (const BenchWindow& window : windows)
+        plainWindows.push_back(mover.decorations(xcb_window_t(window.id)));
 
     QTemporaryDir folder;
     DiagnosticLog log(folder.path(), Clock::system());
@@ -222,8 +227,7 @@ int main(int argc, char** argv)
 
         targets = freshTargets(random, expected);
         timer.start();
-        for (size_t i = 0; i < windows.size(); ++i)
-            mover.setFrame(windows[i].id, targets.at(qsizetype(i)));
+        mover.move(plainWindows, targets);
         if (pollUntil([&] { return landed(observer, windows, targets); }))
             directMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         else
@@ -247,8 +251,7 @@ int main(int argc, char** argv)
 
         targets = freshTargets(random, expected);
         before = cpuMs();
-        for (size_t i = 0; i < windows.size(); ++i)
-            mover.setFrame(windows[i].id, targets.at(qsizetype(i)));
+        mover.move(plainWindows, targets);
         idle(900);
         directCpu.push_back(cpuMs() - before);
         if (!landed(observer, windows, targets))
@@ -265,10 +268,14 @@ int main(int argc, char** argv)
     const BenchFigures direct = summarize(directMs);
     out << rounds << " rounds, alternating, " << expected << " windows moved each time\n";
     out << line("switch (apply until read back)", switched) << "\n";
-    out << line("direct _NET_MOVERESIZE loop", direct) << "\n";
-    out << QStringLiteral("ratio switch / direct (medians): %1").arg(switched.median / direct.median, 0, 'f', 2) << "\n";
-    out << line("CPU, one switch (+0.9 s idle)", summarize(engineCpu)) << "\n";
-    out << line("CPU, direct loop (+0.9 s idle)", summarize(directCpu)) << "\n";
+    out << line("plain _NET_MOVERESIZE loop", direct) << "\n";
+    out << QStringLiteral("ratio switch / plain loop (medians): %1").arg(switched.median / direct.median, 0, 'f', 2) << "\n";
+    const BenchFigures switchCpu = summarize(engineCpu);
+    const BenchFigures loopCpu = summarize(directCpu);
+    out << line("CPU, one switch (+0.9 s idle)", switchCpu) << "\n";
+    out << line("CPU, plain loop (+0.9 s idle)", loopCpu) << "\n";
+    out << QStringLiteral("ratio CPU switch / plain loop (medians): %1").arg(switchCpu.median / loopCpu.median, 0, 'f', 2)
+        << "\n";
     out << "rounds that did not land: " << lost << ", failures reported: " << failures << "\n";
 
     for (auto& client : clients) {

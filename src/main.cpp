@@ -51,7 +51,10 @@ int main(int argc, char** argv)
     }
 
     const Translations translations;
-    Appearance::apply(app);
+    // A developer run draws windows before any tray icon; a user's launch sets the look right
+    // after the icon shows, which no window comes before.
+    if (developerRun)
+        Appearance::apply(app);
 
     // Kept for the life of the process, like the display connections and the worker thread
     // they hold: nothing of them may run after the toolkit has gone at exit.

@@ -52,6 +52,7 @@
 #include "timelog/WeeklyReport.h"
 #include "ui/Alert.h"
 #include "ui/AppIcons.h"
+#include "ui/Appearance.h"
 #include "ui/HUD.h"
 #include "ui/OnboardingView.h"
 #include "ui/Palette.h"
@@ -534,9 +535,20 @@ AppDelegate& Application::delegate()
         return SelfTests::runIfRequested(selfTestSources());
     };
     launch.snapshots = [this] { return Snapshots::runIfRequested([this] { return snapshotSources(); }); };
-    launch.relocate = [this] { return Relocate::forThisProgram(preferences()).offerIfNeeded(); };
+    const auto applyAppearance = [] {
+        if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            Appearance::apply(*application);
+    };
+    launch.relocate = [this, applyAppearance] {
+        Relocate relocate = Relocate::forThisProgram(preferences());
+        // Its offer is a window, and comes before the icon.
+        if (relocate.needsOffer())
+            applyAppearance();
+        return relocate.offerIfNeeded();
+    };
     launch.writeDiagnostics = [this] { writeDiagnostics(); };
     launch.showStatusItem = [this] { tray().show(); };
+    launch.applyAppearance = applyAppearance;
     launch.registerHotKeys = [this] { hotKeys().registerKeys(Layout::snapEnabled(preferences())); };
     launch.startAutoSwitch = [this] { autoSwitch().start(m_platform.launchWatcher()); };
     launch.startTimeLog = [this] { timeLog(); };

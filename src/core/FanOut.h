@@ -28,3 +28,20 @@ auto fanOut(const QList<Item>& items, const Work& work)
         worker.join();
     return results;
 }
+
+// Calls work(group) for groups of the items and returns the results group by group. With
+// `apart`, each item is a group of its own and the groups are worked on at once, one thread
+// each (fanOut; a single item on this thread), so that one that hangs holds up only itself.
+// Without it, all items are one group, worked on this thread: the way to go where a batch of
+// all of them costs no more than one alone. No item, no call.
+template <class Item, class Work>
+auto fanOutOrTogether(const QList<Item>& items, bool apart, const Work& work)
+    -> QList<std::remove_cvref_t<std::invoke_result_t<const Work&, const QList<Item>&>>>
+{
+    using Result = std::remove_cvref_t<std::invoke_result_t<const Work&, const QList<Item>&>>;
+    if (items.isEmpty())
+        return {};
+    if (!apart || items.size() == 1)
+        return QList<Result>{work(items)};
+    return fanOut(items, [&work](const Item& item) { return work(QList<Item>{item}); });
+}

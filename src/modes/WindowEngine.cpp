@@ -129,8 +129,11 @@ void WindowEngine::apply(const Mode& mode, BeforeCallback before, ResultCallback
             modeApps.append(window.bundleID);
     }
 
+    // The one look-up of the running applications for the whole first pass: launching, hiding,
+    // the capture and the placement all take it.
+    const QList<RunningApp> running = m_mainDesktop.runningApps();
+
     if (mode.launchMissingApps) {
-        const QList<RunningApp> running = m_mainDesktop.runningApps();
         for (const QString& bundleID : modeApps) {
             const bool isRunning = std::any_of(running.begin(), running.end(), [&](const RunningApp& app) {
                 return AppAliases::matches(bundleID, app.bundleID());
@@ -145,7 +148,7 @@ void WindowEngine::apply(const Mode& mode, BeforeCallback before, ResultCallback
     QList<HiddenApp> toHide;
     if (mode.hideOtherApps) {
         const qint64 ownPid = QCoreApplication::applicationPid();
-        for (const RunningApp& app : m_mainDesktop.runningApps()) {
+        for (const RunningApp& app : running) {
             if (app.hidden || (app.pid() != 0 && app.pid() == ownPid) || belongsToMode(app.bundleID(), modeApps))
                 continue;
             const auto known = std::find_if(toHide.begin(), toHide.end(),
@@ -167,29 +170,33 @@ void WindowEngine::apply(const Mode& mode, BeforeCallback before, ResultCallback
     const QList<WindowSnapshot> windows = resolved.windows;
     if (before) {
         // Capture what is on screen now, after the launches were asked for and before
-        // anything is hidden, unhidden or moved.
-        const QList<WindowService::VisibleApp> visible = WindowService(m_mainDesktop).visibleApps();
-        m_queues.post(Queue::engine, [this, visible, windows, toHide, generation, report, before = std::move(before)] {
-            const QList<WindowSnapshot> captured = WindowService(m_engineDesktop).capture(visible);
-            m_queues.post(Queue::main, [this, captured, windows, toHide, generation, report, before] {
-                before(captured);
-                if (!isCurrent(generation))
-                    return;
-                hideAll(toHide, generation, report);
-                place(windows, 0, generation, report);
-            });
+        // anything is hidden, unhidden or moved: on the engine queue, in the same batch of
+        // reads as the first pass's look-ups, which moves the windows at once.
+        const Targets first = targetsAmong(windows, running);
+        FirstCapture capture{WindowService::visibleAppsAmong(running), std::move(before), toHide};
+        m_queues.post(Queue::engine, [this, first, windows, generation, report, capture] {
+            placeOnEngine(first.targets, first.missing, windows, 0, generation, report, capture);
         });
     } else {
         hideAll(toHide, generation, report);
-        place(windows, 0, generation, report);
+        place(windows, 0, generation, report, running);
     }
 }
 
-void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report)
+std::optional<QList<WindowSnapshot>> WindowEngine::stop()
 {
-    if (!isCurrent(generation))
-        return;
+    const std::lock_guard lock(m_movingMutex);
+    const quint64 stopped = m_generation++;
+    std::optional<QList<WindowSnapshot>> moved;
+    if (m_movingGeneration != 0 && m_movingGeneration == stopped)
+        moved = m_movingCapture;
+    m_movingGeneration = 0;
+    m_movingCapture.clear();
+    return moved;
+}
 
+WindowEngine::Targets WindowEngine::targetsAmong(const QList<WindowSnapshot>& windows, const QList<RunningApp>& running)
+{
     QStringList order;
     QHash<QString, QList<WindowSnapshot>> groups;
     for (const WindowSnapshot& window : windows) {
@@ -198,9 +205,7 @@ void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quin
         groups[window.bundleID].append(window);
     }
 
-    const QList<RunningApp> running = m_mainDesktop.runningApps();
-    QList<Target> targets;
-    int missing = 0;
+    Targets result;
     for (const QString& bundleID : order) {
         const QList<WindowSnapshot>& group = groups[bundleID];
         // The first running application the mode's identity names (an alias may name several),
@@ -210,126 +215,233 @@ void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quin
         });
         const QList<AppHandle> processes =
             app == running.end() ? QList<AppHandle>() : WindowService::processesOf(running, app->bundleID());
-        if (processes.isEmpty()) {
-            missing += int(group.size());
-            continue;
-        }
-        for (const AppHandle& process : processes)
-            m_mainDesktop.unhide(process);
-        targets.append(Target{processes, group});
+        if (processes.isEmpty())
+            result.missing += int(group.size());
+        else
+            result.targets.append(Target{processes, group});
     }
+    return result;
+}
 
-    m_queues.post(Queue::engine, [this, targets, missing, windows, attempt, generation, report] {
-        placeOnEngine(targets, missing, windows, attempt, generation, report);
+void WindowEngine::unhideAll(const QList<Target>& targets)
+{
+    for (const Target& target : targets) {
+        for (const AppHandle& process : target.processes)
+            m_mainDesktop.unhide(process);
+    }
+}
+
+void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report,
+                         const std::optional<QList<RunningApp>>& lookedUp)
+{
+    if (!isCurrent(generation))
+        return;
+    const Targets found = targetsAmong(windows, lookedUp ? *lookedUp : m_mainDesktop.runningApps());
+    unhideAll(found.targets);
+    m_queues.post(Queue::engine, [this, found, windows, attempt, generation, report] {
+        placeOnEngine(found.targets, found.missing, windows, attempt, generation, report, std::nullopt);
     });
 }
 
 void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, const QList<WindowSnapshot>& windows,
-                                 int attempt, quint64 generation, SharedReport report)
+                                 int attempt, quint64 generation, SharedReport report,
+                                 const std::optional<FirstCapture>& capture)
 {
-    if (!isCurrent(generation))
+    // A superseded switch's capture is still handed over; it moves nothing.
+    if (!capture && !isCurrent(generation))
         return;
 
-    // One thread per application: a hung application costs its time-out once, not once per
-    // application behind it. A single application is moved on this thread.
-    const auto moveTarget = [this, generation](const Target& target) { return move(target, generation); };
-    const QList<MoveResult> results =
-        targets.size() == 1 ? QList<MoveResult>{moveTarget(targets.at(0))} : fanOut(targets, moveTarget);
+    // What is read of each application: all of a capture's windows, and of the mode's the
+    // minimised state and, where a snapshot's title is to be matched, the titles.
+    QList<Job> captureJobs;
+    const QList<WindowService::VisibleApp> visible = capture ? capture->visible : QList<WindowService::VisibleApp>();
+    for (const WindowService::VisibleApp& app : visible)
+        captureJobs.append(Job{app.processes, WindowService::captureParts});
+    const auto jobsOf = [](const QList<Target>& group) {
+        QList<Job> jobs;
+        for (const Target& target : group) {
+            const bool matchTitles = std::any_of(target.windows.begin(), target.windows.end(),
+                                                 [](const WindowSnapshot& snapshot) { return !snapshot.title.isEmpty(); });
+            jobs.append(Job{target.processes, Desktop::minimizedPart | (matchTitles ? Desktop::titlePart : 0)});
+        }
+        return jobs;
+    };
+
+    // The capture comes first: from the moment it is taken, an undo needs it to put the
+    // windows back.
+    QList<WindowSnapshot> captured;
+    bool current = true;
+    const auto takeCapture = [&](const QList<WindowService::AppWindows>& read) {
+        for (qsizetype a = 0; a < visible.size(); ++a)
+            captured.append(WindowService::snapshotsOf(visible.at(a), read.at(a)));
+        if (!capture)
+            return;
+        const std::lock_guard lock(m_movingMutex);
+        current = isCurrent(generation);
+        if (current) {
+            m_movingGeneration = generation;
+            m_movingCapture = captured;
+        }
+    };
+
+    MoveResult moved;
+    if (m_engineDesktop.readsWaitOnApps()) {
+        // One thread per application: a hung application costs its time-out once, not once per
+        // application behind it. Every capture read ends before the first move.
+        QList<WindowService::AppWindows> read;
+        for (const QList<WindowService::AppWindows>& group : fanOutOrTogether(captureJobs, true, [this](const QList<Job>& jobs) { return readJobs(jobs); }))
+            read.append(group);
+        takeCapture(read);
+        if (current) {
+            const QList<MoveResult> results = fanOutOrTogether(targets, true, [&](const QList<Target>& group) {
+                return move(group, readJobs(jobsOf(group)), generation);
+            });
+            for (const MoveResult& result : results)
+                moved.add(result);
+        }
+    } else {
+        // The display server answers every read: the capture and the look-ups in one batch.
+        const QList<WindowService::AppWindows> read = readJobs(captureJobs + jobsOf(targets));
+        takeCapture(read);
+        if (current)
+            moved = move(targets, read.mid(visible.size()), generation);
+    }
 
     QList<Placement> placed;
     int released = 0;
-    for (const MoveResult& result : results) {
-        missing += result.missing;
-        placed.append(result.placed);
-        released += result.released;
+    if (current) {
+        missing += moved.missing;
+        placed = moved.placed;
+        released = moved.released;
+
+        m_log.append(QStringLiteral("place attempt %1: %2 apps, moved %3, missing %4")
+                         .arg(attempt)
+                         .arg(targets.size())
+                         .arg(placed.size())
+                         .arg(missing));
+
+        if (report) {
+            for (const Placement& placement : placed)
+                report->placedApps.insert(placement.bundleID);
+        }
+
+        // A window left where the user snapped it was found, so the pass did not fail.
+        if (placed.isEmpty() && released == 0 && attempt >= lastAttempt && !targets.isEmpty()) {
+            m_queues.post(Queue::main, [this] {
+                if (m_onFailure)
+                    m_onFailure(localized(QStringLiteral("switching modes")));
+            });
+        }
+
+        if (missing > 0 && attempt < lastAttempt) {
+            m_queues.post(
+                Queue::main, [this, windows, attempt, generation] { place(windows, attempt + 1, generation, nullptr); },
+                retryDelay);
+        }
     }
 
-    m_log.append(QStringLiteral("place attempt %1: %2 apps, moved %3, missing %4")
-                     .arg(attempt)
-                     .arg(targets.size())
-                     .arg(placed.size())
-                     .arg(missing));
-
-    if (report) {
-        for (const Placement& placement : placed)
-            report->placedApps.insert(placement.bundleID);
+    if (!capture) {
+        verify(placed, 0, generation, report);
+        return;
     }
-    verify(placed, 0, generation, report);
-
-    // A window left where the user snapped it was found, so the pass did not fail.
-    if (placed.isEmpty() && released == 0 && attempt >= lastAttempt && !targets.isEmpty()) {
-        m_queues.post(Queue::main, [this] {
-            if (m_onFailure)
-                m_onFailure(localized(QStringLiteral("switching modes")));
-        });
-    }
-
-    if (missing > 0 && attempt < lastAttempt) {
-        m_queues.post(
-            Queue::main, [this, windows, attempt, generation] { place(windows, attempt + 1, generation, nullptr); },
-            retryDelay);
-    }
+    // The capture goes to the main thread, which then hides the other applications and
+    // unhides the mode's; the checks start after that, so they see what the hiding did.
+    m_queues.post(Queue::main, [this, captured, capture, targets, placed, generation, report, current] {
+        capture->before(captured);
+        {
+            const std::lock_guard lock(m_movingMutex);
+            if (m_movingGeneration == generation) {
+                m_movingGeneration = 0;
+                m_movingCapture.clear();
+            }
+        }
+        if (!current)
+            return; // stopped before its first pass
+        if (isCurrent(generation)) {
+            hideAll(capture->toHide, generation, report);
+            unhideAll(targets);
+        }
+        verify(placed, 0, generation, report);
+    });
 }
 
-WindowEngine::MoveResult WindowEngine::move(const Target& target, quint64 generation) const
+WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const QList<WindowService::AppWindows>& read,
+                                            quint64 generation) const
 {
-    const QList<WindowSnapshot>& snapshots = target.windows;
     MoveResult result;
-    // Every request below is bounded by the desktop's time-out, so a hung application
-    // costs about one time-out here (its window list cannot be read) and counts as missing.
-    const WindowService service(m_engineDesktop);
-    const QList<WindowId> all = service.windows(target.processes);
-    if (all.isEmpty()) {
-        result.missing = int(snapshots.size());
-        return result;
-    }
-    // (Some platforms need an accessibility mode switched off around moves; X11 window
-    // managers have no such thing, so windows are moved directly.)
-
-    QList<WindowSnapshot> ordered = snapshots;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const WindowSnapshot& a, const WindowSnapshot& b) { return a.index < b.index; });
-
-    std::vector<bool> taken(static_cast<size_t>(all.size()), false);
-    const auto untaken = [&](qsizetype position) { return !taken[static_cast<size_t>(position)]; };
-
-    for (const WindowSnapshot& snapshot : ordered) {
-        qsizetype chosen = -1;
-        if (!snapshot.title.isEmpty()) {
-            for (qsizetype position = 0; position < all.size() && chosen < 0; ++position) {
-                if (untaken(position) && m_engineDesktop.title(all.at(position)) == snapshot.title)
-                    chosen = position;
-            }
-        }
-        // Without a matching title, the window at the saved position in the application's
-        // list when it is still free, so untitled windows come back in their own places.
-        if (chosen < 0 && snapshot.index >= 0 && snapshot.index < all.size() && untaken(snapshot.index))
-            chosen = qsizetype(snapshot.index);
-        if (chosen < 0) {
-            for (qsizetype position = 0; position < all.size() && chosen < 0; ++position) {
-                if (untaken(position))
-                    chosen = position;
-            }
-        }
-        if (chosen < 0) {
-            ++result.missing;
+    // Every read came bounded by the desktop's time-out, so a hung application costs about
+    // one time-out (its window list cannot be read) and counts as missing.
+    QList<std::pair<WindowId, QRectF>> frames;
+    for (qsizetype t = 0; t < targets.size(); ++t) {
+        const QList<WindowId>& all = read.at(t).windows;
+        const QList<Desktop::WindowReading>& readings = read.at(t).readings;
+        const QList<WindowSnapshot>& snapshots = targets.at(t).windows;
+        if (all.isEmpty()) {
+            result.missing += int(snapshots.size());
             continue;
         }
+        // (Some platforms need an accessibility mode switched off around moves; X11 window
+        // managers have no such thing, so windows are moved directly.)
 
-        // The window stays taken by its snapshot even when the user has snapped it since, so
-        // no other window is moved into its place.
-        taken[static_cast<size_t>(chosen)] = true;
-        const WindowId window = all.at(chosen);
-        if (isReleased(window, generation)) {
-            ++result.released;
-            continue;
+        QList<WindowSnapshot> ordered = snapshots;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const WindowSnapshot& a, const WindowSnapshot& b) { return a.index < b.index; });
+
+        std::vector<bool> taken(static_cast<size_t>(all.size()), false);
+        const auto untaken = [&](qsizetype position) { return !taken[static_cast<size_t>(position)]; };
+
+        for (const WindowSnapshot& snapshot : ordered) {
+            qsizetype chosen = -1;
+            if (!snapshot.title.isEmpty()) {
+                for (qsizetype position = 0; position < all.size() && chosen < 0; ++position) {
+                    if (untaken(position) && readings.at(position).title == snapshot.title)
+                        chosen = position;
+                }
+            }
+            // Without a matching title, the window at the saved position in the application's
+            // list when it is still free, so untitled windows come back in their own places.
+            if (chosen < 0 && snapshot.index >= 0 && snapshot.index < all.size() && untaken(snapshot.index))
+                chosen = qsizetype(snapshot.index);
+            if (chosen < 0) {
+                for (qsizetype position = 0; position < all.size() && chosen < 0; ++position) {
+                    if (untaken(position))
+                        chosen = position;
+                }
+            }
+            if (chosen < 0) {
+                ++result.missing;
+                continue;
+            }
+
+            // The window stays taken by its snapshot even when the user has snapped it since, so
+            // no other window is moved into its place.
+            taken[static_cast<size_t>(chosen)] = true;
+            const WindowId window = all.at(chosen);
+            if (isReleased(window, generation)) {
+                ++result.released;
+                continue;
+            }
+            if (readings.at(chosen).minimized.value_or(false))
+                m_engineDesktop.setMinimized(window, false);
+            frames.append({window, snapshot.frame()});
+            result.placed.append(Placement{window, snapshot.frame(), snapshot.bundleID});
         }
-        if (m_engineDesktop.isMinimized(window).value_or(false))
-            m_engineDesktop.setMinimized(window, false);
-        service.setFrame(window, snapshot.frame());
-        result.placed.append(Placement{window, snapshot.frame(), snapshot.bundleID});
     }
+    // One request each sets size and position together: the window manager applies a move and
+    // resize atomically, so there is no need to write the size again after the move.
+    m_engineDesktop.setFrames(frames);
     return result;
+}
+
+QList<WindowService::AppWindows> WindowEngine::readJobs(const QList<Job>& jobs) const
+{
+    QList<QList<AppHandle>> processes;
+    QList<int> parts;
+    for (const Job& job : jobs) {
+        processes.append(job.processes);
+        parts.append(job.parts);
+    }
+    return WindowService(m_engineDesktop).readApps(processes, parts);
 }
 
 void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 generation, SharedReport report)
@@ -346,12 +458,21 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
             if (!current && !report)
                 return;
             const bool lastCheck = !current || pass + 1 >= verificationPasses;
-            const WindowService service(m_engineDesktop);
-            QList<Placement> kept;
+            // Only the windows this pass placed, read together.
+            QList<Placement> checked;
+            QList<WindowId> windows;
             for (const Placement& placement : placed) {
                 if (isReleased(placement.window, generation))
                     continue; // snapped since: where the user put it now
-                const std::optional<QRectF> actual = service.frame(placement.window);
+                checked.append(placement);
+                windows.append(placement.window);
+            }
+            const QList<Desktop::WindowReading> readings = m_engineDesktop.readWindows(windows, Desktop::framePart);
+            QList<Placement> kept;
+            QList<std::pair<WindowId, QRectF>> corrections;
+            for (qsizetype i = 0; i < checked.size(); ++i) {
+                const Placement& placement = checked.at(i);
+                const std::optional<QRectF>& actual = readings.at(i).frame;
                 if (!actual) {
                     // Gone or unreadable: neither corrected nor checked again.
                     if (report)
@@ -363,7 +484,7 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                     || standsAt(*actual, target, m_engineDesktop.sizeStep(placement.window)))
                     continue;
                 if (current)
-                    service.setFrame(placement.window, target);
+                    corrections.append({placement.window, target});
                 if (!lastCheck) {
                     kept.append(placement);
                     continue;
@@ -377,6 +498,7 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                 if (report)
                     report->offApps.insert(placement.bundleID);
             }
+            m_engineDesktop.setFrames(corrections);
             if (!kept.isEmpty())
                 verify(kept, pass + 1, generation, report);
             else if (report)
@@ -393,16 +515,26 @@ void WindowEngine::finish(const Report& report)
 
     // Hidden means minimised by the window manager: one that ignores the request (a tiling
     // one, say) leaves the application on screen.
+    // Every hidden application's windows read together.
+    QList<QList<AppHandle>> processes;
+    for (const HiddenApp& app : report.hidden)
+        processes.append(app.processes);
+    const QList<std::optional<QList<WindowId>>> lists = m_engineDesktop.windowsOfEach(processes);
+    QList<WindowId> all;
+    for (const std::optional<QList<WindowId>>& windows : std::as_const(lists))
+        all.append(windows.value_or(QList<WindowId>()));
+    const QList<Desktop::WindowReading> states = m_engineDesktop.readWindows(all, Desktop::minimizedPart);
     int hidden = 0;
-    for (const HiddenApp& app : report.hidden) {
-        const QList<WindowId> windows = m_engineDesktop.pooledWindows(app.processes).value_or(QList<WindowId>());
-        const bool minimized = !windows.isEmpty() && std::all_of(windows.begin(), windows.end(), [this](WindowId window) {
-            return m_engineDesktop.isMinimized(window).value_or(false);
-        });
+    qsizetype next = 0;
+    for (qsizetype a = 0; a < report.hidden.size(); ++a) {
+        const QList<WindowId> windows = lists.at(a).value_or(QList<WindowId>());
+        bool minimized = !windows.isEmpty();
+        for (qsizetype w = 0; w < windows.size(); ++w)
+            minimized = states.at(next++).minimized.value_or(false) && minimized;
         if (minimized)
             ++hidden;
         else
-            m_log.append(QStringLiteral("%1 was not minimised").arg(app.bundleID));
+            m_log.append(QStringLiteral("%1 was not minimised").arg(report.hidden.at(a).bundleID));
     }
 
     m_log.append(QStringLiteral("switch result: arranged %1 of %2 apps, hidden %3 of %4")

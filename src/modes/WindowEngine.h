@@ -24,9 +24,10 @@ class DiagnosticLog;
 class Preferences;
 
 // Turns a mode into real window positions. A switch works out every window's final frame
-// for the current screen and display set, launches the mode's missing applications, hides
-// the others, captures the layout on screen for undo, and then places the windows
-// application by application: up to seven passes while windows are still missing, each
+// for the current screen and display set, launches the mode's missing applications, captures
+// the layout on screen for undo (with the first pass's look-ups, in the same reads), hides the
+// others and places the windows application by application: up to seven passes while windows
+// are still missing, each
 // followed by up to two checks that the windows stayed where they were put. An application
 // is its identity: the windows of all its processes (a terminal's one per window) are placed,
 // hidden and unhidden together. What the checks of the first pass read back is the switch's
@@ -35,7 +36,10 @@ class Preferences;
 //
 // Lookups, launching, hiding and unhiding happen on the main thread through `mainDesktop`;
 // every request that can block (capture, reading and moving windows) happens on the engine
-// queue through `engineDesktop`, a connection of its own, fanned out per application. A
+// queue through `engineDesktop`, a connection of its own, fanned out per application where
+// a read can wait on an application and in one batch elsewhere. The first pass of a switch
+// with a capture moves the windows as soon as the capture is read, and hides and unhides on
+// the main thread once the capture has reached it. A
 // newer switch (an undo too) supersedes an older one: the older one's remaining passes and
 // checks do not run. A window the user moves by other means while a switch is still at work
 // (a snap) only leaves that switch's work: the rest of the switch goes on.
@@ -75,6 +79,11 @@ public:
     // terminal rounds its size to).
     static bool standsAt(const QRectF& actual, const QRectF& target, const std::optional<QSizeF>& step);
 
+    // Stops the switch at work, as a newer one would. When it has begun moving windows, returns
+    // what it captured before, so that an undo can put them back; nothing otherwise (a switch
+    // without a before-callback, one not yet that far, or one done). Main thread.
+    std::optional<QList<WindowSnapshot>> stop();
+
     // Takes `window` of `app` out of what the current switch still has pending, because the
     // user has just moved it by other means: the switch's later passes and checks leave it
     // where it is, and a hiding still to come spares its application. The rest of the switch
@@ -95,10 +104,33 @@ private:
         int missing = 0;
         QList<Placement> placed;
         int released = 0; // windows of the mode left where the user has put them since
+
+        void add(const MoveResult& other)
+        {
+            missing += other.missing;
+            placed.append(other.placed);
+            released += other.released;
+        }
     };
     struct HiddenApp {
         QString bundleID;
         QList<AppHandle> processes;
+    };
+    // The applications whose windows a pass finds, and the mode's windows without one.
+    struct Targets {
+        QList<Target> targets;
+        int missing = 0;
+    };
+    // What the first pass of a switch with a before-callback captures and does afterwards.
+    struct FirstCapture {
+        QList<WindowService::VisibleApp> visible;
+        BeforeCallback before;
+        QList<HiddenApp> toHide;
+    };
+    // One application's processes and what is read of its standard windows.
+    struct Job {
+        QList<AppHandle> processes;
+        int parts = 0;
     };
     // What the checks of a switch's first pass gather for its result; shared by the tasks of
     // that pass, which run one after another on the engine queue.
@@ -118,12 +150,21 @@ private:
     // notes in `report` what it asked to hide.
     void hideAll(const QList<HiddenApp>& apps, quint64 generation, const SharedReport& report);
 
-    // The main-thread half of a pass: find and unhide the applications, then hand over.
-    void place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report);
-    // The engine half: move, log, check, retry.
+    static Targets targetsAmong(const QList<WindowSnapshot>& windows, const QList<RunningApp>& running);
+    void unhideAll(const QList<Target>& targets);
+    // The main-thread half of a pass: find and unhide the applications, then hand over. The
+    // first pass takes the applications the switch looked up; later ones look again.
+    void place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report,
+               const std::optional<QList<RunningApp>>& running = std::nullopt);
+    // The engine half: move, log, check, retry. With `capture`, the first pass of a switch with
+    // a before-callback: it captures in the same reads, hands the capture to the main thread,
+    // which hides and unhides, and checks after that.
     void placeOnEngine(const QList<Target>& targets, int missing, const QList<WindowSnapshot>& windows,
-                       int attempt, quint64 generation, SharedReport report);
-    MoveResult move(const Target& target, quint64 generation) const;
+                       int attempt, quint64 generation, SharedReport report,
+                       const std::optional<FirstCapture>& capture);
+    QList<WindowService::AppWindows> readJobs(const QList<Job>& jobs) const;
+    // Moves the windows of these applications, given what was read of them.
+    MoveResult move(const QList<Target>& targets, const QList<WindowService::AppWindows>& read, quint64 generation) const;
     void verify(const QList<Placement>& placed, int pass, quint64 generation, SharedReport report);
     // Reads what the window manager minimised, logs the result and reports it. Engine queue.
     void finish(const Report& report);
@@ -139,6 +180,12 @@ private:
 
     // The windows released from the switch of `m_releasedGeneration`, and their applications;
     // written on the main thread, read on the engine queue too.
+    // The capture of the switch that is moving windows while its capture is on the way to the
+    // main thread; written on the engine queue, taken on the main thread.
+    std::mutex m_movingMutex;
+    quint64 m_movingGeneration = 0;
+    QList<WindowSnapshot> m_movingCapture;
+
     mutable std::mutex m_releasedMutex;
     quint64 m_releasedGeneration = 0;
     QSet<WindowId> m_releasedWindows;

@@ -21,7 +21,11 @@ WindowService::WindowService(Desktop& desktop)
 
 QList<WindowService::VisibleApp> WindowService::visibleApps() const
 {
-    const QList<RunningApp> running = m_desktop.runningApps();
+    return visibleAppsAmong(m_desktop.runningApps());
+}
+
+QList<WindowService::VisibleApp> WindowService::visibleAppsAmong(const QList<RunningApp>& running)
+{
     QList<VisibleApp> result;
     // The desktop lists regular applications only, and never Quorvant's own windows; the
     // pid check in processesOf still keeps out a window of this process that the platform
@@ -53,27 +57,37 @@ QList<AppHandle> WindowService::processesOf(const QList<RunningApp>& running, co
 
 QList<WindowSnapshot> WindowService::capture(const QList<VisibleApp>& apps) const
 {
-    // One thread per application: a hung application delays the result by its time-out, not
-    // the others' reads.
-    const QList<QList<WindowSnapshot>> perApp =
-        fanOut(apps, [this](const VisibleApp& app) { return captureApp(app); });
+    // One thread per application where a hung one would hold up the others' reads.
+    const QList<QList<WindowSnapshot>> perGroup = fanOutOrTogether(
+        apps, m_desktop.readsWaitOnApps(), [this](const QList<VisibleApp>& group) { return captureTogether(group); });
 
     QList<WindowSnapshot> result;
-    for (const QList<WindowSnapshot>& windows : perApp)
+    for (const QList<WindowSnapshot>& windows : perGroup)
         result.append(windows);
     return result;
 }
 
-QList<WindowSnapshot> WindowService::captureApp(const VisibleApp& app) const
+QList<WindowSnapshot> WindowService::captureTogether(const QList<VisibleApp>& apps) const
+{
+    QList<QList<AppHandle>> processes;
+    for (const VisibleApp& app : apps)
+        processes.append(app.processes);
+    const QList<AppWindows> read = readApps(processes, QList<int>(apps.size(), captureParts));
+    QList<WindowSnapshot> result;
+    for (qsizetype a = 0; a < apps.size(); ++a)
+        result.append(snapshotsOf(apps.at(a), read.at(a)));
+    return result;
+}
+
+QList<WindowSnapshot> WindowService::snapshotsOf(const VisibleApp& app, const AppWindows& read)
 {
     QList<WindowSnapshot> result;
-    const QList<WindowId> standard = windows(app.processes);
-    for (qsizetype position = 0; position < standard.size(); ++position) {
-        const WindowId window = standard.at(position);
+    for (qsizetype position = 0; position < read.windows.size(); ++position) {
+        const Desktop::WindowReading& reading = read.readings.at(position);
         // A minimized state that cannot be read counts as not minimized.
-        if (m_desktop.isMinimized(window).value_or(false))
+        if (reading.minimized.value_or(false))
             continue;
-        const std::optional<QRectF> outer = frame(window);
+        const std::optional<QRectF>& outer = reading.frame;
         if (!outer)
             continue;
         if (outer->width() <= minimumCapturedSide || outer->height() <= minimumCapturedSide)
@@ -81,7 +95,7 @@ QList<WindowSnapshot> WindowService::captureApp(const VisibleApp& app) const
         WindowSnapshot snapshot;
         snapshot.bundleID = app.bundleID;
         snapshot.appName = app.name;
-        snapshot.title = m_desktop.title(window).value_or(QString());
+        snapshot.title = reading.title.value_or(QString());
         // The position among all standard windows of the application's processes, skipped
         // ones included, so that placing can fall back on it when titles do not match.
         snapshot.index = position;
@@ -94,26 +108,54 @@ QList<WindowSnapshot> WindowService::captureApp(const VisibleApp& app) const
     return result;
 }
 
+QList<WindowService::AppWindows> WindowService::readApps(const QList<QList<AppHandle>>& groups,
+                                                         const QList<int>& parts) const
+{
+    const QList<QList<WindowId>> standard = windowsOfEach(groups);
+    QList<Desktop::WindowRead> reads;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        for (WindowId window : standard.at(g))
+            reads.append(Desktop::WindowRead{window, parts.at(g)});
+    }
+    const QList<Desktop::WindowReading> readings = m_desktop.readWindows(reads);
+    QList<AppWindows> result;
+    qsizetype next = 0;
+    for (const QList<WindowId>& windows : standard) {
+        result.append(AppWindows{windows, readings.mid(next, windows.size())});
+        next += windows.size();
+    }
+    return result;
+}
+
 QList<WindowId> WindowService::windows(const AppHandle& app) const
 {
-    return standardOf(m_desktop.windows(app));
+    return windowsOfEach({{app}}).front();
 }
 
 QList<WindowId> WindowService::windows(const QList<AppHandle>& processes) const
 {
-    if (processes.size() == 1)
-        return windows(processes.first());
-    return standardOf(m_desktop.pooledWindows(processes));
+    return windowsOfEach({processes}).front();
 }
 
-QList<WindowId> WindowService::standardOf(const std::optional<QList<WindowId>>& listed) const
+QList<QList<WindowId>> WindowService::windowsOfEach(const QList<QList<AppHandle>>& groups) const
 {
-    QList<WindowId> result;
-    for (WindowId window : listed.value_or(QList<WindowId>{})) {
-        // Dialogs, sheets and floating panels, and windows whose kind cannot be read, are
-        // never arranged.
-        if (m_desktop.isStandard(window).value_or(false))
-            result.append(window);
+    const QList<std::optional<QList<WindowId>>> listed = m_desktop.windowsOfEach(groups);
+    QList<WindowId> all;
+    for (const std::optional<QList<WindowId>>& windows : listed)
+        all.append(windows.value_or(QList<WindowId>{}));
+    const QList<Desktop::WindowReading> kinds = m_desktop.readWindows(all, Desktop::standardPart);
+
+    QList<QList<WindowId>> result;
+    qsizetype next = 0;
+    for (const std::optional<QList<WindowId>>& windows : listed) {
+        QList<WindowId> standard;
+        for (WindowId window : windows.value_or(QList<WindowId>{})) {
+            // Dialogs, sheets and floating panels, and windows whose kind cannot be read, are
+            // never arranged.
+            if (kinds.at(next++).standard.value_or(false))
+                standard.append(window);
+        }
+        result.append(standard);
     }
     return result;
 }

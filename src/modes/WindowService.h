@@ -49,11 +49,13 @@ public:
     // such process of its identity, hidden ones too, so that a window's position counts the
     // windows of all of them.
     QList<VisibleApp> visibleApps() const;
+    // The same among applications already looked up.
+    static QList<VisibleApp> visibleAppsAmong(const QList<RunningApp>& running);
 
     // The capturable windows of `apps`, application by application in the order given and
-    // within one application in its window order (across its processes). The applications
-    // are read concurrently, so this takes as long as the slowest one rather than the sum of
-    // all.
+    // within one application in its window order (across its processes). Where a read can wait
+    // on an application, the applications are read concurrently, so this takes as long as the
+    // slowest one rather than the sum of all; elsewhere all are read in one batch.
     QList<WindowSnapshot> capture(const QList<VisibleApp>& apps) const;
 
     // The application's standard windows in the order it lists them; empty when the list
@@ -62,6 +64,22 @@ public:
     // The standard windows of these processes of one application together, in the platform's
     // window order; empty when the list cannot be read.
     QList<WindowId> windows(const QList<AppHandle>& processes) const;
+    // The same for several applications at once, one list per group of processes.
+    QList<QList<WindowId>> windowsOfEach(const QList<QList<AppHandle>>& groups) const;
+
+    // The standard windows of one application and what was read of them, in the same order.
+    struct AppWindows {
+        QList<WindowId> windows;
+        QList<Desktop::WindowReading> readings;
+    };
+    // For each group of processes (one application's) its standard windows with the parts
+    // (Desktop::ReadPart flags) given for that group: every list first, then every window, so
+    // a desktop that batches reads answers it in about two round trips.
+    QList<AppWindows> readApps(const QList<QList<AppHandle>>& groups, const QList<int>& parts) const;
+    // The parts a capture reads of each window.
+    static constexpr int captureParts = Desktop::minimizedPart | Desktop::framePart | Desktop::titlePart;
+    // The capturable windows of `app` among what was read of it (captureParts).
+    static QList<WindowSnapshot> snapshotsOf(const VisibleApp& app, const AppWindows& read);
     // The processes among `running` whose identity is `bundleID`, in their order; this
     // program's own are never among them.
     static QList<AppHandle> processesOf(const QList<RunningApp>& running, const QString& bundleID);
@@ -71,8 +89,7 @@ public:
     void setFrame(WindowId window, const QRectF& frame) const;
 
 private:
-    QList<WindowSnapshot> captureApp(const VisibleApp& app) const;
-    QList<WindowId> standardOf(const std::optional<QList<WindowId>>& listed) const;
+    QList<WindowSnapshot> captureTogether(const QList<VisibleApp>& apps) const;
 
     Desktop& m_desktop;
 };

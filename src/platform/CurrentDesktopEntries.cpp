@@ -2,13 +2,15 @@
 
 CurrentDesktopEntries::CurrentDesktopEntries(QStringList dataDirs)
     : m_dataDirs(std::move(dataDirs))
-    , m_entries(std::make_shared<const DesktopEntries>(m_dataDirs))
 {
 }
 
 std::shared_ptr<const DesktopEntries> CurrentDesktopEntries::get() const
 {
     std::lock_guard lock(m_mutex);
+    // Read at the first use, not when the program starts.
+    if (!m_entries)
+        m_entries = std::make_shared<const DesktopEntries>(m_dataDirs);
     return m_entries;
 }
 

@@ -12,7 +12,7 @@
 // keeps it for the rest of its work, so one answer never mixes two readings. Any thread.
 class CurrentDesktopEntries {
 public:
-    // Reads the folders now, on the calling thread.
+    // The folders are read at the first get(), on the thread that asks.
     explicit CurrentDesktopEntries(QStringList dataDirs);
 
     CurrentDesktopEntries(const CurrentDesktopEntries&) = delete;
@@ -26,5 +26,5 @@ public:
 private:
     const QStringList m_dataDirs;
     mutable std::mutex m_mutex;
-    std::shared_ptr<const DesktopEntries> m_entries;
+    mutable std::shared_ptr<const DesktopEntries> m_entries;
 };

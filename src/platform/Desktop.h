@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The desktop as the window engine sees it: other applications and their top-level
 // windows, read and moved through the window manager. Two implementations exist: x11/
@@ -76,6 +77,46 @@ public:
     virtual std::optional<WindowId> focusedWindow(const AppHandle& app) = 0;
     // The application's front-most standard window.
     virtual std::optional<WindowId> mainWindow(const AppHandle& app) = 0;
+
+    // --- Many windows at once -----------------------------------------------------------
+    // Each method below gives the same answers as the one-window methods above called in a
+    // loop, which is what they do unless a desktop can do better: the X11 desktop sends every
+    // request of the batch before it waits for the first answer.
+
+    // What readWindows found out about one window; each part only when it was asked for and
+    // could be read.
+    struct WindowReading {
+        std::optional<bool> standard;
+        std::optional<bool> minimized;
+        std::optional<QRectF> frame;
+        std::optional<QString> title;
+    };
+    enum ReadPart {
+        standardPart = 1,  // isStandard
+        minimizedPart = 2, // isMinimized
+        framePart = 4,     // frame
+        titlePart = 8,     // title
+    };
+    // One window and the parts (ReadPart flags) asked about it.
+    struct WindowRead {
+        WindowId window = 0;
+        int parts = 0;
+    };
+    // The asked parts of every window, in the order given.
+    virtual QList<WindowReading> readWindows(const QList<WindowRead>& reads);
+    // The same parts of every window.
+    QList<WindowReading> readWindows(const QList<WindowId>& windows, int parts);
+    // The windows of each group of processes of one application: windows() for a group of
+    // one, pooledWindows() otherwise.
+    virtual QList<std::optional<QList<WindowId>>> windowsOfEach(const QList<QList<AppHandle>>& groups);
+    // setFrame for each window, in the order given.
+    virtual void setFrames(const QList<std::pair<WindowId, QRectF>>& frames);
+
+    // Whether a read about an application's windows can wait on that application (it answers
+    // through the application itself), so that reading several applications is best done one
+    // thread per application: a hung one then holds up only its own reads. Where the display
+    // server answers every read, as on X11, one batch for all of them is quickest.
+    virtual bool readsWaitOnApps() const { return true; }
 
     // --- Screens ----------------------------------------------------------------------
     virtual ScreenList screens() = 0;

@@ -126,7 +126,9 @@ void AppActions::switchTo(const Mode& mode, bool viaShortcut, bool announce)
     s.focus.closeApps(mode);
     s.focus.setWallpaper(mode.wallpaper);
 
-    if (viaShortcut)
+    // Written once: saving the preferences again at every switch would hold up the main thread
+    // that the switch's capture comes back to.
+    if (viaShortcut && !s.store.usedShortcut())
         s.store.setUsedShortcut(true);
 }
 
@@ -237,9 +239,10 @@ void AppActions::undoLastSwitch()
         return;
     }
 
-    // A switch whose capture has not arrived has not moved a window yet (the engine places
-    // only after the capture), so stopping it is the undo. The slot meanwhile still holds the
-    // layout from before an older switch, which must not come back.
+    // A switch whose capture has not arrived is stopped: when it has not moved a window yet,
+    // that is the undo; when it has, the engine hands over its capture to put them back. The
+    // slot meanwhile still holds the layout from before an older switch, which must not come
+    // back.
     const bool switchPending = m_awaitingCapture.has_value();
     const std::optional<QList<WindowSnapshot>> layout = s.store.layoutBeforeSwitch();
     if (!switchPending && !layout) {
@@ -249,11 +252,14 @@ void AppActions::undoLastSwitch()
 
     s.autoSwitch.holdOffLaunches();
 
-    // Never stored: it only carries the windows back (none when the switch is stopped).
+    // Never stored: it only carries the windows back (none when the switch is stopped before
+    // it moved any).
     Mode restore;
     restore.id = QUuid::createUuid();
     if (!switchPending)
         restore.windows = *layout;
+    else if (const std::optional<QList<WindowSnapshot>> moved = s.engine.stop())
+        restore.windows = *moved;
     ++m_command;
     m_awaitingCapture.reset();
     s.engine.apply(restore);

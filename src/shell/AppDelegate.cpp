@@ -35,8 +35,10 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     if (answers(m_launch.relocate))
         return;
-    run(m_launch.writeDiagnostics);
+    // The icon first: everything after it may take its time.
     run(m_launch.showStatusItem);
+    run(m_launch.applyAppearance);
+    run(m_launch.writeDiagnostics);
     run(m_launch.registerHotKeys);
     run(m_launch.startAutoSwitch);
     run(m_launch.startTimeLog);

@@ -49,6 +49,8 @@ public:
     // itself, started the new copy and asked to quit (the launch must stop there); false in
     // every other case.
     bool offerIfNeeded();
+    // Whether offerIfNeeded() would show its offer.
+    bool needsOffer() const;
 
     QString destination() const;
 
@@ -57,7 +59,6 @@ public:
     static std::unique_ptr<QMessageBox> failureBox();
 
 private:
-    bool needsOffer() const;
     bool isInApplicationsFolder(const QString& path) const;
     bool move();
     void fail();

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 using std::chrono::milliseconds;
 
@@ -536,6 +537,65 @@ TEST_F(WindowEngineTest, BeforeCallbackGetsTheLayoutBeforeAnythingChanged)
     EXPECT_TRUE(sim.appHidden(other));
     EXPECT_EQ(sim.windowFrame(window), target(0));
     EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{1, 1}}));
+}
+
+// The first pass of a switch with a capture moves the windows before the capture reaches the
+// main thread. Stopping the switch in between (an undo) hands back what it captured, so the
+// windows can go back; stopping it before it moved hands back nothing, and nothing moves.
+TEST_F(WindowEngineTest, StoppingASwitchHandsBackItsCaptureOnlyOnceItHasMovedWindows)
+{
+    // The main queue's tasks wait until the test lets them go.
+    struct HeldMainQueue final : WorkQueues {
+        explicit HeldMainQueue(ManualWorkQueues& queues)
+            : inner(queues)
+        {
+        }
+        void post(Queue queue, Task task, milliseconds delay) override
+        {
+            if (queue == Queue::main)
+                held.push_back(std::move(task));
+            else
+                inner.post(queue, std::move(task), delay);
+        }
+        void release()
+        {
+            for (Task& task : held)
+                inner.post(Queue::main, std::move(task));
+            held.clear();
+        }
+        ManualWorkQueues& inner;
+        std::vector<Task> held;
+    } held(queues);
+    WindowEngine stopping{sim, sim, catalog, held, log, preferences, {}};
+
+    const AppHandle editor = addApp(10, QStringLiteral("editor"));
+    const WindowId window = addWindow(editor, QStringLiteral("E"));
+    const QRectF start(700, 500, 300, 200);
+    const Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0))});
+    int calls = 0;
+    const auto count = [&calls](const QList<WindowSnapshot>&) { ++calls; };
+    EXPECT_FALSE(stopping.stop()) << "no switch at work";
+
+    stopping.apply(mode, count);
+    EXPECT_FALSE(stopping.stop()) << "stopped before its first pass";
+    held.release();
+    queues.runAll();
+    EXPECT_EQ(sim.windowFrame(window), start);
+
+    stopping.apply(mode, count);
+    queues.runDue(); // the first pass; its hand-over to the main thread is held
+    ASSERT_EQ(sim.windowFrame(window), target(0));
+    const std::optional<QList<WindowSnapshot>> moved = stopping.stop();
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->size(), 1);
+    EXPECT_EQ(moved->first().frame(), start);
+    EXPECT_FALSE(stopping.stop()) << "handed back once";
+
+    stopping.apply(modeOf(*moved));
+    held.release();
+    queues.runAll();
+    EXPECT_EQ(sim.windowFrame(window), start);
+    EXPECT_EQ(calls, 2) << "each capture still reaches the main thread";
 }
 
 // A terminal that runs one process per window: the windows of all its processes are one

@@ -1,5 +1,7 @@
 #include "platform/x11/ClientWindowReader.h"
 
+#include "platform/x11/WindowBatch.h"
+
 #include <QSysInfo>
 
 #include <unistd.h>
@@ -9,20 +11,6 @@
 #include <vector>
 
 namespace {
-
-// ICCCM's WM_STATE value of a minimised (iconic) window.
-constexpr uint32_t iconicState = 3;
-
-// The properties that decide a window's application and kind.
-enum KnownProperty {
-    Pid,
-    Machine,
-    Class,
-    GtkId,
-    Type,
-    Transient,
-    KnownPropertyCount
-};
 
 // The two strings of WM_CLASS: instance, then class.
 std::pair<QString, QString> splitClass(const QByteArray& value)
@@ -46,7 +34,29 @@ ClientWindowReader::ClientWindowReader(const X11Connection& connection, const Cu
     , m_entries(entries)
     , m_ownPid(static_cast<qint64>(getpid()))
     , m_hostName(QSysInfo::machineHostName().toLocal8Bit())
+    , m_identityAtoms{m_connection.atom(X11Connection::NET_WM_PID), XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_WM_CLASS,
+                      m_connection.atom(X11Connection::GTK_APPLICATION_ID),
+                      m_connection.atom(X11Connection::NET_WM_WINDOW_TYPE), XCB_ATOM_WM_TRANSIENT_FOR}
 {
+}
+
+void ClientWindowReader::handleEvent(const xcb_generic_event_t& event)
+{
+    if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return; // errors of requests without answers: a window that went away meanwhile
+    const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    if (!m_identityAtoms.contains(change.atom))
+        return;
+    std::lock_guard lock(m_knownMutex);
+    m_changedAt.insert(change.window, event.full_sequence);
+}
+
+bool ClientWindowReader::stillHolds(xcb_window_t window, const Known& known) const
+{
+    const auto changed = m_changedAt.constFind(window);
+    // The event carries the last request handled before the change: a read sent after it saw
+    // the new value.
+    return changed == m_changedAt.constEnd() || sentAfter(known.readAt, *changed);
 }
 
 std::optional<QList<xcb_window_t>> ClientWindowReader::clientList(Order order, Deadline deadline,
@@ -75,6 +85,9 @@ std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Dead
     const auto windows = clientList(order, deadline, &listedAt);
     if (!windows)
         return std::nullopt;
+    // Every change the server reported before it answered is on the connection now.
+    m_connection.dispatchEvents();
+    const std::shared_ptr<const DesktopEntries> entries = m_entries.get();
 
     QHash<xcb_window_t, Known> known;
     QList<xcb_window_t> unknown;
@@ -82,26 +95,42 @@ std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Dead
         const QSet<xcb_window_t> listed(windows->cbegin(), windows->cend());
         std::lock_guard lock(m_knownMutex);
         // A window that left the list is gone, and its id may come back on another window.
-        // Only what was read before this list was asked for can be judged by it.
+        // Only what was read (or changed) before this list was asked for can be judged by it.
         for (auto it = m_known.begin(); it != m_known.end();) {
             if (!listed.contains(it.key()) && sentAfter(listedAt, it->readAt))
                 it = m_known.erase(it);
             else
                 ++it;
         }
-        for (xcb_window_t window : *windows) {
-            const auto it = m_known.constFind(window);
-            if (it != m_known.constEnd())
-                known.insert(window, *it);
+        for (auto it = m_changedAt.begin(); it != m_changedAt.end();) {
+            if (!listed.contains(it.key()) && sentAfter(listedAt, *it))
+                it = m_changedAt.erase(it);
             else
+                ++it;
+        }
+        for (xcb_window_t window : *windows) {
+            const auto it = m_known.find(window);
+            if (it == m_known.end() || !stillHolds(window, *it)) {
                 unknown.append(window);
+                continue;
+            }
+            if (it->namedWith != entries) {
+                std::tie(it->identity, it->name) = application(*it, *entries);
+                it->namedWith = entries;
+            }
+            known.insert(window, *it);
         }
     }
     if (!unknown.isEmpty()) {
-        const QHash<xcb_window_t, Known> read = readKnown(unknown, deadline);
+        QHash<xcb_window_t, Known> read = readKnown(unknown, deadline);
+        // A change reported while the answers came in makes them a reading of this moment only.
+        m_connection.dispatchEvents();
         std::lock_guard lock(m_knownMutex);
-        for (auto it = read.cbegin(); it != read.cend(); ++it) {
-            m_known.insert(it.key(), *it);
+        for (auto it = read.begin(); it != read.end(); ++it) {
+            std::tie(it->identity, it->name) = application(*it, *entries);
+            it->namedWith = entries;
+            if (stillHolds(it.key(), *it))
+                m_known.insert(it.key(), *it);
             known.insert(it.key(), *it);
         }
     }
@@ -115,7 +144,6 @@ std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Dead
             byClient.insert(m_connection.clientBits(window), &*it);
     }
 
-    const std::shared_ptr<const DesktopEntries> entries = m_entries.get();
     QList<ClientWindow> result;
     result.reserve(windows->size());
     for (xcb_window_t window : *windows) {
@@ -124,7 +152,8 @@ std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Dead
             continue; // gone (BadWindow) or the server did not answer in time
         ClientWindow client;
         client.id = window;
-        std::tie(client.identity, client.name) = application(*it, *entries);
+        client.identity = it->identity;
+        client.name = it->name;
         client.standard = it->standard;
         const Known* process = it->hasPid ? &*it : byClient.value(m_connection.clientBits(window));
         if (process) {
@@ -143,47 +172,29 @@ QHash<xcb_window_t, ClientWindowReader::Known> ClientWindowReader::readKnown(con
     QHash<xcb_window_t, Known> result;
     if (!m_connection.isOpen() || windows.isEmpty())
         return result;
-    const xcb_atom_t properties[KnownPropertyCount] = {
-        m_connection.atom(X11Connection::NET_WM_PID),
-        XCB_ATOM_WM_CLIENT_MACHINE,
-        XCB_ATOM_WM_CLASS,
-        m_connection.atom(X11Connection::GTK_APPLICATION_ID),
-        m_connection.atom(X11Connection::NET_WM_WINDOW_TYPE),
-        XCB_ATOM_WM_TRANSIENT_FOR,
-    };
-    std::vector<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(static_cast<size_t>(windows.size()) * KnownPropertyCount);
+    WindowBatch batch(m_connection);
     for (xcb_window_t window : windows) {
-        for (xcb_atom_t property : properties)
-            cookies.push_back(m_connection.requestProperty(window, property, 256));
+        // Asked for before the reads, so no change after them goes unreported.
+        m_connection.watchProperties(window);
+        batch.add(window, WindowBatch::identity | WindowBatch::kind);
     }
-
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        X11Connection::ReplyPtr<xcb_get_property_reply_t> replies[KnownPropertyCount];
-        bool vanished = false;
-        for (int p = 0; p < KnownPropertyCount; ++p) {
-            replies[p] = m_connection.propertyReply(cookies[static_cast<size_t>(i * KnownPropertyCount + p)], deadline);
-            vanished = vanished || !replies[p];
-        }
-        if (vanished)
-            continue;
-
+    for (const WindowBatch::Answers& answers : batch.collect(deadline)) {
+        if (!answers.complete)
+            continue; // gone meanwhile
         Known known;
-        known.readAt = cookies[static_cast<size_t>(i * KnownPropertyCount)].sequence;
-        const QList<uint32_t> pid = X11Connection::cardinals(replies[Pid].get());
+        known.readAt = answers.firstSequence;
+        const QList<uint32_t> pid = X11Connection::cardinals(answers.pid.get());
         if (!pid.isEmpty() && pid.first() != 0) {
             known.pid = pid.first();
             known.hasPid = true;
         }
-        QByteArray machine = X11Connection::bytes(replies[Machine].get());
+        QByteArray machine = X11Connection::bytes(answers.machine.get());
         machine.truncate(machine.indexOf('\0') >= 0 ? machine.indexOf('\0') : machine.size());
         known.onThisMachine = machine.isEmpty() || machine == m_hostName;
-        known.standard = !isTransient(replies[Transient].get())
-                      && isStandardType(X11Connection::cardinals(replies[Type].get()));
-
-        std::tie(known.instance, known.wmClass) = splitClass(X11Connection::bytes(replies[Class].get()));
-        known.applicationId = QString::fromUtf8(X11Connection::bytes(replies[GtkId].get()));
-        result.insert(windows.at(i), known);
+        known.standard = batch.standard(answers);
+        std::tie(known.instance, known.wmClass) = splitClass(X11Connection::bytes(answers.wmClass.get()));
+        known.applicationId = QString::fromUtf8(X11Connection::bytes(answers.applicationId.get()));
+        result.insert(answers.window, known);
     }
     return result;
 }
@@ -200,23 +211,25 @@ std::pair<QString, QString> ClientWindowReader::application(const Known& known, 
     return {identity, name};
 }
 
+std::optional<bool> ClientWindowReader::knownStandard(xcb_window_t window) const
+{
+    std::lock_guard lock(m_knownMutex);
+    const auto it = m_known.constFind(window);
+    if (it == m_known.constEnd() || !stillHolds(window, *it))
+        return std::nullopt;
+    return it->standard;
+}
+
 std::optional<bool> ClientWindowReader::isStandard(xcb_window_t window, Deadline deadline) const
 {
-    {
-        std::lock_guard lock(m_knownMutex);
-        const auto it = m_known.constFind(window);
-        if (it != m_known.constEnd())
-            return it->standard;
-    }
-    if (!m_connection.isOpen())
+    if (const std::optional<bool> known = knownStandard(window))
+        return known;
+    WindowBatch batch(m_connection);
+    batch.add(window, WindowBatch::kind);
+    const std::vector<WindowBatch::Answers> answers = batch.collect(deadline);
+    if (!answers.front().complete)
         return std::nullopt;
-    const auto typeCookie = m_connection.requestProperty(window, m_connection.atom(X11Connection::NET_WM_WINDOW_TYPE), 256);
-    const auto transientCookie = m_connection.requestProperty(window, XCB_ATOM_WM_TRANSIENT_FOR, 1);
-    const auto type = m_connection.propertyReply(typeCookie, deadline);
-    const auto transientFor = m_connection.propertyReply(transientCookie, deadline);
-    if (!type || !transientFor)
-        return std::nullopt;
-    return !isTransient(transientFor.get()) && isStandardType(X11Connection::cardinals(type.get()));
+    return batch.standard(answers.front());
 }
 
 QHash<xcb_window_t, ClientWindowReader::State> ClientWindowReader::states(const QList<xcb_window_t>& windows,
@@ -225,41 +238,22 @@ QHash<xcb_window_t, ClientWindowReader::State> ClientWindowReader::states(const 
     QHash<xcb_window_t, State> result;
     if (!m_connection.isOpen() || windows.isEmpty() || parts == 0)
         return result;
-    QList<xcb_atom_t> properties;
-    if (parts & minimizedPart)
-        properties << m_connection.atom(X11Connection::NET_WM_STATE) << m_connection.atom(X11Connection::WM_STATE);
-    if (parts & markPart)
-        properties << m_connection.atom(X11Connection::QUORVANT_HIDDEN);
-    std::vector<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(static_cast<size_t>(windows.size() * properties.size()));
-    for (xcb_window_t window : windows) {
-        for (xcb_atom_t property : properties)
-            cookies.push_back(m_connection.requestProperty(window, property, 256));
-    }
-
-    const xcb_atom_t hidden = m_connection.atom(X11Connection::NET_WM_STATE_HIDDEN);
-    size_t next = 0;
-    for (xcb_window_t window : windows) {
-        std::vector<X11Connection::ReplyPtr<xcb_get_property_reply_t>> replies;
-        bool readable = true;
-        for (qsizetype p = 0; p < properties.size(); ++p) {
-            replies.push_back(m_connection.propertyReply(cookies[next++], deadline));
-            readable = readable && replies.back();
-        }
-        if (!readable)
+    const unsigned fields =
+        ((parts & minimizedPart) ? WindowBatch::minimizedFields : 0u) | ((parts & markPart) ? unsigned(WindowBatch::hideMark) : 0u);
+    WindowBatch batch(m_connection);
+    for (xcb_window_t window : windows)
+        batch.add(window, fields);
+    for (const WindowBatch::Answers& answers : batch.collect(deadline)) {
+        if (!answers.complete)
             continue;
         State state;
-        size_t at = 0;
-        if (parts & minimizedPart) {
-            const QList<uint32_t> netState = X11Connection::cardinals(replies[at++].get());
-            const QList<uint32_t> wmState = X11Connection::cardinals(replies[at++].get());
-            state.minimized = netState.contains(hidden) || (!wmState.isEmpty() && wmState.first() == iconicState);
-        }
+        if (parts & minimizedPart)
+            state.minimized = batch.minimized(answers);
         if (parts & markPart) {
-            const QList<uint32_t> mark = X11Connection::cardinals(replies[at++].get());
+            const QList<uint32_t> mark = X11Connection::cardinals(answers.hideMark.get());
             state.hiddenMark = mark.isEmpty() ? 0 : mark.first();
         }
-        result.insert(window, state);
+        result.insert(answers.window, state);
     }
     return result;
 }
@@ -267,37 +261,14 @@ QHash<xcb_window_t, ClientWindowReader::State> ClientWindowReader::states(const 
 QSet<xcb_window_t> ClientWindowReader::closable(const QList<xcb_window_t>& windows, Deadline deadline) const
 {
     QSet<xcb_window_t> result;
-    if (!m_connection.isOpen())
-        return result;
-    std::vector<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(static_cast<size_t>(windows.size()));
+    WindowBatch batch(m_connection);
     for (xcb_window_t window : windows)
-        cookies.push_back(m_connection.requestProperty(window, m_connection.atom(X11Connection::WM_PROTOCOLS), 64));
+        batch.add(window, WindowBatch::protocols);
     const xcb_atom_t deleteWindow = m_connection.atom(X11Connection::WM_DELETE_WINDOW);
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        const auto protocols = m_connection.propertyReply(cookies[static_cast<size_t>(i)], deadline);
-        if (protocols && protocols->type == XCB_ATOM_ATOM && X11Connection::cardinals(protocols.get()).contains(deleteWindow))
-            result.insert(windows.at(i));
+    for (const WindowBatch::Answers& answers : batch.collect(deadline)) {
+        if (answers.complete && answers.protocols->type == XCB_ATOM_ATOM
+            && X11Connection::cardinals(answers.protocols.get()).contains(deleteWindow))
+            result.insert(answers.window);
     }
     return result;
-}
-
-bool ClientWindowReader::isTransient(const xcb_get_property_reply_t* transientFor)
-{
-    const QList<uint32_t> owner = X11Connection::cardinals(transientFor);
-    return !owner.isEmpty() && owner.first() != XCB_WINDOW_NONE;
-}
-
-bool ClientWindowReader::isStandardType(const QList<uint32_t>& types) const
-{
-    // The first type this layer knows decides (toolkits may put their own types first);
-    // a window without a known type is a normal one.
-    for (uint32_t type : types) {
-        for (int atom = X11Connection::NET_WM_WINDOW_TYPE_DESKTOP; atom <= X11Connection::NET_WM_WINDOW_TYPE_NORMAL;
-             ++atom) {
-            if (type == m_connection.atom(static_cast<X11Connection::Atom>(atom)))
-                return atom == X11Connection::NET_WM_WINDOW_TYPE_NORMAL;
-        }
-    }
-    return true;
 }

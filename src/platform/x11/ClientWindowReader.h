@@ -14,14 +14,18 @@
 #include <utility>
 
 // Reads the window manager's client list and what decides each client window's application
-// (pid, identity) and kind. That part does not change during a window's life, so it is read
-// once per window and kept until the window leaves the client list: with a warm cache the
-// list of clients costs one request. The identity is worked out from what was read at every
-// list, with the desktop entries current then, so an application installed while its windows
-// are open is known by its entry from then on. State that changes (minimised, Quorvant's hide mark) is
-// read on demand, for the windows asked about only. Requests are pipelined: all are sent
-// first and their answers collected against one deadline. Every method may be called from
-// several threads at once.
+// (pid, identity) and kind. That part rarely changes during a window's life, so it is read
+// once per window and kept until the window leaves the client list or the server reports a
+// change of one of those properties (a PropertyNotify, which the reader asks for on every
+// window it reads): with a warm cache the list of clients costs one request. The identity (the
+// desktop-entry ID and name) is worked out once per window and set of desktop entries, so an
+// application installed while its windows are open is known by its entry from then on. State
+// that changes (minimised, Quorvant's hide mark) is read on demand, for the windows asked about
+// only. Requests are pipelined: all are sent first and their answers collected against one
+// deadline. Every method may be called from several threads at once.
+//
+// The connection's events must reach handleEvent(), and should be taken off it as they come
+// (a socket notifier): otherwise they wait on the connection until its next request.
 class ClientWindowReader {
 public:
     using Deadline = X11Connection::Clock::time_point;
@@ -55,6 +59,8 @@ public:
     // Normal type (or none) and not transient. Known from the last client list when the window
     // was on it (without a request), read otherwise; nothing when it cannot be read.
     std::optional<bool> isStandard(xcb_window_t window, Deadline deadline) const;
+    // The same when it is known without a request; nothing otherwise.
+    std::optional<bool> knownStandard(xcb_window_t window) const;
 
     // The state parts (StatePart flags) of these windows; windows that cannot be read are left out.
     QHash<xcb_window_t, State> states(const QList<xcb_window_t>& windows, int parts, Deadline deadline) const;
@@ -62,6 +68,10 @@ public:
     // Those of these windows whose WM_PROTOCOLS take WM_DELETE_WINDOW: the ones that can be
     // asked to close.
     QSet<xcb_window_t> closable(const QList<xcb_window_t>& windows, Deadline deadline) const;
+
+    // Notes a change of a property that decides a window's application or kind, so that the
+    // window is read again. Any thread.
+    void handleEvent(const xcb_generic_event_t& event);
 
 private:
     // What is kept per window.
@@ -74,20 +84,32 @@ private:
         QString applicationId; // _GTK_APPLICATION_ID
         QString wmClass;
         QString instance;
+        // The application's identity and name as `namedWith` gives them; worked out again
+        // when the desktop entries are replaced.
+        std::shared_ptr<const DesktopEntries> namedWith;
+        QString identity;
+        QString name;
     };
 
     std::optional<QList<xcb_window_t>> clientList(Order order, Deadline deadline, unsigned int* sequence) const;
     QHash<xcb_window_t, Known> readKnown(const QList<xcb_window_t>& windows, Deadline deadline) const;
-    bool isStandardType(const QList<uint32_t>& types) const;
+    // Whether what was read of `window` at `known.readAt` still holds: no change of it was
+    // reported since. Under m_knownMutex.
+    bool stillHolds(xcb_window_t window, const Known& known) const;
     // The window's application identity and display name.
     static std::pair<QString, QString> application(const Known& known, const DesktopEntries& entries);
-    static bool isTransient(const xcb_get_property_reply_t* transientFor);
 
     const X11Connection& m_connection;
     const CurrentDesktopEntries& m_entries;
     qint64 m_ownPid = 0;
     QByteArray m_hostName;
 
+    // The identity properties whose change makes a window be read again.
+    QSet<xcb_atom_t> m_identityAtoms;
+
     mutable std::mutex m_knownMutex;
     QHash<xcb_window_t, Known> m_known;
+    // The sequence number of the last change of a window's identity properties the server
+    // reported (the last request of ours it had handled by then).
+    QHash<xcb_window_t, unsigned int> m_changedAt;
 };

@@ -3,6 +3,8 @@
 #include <xcb/xcbext.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -51,9 +53,8 @@ const char* const atomNames[X11Connection::AtomCount] = {
     "_QUORVANT_HIDDEN",
 };
 
-// How long one poll() sleeps before the reply queue is looked at again. Another thread may
-// read our reply off the socket while we sleep, so the slice must stay short.
-constexpr std::chrono::milliseconds pollSlice{5};
+// How long a waiter sleeps before it looks at the reply queue again, should a wake-up be lost.
+constexpr std::chrono::milliseconds pollSlice{50};
 
 } // namespace
 
@@ -72,6 +73,7 @@ X11Connection::X11Connection(const QByteArray& displayName, std::chrono::millise
     if (it.rem <= 0)
         return;
     m_root = it.data->root;
+    m_wakeSleeper = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_ready = internAtoms();
 }
 
@@ -79,6 +81,8 @@ X11Connection::~X11Connection()
 {
     if (m_connection)
         xcb_disconnect(m_connection);
+    if (m_wakeSleeper >= 0)
+        close(m_wakeSleeper);
 }
 
 bool X11Connection::isOpen() const
@@ -109,10 +113,15 @@ void* X11Connection::waitForReply(unsigned int sequence, Clock::time_point deadl
         return nullptr;
     xcb_flush(m_connection);
     const int fd = xcb_get_file_descriptor(m_connection);
+    std::unique_lock lock(m_waitMutex);
     while (true) {
         void* answer = nullptr;
         xcb_generic_error_t* error = nullptr;
-        if (xcb_poll_for_reply(m_connection, sequence, &answer, &error)) {
+        // Reads the socket when xcb's queue does not hold the answer, and may read other
+        // waiters' answers with it.
+        const bool done = xcb_poll_for_reply(m_connection, sequence, &answer, &error);
+        socketWasRead();
+        if (done) {
             std::free(error);
             return answer; // null after an error
         }
@@ -123,8 +132,31 @@ void* X11Connection::waitForReply(unsigned int sequence, Clock::time_point deadl
             xcb_discard_reply(m_connection, sequence);
             return nullptr;
         }
-        pollfd descriptor{fd, POLLIN, 0};
-        poll(&descriptor, 1, static_cast<int>(std::min(left, pollSlice).count()) + 1);
+        const auto slice = std::min(left, pollSlice) + std::chrono::milliseconds(1);
+        if (m_sleeperOnSocket) {
+            m_socketRead.wait_for(lock, slice);
+            continue;
+        }
+        m_sleeperOnSocket = true;
+        lock.unlock();
+        pollfd descriptors[2] = {{fd, POLLIN, 0}, {m_wakeSleeper, POLLIN, 0}};
+        poll(descriptors, m_wakeSleeper >= 0 ? 2 : 1, static_cast<int>(slice.count()));
+        if (descriptors[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t read = ::read(m_wakeSleeper, &count, sizeof count);
+        }
+        lock.lock();
+        m_sleeperOnSocket = false;
+        m_socketRead.notify_all();
+    }
+}
+
+void X11Connection::socketWasRead() const
+{
+    m_socketRead.notify_all();
+    if (m_sleeperOnSocket && m_wakeSleeper >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_wakeSleeper, &one, sizeof one);
     }
 }
 
@@ -163,6 +195,12 @@ QByteArray X11Connection::bytes(const xcb_get_property_reply_t* answer)
 
 void X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, const std::array<uint32_t, 5>& data) const
 {
+    queueToRoot(window, type, data);
+    flush();
+}
+
+void X11Connection::queueToRoot(xcb_window_t window, xcb_atom_t type, const std::array<uint32_t, 5>& data) const
+{
     if (!isOpen())
         return;
     xcb_client_message_event_t message{};
@@ -174,7 +212,6 @@ void X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, const std::
     xcb_send_event(m_connection, 0, m_root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
-    flush();
 }
 
 void X11Connection::setCardinal(xcb_window_t window, xcb_atom_t property, uint32_t value) const
@@ -206,8 +243,41 @@ void X11Connection::flush() const
     if (!m_connection || xcb_connection_has_error(m_connection))
         return;
     xcb_flush(m_connection);
-    // Only errors of requests without answers land here (this connection selects no
-    // events); a window that vanished meanwhile is not worth reporting.
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_connection))
-        std::free(event);
+    dispatchEvents();
+}
+
+void X11Connection::watchProperties(xcb_window_t window) const
+{
+    if (!isOpen())
+        return;
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+void X11Connection::dispatchEvents() const
+{
+    if (!m_connection)
+        return;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_connection)) {
+        const ReplyPtr<xcb_generic_event_t> owned(event);
+        if (m_eventHandler)
+            m_eventHandler(*event);
+    }
+}
+
+void X11Connection::readEvents() const
+{
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return;
+    // Reading the socket for events may read a waiter's answer too.
+    xcb_generic_event_t* first = xcb_poll_for_event(m_connection);
+    {
+        const std::lock_guard lock(m_waitMutex);
+        socketWasRead();
+    }
+    for (xcb_generic_event_t* event = first; event; event = xcb_poll_for_queued_event(m_connection)) {
+        const ReplyPtr<xcb_generic_event_t> owned(event);
+        if (m_eventHandler)
+            m_eventHandler(*event);
+    }
 }

@@ -8,14 +8,24 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // One xcb connection to an X display with the atoms the desktop layer uses. Every wait for an
-// answer is bounded by a deadline: replies are polled in short slices, so a server that stops
-// answering delays a caller by the time-out at most. xcb itself is thread-safe and nothing here
-// changes after construction, so all threads may share one connection.
+// answer is bounded by a deadline, so a server that stops answering delays a caller by the
+// time-out at most. xcb itself is thread-safe and nothing here changes after construction (the
+// event handler is set before the connection is shared), so all threads may share one
+// connection. Of the threads waiting at one time, one sleeps on the socket and wakes the others
+// whenever it has read something; a thread that reads the socket otherwise wakes the sleeper,
+// so no answer waits in xcb's queue while its thread sleeps.
+//
+// Events, and the errors of requests without answers, reach the event handler whenever they are
+// taken off the connection: by flush(), dispatchEvents() and readEvents(), on whichever thread
+// calls them. Without a handler they are thrown away.
 class X11Connection {
 public:
     using Clock = std::chrono::steady_clock;
@@ -70,6 +80,10 @@ public:
     template <typename Reply>
     using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter>;
 
+    // Called with each event (or error of a request without an answer) taken off the connection;
+    // it must be safe to call from any thread that uses the connection.
+    using EventHandler = std::function<void(const xcb_generic_event_t& event)>;
+
     // An empty display name means $DISPLAY. A connection that cannot be opened, or whose
     // atoms cannot be had within the time-out, is not open; every request on it fails.
     X11Connection(const QByteArray& displayName, std::chrono::milliseconds timeout);
@@ -108,15 +122,32 @@ public:
     // --- Requests without an answer ------------------------------------------------------
     // A client message to the root window, as EWMH asks for window-manager requests.
     void sendToRoot(xcb_window_t window, xcb_atom_t type, const std::array<uint32_t, 5>& data) const;
+    // The same, left in xcb's buffer until the next flush (or wait for an answer).
+    void queueToRoot(xcb_window_t window, xcb_atom_t type, const std::array<uint32_t, 5>& data) const;
     void setCardinal(xcb_window_t window, xcb_atom_t property, uint32_t value) const;
     void deleteProperty(xcb_window_t window, xcb_atom_t property) const;
     void mapWindow(xcb_window_t window) const;
-    // Sends what is queued and throws away the errors of earlier requests without answers,
-    // which xcb would otherwise keep for an event loop this connection does not have.
+    // Sends what is queued and hands the events read so far to the handler (xcb would
+    // otherwise keep them for an event loop this connection does not have).
     void flush() const;
+
+    // --- Events ---------------------------------------------------------------------------
+    // Set before the connection is used from more than one thread.
+    void setEventHandler(EventHandler handler) { m_eventHandler = std::move(handler); }
+    // Asks for PropertyNotify events about `window`'s properties on this connection (other
+    // clients' choices on the window are their own). Not flushed.
+    void watchProperties(xcb_window_t window) const;
+    // Hands the events already read off the socket to the handler. Once the answer to a
+    // request has been read, every event the server sent before that answer has been too.
+    void dispatchEvents() const;
+    // Reads what the socket holds now, without waiting, and hands the events to the handler;
+    // for a socket notifier.
+    void readEvents() const;
 
 private:
     void* waitForReply(unsigned int sequence, Clock::time_point deadline) const;
+    // After the socket was read: the waiters look at xcb's queue again. Under m_waitMutex.
+    void socketWasRead() const;
     bool internAtoms();
 
     xcb_connection_t* m_connection = nullptr;
@@ -125,4 +156,10 @@ private:
     std::chrono::milliseconds m_timeout;
     std::array<xcb_atom_t, AtomCount> m_atoms{};
     bool m_ready = false;
+    EventHandler m_eventHandler;
+
+    mutable std::mutex m_waitMutex;
+    mutable std::condition_variable m_socketRead;
+    mutable bool m_sleeperOnSocket = false;
+    int m_wakeSleeper = -1; // an eventfd the sleeper watches beside the socket
 };

@@ -3,16 +3,20 @@
 #include "platform/CurrentDesktopEntries.h"
 #include "platform/x11/ClientWindowReader.h"
 #include "platform/x11/QtScreenList.h"
+#include "platform/x11/WindowBatch.h"
 #include "platform/x11/X11Connection.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -28,23 +32,6 @@ constexpr uint32_t stateRemove = 0; // _NET_WM_STATE action
 constexpr uint32_t stackAbove = 0;  // _NET_RESTACK_WINDOW detail
 constexpr uint32_t northWestGravity = 1;
 constexpr uint32_t moveResizeAll = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
-
-struct Extents {
-    int left = 0;
-    int right = 0;
-    int top = 0;
-    int bottom = 0;
-    bool operator==(const Extents&) const = default;
-};
-
-Extents extentsOf(const xcb_get_property_reply_t* reply)
-{
-    const QList<uint32_t> values = X11Connection::cardinals(reply);
-    if (values.size() < 4)
-        return {};
-    return {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
-            static_cast<int>(values[3])};
-}
 
 // "host:display.screen" without the screen and without the "unix" host, so that two ways of
 // naming one display compare equal.
@@ -72,12 +59,25 @@ public:
                       : std::make_shared<const CurrentDesktopEntries>(DesktopEntries::dataDirsFromEnvironment()))
         , reader(connection, *entries)
     {
+        connection.setEventHandler([this](const xcb_generic_event_t& event) { reader.handleEvent(event); });
+        // The reader asks for word of property changes on every client window it reads; taken
+        // off the connection as they come, they never pile up while the desktop is not used.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (connection.isOpen() && application && QThread::currentThread() == application->thread()) {
+            notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection.raw()), QSocketNotifier::Read);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [this] { connection.readEvents(); });
+        }
     }
 
     ~Impl()
     {
         if (screenList)
             screenList->deleteLater();
+        // It goes before the connection whose socket it watches; from its own thread only.
+        if (notifier && notifier->thread() != QThread::currentThread()) {
+            QObject::disconnect(notifier.get(), nullptr, nullptr, nullptr);
+            notifier.release()->deleteLater();
+        }
     }
 
     // The windows of `app` among `clients`, in the clients' order. This program's own
@@ -203,10 +203,18 @@ public:
         return snapshot->screens;
     }
 
+    // What setFrames reads of a window before it asks for a frame.
+    static constexpr unsigned moveFields = WindowBatch::netState | WindowBatch::geometry | WindowBatch::extents;
+    // Moves one window whose state and decorations are `answers`.
+    void requestFrame(const WindowBatch::Answers& answers, const QRectF& frame, Clock::time_point deadline) const;
+
     QByteArray display;
     X11Connection connection;
     std::shared_ptr<const CurrentDesktopEntries> entries;
     ClientWindowReader reader;
+    std::unique_ptr<QSocketNotifier> notifier;
+    // The window manager's check window as the last trust check found it.
+    std::atomic<xcb_window_t> lastCheckWindow{XCB_WINDOW_NONE};
 
     struct PendingList {
         QSemaphore done;
@@ -238,21 +246,31 @@ bool X11Desktop::trusted()
     if (!c.isOpen())
         return false;
     const auto deadline = c.deadline();
-    const auto checkCookie = c.requestProperty(c.root(), c.atom(X11Connection::NET_SUPPORTING_WM_CHECK), 1);
+    const xcb_atom_t checkAtom = c.atom(X11Connection::NET_SUPPORTING_WM_CHECK);
+    const auto checkCookie = c.requestProperty(c.root(), checkAtom, 1);
     const auto supportedCookie = c.requestProperty(c.root(), c.atom(X11Connection::NET_SUPPORTED), 4096);
+    // A window manager that died leaves its root property behind: the check window must still
+    // exist and point to itself. It is asked with the root's properties whenever the window
+    // is the one of the last check (the usual case), which saves a round trip.
+    const xcb_window_t lastCheck = d->lastCheckWindow.load();
+    std::optional<xcb_get_property_cookie_t> selfCookie;
+    if (lastCheck != XCB_WINDOW_NONE)
+        selfCookie = c.requestProperty(lastCheck, checkAtom, 1);
     const auto check = c.propertyReply(checkCookie, deadline);
     const auto supported = c.propertyReply(supportedCookie, deadline);
+    auto self = selfCookie ? c.propertyReply(*selfCookie, deadline) : X11Connection::ReplyPtr<xcb_get_property_reply_t>();
     const QList<uint32_t> checkWindow = X11Connection::cardinals(check.get());
     const QList<uint32_t> atoms = X11Connection::cardinals(supported.get());
     if (!check || check->type != XCB_ATOM_WINDOW || checkWindow.isEmpty() || checkWindow.first() == XCB_WINDOW_NONE)
         return false;
     if (!atoms.contains(c.atom(X11Connection::NET_CLIENT_LIST)) || !atoms.contains(c.atom(X11Connection::NET_ACTIVE_WINDOW)))
         return false;
-    // A window manager that died leaves its root property behind: the check window must
-    // still exist and point to itself.
-    const auto selfCookie = c.requestProperty(checkWindow.first(), c.atom(X11Connection::NET_SUPPORTING_WM_CHECK), 1);
-    const QList<uint32_t> self = X11Connection::cardinals(c.propertyReply(selfCookie, deadline).get());
-    return !self.isEmpty() && self.first() == checkWindow.first();
+    if (checkWindow.first() != lastCheck) {
+        d->lastCheckWindow = checkWindow.first();
+        self = c.propertyReply(c.requestProperty(checkWindow.first(), checkAtom, 1), deadline);
+    }
+    const QList<uint32_t> selfWindow = X11Connection::cardinals(self.get());
+    return !selfWindow.isEmpty() && selfWindow.first() == checkWindow.first();
 }
 
 std::optional<QString> X11Desktop::windowManagerName()
@@ -308,38 +326,24 @@ QList<RunningApp> X11Desktop::runningApps()
     }
     groups.removeIf([](const Group& group) { return !group.regular; });
 
-    // Hidden while every window still carries the mark and none has been brought back. The
-    // marks come first: usually no application is hidden, and then the minimised states of
-    // its windows need not be read at all. Windows that cannot be read are left out.
-    const auto allOf = [](const QHash<xcb_window_t, ClientWindowReader::State>& states, const QList<xcb_window_t>& windows,
-                          auto holds) {
+    // Hidden while every window still carries the mark and none has been brought back; the
+    // marks and the minimised states come in one batch. Windows that cannot be read are left
+    // out.
+    QList<xcb_window_t> all;
+    for (const Group& group : std::as_const(groups))
+        all.append(group.windows);
+    const auto states = d->reader.states(all, ClientWindowReader::markPart | ClientWindowReader::minimizedPart, deadline);
+    for (Group& group : groups) {
         bool any = false;
-        for (xcb_window_t window : windows) {
+        bool hidden = true;
+        for (xcb_window_t window : std::as_const(group.windows)) {
             const auto it = states.constFind(window);
             if (it == states.constEnd())
                 continue;
-            if (!holds(*it))
-                return false;
             any = true;
+            hidden = hidden && it->hiddenMark != 0 && it->minimized;
         }
-        return any;
-    };
-    QList<xcb_window_t> all;
-    for (const Group& group : groups)
-        all.append(group.windows);
-    const auto marks = d->reader.states(all, ClientWindowReader::markPart, deadline);
-    QList<xcb_window_t> marked;
-    for (Group& group : groups) {
-        group.app.hidden = allOf(marks, group.windows, [](const auto& state) { return state.hiddenMark != 0; });
-        if (group.app.hidden)
-            marked.append(group.windows);
-    }
-    if (!marked.isEmpty()) {
-        const auto minimized = d->reader.states(marked, ClientWindowReader::minimizedPart, deadline);
-        for (Group& group : groups) {
-            if (group.app.hidden)
-                group.app.hidden = allOf(minimized, group.windows, [](const auto& state) { return state.minimized; });
-        }
+        group.app.hidden = any && hidden;
     }
 
     QList<RunningApp> apps;
@@ -448,65 +452,27 @@ void X11Desktop::terminate(const AppHandle& app)
 
 std::optional<QList<WindowId>> X11Desktop::windows(const AppHandle& app)
 {
-    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline());
-    if (!clients)
-        return std::nullopt;
-    QList<WindowId> result;
-    for (const ClientWindow& window : Impl::windowsOf(*clients, app))
-        result.append(window.id);
-    return result;
+    return windowsOfEach({{app}}).front();
 }
 
 std::optional<QList<WindowId>> X11Desktop::pooledWindows(const QList<AppHandle>& apps)
 {
-    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline());
-    if (!clients)
-        return std::nullopt;
-    // One client list, so the windows of several processes keep the order they were mapped in.
-    QList<WindowId> result;
-    for (const ClientWindow& window : *clients) {
-        if (!window.ownProcess && apps.contains(AppHandle{window.pid, window.identity}))
-            result.append(window.id);
-    }
-    return result;
+    return windowsOfEach({apps}).front();
 }
 
 std::optional<bool> X11Desktop::isStandard(WindowId window)
 {
-    return d->reader.isStandard(static_cast<xcb_window_t>(window), d->connection.deadline());
+    return readWindows({window}, standardPart).front().standard;
 }
 
 std::optional<QString> X11Desktop::title(WindowId window)
 {
-    const X11Connection& c = d->connection;
-    if (!c.isOpen())
-        return std::nullopt;
-    const auto deadline = c.deadline();
-    const auto id = static_cast<xcb_window_t>(window);
-    const auto netCookie = c.requestProperty(id, c.atom(X11Connection::NET_WM_NAME));
-    const auto wmCookie = c.requestProperty(id, XCB_ATOM_WM_NAME);
-    const auto netName = c.propertyReply(netCookie, deadline);
-    const auto wmName = c.propertyReply(wmCookie, deadline);
-    if (netName && netName->type == c.atom(X11Connection::UTF8_STRING) && netName->format == 8)
-        return QString::fromUtf8(X11Connection::bytes(netName.get()));
-    if (!wmName)
-        return netName ? std::optional<QString>(QString()) : std::nullopt;
-    const QByteArray bytes = X11Connection::bytes(wmName.get());
-    if (wmName->type == c.atom(X11Connection::UTF8_STRING))
-        return QString::fromUtf8(bytes);
-    // STRING is Latin-1; compound text is read the same way, which is right for its common
-    // ASCII and Latin-1 content.
-    return QString::fromLatin1(bytes);
+    return readWindows({window}, titlePart).front().title;
 }
 
 std::optional<bool> X11Desktop::isMinimized(WindowId window)
 {
-    const auto id = static_cast<xcb_window_t>(window);
-    const auto states = d->reader.states({id}, ClientWindowReader::minimizedPart, d->connection.deadline());
-    const auto it = states.constFind(id);
-    if (it == states.constEnd())
-        return std::nullopt;
-    return it->minimized;
+    return readWindows({window}, minimizedPart).front().minimized;
 }
 
 void X11Desktop::setMinimized(WindowId window, bool minimized)
@@ -519,40 +485,107 @@ void X11Desktop::setMinimized(WindowId window, bool minimized)
 
 std::optional<QRectF> X11Desktop::frame(WindowId window)
 {
-    const X11Connection& c = d->connection;
-    if (!c.isOpen())
-        return std::nullopt;
-    const auto deadline = c.deadline();
-    const auto id = static_cast<xcb_window_t>(window);
-    const auto geometryCookie = xcb_get_geometry(c.raw(), id);
-    const auto originCookie = xcb_translate_coordinates(c.raw(), id, c.root(), 0, 0);
-    const auto extentsCookie = c.requestProperty(id, c.atom(X11Connection::NET_FRAME_EXTENTS), 4);
-    const auto gtkCookie = c.requestProperty(id, c.atom(X11Connection::GTK_FRAME_EXTENTS), 4);
-    const auto geometry = c.reply<xcb_get_geometry_reply_t>(geometryCookie.sequence, deadline);
-    const auto origin = c.reply<xcb_translate_coordinates_reply_t>(originCookie.sequence, deadline);
-    const auto extentsReply = c.propertyReply(extentsCookie, deadline);
-    const auto gtkReply = c.propertyReply(gtkCookie, deadline);
-    if (!geometry || !origin)
-        return std::nullopt;
-    // The client area in root coordinates, widened by the window manager's decorations and
-    // narrowed by the shadows a client-side decorated window draws around itself.
-    const Extents wm = extentsOf(extentsReply.get());
-    const Extents gtk = extentsOf(gtkReply.get());
-    const int border = geometry->border_width;
-    const int x = origin->dst_x - border - wm.left + gtk.left;
-    const int y = origin->dst_y - border - wm.top + gtk.top;
-    const int width = geometry->width + 2 * border + wm.left + wm.right - gtk.left - gtk.right;
-    const int height = geometry->height + 2 * border + wm.top + wm.bottom - gtk.top - gtk.bottom;
-    return QRectF(x, y, width, height);
+    return readWindows({window}, framePart).front().frame;
 }
 
 void X11Desktop::setFrame(WindowId window, const QRectF& frame)
 {
+    setFrames({{window, frame}});
+}
+
+QList<Desktop::WindowReading> X11Desktop::readWindows(const QList<WindowRead>& reads)
+{
+    QList<WindowReading> readings(reads.size());
+    if (!d->connection.isOpen() || reads.isEmpty())
+        return readings;
+    const auto deadline = d->connection.deadline();
+    WindowBatch batch(d->connection);
+    for (qsizetype i = 0; i < reads.size(); ++i) {
+        const auto [window, parts] = reads.at(i);
+        const auto id = static_cast<xcb_window_t>(window);
+        unsigned fields = 0;
+        // The kind of a window on the client list is known without a request.
+        if (parts & standardPart) {
+            readings[i].standard = d->reader.knownStandard(id);
+            if (!readings.at(i).standard)
+                fields |= WindowBatch::kind;
+        }
+        if (parts & minimizedPart)
+            fields |= WindowBatch::minimizedFields;
+        if (parts & framePart)
+            fields |= WindowBatch::frameFields;
+        if (parts & titlePart)
+            fields |= WindowBatch::names;
+        batch.add(id, fields);
+    }
+    const std::vector<WindowBatch::Answers> answers = batch.collect(deadline);
+    for (qsizetype i = 0; i < reads.size(); ++i) {
+        const WindowBatch::Answers& answer = answers[static_cast<size_t>(i)];
+        if (!answer.complete)
+            continue; // gone meanwhile, or the server did not answer in time
+        const int parts = reads.at(i).parts;
+        WindowReading& reading = readings[i];
+        if (answer.fields & WindowBatch::kind)
+            reading.standard = batch.standard(answer);
+        if (parts & minimizedPart)
+            reading.minimized = batch.minimized(answer);
+        if (parts & framePart)
+            reading.frame = WindowBatch::outerFrame(answer);
+        if (parts & titlePart)
+            reading.title = batch.title(answer);
+    }
+    return readings;
+}
+
+QList<std::optional<QList<WindowId>>> X11Desktop::windowsOfEach(const QList<QList<AppHandle>>& groups)
+{
+    QList<std::optional<QList<WindowId>>> lists(groups.size());
+    if (groups.isEmpty())
+        return lists;
+    // One client list for all, so the windows of several processes keep the order they were
+    // mapped in.
+    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline());
+    if (!clients)
+        return lists;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        QList<WindowId> windows;
+        for (const ClientWindow& window : *clients) {
+            if (!window.ownProcess && groups.at(g).contains(AppHandle{window.pid, window.identity}))
+                windows.append(window.id);
+        }
+        lists[g] = windows;
+    }
+    return lists;
+}
+
+bool X11Desktop::readsWaitOnApps() const
+{
+    // Every read is answered by the X server, never by the application.
+    return false;
+}
+
+void X11Desktop::setFrames(const QList<std::pair<WindowId, QRectF>>& frames)
+{
     const X11Connection& c = d->connection;
-    if (!c.isOpen())
+    if (!c.isOpen() || frames.isEmpty())
         return;
     const auto deadline = c.deadline();
-    const auto id = static_cast<xcb_window_t>(window);
+    WindowBatch batch(c);
+    for (const auto& [window, frame] : frames)
+        batch.add(static_cast<xcb_window_t>(window), Impl::moveFields);
+    const std::vector<WindowBatch::Answers> answers = batch.collect(deadline);
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (answers[static_cast<size_t>(i)].complete) // else gone, or the server does not answer
+            d->requestFrame(answers[static_cast<size_t>(i)], frames.at(i).second, deadline);
+    }
+    c.flush();
+}
+
+void X11Desktop::Impl::requestFrame(const WindowBatch::Answers& answers, const QRectF& frame,
+                                    Clock::time_point deadline) const
+{
+    const X11Connection& c = connection;
+    const xcb_window_t id = answers.window;
     const xcb_atom_t stateAtom = c.atom(X11Connection::NET_WM_STATE);
     const xcb_atom_t vertical = c.atom(X11Connection::NET_WM_STATE_MAXIMIZED_VERT);
     const xcb_atom_t horizontal = c.atom(X11Connection::NET_WM_STATE_MAXIMIZED_HORZ);
@@ -561,71 +594,72 @@ void X11Desktop::setFrame(WindowId window, const QRectF& frame)
         return state.contains(vertical) || state.contains(horizontal) || state.contains(fullscreen);
     };
 
-    auto stateReply = c.propertyReply(c.requestProperty(id, stateAtom), deadline);
-    if (!stateReply)
-        return; // the window is gone or the server does not answer
-    QList<uint32_t> state = X11Connection::cardinals(stateReply.get());
-    const bool wasStretched = stretched(state);
-    if (wasStretched) {
-        // A maximised or full-screen window ignores moves and resizes, and it has other
-        // decorations: drop the states and wait until the window manager has done so, so that
-        // the extents read below are those of the window in its normal state.
-        if (state.contains(vertical) || state.contains(horizontal))
-            c.sendToRoot(id, stateAtom, {stateRemove, vertical, horizontal, sourcePager, 0});
-        if (state.contains(fullscreen))
-            c.sendToRoot(id, stateAtom, {stateRemove, fullscreen, 0, sourcePager, 0});
-        while (stretched(state) && Clock::now() < deadline) {
-            QThread::msleep(5);
-            stateReply = c.propertyReply(c.requestProperty(id, stateAtom), deadline);
-            if (!stateReply)
-                return;
-            state = X11Connection::cardinals(stateReply.get());
-        }
-    }
-
-    // The window manager's decorations and the shadows a client-side decorated window draws.
-    const auto readExtents = [&] {
-        const auto extentsCookie = c.requestProperty(id, c.atom(X11Connection::NET_FRAME_EXTENTS), 4);
-        const auto gtkCookie = c.requestProperty(id, c.atom(X11Connection::GTK_FRAME_EXTENTS), 4);
-        const auto extentsReply = c.propertyReply(extentsCookie, deadline);
-        const auto gtkReply = c.propertyReply(gtkCookie, deadline);
-        return std::pair{extentsOf(extentsReply.get()), extentsOf(gtkReply.get())};
-    };
-    const auto geometryCookie = xcb_get_geometry(c.raw(), id);
-    std::pair<Extents, Extents> extents = readExtents();
-    const auto geometry = c.reply<xcb_get_geometry_reply_t>(geometryCookie.sequence, deadline);
-    if (!geometry)
-        return;
-
     // With north-west gravity the window manager puts the outer frame's top-left corner at
     // (x, y) but takes the size of the client area, so the decorations come off the size.
-    const int border = geometry->border_width;
+    using Extents = WindowBatch::Extents;
+    const int border = answers.geometry->border_width;
     const auto request = [&](const Extents& wm, const Extents& gtk) {
         const int x = static_cast<int>(std::lround(frame.x())) - gtk.left;
         const int y = static_cast<int>(std::lround(frame.y())) - gtk.top;
         const int width = static_cast<int>(std::lround(frame.width())) - wm.left - wm.right + gtk.left + gtk.right - 2 * border;
         const int height = static_cast<int>(std::lround(frame.height())) - wm.top - wm.bottom + gtk.top + gtk.bottom - 2 * border;
-        c.sendToRoot(id, c.atom(X11Connection::NET_MOVERESIZE_WINDOW),
-                     {northWestGravity | moveResizeAll | (sourcePager << 12), static_cast<uint32_t>(x),
-                      static_cast<uint32_t>(y), static_cast<uint32_t>(std::max(1, width)),
-                      static_cast<uint32_t>(std::max(1, height))});
+        c.queueToRoot(id, c.atom(X11Connection::NET_MOVERESIZE_WINDOW),
+                      {northWestGravity | moveResizeAll | (sourcePager << 12), static_cast<uint32_t>(x),
+                       static_cast<uint32_t>(y), static_cast<uint32_t>(std::max(1, width)),
+                       static_cast<uint32_t>(std::max(1, height))});
     };
-    request(extents.first, extents.second);
-    if (!wasStretched)
+
+    QList<uint32_t> state = X11Connection::cardinals(answers.netState.get());
+    if (!stretched(state)) {
+        request(WindowBatch::windowManagerExtents(answers), WindowBatch::clientExtents(answers));
         return;
+    }
+
+    // A maximised or full-screen window ignores moves and resizes, and it has other
+    // decorations: drop the states and wait until the window manager has done so, so that
+    // the extents read below are those of the window in its normal state.
+    if (state.contains(vertical) || state.contains(horizontal))
+        c.sendToRoot(id, stateAtom, {stateRemove, vertical, horizontal, sourcePager, 0});
+    if (state.contains(fullscreen))
+        c.sendToRoot(id, stateAtom, {stateRemove, fullscreen, 0, sourcePager, 0});
+    while (stretched(state) && Clock::now() < deadline) {
+        QThread::msleep(5);
+        const auto stateReply = c.propertyReply(c.requestProperty(id, stateAtom), deadline);
+        if (!stateReply)
+            return;
+        state = X11Connection::cardinals(stateReply.get());
+    }
+
+    // The window manager's decorations and the shadows a client-side decorated window draws.
+    const auto readExtents = [&]() -> std::optional<std::pair<Extents, Extents>> {
+        WindowBatch extentsBatch(c);
+        extentsBatch.add(id, WindowBatch::extents);
+        const std::vector<WindowBatch::Answers> read = extentsBatch.collect(deadline);
+        if (!read.front().complete)
+            return std::nullopt;
+        return std::pair{WindowBatch::windowManagerExtents(read.front()), WindowBatch::clientExtents(read.front())};
+    };
+    std::optional<std::pair<Extents, Extents>> extents = readExtents();
+    if (!extents)
+        return;
+    request(extents->first, extents->second);
+    c.flush();
     // A window manager may put the normal decorations back a moment after it dropped the
     // state (a busy one does so visibly later): while the extents still change, ask again with
     // the new ones, so the outer frame still comes out at the size asked for.
     for (int settled = 0; settled < 3 && Clock::now() < deadline;) {
         QThread::msleep(20);
-        const std::pair<Extents, Extents> now = readExtents();
-        if (now == extents) {
+        const std::optional<std::pair<Extents, Extents>> now = readExtents();
+        if (!now)
+            return;
+        if (*now == *extents) {
             ++settled;
             continue;
         }
         extents = now;
         settled = 0;
-        request(extents.first, extents.second);
+        request(extents->first, extents->second);
+        c.flush();
     }
 }
 

@@ -47,6 +47,12 @@ public:
     std::optional<WindowId> focusedWindow(const AppHandle& app) override;
     std::optional<WindowId> mainWindow(const AppHandle& app) override;
 
+    using Desktop::readWindows;
+    QList<WindowReading> readWindows(const QList<WindowRead>& reads) override;
+    QList<std::optional<QList<WindowId>>> windowsOfEach(const QList<QList<AppHandle>>& groups) override;
+    void setFrames(const QList<std::pair<WindowId, QRectF>>& frames) override;
+    bool readsWaitOnApps() const override;
+
     ScreenList screens() override;
 
 private:

@@ -1,3 +1,4 @@
+#include "support/DesktopTestKit.h"
 #include "support/X11DesktopDriver.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -354,6 +359,106 @@ TEST_F(X11DesktopTest, AWindowThatLeavesTheClientListIsReadAfreshWhenItComesBack
     EXPECT_EQ(desktop.windows(app), std::optional<QList<WindowId>>(QList<WindowId>()));
     EXPECT_TRUE(findApp(desktop, reborn));
     EXPECT_FALSE(findApp(desktop, app));
+}
+
+// What decides a window's application is kept between readings, but not past a change of it:
+// the server's word of the change makes the next reading take the new value, while the window
+// stays on the client list all along.
+TEST_F(X11DesktopTest, AWindowsNewProcessOrIdentityIsSeenAtTheNextReading)
+{
+    const struct {
+        const char* property;
+        const char* format;
+        const char* value;
+        qint64 pid; // 0: the client's own
+        const char* identity;
+    } cases[] = {
+        {"_NET_WM_PID", "32c", "4242", 4242, "QuorvantRenamed"},
+        {"_GTK_APPLICATION_ID", "8u", "org.example.Renamed", 0, "org.example.Renamed"},
+        {"WM_CLASS", "8s", "quorvant-renamed", 0, "quorvant-renamed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        const AppHandle app = start(QStringLiteral("QuorvantRenamed"), {QStringLiteral("title=Renamed;frame=300x200+100+100")});
+        const WindowId window = driver.windowIds(app).value(0);
+        ASSERT_EQ(desktop.windows(app), std::optional<QList<WindowId>>(QList<WindowId>{window}));
+        ASSERT_TRUE(findApp(desktop, app));
+
+        // xprop has made the change by the time it ends.
+        driver.display().run(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(window), QStringLiteral("-f"),
+                                                       QString::fromLatin1(c.property), QString::fromLatin1(c.format),
+                                                       QStringLiteral("-set"), QString::fromLatin1(c.property),
+                                                       QString::fromLatin1(c.value)});
+        const AppHandle renamed{c.pid != 0 ? c.pid : app.pid, QString::fromLatin1(c.identity)};
+        EXPECT_EQ(desktop.windows(renamed), std::optional<QList<WindowId>>(QList<WindowId>{window}));
+        EXPECT_EQ(desktop.windows(app), std::optional<QList<WindowId>>(QList<WindowId>()));
+        EXPECT_TRUE(findApp(desktop, renamed));
+        EXPECT_FALSE(findApp(desktop, app));
+        driver.stopApp(app);
+    }
+}
+
+// A batch sends every request before it waits for an answer. The server is held by another
+// client while the batch's requests wait in it, and that client destroys the middle window:
+// only that window's answers are lost, also when its frame is to be set.
+TEST_F(X11DesktopTest, AWindowDestroyedWhileABatchWaitsSpoilsOnlyItsOwnAnswers)
+{
+    const AppHandle app = start(QStringLiteral("QuorvantBatch"), {QStringLiteral("title=First;frame=400x300+100+100"),
+                                                                  QStringLiteral("title=Doomed;frame=400x300+550+100"),
+                                                                  QStringLiteral("title=Last;frame=400x300+100+500")});
+    const QList<WindowId> ids = driver.windowIds(app);
+    ASSERT_EQ(ids.size(), 3);
+    QList<QRectF> frames;
+    for (WindowId window : ids)
+        frames.append(desktop.frame(window).value_or(QRectF()));
+
+    xcb_connection_t* holder = xcb_connect(driver.display().displayName().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(holder));
+    const auto sync = [holder] { std::free(xcb_get_input_focus_reply(holder, xcb_get_input_focus(holder), nullptr)); };
+    const auto destroyWhileHolding = [&](WindowId doomed, auto work) {
+        xcb_grab_server(holder);
+        sync();
+        auto done = std::async(std::launch::async, work);
+        // Time for the batch to reach the server, which serves the holder alone meanwhile.
+        QThread::msleep(200);
+        xcb_destroy_window(holder, static_cast<xcb_window_t>(doomed));
+        xcb_ungrab_server(holder);
+        sync();
+        return done.get();
+    };
+
+    const QList<Desktop::WindowReading> readings = destroyWhileHolding(
+        ids.at(1), [&] { return desktop.readWindows(ids, Desktop::minimizedPart | Desktop::framePart | Desktop::titlePart); });
+    ASSERT_EQ(readings.size(), 3);
+    const QStringList titles{QStringLiteral("First"), QString(), QStringLiteral("Last")};
+    for (qsizetype i : {0, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(readings.at(i).frame, std::optional<QRectF>(frames.at(i)));
+        EXPECT_EQ(readings.at(i).title, std::optional<QString>(titles.at(i)));
+        EXPECT_EQ(readings.at(i).minimized, std::optional<bool>(false));
+    }
+    EXPECT_FALSE(readings.at(1).frame);
+    EXPECT_FALSE(readings.at(1).title);
+    EXPECT_FALSE(readings.at(1).minimized);
+
+    // The same for moves: the windows left land, the gone one is passed over.
+    const AppHandle other = start(QStringLiteral("QuorvantBatchMoves"), {QStringLiteral("title=A;frame=400x300+100+100"),
+                                                                         QStringLiteral("title=B;frame=400x300+550+100"),
+                                                                         QStringLiteral("title=C;frame=400x300+100+500")});
+    const QList<WindowId> moved = driver.windowIds(other);
+    ASSERT_EQ(moved.size(), 3);
+    const QList<QRectF> targets{QRectF(700, 500, 450, 320), QRectF(60, 60, 300, 250), QRectF(1000, 80, 380, 260)};
+    destroyWhileHolding(moved.at(1), [&] {
+        desktop.setFrames({{moved.at(0), targets.at(0)}, {moved.at(1), targets.at(1)}, {moved.at(2), targets.at(2)}});
+    });
+    for (qsizetype i : {0, 2}) {
+        SCOPED_TRACE(i);
+        QDeadlineTimer deadline(10000);
+        while (!within(driver.externalFrame(moved.at(i)), targets.at(i), 2) && !deadline.hasExpired())
+            QThread::msleep(20);
+        EXPECT_TRUE(within(driver.externalFrame(moved.at(i)), targets.at(i), 2));
+    }
+    xcb_disconnect(holder);
 }
 
 TEST_F(X11DesktopTest, ActivateRaiseAndFocus)

@@ -1,0 +1,44 @@
+#include "platform/Desktop.h"
+
+QList<Desktop::WindowReading> Desktop::readWindows(const QList<WindowId>& windows, int parts)
+{
+    QList<WindowRead> reads;
+    reads.reserve(windows.size());
+    for (WindowId window : windows)
+        reads.append(WindowRead{window, parts});
+    return readWindows(reads);
+}
+
+QList<Desktop::WindowReading> Desktop::readWindows(const QList<WindowRead>& reads)
+{
+    QList<WindowReading> readings;
+    readings.reserve(reads.size());
+    for (const auto& [window, parts] : reads) {
+        WindowReading reading;
+        if (parts & standardPart)
+            reading.standard = isStandard(window);
+        if (parts & minimizedPart)
+            reading.minimized = isMinimized(window);
+        if (parts & framePart)
+            reading.frame = frame(window);
+        if (parts & titlePart)
+            reading.title = title(window);
+        readings.append(reading);
+    }
+    return readings;
+}
+
+QList<std::optional<QList<WindowId>>> Desktop::windowsOfEach(const QList<QList<AppHandle>>& groups)
+{
+    QList<std::optional<QList<WindowId>>> lists;
+    lists.reserve(groups.size());
+    for (const QList<AppHandle>& group : groups)
+        lists.append(group.size() == 1 ? windows(group.first()) : pooledWindows(group));
+    return lists;
+}
+
+void Desktop::setFrames(const QList<std::pair<WindowId, QRectF>>& frames)
+{
+    for (const auto& [window, frame] : frames)
+        setFrame(window, frame);
+}
