@@ -225,10 +225,10 @@ WindowEngine::Targets WindowEngine::targetsAmong(const QList<WindowSnapshot>& wi
 
 void WindowEngine::unhideAll(const QList<Target>& targets)
 {
-    for (const Target& target : targets) {
-        for (const AppHandle& process : target.processes)
-            m_mainDesktop.unhide(process);
-    }
+    QList<AppHandle> processes;
+    for (const Target& target : targets)
+        processes.append(target.processes);
+    m_mainDesktop.unhideAll(processes);
 }
 
 void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report,

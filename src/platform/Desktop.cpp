@@ -42,3 +42,9 @@ void Desktop::setFrames(const QList<std::pair<WindowId, QRectF>>& frames)
     for (const auto& [window, frame] : frames)
         setFrame(window, frame);
 }
+
+void Desktop::unhideAll(const QList<AppHandle>& apps)
+{
+    for (const AppHandle& app : apps)
+        unhide(app);
+}

@@ -111,6 +111,8 @@ public:
     virtual QList<std::optional<QList<WindowId>>> windowsOfEach(const QList<QList<AppHandle>>& groups);
     // setFrame for each window, in the order given.
     virtual void setFrames(const QList<std::pair<WindowId, QRectF>>& frames);
+    // unhide for each application.
+    virtual void unhideAll(const QList<AppHandle>& apps);
 
     // Whether a read about an application's windows can wait on that application (it answers
     // through the application itself), so that reading several applications is best done one

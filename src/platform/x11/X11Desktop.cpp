@@ -82,14 +82,26 @@ public:
 
     // The windows of `app` among `clients`, in the clients' order. This program's own
     // windows belong to no application here.
-    static QList<ClientWindow> windowsOf(const QList<ClientWindow>& clients, const AppHandle& app)
+    // The windows, in the order given, of any of the applications.
+    static QList<ClientWindow> windowsOf(const QList<ClientWindow>& clients, const QList<AppHandle>& apps)
     {
         QList<ClientWindow> result;
         for (const ClientWindow& window : clients) {
-            if (!window.ownProcess && window.pid == app.pid && window.identity == app.bundleID)
-                result.append(window);
+            if (window.ownProcess)
+                continue;
+            for (const AppHandle& app : apps) {
+                if (window.pid == app.pid && window.identity == app.bundleID) {
+                    result.append(window);
+                    break;
+                }
+            }
         }
         return result;
+    }
+
+    static QList<ClientWindow> windowsOf(const QList<ClientWindow>& clients, const AppHandle& app)
+    {
+        return windowsOf(clients, QList<AppHandle>{app});
     }
 
     static QList<xcb_window_t> idsOf(const QList<ClientWindow>& windows)
@@ -413,12 +425,19 @@ void X11Desktop::hide(const AppHandle& app)
 
 void X11Desktop::unhide(const AppHandle& app)
 {
+    unhideAll({app});
+}
+
+void X11Desktop::unhideAll(const QList<AppHandle>& apps)
+{
+    if (apps.isEmpty())
+        return;
     const auto deadline = d->connection.deadline();
     // Bottom to top, so that the windows come back in the order they were stacked.
     const auto stacking = d->reader.clients(ClientWindowReader::Order::bottomToTop, deadline);
     if (!stacking)
         return;
-    const QList<xcb_window_t> windows = Impl::idsOf(Impl::windowsOf(*stacking, app));
+    const QList<xcb_window_t> windows = Impl::idsOf(Impl::windowsOf(*stacking, apps));
     const auto states = d->reader.states(windows, ClientWindowReader::markPart | ClientWindowReader::minimizedPart,
                                          deadline);
     const xcb_atom_t mark = d->connection.atom(X11Connection::QUORVANT_HIDDEN);

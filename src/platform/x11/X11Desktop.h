@@ -51,6 +51,7 @@ public:
     QList<WindowReading> readWindows(const QList<WindowRead>& reads) override;
     QList<std::optional<QList<WindowId>>> windowsOfEach(const QList<QList<AppHandle>>& groups) override;
     void setFrames(const QList<std::pair<WindowId, QRectF>>& frames) override;
+    void unhideAll(const QList<AppHandle>& apps) override;
     bool readsWaitOnApps() const override;
 
     ScreenList screens() override;

@@ -10,6 +10,7 @@
 #include "modes/WindowService.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/x11/X11OwnWindows.h"
 #include "ui/Palette.h"
 #include "ui/PaletteList.h"
 #include "ui/PaletteModel.h"
@@ -85,7 +86,11 @@ TEST(SwitcherOnX11, TakesTheKeyboardFromTheActiveApplication)
     ModeStore store(folder.filePath(QStringLiteral("modes.json")), preferences, Clock::system(), windowService);
     store.setModes({named(QStringLiteral("Deep work")), named(QStringLiteral("Coding")), named(QStringLiteral("Decode"))});
     QList<Mode> applied;
-    Palette palette(store, preferences, qtScreens, [&applied](const Mode& mode) { applied.append(mode); });
+    // Built as the program builds it: the window manager is asked as a pager would, so that
+    // focus-stealing prevention does not weigh the toolkit's timestamp of the last input.
+    X11OwnWindows ownWindows;
+    Palette palette(
+        store, preferences, qtScreens, [&applied](const Mode& mode) { applied.append(mode); }, &ownWindows);
 
     for (int showing = 1; showing <= 2; ++showing) {
         SCOPED_TRACE(showing);
