@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::filesReceived, &handed, &HandedFiles::open);
     QTimer::singleShot(0, &delegate, [&delegate, &handed, files] {
         delegate.applicationDidFinishLaunching();
-        handed.open(files);
+        // After the rest of the launch, which follows the icon in a later turn.
+        QTimer::singleShot(0, &handed, [&handed, files] { handed.open(files); });
     });
     return QApplication::exec();
 }

@@ -35,8 +35,14 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     if (answers(m_launch.relocate))
         return;
-    // The icon first: everything after it may take its time.
+    // The icon first, alone in its turn of the event loop, so that its window is on its way to
+    // the panel before anything else runs; everything after it may take its time.
     run(m_launch.showStatusItem);
+    QTimer::singleShot(0, this, [this] { finishLaunching(); });
+}
+
+void AppDelegate::finishLaunching()
+{
     run(m_launch.applyAppearance);
     run(m_launch.writeDiagnostics);
     run(m_launch.registerHotKeys);

@@ -35,10 +35,13 @@ public:
     // `preferences` tell whether the welcome guide was finished.
     AppDelegate(Preferences& preferences, Launch launch);
 
-    // The launch sequence; runs once, when the event loop has started.
+    // The launch sequence; runs once, when the event loop has started. What comes after the
+    // tray icon runs in a later turn of the event loop.
     void applicationDidFinishLaunching();
 
 private:
+    void finishLaunching();
+
     Preferences& m_preferences;
     Launch m_launch;
 };

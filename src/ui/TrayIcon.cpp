@@ -10,19 +10,17 @@
 #include "platform/Preferences.h"
 #include "shell/WindowHost.h"
 #include "ui/StatusPopover.h"
-#include "ui/SymbolIcons.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
-
-const QString trayImage = QStringLiteral("rectangle.3.group");
 
 // The product name, not translated.
 QString productName()
@@ -32,11 +30,27 @@ QString productName()
 
 QIcon trayIcon()
 {
-    // Drawn from the symbol in the text colour, so it reads on the panel like other icons.
+    // The grid of the program's symbol, drawn here in the text colour so that it reads on the
+    // panel like other icons. Drawn rather than looked up in the icon theme: reading the
+    // theme and rendering its picture would take longer than the rest of the way to the icon.
     const QColor ink = QApplication::palette().color(QPalette::WindowText);
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(SymbolIcons::picture(trayImage, size, ink, 1.0));
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        // Four rounded squares on a grid of 16.
+        painter.scale(size / 16.0, size / 16.0);
+        for (const int x : {1, 9}) {
+            for (const int y : {1, 9})
+                painter.drawRoundedRect(QRectF(x, y, 6, 6), 1, 1);
+        }
+        painter.end();
+        icon.addPixmap(picture);
+    }
     return icon;
 }
 
@@ -64,21 +78,31 @@ StatusPopover* TrayIcon::popover() const
 void TrayIcon::show()
 {
     createStatusItem();
-    if (m_content.build) {
-        // A weak link: a close that comes after the popover is gone does nothing.
-        QPointer<StatusPopover> popover = m_popover.get();
-        m_popover->setContent(m_content.build([popover] {
-            if (popover)
-                popover->hide();
-        }));
-    }
+    // The rest waits for the next turn of the event loop, so that the icon's window is on its
+    // way to the panel first: the popover's content (built sooner by a first click) and the
+    // title, which needs the mode list.
+    QTimer::singleShot(0, this, [this] {
+        ensureContent();
+        // Each change is taken up in a later turn, so the title reads the store after the
+        // change is complete.
+        ModeStore& store = m_services.store();
+        connect(&store, &ModeStore::lastAppliedChanged, this, &TrayIcon::postTitleUpdate);
+        connect(&store, &ModeStore::modesChanged, this, &TrayIcon::postTitleUpdate);
+        updateMenuBarTitle();
+    });
+}
 
-    // Each change is taken up in a later turn, so the title reads the store after the change
-    // is complete.
-    ModeStore& store = m_services.store();
-    connect(&store, &ModeStore::lastAppliedChanged, this, &TrayIcon::postTitleUpdate);
-    connect(&store, &ModeStore::modesChanged, this, &TrayIcon::postTitleUpdate);
-    postTitleUpdate();
+void TrayIcon::ensureContent()
+{
+    if (m_contentBuilt || !m_content.build)
+        return;
+    m_contentBuilt = true;
+    // A weak link: a close that comes after the popover is gone does nothing.
+    QPointer<StatusPopover> popover = m_popover.get();
+    m_popover->setContent(m_content.build([popover] {
+        if (popover)
+            popover->hide();
+    }));
 }
 
 void TrayIcon::postTitleUpdate()
@@ -125,6 +149,7 @@ void TrayIcon::togglePopover()
 
 void TrayIcon::showPopover()
 {
+    ensureContent();
     if (QWidget* content = m_popover->content(); content && m_content.refresh)
         m_content.refresh(*content);
     QRect anchor = m_statusItem->geometry();

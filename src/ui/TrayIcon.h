@@ -75,6 +75,7 @@ public:
 private:
     void createStatusItem();
     void showPopover();
+    void ensureContent();
     void postTitleUpdate();
 
     Services m_services;
@@ -83,4 +84,5 @@ private:
     std::unique_ptr<StatusPopover> m_popover;
     QString m_title;
     bool m_titleUpdatePosted = false;
+    bool m_contentBuilt = false;
 };

@@ -140,6 +140,13 @@ protected:
             std::move(content), recordingImport(), preferences, recordingLaunch());
     }
 
+    // The launch's later turns of the event loop.
+    static void runLaterTurns()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+    }
+
     QTemporaryDir folder;
     FakeClock clock;
     SimDesktop sim{clock};
@@ -188,9 +195,13 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStopsWhereAStepSaysSo)
         stopAtRelocate = c.relocate;
         auto delegate = makeDelegate();
         delegate->launch.applicationDidFinishLaunching();
-        QApplication::processEvents(); // the update check starts in a later turn, never waited for
-        EXPECT_EQ(steps, c.expected);
+        // The icon's turn of the event loop ends with the icon.
         EXPECT_EQ(delegate->tray.statusItem() != nullptr, c.statusItem);
+        EXPECT_EQ(steps, c.expected.mid(0, qMin(c.expected.size(), 3)));
+        // The rest of the launch follows in a later turn, the update check (never waited for)
+        // in one after it.
+        runLaterTurns();
+        EXPECT_EQ(steps, c.expected);
     }
 }
 
@@ -215,7 +226,9 @@ TEST_F(AppDelegateTest, WelcomeGuideOpensUnlessFinishedAndTrusted)
         else
             preferences.remove(QStringLiteral("onboarded"));
         trusted = c.trusted;
-        makeDelegate()->launch.applicationDidFinishLaunching();
+        auto delegate = makeDelegate();
+        delegate->launch.applicationDidFinishLaunching();
+        runLaterTurns();
         EXPECT_EQ(steps.contains(QStringLiteral("trusted")), c.trustAsked);
         EXPECT_EQ(steps.contains(QStringLiteral("onboarding")), c.guide);
     }
