@@ -36,9 +36,11 @@ void AppDelegate::applicationDidFinishLaunching()
     if (answers(m_launch.relocate))
         return;
     // The icon first, alone in its turn of the event loop, so that its window is on its way to
-    // the panel before anything else runs; everything after it may take its time.
-    run(m_launch.showStatusItem);
+    // the panel before anything else runs; everything after it may take its time. The rest is
+    // queued before the icon queues the building of its popover, so that the look of the
+    // windows is set first.
     QTimer::singleShot(0, this, [this] { finishLaunching(); });
+    run(m_launch.showStatusItem);
 }
 
 void AppDelegate::finishLaunching()
