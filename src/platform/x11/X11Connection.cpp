@@ -246,11 +246,12 @@ void X11Connection::flush() const
     dispatchEvents();
 }
 
-void X11Connection::watchProperties(xcb_window_t window) const
+void X11Connection::watchProperties(xcb_window_t window, AlsoDestruction destruction) const
 {
     if (!isOpen())
         return;
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE
+                        | (destruction == AlsoDestruction::yes ? uint32_t{XCB_EVENT_MASK_STRUCTURE_NOTIFY} : 0u);
     xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
 }
 

@@ -135,8 +135,13 @@ public:
     // Set before the connection is used from more than one thread.
     void setEventHandler(EventHandler handler) { m_eventHandler = std::move(handler); }
     // Asks for PropertyNotify events about `window`'s properties on this connection (other
-    // clients' choices on the window are their own). Not flushed.
-    void watchProperties(xcb_window_t window) const;
+    // clients' choices on the window are their own), and with `yes` for its DestroyNotify
+    // too. Not flushed.
+    enum class AlsoDestruction {
+        no,
+        yes
+    };
+    void watchProperties(xcb_window_t window, AlsoDestruction destruction = AlsoDestruction::no) const;
     // Hands the events already read off the socket to the handler. Once the answer to a
     // request has been read, every event the server sent before that answer has been too.
     void dispatchEvents() const;

@@ -59,7 +59,10 @@ public:
                       : std::make_shared<const CurrentDesktopEntries>(DesktopEntries::dataDirsFromEnvironment()))
         , reader(connection, *entries)
     {
-        connection.setEventHandler([this](const xcb_generic_event_t& event) { reader.handleEvent(event); });
+        connection.setEventHandler([this](const xcb_generic_event_t& event) {
+            noteTrustChange(event);
+            reader.handleEvent(event);
+        });
         // The reader asks for word of property changes on every client window it reads; taken
         // off the connection as they come, they never pile up while the desktop is not used.
         QCoreApplication* application = QCoreApplication::instance();
@@ -80,9 +83,8 @@ public:
         }
     }
 
-    // The windows of `app` among `clients`, in the clients' order. This program's own
+    // The windows of any of `apps` among `clients`, in the clients' order. This program's own
     // windows belong to no application here.
-    // The windows, in the order given, of any of the applications.
     static QList<ClientWindow> windowsOf(const QList<ClientWindow>& clients, const QList<AppHandle>& apps)
     {
         QList<ClientWindow> result;
@@ -225,8 +227,36 @@ public:
     std::shared_ptr<const CurrentDesktopEntries> entries;
     ClientWindowReader reader;
     std::unique_ptr<QSocketNotifier> notifier;
+    // Counts the server's word of a change that can end the trust: the root's properties
+    // naming the window manager, or its check window changed or destroyed.
+    void noteTrustChange(const xcb_generic_event_t& event)
+    {
+        const xcb_window_t check = lastCheckWindow.load();
+        switch (event.response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            const xcb_atom_t checkAtom = connection.atom(X11Connection::NET_SUPPORTING_WM_CHECK);
+            if ((change.window == connection.root()
+                 && (change.atom == checkAtom || change.atom == connection.atom(X11Connection::NET_SUPPORTED)))
+                || (change.window == check && change.atom == checkAtom))
+                ++trustChanges;
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == check)
+                ++trustChanges;
+            break;
+        default:
+            break;
+        }
+    }
+
     // The window manager's check window as the last trust check found it.
     std::atomic<xcb_window_t> lastCheckWindow{XCB_WINDOW_NONE};
+    std::atomic<quint64> trustChanges{0};
+    // trustChanges + 1 when the last check found the desktop trusted; 0 when it did not.
+    std::atomic<quint64> trustedAtChange{0};
+    std::once_flag rootWatched;
 
     struct PendingList {
         QSemaphore done;
@@ -257,6 +287,15 @@ bool X11Desktop::trusted()
     const X11Connection& c = d->connection;
     if (!c.isOpen())
         return false;
+    // A trust found stands until the server tells of a change that can end it, so that the
+    // regular look at it costs no round trip. Word already sent is taken in first.
+    c.readEvents();
+    const quint64 changes = d->trustChanges.load();
+    if (d->trustedAtChange.load() == changes + 1)
+        return true;
+    d->trustedAtChange = 0;
+    std::call_once(d->rootWatched, [&c] { c.watchProperties(c.root()); });
+
     const auto deadline = c.deadline();
     const xcb_atom_t checkAtom = c.atom(X11Connection::NET_SUPPORTING_WM_CHECK);
     const auto checkCookie = c.requestProperty(c.root(), checkAtom, 1);
@@ -279,10 +318,15 @@ bool X11Desktop::trusted()
         return false;
     if (checkWindow.first() != lastCheck) {
         d->lastCheckWindow = checkWindow.first();
+        // Its end and its changes are told from now on, before it is read.
+        c.watchProperties(checkWindow.first(), X11Connection::AlsoDestruction::yes);
         self = c.propertyReply(c.requestProperty(checkWindow.first(), checkAtom, 1), deadline);
     }
     const QList<uint32_t> selfWindow = X11Connection::cardinals(self.get());
-    return !selfWindow.isEmpty() && selfWindow.first() == checkWindow.first();
+    const bool trusted = !selfWindow.isEmpty() && selfWindow.first() == checkWindow.first();
+    if (trusted)
+        d->trustedAtChange = changes + 1;
+    return trusted;
 }
 
 std::optional<QString> X11Desktop::windowManagerName()

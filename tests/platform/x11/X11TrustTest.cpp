@@ -70,10 +70,14 @@ TEST(X11Trust, AServerThatStopsAnsweringCostsATimeOutAndNoMore)
     X11Desktop desktop(display.displayName(), noEntries(), std::chrono::milliseconds(300));
     const auto frame = desktop.frame(window);
     ASSERT_TRUE(frame);
+    X11Desktop checkedBefore(display.displayName(), noEntries(), std::chrono::milliseconds(300));
+    ASSERT_TRUE(checkedBefore.trusted());
 
     // Each call gives up after its time-out instead of hanging with the server.
     display.pauseServer();
     EXPECT_FALSE(desktop.trusted());
+    // A trust found before stands without asking the server, as long as it has told of no change.
+    EXPECT_TRUE(checkedBefore.trusted());
     EXPECT_TRUE(desktop.runningApps().isEmpty());
     EXPECT_FALSE(desktop.windows(app));
     EXPECT_FALSE(desktop.frame(window));
