@@ -1,10 +1,11 @@
 // Switch benchmark: on a private Xvfb display with openbox and 20 test windows (4 processes x
-// 5 windows), times a mode switch that gives every window a new frame until all of them read
+// 5 windows), times a mode switch (with its capture for an undo, as the program switches) that gives every window a new frame until all of them read
 // back at their targets, against a plain loop that asks the window manager to move the same
 // windows directly (one _NET_MOVERESIZE_WINDOW each, straight on xcb, on a connection of its
-// own, with the decorations read once beforehand), in the same run, alternating, with fresh
-// targets each round. Frames are read back on a third connection. Also prints the CPU time of
-// one switch and of one plain loop.
+// own, with the decorations read once beforehand), and against the same loop written with the
+// program's desktop (one setFrame each, on a desktop connection of its own), in the same run,
+// alternating, with fresh targets each round. Frames are read back on a third connection.
+// Also prints the CPU time of one switch and of each loop.
 //
 //   switch_bench [rounds]
 
@@ -180,6 +181,8 @@ int main(int argc, char** argv)
     BenchDesktop mainDesktop(display.displayName());
     BenchDesktop engineDesktop(display.displayName());
     PlainX11 mover(display.displayName());
+    // The loop as a plain client of the program's desktop would write it: one setFrame each.
+    BenchDesktop loopDesktop(display.displayName());
     X11Desktop observer(display.displayName(), std::make_shared<const CurrentDesktopEntries>(QStringList()));
 
     std::vector<BenchWindow> windows;
@@ -207,16 +210,20 @@ int main(int argc, char** argv)
     auto engine = std::make_unique<WindowEngine>(mainDesktop, engineDesktop, catalog, *queues, log, preferences,
                                                  [&failures](const QString&) { ++failures; });
 
+    // As the program switches: with the capture of the windows for an undo.
+    int captures = 0;
+    const WindowEngine::BeforeCallback keepCapture = [&captures](const QList<WindowSnapshot>&) { ++captures; };
     QRandomGenerator random(20240611);
     std::vector<double> engineMs;
     std::vector<double> directMs;
+    std::vector<double> setFrameMs;
     int lost = 0;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
         QList<QRectF> targets = freshTargets(random, expected);
         const Mode mode = modeFor(windows, targets);
         timer.start();
-        engine->apply(mode);
+        engine->apply(mode, keepCapture);
         if (pollUntil([&] { return landed(observer, windows, targets); }))
             engineMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         else
@@ -233,17 +240,28 @@ int main(int argc, char** argv)
         else
             ++lost;
         idle(100);
+
+        targets = freshTargets(random, expected);
+        timer.start();
+        for (size_t i = 0; i < windows.size(); ++i)
+            loopDesktop.setFrame(windows[i].id, targets.at(qsizetype(i)));
+        if (pollUntil([&] { return landed(observer, windows, targets); }))
+            setFrameMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        else
+            ++lost;
+        idle(100);
     }
 
     // CPU time of one switch, without the read-back polling: apply, then let the event loop
     // and the engine's worker run until its checks are over, and look once.
     std::vector<double> engineCpu;
     std::vector<double> directCpu;
-    for (int round = 0; round < 5; ++round) {
+    std::vector<double> setFrameCpu;
+    for (int round = 0; round < std::max(5, rounds); ++round) {
         QList<QRectF> targets = freshTargets(random, expected);
         const Mode mode = modeFor(windows, targets);
         double before = cpuMs();
-        engine->apply(mode);
+        engine->apply(mode, keepCapture);
         idle(900);
         engineCpu.push_back(cpuMs() - before);
         if (!landed(observer, windows, targets))
@@ -256,27 +274,43 @@ int main(int argc, char** argv)
         directCpu.push_back(cpuMs() - before);
         if (!landed(observer, windows, targets))
             ++lost;
+
+        targets = freshTargets(random, expected);
+        before = cpuMs();
+        for (size_t i = 0; i < windows.size(); ++i)
+            loopDesktop.setFrame(windows[i].id, targets.at(qsizetype(i)));
+        idle(900);
+        setFrameCpu.push_back(cpuMs() - before);
+        if (!landed(observer, windows, targets))
+            ++lost;
     }
     queues.reset(); // the worker stops before the engine it works for
     engine.reset();
 
-    if (engineMs.empty() || directMs.empty()) {
+    if (engineMs.empty() || directMs.empty() || setFrameMs.empty()) {
         out << "no round finished\n";
         return 1;
     }
+    const auto ratio = [](const BenchFigures& a, const BenchFigures& b) { return QString::number(a.median / b.median, 'f', 2); };
     const BenchFigures switched = summarize(engineMs);
     const BenchFigures direct = summarize(directMs);
+    const BenchFigures setFrames = summarize(setFrameMs);
     out << rounds << " rounds, alternating, " << expected << " windows moved each time\n";
     out << line("switch (apply until read back)", switched) << "\n";
-    out << line("plain _NET_MOVERESIZE loop", direct) << "\n";
-    out << QStringLiteral("ratio switch / plain loop (medians): %1").arg(switched.median / direct.median, 0, 'f', 2) << "\n";
+    out << line("plain _NET_MOVERESIZE loop (xcb)", direct) << "\n";
+    out << line("plain setFrame loop", setFrames) << "\n";
+    out << "ratio switch / xcb loop (medians): " << ratio(switched, direct) << "\n";
+    out << "ratio switch / setFrame loop (medians): " << ratio(switched, setFrames) << "\n";
     const BenchFigures switchCpu = summarize(engineCpu);
     const BenchFigures loopCpu = summarize(directCpu);
+    const BenchFigures setFrameLoopCpu = summarize(setFrameCpu);
     out << line("CPU, one switch (+0.9 s idle)", switchCpu) << "\n";
-    out << line("CPU, plain loop (+0.9 s idle)", loopCpu) << "\n";
-    out << QStringLiteral("ratio CPU switch / plain loop (medians): %1").arg(switchCpu.median / loopCpu.median, 0, 'f', 2)
+    out << line("CPU, xcb loop (+0.9 s idle)", loopCpu) << "\n";
+    out << line("CPU, setFrame loop (+0.9 s idle)", setFrameLoopCpu) << "\n";
+    out << "ratio CPU switch / xcb loop (medians): " << ratio(switchCpu, loopCpu) << "\n";
+    out << "ratio CPU switch / setFrame loop (medians): " << ratio(switchCpu, setFrameLoopCpu) << "\n";
+    out << "rounds that did not land: " << lost << ", failures reported: " << failures << ", captures: " << captures
         << "\n";
-    out << "rounds that did not land: " << lost << ", failures reported: " << failures << "\n";
 
     for (auto& client : clients) {
         client->terminate();
