@@ -70,46 +70,43 @@ std::vector<WindowBatch::Answers> WindowBatch::collect(Deadline deadline)
         // Without a connection nothing was sent: no answer is complete.
         answers.complete = !pending.sequences.empty() || pending.fields == 0;
         size_t next = 0;
-        const auto property = [&](X11Connection::ReplyPtr<xcb_get_property_reply_t>& slot) {
+        // The answers come in the order the requests went out.
+        const auto take = [&]<typename Reply>(X11Connection::ReplyPtr<Reply>& slot) {
             if (next >= pending.sequences.size())
                 return;
-            slot = m_connection.reply<xcb_get_property_reply_t>(pending.sequences[next++], deadline);
+            slot = m_connection.reply<Reply>(pending.sequences[next++], deadline);
             answers.complete = answers.complete && slot;
         };
         if (pending.fields & identity) {
-            property(answers.pid);
-            property(answers.machine);
-            property(answers.wmClass);
-            property(answers.applicationId);
+            take(answers.pid);
+            take(answers.machine);
+            take(answers.wmClass);
+            take(answers.applicationId);
         }
         if (pending.fields & kind) {
-            property(answers.type);
-            property(answers.transientFor);
+            take(answers.type);
+            take(answers.transientFor);
         }
         if (pending.fields & netState)
-            property(answers.netState);
+            take(answers.netState);
         if (pending.fields & iccState)
-            property(answers.iccState);
+            take(answers.iccState);
         if (pending.fields & hideMark)
-            property(answers.hideMark);
-        if ((pending.fields & geometry) && next < pending.sequences.size()) {
-            answers.geometry = m_connection.reply<xcb_get_geometry_reply_t>(pending.sequences[next++], deadline);
-            answers.complete = answers.complete && answers.geometry;
-        }
-        if ((pending.fields & origin) && next < pending.sequences.size()) {
-            answers.origin = m_connection.reply<xcb_translate_coordinates_reply_t>(pending.sequences[next++], deadline);
-            answers.complete = answers.complete && answers.origin;
-        }
+            take(answers.hideMark);
+        if (pending.fields & geometry)
+            take(answers.geometry);
+        if (pending.fields & origin)
+            take(answers.origin);
         if (pending.fields & extents) {
-            property(answers.netExtents);
-            property(answers.gtkExtents);
+            take(answers.netExtents);
+            take(answers.gtkExtents);
         }
         if (pending.fields & names) {
-            property(answers.netName);
-            property(answers.wmName);
+            take(answers.netName);
+            take(answers.wmName);
         }
         if (pending.fields & protocols)
-            property(answers.protocols);
+            take(answers.protocols);
     }
     m_pending.clear();
     return result;
