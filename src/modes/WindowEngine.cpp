@@ -215,20 +215,28 @@ WindowEngine::Targets WindowEngine::targetsAmong(const QList<WindowSnapshot>& wi
         });
         const QList<AppHandle> processes =
             app == running.end() ? QList<AppHandle>() : WindowService::processesOf(running, app->bundleID());
-        if (processes.isEmpty())
+        if (processes.isEmpty()) {
             result.missing += int(group.size());
-        else
-            result.targets.append(Target{processes, group});
+            continue;
+        }
+        QList<AppHandle> toUnhide;
+        for (const RunningApp& candidate : running) {
+            if (processes.contains(candidate.handle) && !candidate.noneHidden)
+                toUnhide.append(candidate.handle);
+        }
+        result.targets.append(Target{processes, group, toUnhide});
     }
     return result;
 }
 
 void WindowEngine::unhideAll(const QList<Target>& targets)
 {
+    // Only where the look-up did not find every window unmarked: nothing else was hidden.
     QList<AppHandle> processes;
     for (const Target& target : targets)
-        processes.append(target.processes);
-    m_mainDesktop.unhideAll(processes);
+        processes.append(target.toUnhide);
+    if (!processes.isEmpty())
+        m_mainDesktop.unhideAll(processes);
 }
 
 void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quint64 generation, SharedReport report,

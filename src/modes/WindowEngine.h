@@ -94,6 +94,7 @@ private:
     struct Target {
         QList<AppHandle> processes;    // every process of the application
         QList<WindowSnapshot> windows; // in the mode's order
+        QList<AppHandle> toUnhide;     // the processes that may have hidden windows
     };
     struct Placement {
         WindowId window = 0;

@@ -26,6 +26,9 @@ struct RunningApp {
     AppHandle handle;
     QString name;        // display name; the identity when there is no better one
     bool hidden = false; // every window minimised by Quorvant's hide
+    // Known to have no window that Quorvant's hide marked, so there is nothing to unhide;
+    // false where the look-up cannot tell.
+    bool noneHidden = false;
 
     qint64 pid() const { return handle.pid; }
     const QString& bundleID() const { return handle.bundleID; }

@@ -392,14 +392,20 @@ QList<RunningApp> X11Desktop::runningApps()
     for (Group& group : groups) {
         bool any = false;
         bool hidden = true;
+        bool marked = false;
         for (xcb_window_t window : std::as_const(group.windows)) {
             const auto it = states.constFind(window);
             if (it == states.constEnd())
                 continue;
             any = true;
             hidden = hidden && it->hiddenMark != 0 && it->minimized;
+            marked = marked || it->hiddenMark != 0;
         }
         group.app.hidden = any && hidden;
+        // Every window was read and none carries the mark.
+        group.app.noneHidden = !marked
+                            && std::all_of(group.windows.cbegin(), group.windows.cend(),
+                                           [&states](xcb_window_t window) { return states.contains(window); });
     }
 
     QList<RunningApp> apps;
