@@ -7,6 +7,7 @@
 #include "devtools/Snapshots.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
+#include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "shell/AppDelegate.h"
 #include "shell/HandedFiles.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(QUORVANT_VERSION));
     // Closing the last window (settings, the welcome guide) leaves the program in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The end of the session (SIGTERM at logout) quits like the tray's Quit.
+    const QuitSignals quitSignals;
 
     // A copy started by a restart waits here until the old one has quit.
     Relaunch::waitIfRelaunched(Clock::system());

@@ -189,6 +189,14 @@ TEST_F(FileHandOverOnX11, ASecondStartHandsItsFileToTheRunningInstance)
         << "no settings window\n"
         << display.run(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).toStdString();
     EXPECT_EQ(first.state(), QProcess::Running) << "the running instance is still there";
+
+    // The end of the session (SIGTERM) quits it in order: its lock and its socket are gone.
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(giveUpMs));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0) << log("first.log").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(paths.lockPath()));
+    EXPECT_FALSE(QFileInfo::exists(paths.socketPath()));
 }
 
 // Both starts run as an unprivileged user: the superuser would pass every permission check, and
