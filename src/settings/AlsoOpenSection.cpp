@@ -39,6 +39,7 @@ AlsoOpenSection::AlsoOpenSection(ExtrasForm& form, Dialogs& dialogs, SectionChan
     , m_error(Widgets::plainLabel(QString(), Brand::caption(), {.wraps = true}))
     , m_shortcut(new QComboBox)
 {
+    Widgets::ignoreWheelUnlessFocused(m_shortcut);
     // The link row: the field with its buttons, and the message under the field.
     auto* linkRow = new QWidget;
     auto* grid = new QGridLayout(linkRow);

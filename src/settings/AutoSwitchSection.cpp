@@ -3,6 +3,7 @@
 #include "core/Localized.h"
 #include "platform/Clock.h"
 #include "settings/FormGroup.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -26,6 +27,7 @@ QString hoursAndMinutesFormat()
 QComboBox* picker()
 {
     auto* combo = new QComboBox;
+    Widgets::ignoreWheelUnlessFocused(combo);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // As wide as its longest choice where there is room, narrower (its text cut) where the
     // editor beside the mode list is narrow.
@@ -53,6 +55,7 @@ AutoSwitchSection::AutoSwitchSection(Clock& clock, AppIconStack::IconSource icon
     m_appRow = group()->addRow(labelledRow(localized(QStringLiteral("App")), m_app));
 
     m_time->setDisplayFormat(hoursAndMinutesFormat());
+    Widgets::ignoreWheelUnlessFocused(m_time);
     m_timeRow = group()->addRow(labelledRow(localized(QStringLiteral("Time of day")), m_time));
 
     for (const ModeTrigger::Days days : ModeTrigger::allDays())

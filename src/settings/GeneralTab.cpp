@@ -164,6 +164,7 @@ QWidget* GeneralTab::shortcutSection()
 {
     auto* group = new FormGroup;
     m_modifierPicker = new QComboBox;
+    Widgets::ignoreWheelUnlessFocused(m_modifierPicker);
     // The glyphs name keys: never translated.
     for (const ShortcutModifier modifier : ShortcutModifier::all())
         m_modifierPicker->addItem(modifier.glyphs());
@@ -199,6 +200,7 @@ QWidget* GeneralTab::layoutSection()
 {
     auto* group = new FormGroup;
     m_gapPicker = new QComboBox;
+    Widgets::ignoreWheelUnlessFocused(m_gapPicker);
     for (const qint64 points : gapChoices()) {
         // A number shown through a format key is looked up without the glyph replacement.
         const QString label = points == 0

@@ -43,6 +43,7 @@ ModeBasicsSection::ModeBasicsSection(SectionChange change, QWidget* parent)
     group->addRow(titled(localized(QStringLiteral("Icon (one emoji)")), m_icon));
 
     m_layout = new QComboBox;
+    Widgets::ignoreWheelUnlessFocused(m_layout);
     m_layout->addItem(localized(QStringLiteral("As arranged")));
     for (const LayoutTemplate layoutTemplate : LayoutTemplates::all())
         m_layout->addItem(LayoutTemplates::title(layoutTemplate));

@@ -10,8 +10,38 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTextLayout>
+#include <QWheelEvent>
+
+namespace {
+
+// Lets the wheel pass an unfocused picker by to its parent.
+class WheelPasser final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->hasFocus())
+            return false;
+        // Unaccepted, the event goes on to the parent (the scrolling form).
+        event->ignore();
+        return true;
+    }
+};
+
+} // namespace
 
 namespace Widgets {
+
+void ignoreWheelUnlessFocused(QWidget* picker)
+{
+    picker->setFocusPolicy(Qt::StrongFocus);
+    picker->installEventFilter(new WheelPasser(picker));
+}
 
 QLabel* plainLabel(const QString& text, const QFont& font, LabelStyle style, QWidget* parent)
 {

@@ -38,4 +38,9 @@ QWidget* applicationIcon(int size, QWidget* parent = nullptr);
 // A one-pixel horizontal line in the palette's mid colour, between groups of a view.
 QFrame* divider(QWidget* parent = nullptr);
 
+// Makes a picker (a combo box, a time field) take the mouse wheel only once it has the focus
+// (a click or Tab gives it): a wheel turned over it while the form scrolls goes on to the form
+// instead of changing the value on the way.
+void ignoreWheelUnlessFocused(QWidget* picker);
+
 } // namespace Widgets

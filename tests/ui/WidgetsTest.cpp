@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <memory>
@@ -101,6 +105,40 @@ TEST_F(WidgetsTest, DividerIsOnePixelLineInTheMidColour)
     const QImage picture = render(*divider);
     for (int x : {0, 20, 39})
         EXPECT_EQ(picture.pixelColor(x, 0), QColor(Qt::blue)) << x;
+}
+
+TEST_F(WidgetsTest, APickerTakesTheWheelOnlyOnceFocused)
+{
+    QWidget form;
+    auto* column = new QVBoxLayout(&form);
+    auto* picker = new QComboBox;
+    picker->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    Widgets::ignoreWheelUnlessFocused(picker);
+    column->addWidget(picker);
+    auto* other = new QComboBox;
+    column->addWidget(other);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+
+    // Whether the picker took the wheel turned down over it.
+    const auto turnWheelDown = [picker] {
+        const QPointF at(picker->width() / 2.0, picker->height() / 2.0);
+        QWheelEvent wheel(at, picker->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &wheel);
+        return wheel.isAccepted();
+    };
+
+    other->setFocus();
+    // Left unaccepted, the wheel of the mouse goes on to the parent, which scrolls the form.
+    EXPECT_FALSE(turnWheelDown());
+    EXPECT_EQ(picker->currentIndex(), 0) << "the value stays while the picker has no focus";
+
+    picker->setFocus();
+    ASSERT_TRUE(picker->hasFocus());
+    EXPECT_TRUE(turnWheelDown());
+    EXPECT_EQ(picker->currentIndex(), 1) << "a focused picker takes the wheel";
 }
 
 } // namespace
