@@ -1,4 +1,5 @@
 #include "support/PrivateDesktop.h"
+#include "support/ProcessControl.h"
 #include "support/X11DesktopDriver.h"
 
 #include <gtest/gtest.h>
@@ -48,13 +49,16 @@ TEST(X11Trust, NeedsAWindowManagerThatSpeaksEwmh)
     display.stopWindowManager(true);
     EXPECT_TRUE(display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                     .contains(QLatin1String("window id")));
-    EXPECT_FALSE(desktop.trusted());
+    // The server tells of the end once it has handled the window manager's disconnection,
+    // which may come a moment after the process is gone.
+    const auto trustEnds = [&desktop] { return ProcessControl::waitUntil([&desktop] { return !desktop.trusted(); }, 3000); };
+    EXPECT_TRUE(trustEnds());
     EXPECT_FALSE(desktop.windowManagerName());
 
     ASSERT_TRUE(display.startWindowManager());
     EXPECT_TRUE(desktop.trusted());
     display.stopWindowManager();
-    EXPECT_FALSE(desktop.trusted());
+    EXPECT_TRUE(trustEnds());
 }
 
 TEST(X11Trust, AServerThatStopsAnsweringCostsATimeOutAndNoMore)
