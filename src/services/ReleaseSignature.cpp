@@ -1,5 +1,8 @@
 #include "services/ReleaseSignature.h"
 
+#include "platform/LazyLibrary.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <openssl/err.h>
@@ -10,18 +13,59 @@
 
 namespace {
 
-constexpr qint64 pieceSize = 64 * 1024;
+// The functions of libcrypto a check uses. The library is opened at the first check, so that
+// the program's start does not load it.
+struct LibCrypto {
+    decltype(&::d2i_PUBKEY) d2i_PUBKEY = nullptr;
+    decltype(&::EVP_PKEY_get_base_id) EVP_PKEY_get_base_id = nullptr;
+    decltype(&::EVP_PKEY_free) EVP_PKEY_free = nullptr;
+    decltype(&::EVP_MD_CTX_new) EVP_MD_CTX_new = nullptr;
+    decltype(&::EVP_MD_CTX_free) EVP_MD_CTX_free = nullptr;
+    decltype(&::EVP_DigestVerifyInit) EVP_DigestVerifyInit = nullptr;
+    decltype(&::EVP_DigestVerify) EVP_DigestVerify = nullptr;
+    decltype(&::ERR_clear_error) ERR_clear_error = nullptr;
+};
+
+bool resolveAll(QLibrary& library, LibCrypto& table)
+{
+    return QUORVANT_LAZY_RESOLVE(library, table, d2i_PUBKEY)
+        && QUORVANT_LAZY_RESOLVE(library, table, EVP_PKEY_get_base_id)
+        && QUORVANT_LAZY_RESOLVE(library, table, EVP_PKEY_free)
+        && QUORVANT_LAZY_RESOLVE(library, table, EVP_MD_CTX_new)
+        && QUORVANT_LAZY_RESOLVE(library, table, EVP_MD_CTX_free)
+        && QUORVANT_LAZY_RESOLVE(library, table, EVP_DigestVerifyInit)
+        && QUORVANT_LAZY_RESOLVE(library, table, EVP_DigestVerify)
+        && QUORVANT_LAZY_RESOLVE(library, table, ERR_clear_error);
+}
+
+LazyLibrary<LibCrypto>& cryptoLibrary()
+{
+    static LazyLibrary<LibCrypto> library(QStringLiteral("crypto"), 3, resolveAll);
+    return library;
+}
+
+// Null when libcrypto or one of its functions is missing.
+const LibCrypto* libCrypto()
+{
+    return cryptoLibrary().functions();
+}
 
 struct KeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY* key) const { libCrypto()->EVP_PKEY_free(key); }
 };
 struct DigestFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    void operator()(EVP_MD_CTX* context) const { libCrypto()->EVP_MD_CTX_free(context); }
 };
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestFree>;
 
-Key ed25519Key(const QString& publicKey)
+// A failed call leaves its reasons in the thread's error queue; nothing reads them.
+struct ClearErrors {
+    const LibCrypto& crypto;
+    ~ClearErrors() { crypto.ERR_clear_error(); }
+};
+
+Key ed25519Key(const LibCrypto& crypto, const QString& publicKey)
 {
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(publicKey.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -29,9 +73,9 @@ Key ed25519Key(const QString& publicKey)
         return nullptr;
     const auto* bytes = reinterpret_cast<const unsigned char*>(decoded.decoded.constData());
     const unsigned char* cursor = bytes;
-    Key key(d2i_PUBKEY(nullptr, &cursor, long(decoded.decoded.size())));
+    Key key(crypto.d2i_PUBKEY(nullptr, &cursor, long(decoded.decoded.size())));
     // The whole text must be the key, and the key an Ed25519 one.
-    if (!key || cursor != bytes + decoded.decoded.size() || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_ED25519)
+    if (!key || cursor != bytes + decoded.decoded.size() || crypto.EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_ED25519)
         return nullptr;
     return key;
 }
@@ -41,44 +85,32 @@ std::optional<QByteArray> sha256(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    DigestContext context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    // Read in pieces, never whole.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
         return std::nullopt;
-    QByteArray piece(pieceSize, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = file.read(piece.data(), pieceSize);
-        if (read < 0)
-            return std::nullopt;
-        if (read == 0)
-            break;
-        if (EVP_DigestUpdate(context.get(), piece.constData(), size_t(read)) != 1)
-            return std::nullopt;
-    }
-    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) != 1)
-        return std::nullopt;
-    digest.resize(length);
-    return digest;
+    return hash.result();
 }
 
 } // namespace
 
 bool ReleaseSignature::isUsableKey(const QString& publicKey)
 {
-    const bool usable = ed25519Key(publicKey) != nullptr;
-    ERR_clear_error();
-    return usable;
+    const LibCrypto* crypto = libCrypto();
+    if (!crypto)
+        return false;
+    const ClearErrors clearErrors{*crypto};
+    return ed25519Key(*crypto, publicKey) != nullptr;
 }
 
 std::optional<QString> ReleaseSignature::check(const QString& archivePath, const QByteArray& signature,
                                                const QString& publicKey)
 {
-    // A failed call leaves its reasons in the thread's error queue; nothing reads them.
-    struct ClearErrors {
-        ~ClearErrors() { ERR_clear_error(); }
-    } clearErrors;
-    const Key key = ed25519Key(publicKey);
+    const LibCrypto* crypto = libCrypto();
+    if (!crypto)
+        return QStringLiteral("libcrypto cannot be used: %1").arg(cryptoLibrary().problem());
+    const ClearErrors clearErrors{*crypto};
+    const Key key = ed25519Key(*crypto, publicKey);
     if (!key)
         return QStringLiteral("no usable release key in this build");
     if (signature.size() != signatureSize)
@@ -87,13 +119,14 @@ std::optional<QString> ReleaseSignature::check(const QString& archivePath, const
     if (!digest)
         return QStringLiteral("%1 cannot be read").arg(archivePath);
 
-    DigestContext context(EVP_MD_CTX_new());
+    DigestContext context(crypto->EVP_MD_CTX_new());
     // Ed25519 hashes by itself: no digest is named here.
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    if (!context || crypto->EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return QStringLiteral("the signature cannot be checked");
-    const int verified = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                                          size_t(signature.size()),
-                                          reinterpret_cast<const unsigned char*>(digest->constData()), size_t(digest->size()));
+    const int verified =
+        crypto->EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                                 size_t(signature.size()), reinterpret_cast<const unsigned char*>(digest->constData()),
+                                 size_t(digest->size()));
     if (verified != 1)
         return QStringLiteral("the signature does not match the archive");
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "services/UpdateArchive.h"
 
+#include "platform/LazyLibrary.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -11,21 +13,94 @@
 
 namespace {
 
+// The functions of libarchive an unpacking uses. The library is opened at the first unpacking,
+// so that the program's start does not load it.
+struct LibArchive {
+    decltype(&::archive_entry_filetype) archive_entry_filetype = nullptr;
+    decltype(&::archive_entry_hardlink) archive_entry_hardlink = nullptr;
+    decltype(&::archive_entry_pathname_utf8) archive_entry_pathname_utf8 = nullptr;
+    decltype(&::archive_entry_perm) archive_entry_perm = nullptr;
+    decltype(&::archive_entry_set_perm) archive_entry_set_perm = nullptr;
+    decltype(&::archive_entry_size) archive_entry_size = nullptr;
+    decltype(&::archive_entry_size_is_set) archive_entry_size_is_set = nullptr;
+    decltype(&::archive_entry_symlink_utf8) archive_entry_symlink_utf8 = nullptr;
+    decltype(&::archive_entry_update_pathname_utf8) archive_entry_update_pathname_utf8 = nullptr;
+    decltype(&::archive_error_string) archive_error_string = nullptr;
+    decltype(&::archive_read_data_block) archive_read_data_block = nullptr;
+    decltype(&::archive_read_free) archive_read_free = nullptr;
+    decltype(&::archive_read_new) archive_read_new = nullptr;
+    decltype(&::archive_read_next_header) archive_read_next_header = nullptr;
+    decltype(&::archive_read_open_filename) archive_read_open_filename = nullptr;
+    decltype(&::archive_read_support_format_zip) archive_read_support_format_zip = nullptr;
+    decltype(&::archive_write_close) archive_write_close = nullptr;
+    decltype(&::archive_write_data_block) archive_write_data_block = nullptr;
+    decltype(&::archive_write_disk_new) archive_write_disk_new = nullptr;
+    decltype(&::archive_write_disk_set_options) archive_write_disk_set_options = nullptr;
+    decltype(&::archive_write_finish_entry) archive_write_finish_entry = nullptr;
+    decltype(&::archive_write_free) archive_write_free = nullptr;
+    decltype(&::archive_write_header) archive_write_header = nullptr;
+};
+
+bool resolveAll(QLibrary& library, LibArchive& table)
+{
+    return QUORVANT_LAZY_RESOLVE(library, table, archive_entry_filetype)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_hardlink)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_pathname_utf8)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_perm)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_set_perm)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_size)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_size_is_set)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_symlink_utf8)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_update_pathname_utf8)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_error_string)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_read_data_block)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_read_free)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_read_new)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_read_next_header)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_read_open_filename)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_read_support_format_zip)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_write_close)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_write_data_block)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_write_disk_new)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_write_disk_set_options)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_write_finish_entry)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_write_free)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_write_header);
+}
+
+LazyLibrary<LibArchive>& archiveLibrary()
+{
+    static LazyLibrary<LibArchive> library(QStringLiteral("archive"), 13, resolveAll);
+    return library;
+}
+
+// Null when libarchive or one of its functions is missing.
+const LibArchive* libArchive()
+{
+    return archiveLibrary().functions();
+}
+
+// The library, once unpack() has found it usable.
+const LibArchive& la()
+{
+    return *libArchive();
+}
+
 constexpr int maxLinkHops = 40;
 constexpr size_t readBlockSize = 64 * 1024;
 
 struct ReaderFree {
-    void operator()(archive* reader) const { archive_read_free(reader); }
+    void operator()(archive* reader) const { la().archive_read_free(reader); }
 };
 struct WriterFree {
-    void operator()(archive* writer) const { archive_write_free(writer); }
+    void operator()(archive* writer) const { la().archive_write_free(writer); }
 };
 using Reader = std::unique_ptr<archive, ReaderFree>;
 using Writer = std::unique_ptr<archive, WriterFree>;
 
 QString errorOf(archive* handle)
 {
-    const char* text = archive_error_string(handle);
+    const char* text = la().archive_error_string(handle);
     return text ? QString::fromUtf8(text) : QStringLiteral("unknown error");
 }
 
@@ -46,13 +121,13 @@ std::optional<QStringList> cleanPieces(const QString& path)
 
 Reader openArchive(const QString& path, QString& problem)
 {
-    Reader reader(archive_read_new());
+    Reader reader(la().archive_read_new());
     if (!reader) {
         problem = QStringLiteral("no memory for the archive reader");
         return nullptr;
     }
-    archive_read_support_format_zip(reader.get());
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), readBlockSize) != ARCHIVE_OK) {
+    la().archive_read_support_format_zip(reader.get());
+    if (la().archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), readBlockSize) != ARCHIVE_OK) {
         problem = QStringLiteral("the archive cannot be opened: %1").arg(errorOf(reader.get()));
         return nullptr;
     }
@@ -75,7 +150,7 @@ std::optional<QString> checkEntries(const QString& archivePath, const UpdateArch
     qint64 announced = 0;
     archive_entry* entry = nullptr;
     for (;;) {
-        const int status = archive_read_next_header(reader.get(), &entry);
+        const int status = la().archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF)
             break;
         if (status != ARCHIVE_OK)
@@ -83,18 +158,18 @@ std::optional<QString> checkEntries(const QString& archivePath, const UpdateArch
         if (entries.size() >= limits.maxEntries)
             return QStringLiteral("the archive holds more than %1 entries").arg(limits.maxEntries);
 
-        const char* name = archive_entry_pathname_utf8(entry);
+        const char* name = la().archive_entry_pathname_utf8(entry);
         const QString written = name ? QString::fromUtf8(name) : QString();
         const std::optional<QStringList> pieces = cleanPieces(written);
         if (!pieces || pieces->isEmpty())
             return QStringLiteral("the entry \"%1\" leaves the folder").arg(written);
         const QString path = pieces->join(QLatin1Char('/'));
 
-        if (archive_entry_hardlink(entry))
+        if (la().archive_entry_hardlink(entry))
             return QStringLiteral("the entry \"%1\" is a hard link").arg(written);
-        switch (archive_entry_filetype(entry)) {
+        switch (la().archive_entry_filetype(entry)) {
         case AE_IFLNK: {
-            const char* target = archive_entry_symlink_utf8(entry);
+            const char* target = la().archive_entry_symlink_utf8(entry);
             links.insert(path, target ? QString::fromUtf8(target) : QString());
             break;
         }
@@ -105,9 +180,9 @@ std::optional<QString> checkEntries(const QString& archivePath, const UpdateArch
         default:
             return QStringLiteral("the entry \"%1\" is neither a file, a folder nor a link").arg(written);
         }
-        if (archive_entry_size_is_set(entry)) {
-            announced += archive_entry_size(entry);
-            if (archive_entry_size(entry) < 0 || announced > limits.maxBytes)
+        if (la().archive_entry_size_is_set(entry)) {
+            announced += la().archive_entry_size(entry);
+            if (la().archive_entry_size(entry) < 0 || announced > limits.maxBytes)
                 return QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.maxBytes);
         }
         entries.append(Checked{path});
@@ -123,7 +198,7 @@ std::optional<QString> copyData(archive* reader, archive* writer, qint64& writte
     size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
-        const int status = archive_read_data_block(reader, &block, &size, &offset);
+        const int status = la().archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF)
             return std::nullopt;
         if (status != ARCHIVE_OK)
@@ -131,7 +206,7 @@ std::optional<QString> copyData(archive* reader, archive* writer, qint64& writte
         written += qint64(size);
         if (written > maxBytes)
             return QStringLiteral("the archive unpacks to more than %1 bytes").arg(maxBytes);
-        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
+        if (la().archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
             return QStringLiteral("cannot write: %1").arg(errorOf(writer));
     }
 }
@@ -144,37 +219,37 @@ std::optional<QString> writeEntries(const QString& archivePath, const QString& r
     const Reader reader = openArchive(archivePath, problem);
     if (!reader)
         return problem;
-    Writer writer(archive_write_disk_new());
+    Writer writer(la().archive_write_disk_new());
     if (!writer)
         return QStringLiteral("no memory for the archive writer");
     // The paths are made absolute below the folder, which is why the flag against absolute
     // paths cannot be used: the entries' own paths were checked for that in the first pass.
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME
-                                                     | ARCHIVE_EXTRACT_SECURE_SYMLINKS
-                                                     | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    la().archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME
+                                                          | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                                          | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     qint64 written = 0;
     archive_entry* entry = nullptr;
     for (const Checked& checked : entries) {
-        if (archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
+        if (la().archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
             return QStringLiteral("the archive cannot be read: %1").arg(errorOf(reader.get()));
-        const char* name = archive_entry_pathname_utf8(entry);
+        const char* name = la().archive_entry_pathname_utf8(entry);
         const std::optional<QStringList> pieces = cleanPieces(name ? QString::fromUtf8(name) : QString());
         if (!pieces || pieces->join(QLatin1Char('/')) != checked.path)
             return QStringLiteral("the archive changed while it was unpacked");
-        archive_entry_update_pathname_utf8(entry, (root + QLatin1Char('/') + checked.path).toUtf8().constData());
+        la().archive_entry_update_pathname_utf8(entry, (root + QLatin1Char('/') + checked.path).toUtf8().constData());
         // Folders stay the owner's to change, or a later update could not remove this one.
-        const bool folder = archive_entry_filetype(entry) == AE_IFDIR;
-        archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0755) | (folder ? 0700 : 0));
-        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
+        const bool folder = la().archive_entry_filetype(entry) == AE_IFDIR;
+        la().archive_entry_set_perm(entry, (la().archive_entry_perm(entry) & 0755) | (folder ? 0700 : 0));
+        if (la().archive_write_header(writer.get(), entry) != ARCHIVE_OK)
             return QStringLiteral("cannot write \"%1\": %2").arg(checked.path, errorOf(writer.get()));
-        if (archive_entry_filetype(entry) == AE_IFREG) {
+        if (la().archive_entry_filetype(entry) == AE_IFREG) {
             if (std::optional<QString> failed = copyData(reader.get(), writer.get(), written, limits.maxBytes))
                 return failed;
         }
-        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
+        if (la().archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
             return QStringLiteral("cannot write \"%1\": %2").arg(checked.path, errorOf(writer.get()));
     }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK)
+    if (la().archive_write_close(writer.get()) != ARCHIVE_OK)
         return QStringLiteral("cannot finish writing: %1").arg(errorOf(writer.get()));
     return std::nullopt;
 }
@@ -228,6 +303,8 @@ std::optional<QString> UpdateArchive::linkLeavingFolder(const QMap<QString, QStr
 
 std::optional<QString> UpdateArchive::unpack(const QString& archivePath, const QString& folder, const Limits& limits)
 {
+    if (!libArchive())
+        return QStringLiteral("libarchive cannot be used: %1").arg(archiveLibrary().problem());
     QList<Checked> entries;
     if (std::optional<QString> refused = checkEntries(archivePath, limits, entries))
         return refused;
