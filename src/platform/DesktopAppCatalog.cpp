@@ -1,11 +1,9 @@
 #include "platform/DesktopAppCatalog.h"
 
 #include "platform/AppAliases.h"
+#include "platform/GioLibrary.h"
 
 #include <QFile>
-
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
 
 namespace {
 
@@ -16,7 +14,7 @@ InstalledApp toInstalled(const DesktopEntry& entry)
 
 template <typename T>
 struct GObjectDeleter {
-    void operator()(T* object) const { g_object_unref(object); }
+    void operator()(T* object) const { gio()->g_object_unref(object); }
 };
 
 } // namespace
@@ -56,17 +54,19 @@ QList<InstalledApp> DesktopAppCatalog::installedApps()
 bool DesktopAppCatalog::launch(const QString& bundleID)
 {
     const std::optional<InstalledApp> app = installedApp(bundleID);
-    if (!app)
+    const GioFunctions* const g = gio();
+    if (!app || !g)
         return false;
     std::unique_ptr<GDesktopAppInfo, GObjectDeleter<GDesktopAppInfo>> info(
-        g_desktop_app_info_new_from_filename(QFile::encodeName(app->path).constData()));
+        g->g_desktop_app_info_new_from_filename(QFile::encodeName(app->path).constData()));
     if (!info)
         return false;
     // A bare launch context carries no startup notification, so the new application is not
     // handed the focus by us; whether it takes it is up to it and the window manager.
-    std::unique_ptr<GAppLaunchContext, GObjectDeleter<GAppLaunchContext>> context(g_app_launch_context_new());
+    std::unique_ptr<GAppLaunchContext, GObjectDeleter<GAppLaunchContext>> context(g->g_app_launch_context_new());
     GError* error = nullptr;
-    const bool launched = g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), &error) == TRUE;
+    // The desktop entry is an application: the same object (GLib's cast only checks the type).
+    const bool launched = g->g_app_info_launch(reinterpret_cast<GAppInfo*>(info.get()), nullptr, context.get(), &error) == TRUE;
     if (error)
         g_error_free(error);
     return launched;

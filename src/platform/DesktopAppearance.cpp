@@ -1,6 +1,6 @@
 #include "platform/DesktopAppearance.h"
 
-#include <gio/gio.h>
+#include "platform/GioLibrary.h"
 
 namespace {
 
@@ -8,21 +8,24 @@ namespace {
 // (asking GSettings for a missing schema would abort the process).
 QString settingsText(const char* schemaId, const char* key)
 {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    const GioFunctions* const g = gio();
+    if (!g)
+        return {};
+    GSettingsSchemaSource* source = g->g_settings_schema_source_get_default();
     if (!source)
         return {};
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, schemaId, TRUE);
+    GSettingsSchema* schema = g->g_settings_schema_source_lookup(source, schemaId, TRUE);
     if (!schema)
         return {};
     QString result;
-    if (g_settings_schema_has_key(schema, key)) {
-        GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-        gchar* value = g_settings_get_string(settings, key);
+    if (g->g_settings_schema_has_key(schema, key)) {
+        GSettings* settings = g->g_settings_new_full(schema, nullptr, nullptr);
+        gchar* value = g->g_settings_get_string(settings, key);
         result = QString::fromUtf8(value);
         g_free(value);
-        g_object_unref(settings);
+        g->g_object_unref(settings);
     }
-    g_settings_schema_unref(schema);
+    g->g_settings_schema_unref(schema);
     return result;
 }
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <gio/gio.h>
+#include <glib.h>
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <gio/gio.h>
+#include <glib.h>
 
 #include <memory>
 
