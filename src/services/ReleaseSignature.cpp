@@ -44,17 +44,11 @@ LazyLibrary<LibCrypto>& cryptoLibrary()
     return library;
 }
 
-// Null when libcrypto or one of its functions is missing.
-const LibCrypto* libCrypto()
-{
-    return cryptoLibrary().functions();
-}
-
 struct KeyFree {
-    void operator()(EVP_PKEY* key) const { libCrypto()->EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY* key) const { cryptoLibrary().functions()->EVP_PKEY_free(key); }
 };
 struct DigestFree {
-    void operator()(EVP_MD_CTX* context) const { libCrypto()->EVP_MD_CTX_free(context); }
+    void operator()(EVP_MD_CTX* context) const { cryptoLibrary().functions()->EVP_MD_CTX_free(context); }
 };
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestFree>;
@@ -96,7 +90,7 @@ std::optional<QByteArray> sha256(const QString& path)
 
 bool ReleaseSignature::isUsableKey(const QString& publicKey)
 {
-    const LibCrypto* crypto = libCrypto();
+    const LibCrypto* crypto = cryptoLibrary().functions();
     if (!crypto)
         return false;
     const ClearErrors clearErrors{*crypto};
@@ -106,7 +100,7 @@ bool ReleaseSignature::isUsableKey(const QString& publicKey)
 std::optional<QString> ReleaseSignature::check(const QString& archivePath, const QByteArray& signature,
                                                const QString& publicKey)
 {
-    const LibCrypto* crypto = libCrypto();
+    const LibCrypto* crypto = cryptoLibrary().functions();
     if (!crypto)
         return QStringLiteral("libcrypto cannot be used: %1").arg(cryptoLibrary().problem());
     const ClearErrors clearErrors{*crypto};

@@ -74,16 +74,10 @@ LazyLibrary<LibArchive>& archiveLibrary()
     return library;
 }
 
-// Null when libarchive or one of its functions is missing.
-const LibArchive* libArchive()
-{
-    return archiveLibrary().functions();
-}
-
 // The library, once unpack() has found it usable.
 const LibArchive& la()
 {
-    return *libArchive();
+    return *archiveLibrary().functions();
 }
 
 constexpr int maxLinkHops = 40;
@@ -303,7 +297,7 @@ std::optional<QString> UpdateArchive::linkLeavingFolder(const QMap<QString, QStr
 
 std::optional<QString> UpdateArchive::unpack(const QString& archivePath, const QString& folder, const Limits& limits)
 {
-    if (!libArchive())
+    if (!archiveLibrary().functions())
         return QStringLiteral("libarchive cannot be used: %1").arg(archiveLibrary().problem());
     QList<Checked> entries;
     if (std::optional<QString> refused = checkEntries(archivePath, limits, entries))
