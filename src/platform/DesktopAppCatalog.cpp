@@ -54,8 +54,10 @@ QList<InstalledApp> DesktopAppCatalog::installedApps()
 bool DesktopAppCatalog::launch(const QString& bundleID)
 {
     const std::optional<InstalledApp> app = installedApp(bundleID);
+    if (!app)
+        return false;
     const GioFunctions* const g = gio();
-    if (!app || !g)
+    if (!g)
         return false;
     std::unique_ptr<GDesktopAppInfo, GObjectDeleter<GDesktopAppInfo>> info(
         g->g_desktop_app_info_new_from_filename(QFile::encodeName(app->path).constData()));

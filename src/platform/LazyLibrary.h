@@ -6,9 +6,9 @@
 #include <mutex>
 #include <optional>
 
-// A shared library opened at its first use instead of when the program starts, for what only a
-// rare task needs (the signature check and the unpacking of an update): loading and relocating
-// it would otherwise lengthen every start. It is opened by its versioned name through the
+// A shared library opened at its first use instead of when the program starts, for what the
+// way to the tray icon does not need (GIO; an update's signature check and unpacking): loading
+// and relocating it would otherwise lengthen every start. It is opened by its versioned name through the
 // system's usual library search, as the program's own libraries are, and stays open.
 //
 // `Functions` is a table of function pointers, one member per function used, which `fill` sets
