@@ -552,7 +552,12 @@ AppDelegate& Application::delegate()
     launch.registerHotKeys = [this] { hotKeys().registerKeys(Layout::snapEnabled(preferences())); };
     launch.startAutoSwitch = [this] { autoSwitch().start(m_platform.launchWatcher()); };
     launch.startTimeLog = [this] { timeLog(); };
-    launch.checkForUpdates = [this] { updates().checkInBackgroundIfDue(); };
+    launch.checkForUpdates = [this] {
+        Updates& service = updates();
+        // What a killed run's installation left beside the bundle; only this one instance runs.
+        d->installer->removeLeftWorkFolders();
+        service.checkInBackgroundIfDue();
+    };
     launch.trusted = [this] { return m_platform.desktop().trusted(); };
     launch.showOnboarding = [this] { actions().showOnboarding(); };
     launch.terminate = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); }); };

@@ -25,8 +25,14 @@ QString script();
 QStringList arguments(qint64 processId, const QString& bundle, const QString& newBundle, const QString& workFolder);
 
 // Why `user` may not replace the file or folder at `path`; none when it may: it exists, is
-// not a link, belongs to that user (never the superuser), no one else may write to it, and its
-// file system is mounted writable.
+// not a link, belongs to that user (never the superuser), no one else may write to it (its
+// group may only when that is `privateGroup`), and its file system is mounted writable.
+std::optional<QString> notReplaceable(const QString& path, uid_t user, std::optional<gid_t> privateGroup);
+// The same with the user's own private group, as the system's user database gives it.
 std::optional<QString> notReplaceable(const QString& path, uid_t user);
+
+// The user's private group: their primary group when it has their name and no member but
+// them; none otherwise, for the superuser, and when the user is unknown.
+std::optional<gid_t> privateGroupOf(uid_t user);
 
 } // namespace BundleSwap

@@ -1,10 +1,15 @@
 #include "services/HttpFetch.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -17,6 +22,7 @@ public:
         : QObject(context)
         , m_reply(reply)
         , m_maxBytes(request.maxBytes)
+        , m_floorBytesPerSecond(request.floorBytesPerSecond)
         , m_done(std::move(done))
     {
         m_reply->setParent(this);
@@ -26,6 +32,13 @@ public:
                 finish(Result::Outcome::fileFailed, QStringLiteral("%1: %2").arg(m_file.fileName(), m_file.errorString()));
                 return;
             }
+        }
+        if (request.deadline.count() > 0) {
+            m_ends = QDeadlineTimer(request.deadline);
+            m_deadline.setSingleShot(true);
+            m_deadline.setTimerType(Qt::CoarseTimer);
+            connect(&m_deadline, &QTimer::timeout, this, &Transfer::tooSlow);
+            m_deadline.start(std::chrono::milliseconds(request.deadline));
         }
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &Transfer::checkAnnouncedSize);
         connect(m_reply, &QNetworkReply::readyRead, this, &Transfer::take);
@@ -48,8 +61,27 @@ private:
     {
         bool known = false;
         const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && announced > m_maxBytes)
+        if (known && announced > m_maxBytes) {
             finish(Result::Outcome::tooLarge, QStringLiteral("announced %1 bytes").arg(announced));
+            return;
+        }
+        if (m_deadline.isActive() && m_floorBytesPerSecond > 0 && !m_extended) {
+            m_extended = true;
+            const qint64 size = known ? std::max<qint64>(announced, 0) : m_maxBytes;
+            m_ends += size / m_floorBytesPerSecond * 1000 + size % m_floorBytesPerSecond * 1000 / m_floorBytesPerSecond;
+            m_deadline.start(int(std::min<qint64>(m_ends.remainingTime(), INT_MAX)));
+        }
+    }
+
+    void tooSlow()
+    {
+        // A timer's wait is capped (at about 24 days): a later deadline takes more than one.
+        if (!m_ends.hasExpired()) {
+            m_deadline.start(int(std::min<qint64>(m_ends.remainingTime(), INT_MAX)));
+            return;
+        }
+        finish(Result::Outcome::transportFailed,
+               QStringLiteral("not done in time, after %1 bytes").arg(m_received));
     }
 
     void take()
@@ -102,6 +134,7 @@ private:
         m_finished = true;
         m_result.outcome = outcome;
         m_result.detail = detail;
+        m_deadline.stop();
         if (m_reply->isRunning())
             m_reply->abort();
         if (m_file.isOpen()) {
@@ -128,7 +161,11 @@ private:
 
     QNetworkReply* m_reply;
     qint64 m_maxBytes;
+    qint64 m_floorBytesPerSecond;
     HttpFetch::Done m_done;
+    QTimer m_deadline;
+    QDeadlineTimer m_ends;
+    bool m_extended = false;
     QFile m_file;
     qint64 m_received = 0;
     bool m_finished = false;

@@ -15,7 +15,8 @@ class QObject;
 // into a file, never beyond a size limit: a transfer that passes the limit (as announced by Content-Length, or while it
 // streams) is aborted at once. The local cache is neither read nor written, and a redirect is
 // followed only to the same scheme, host and port. A time-out ends a transfer that has moved
-// no byte for that long. A file is created anew and removed again on every outcome but a
+// no byte for that long, and a deadline one that takes too long as a whole, however steadily
+// bytes trickle in. A file is created anew and removed again on every outcome but a
 // complete answer with status 200.
 //
 // Runs on the thread of `network` (the main thread); nothing blocks while it waits.
@@ -26,15 +27,20 @@ struct Request {
     QByteArray accept;                    // the "Accept" header; none when empty
     std::optional<QByteArray> post;       // a POST of this body; a GET without it
     QByteArray contentType;               // the posted body's "Content-Type"
-    std::chrono::milliseconds timeout{0}; // 0: Qt's default
-    qint64 maxBytes = 0;                  // the largest body taken
-    QString file;                         // where the body goes; empty: into Result::body
+    std::chrono::milliseconds timeout{0}; // without any byte moving; 0: Qt's default
+    // The whole transfer, from its start; 0: none. With a floor rate (bytes per second) it
+    // grows, once the answer's headers are in, by the time the announced size (or maxBytes,
+    // when none is announced) takes at that rate.
+    std::chrono::milliseconds deadline{0};
+    qint64 floorBytesPerSecond = 0;
+    qint64 maxBytes = 0; // the largest body taken
+    QString file;        // where the body goes; empty: into Result::body
 };
 
 struct Result {
     enum class Outcome {
         complete,        // the whole answer arrived (its status may still be another than 200)
-        transportFailed, // no (whole) answer: connection, time-out, redirect to another place
+        transportFailed, // no (whole) answer: connection, time-out, deadline, redirect to another place
         tooLarge,        // the body passed the limit
         fileFailed,      // the body could not be written
     };

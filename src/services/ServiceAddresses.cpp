@@ -19,14 +19,10 @@ QString writtenAuthority(const QString& piece)
 
 std::optional<QUrl> address(const QString& piece)
 {
-    const bool secure = piece.startsWith(secureScheme);
-    if (!secure && !piece.startsWith(plainScheme))
+    if (!piece.startsWith(secureScheme) && !piece.startsWith(plainScheme))
         return std::nullopt;
     const QUrl url(piece, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()
-        || writtenAuthority(piece).contains(QLatin1Char('@')))
-        return std::nullopt;
-    if (!secure && !ServiceAddresses::isLoopbackHost(url.host()))
+    if (!url.isValid() || writtenAuthority(piece).contains(QLatin1Char('@')) || !ServiceAddresses::isUsable(url))
         return std::nullopt;
     return url;
 }
@@ -57,4 +53,11 @@ QList<QUrl> ServiceAddresses::parse(const QString& text)
 bool ServiceAddresses::isLoopbackHost(const QString& host)
 {
     return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
+}
+
+bool ServiceAddresses::isUsable(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    return url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host()));
 }

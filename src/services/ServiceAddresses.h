@@ -26,6 +26,10 @@ QString configured(const QProcessEnvironment& environment, const QString& variab
 // localhost), in lower case, parses as an address with a host and carries no user info.
 QList<QUrl> parse(const QString& text);
 
+// The one rule for every address the program fetches from (feed, archive, signature, report
+// service): "https" with a host, or plain "http" to a loopback host; never with user info.
+bool isUsable(const QUrl& url);
+
 // Whether `host` (as a parsed address gives it) is one of the loopback hosts plain http may
 // reach.
 bool isLoopbackHost(const QString& host);

@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -25,6 +26,7 @@ struct LibArchive {
     decltype(&::archive_entry_size_is_set) archive_entry_size_is_set = nullptr;
     decltype(&::archive_entry_symlink_utf8) archive_entry_symlink_utf8 = nullptr;
     decltype(&::archive_entry_update_pathname_utf8) archive_entry_update_pathname_utf8 = nullptr;
+    decltype(&::archive_errno) archive_errno = nullptr;
     decltype(&::archive_error_string) archive_error_string = nullptr;
     decltype(&::archive_read_data_block) archive_read_data_block = nullptr;
     decltype(&::archive_read_free) archive_read_free = nullptr;
@@ -52,6 +54,7 @@ bool resolveAll(QLibrary& library, LibArchive& table)
         && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_size_is_set)
         && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_symlink_utf8)
         && QUORVANT_LAZY_RESOLVE(library, table, archive_entry_update_pathname_utf8)
+        && QUORVANT_LAZY_RESOLVE(library, table, archive_errno)
         && QUORVANT_LAZY_RESOLVE(library, table, archive_error_string)
         && QUORVANT_LAZY_RESOLVE(library, table, archive_read_data_block)
         && QUORVANT_LAZY_RESOLVE(library, table, archive_read_free)
@@ -91,6 +94,26 @@ struct WriterFree {
 };
 using Reader = std::unique_ptr<archive, ReaderFree>;
 using Writer = std::unique_ptr<archive, WriterFree>;
+
+// Whether the writer failed for a reason of this computer's (a full or read-only disk, no
+// permission, no memory) rather than for what the archive holds.
+bool failedHere(archive* writer)
+{
+    switch (la().archive_errno(writer)) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EIO:
+    case EACCES:
+    case EPERM:
+    case ENOMEM:
+    case EMFILE:
+    case ENFILE:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString errorOf(archive* handle)
 {
@@ -186,7 +209,7 @@ std::optional<QString> checkEntries(const QString& archivePath, const UpdateArch
     return std::nullopt;
 }
 
-std::optional<QString> copyData(archive* reader, archive* writer, qint64& written, qint64 maxBytes)
+std::optional<QString> copyData(archive* reader, archive* writer, qint64& written, qint64 maxBytes, bool& here)
 {
     const void* block = nullptr;
     size_t size = 0;
@@ -200,22 +223,27 @@ std::optional<QString> copyData(archive* reader, archive* writer, qint64& writte
         written += qint64(size);
         if (written > maxBytes)
             return QStringLiteral("the archive unpacks to more than %1 bytes").arg(maxBytes);
-        if (la().archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
+        if (la().archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
+            here = failedHere(writer);
             return QStringLiteral("cannot write: %1").arg(errorOf(writer));
+        }
     }
 }
 
-// The second pass: the same entries written below `folder` (a path without links).
+// The second pass: the same entries written below `folder` (a path without links). `here` is
+// set when it failed for a reason of this computer's.
 std::optional<QString> writeEntries(const QString& archivePath, const QString& root, const QList<Checked>& entries,
-                                    const UpdateArchive::Limits& limits)
+                                    const UpdateArchive::Limits& limits, bool& here)
 {
     QString problem;
     const Reader reader = openArchive(archivePath, problem);
     if (!reader)
         return problem;
     Writer writer(la().archive_write_disk_new());
-    if (!writer)
+    if (!writer) {
+        here = true;
         return QStringLiteral("no memory for the archive writer");
+    }
     // The paths are made absolute below the folder, which is why the flag against absolute
     // paths cannot be used: the entries' own paths were checked for that in the first pass.
     la().archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME
@@ -234,17 +262,23 @@ std::optional<QString> writeEntries(const QString& archivePath, const QString& r
         // Folders stay the owner's to change, or a later update could not remove this one.
         const bool folder = la().archive_entry_filetype(entry) == AE_IFDIR;
         la().archive_entry_set_perm(entry, (la().archive_entry_perm(entry) & 0755) | (folder ? 0700 : 0));
-        if (la().archive_write_header(writer.get(), entry) != ARCHIVE_OK)
+        if (la().archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
+            here = failedHere(writer.get());
             return QStringLiteral("cannot write \"%1\": %2").arg(checked.path, errorOf(writer.get()));
+        }
         if (la().archive_entry_filetype(entry) == AE_IFREG) {
-            if (std::optional<QString> failed = copyData(reader.get(), writer.get(), written, limits.maxBytes))
+            if (std::optional<QString> failed = copyData(reader.get(), writer.get(), written, limits.maxBytes, here))
                 return failed;
         }
-        if (la().archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
+        if (la().archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
+            here = failedHere(writer.get());
             return QStringLiteral("cannot write \"%1\": %2").arg(checked.path, errorOf(writer.get()));
+        }
     }
-    if (la().archive_write_close(writer.get()) != ARCHIVE_OK)
+    if (la().archive_write_close(writer.get()) != ARCHIVE_OK) {
+        here = failedHere(writer.get());
         return QStringLiteral("cannot finish writing: %1").arg(errorOf(writer.get()));
+    }
     return std::nullopt;
 }
 
@@ -295,16 +329,20 @@ std::optional<QString> UpdateArchive::linkLeavingFolder(const QMap<QString, QStr
     return std::nullopt;
 }
 
-std::optional<QString> UpdateArchive::unpack(const QString& archivePath, const QString& folder, const Limits& limits)
+std::optional<UpdateArchive::Failure> UpdateArchive::unpack(const QString& archivePath, const QString& folder,
+                                                            const Limits& limits)
 {
     if (!archiveLibrary().functions())
-        return QStringLiteral("libarchive cannot be used: %1").arg(archiveLibrary().problem());
+        return Failure{true, QStringLiteral("libarchive cannot be used: %1").arg(archiveLibrary().problem())};
     QList<Checked> entries;
     if (std::optional<QString> refused = checkEntries(archivePath, limits, entries))
-        return refused;
+        return Failure{false, *refused};
     // Nothing is written through a link, not even one on the way to the folder.
     const QString resolved = QFileInfo(folder).canonicalFilePath();
     if (resolved.isEmpty())
-        return QStringLiteral("%1 does not exist").arg(folder);
-    return writeEntries(archivePath, resolved, entries, limits);
+        return Failure{true, QStringLiteral("%1 does not exist").arg(folder)};
+    bool here = false;
+    if (std::optional<QString> failed = writeEntries(archivePath, resolved, entries, limits, here))
+        return Failure{here, *failed};
+    return std::nullopt;
 }

@@ -24,9 +24,18 @@ struct Limits {
     qint64 maxBytes = 1'000'000'000; // unpacked, all entries together
 };
 
+struct Failure {
+    // True when this computer could not unpack (a full or read-only disk, no permission,
+    // libarchive missing); false when the archive itself is refused or unreadable.
+    bool here = false;
+    QString why; // for the log
+
+    bool operator==(const Failure&) const = default;
+};
+
 // Unpacks the archive at `archivePath` into `folder`, which must exist and be empty. None on
-// success, otherwise why not, for the log (`folder` may then hold part of the archive).
-std::optional<QString> unpack(const QString& archivePath, const QString& folder, const Limits& limits);
+// success, otherwise why not (`folder` may then hold part of the archive).
+std::optional<Failure> unpack(const QString& archivePath, const QString& folder, const Limits& limits);
 
 // The links of an archive, each link's clean relative path to its target as written; none
 // when each resolves inside the folder, otherwise the first link that does not. A chain of

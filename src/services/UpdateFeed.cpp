@@ -1,5 +1,7 @@
 #include "services/UpdateFeed.h"
 
+#include "services/ServiceAddresses.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -74,7 +76,7 @@ std::optional<QUrl> UpdateFeed::downloadAddress(const QUrl& url, const QUrl& fee
     }
     if (address.host() != feed.host())
         return std::nullopt;
-    if (address.scheme() != QLatin1String("https") && address.host() != QLatin1String("127.0.0.1"))
+    if (!ServiceAddresses::isUsable(address))
         return std::nullopt;
     return address;
 }

@@ -25,7 +25,8 @@ bool isNewer(const QString& candidate, const QString& reference);
 
 // The archive address `url` as the feed at `feed` may name it: on another host it is moved
 // onto the feed's scheme, host and port (path, query and fragment kept). Accepted when the host
-// then is the feed's and the scheme is "https", or the host is "127.0.0.1"; otherwise none.
+// then is the feed's and the address passes ServiceAddresses::isUsable() (the feed's own rule);
+// otherwise none.
 std::optional<QUrl> downloadAddress(const QUrl& url, const QUrl& feed);
 
 // "id" when the first preferred language is Indonesian, "en" otherwise.

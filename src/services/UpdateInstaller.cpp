@@ -4,6 +4,7 @@
 #include "services/BundleSwap.h"
 #include "services/HttpFetch.h"
 #include "services/ReleaseSignature.h"
+#include "services/ServiceAddresses.h"
 #include "services/UpdateFeed.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -72,9 +74,10 @@ Checked checkAndUnpack(const QString& archive, const QByteArray& signature, cons
         return {Problem::notTrusted, *unsigned_, {}};
     const QString unpacked = workFolder + QStringLiteral("/unpacked");
     if (!makePrivateFolder(unpacked))
-        return {Problem::download, QStringLiteral("%1 cannot be made").arg(unpacked), {}};
-    if (const std::optional<QString> failed = UpdateArchive::unpack(archive, unpacked, limits))
-        return {Problem::download, *failed, {}};
+        return {Problem::notWritable, QStringLiteral("%1 cannot be made").arg(unpacked), {}};
+    // The archive arrived whole and signed: what goes wrong now is never the connection's.
+    if (const std::optional<UpdateArchive::Failure> failed = UpdateArchive::unpack(archive, unpacked, limits))
+        return {failed->here ? Problem::notWritable : Problem::notTrusted, failed->why, {}};
     const QString newBundle = unpacked + QLatin1Char('/') + bundleName;
     if (const std::optional<QString> refused = notANewerBuild(newBundle, runningVersion))
         return {Problem::notTrusted, *refused, {}};
@@ -125,12 +128,42 @@ UpdateInstaller::UpdateInstaller(QNetworkAccessManager& network, Setup setup)
     : m_network(network)
     , m_setup(std::move(setup))
 {
+    // The program's own objects may outlive the event loop (or never be destroyed at all).
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &UpdateInstaller::removeWorkFolders);
 }
 
 UpdateInstaller::~UpdateInstaller()
 {
+    removeWorkFolders();
+}
+
+void UpdateInstaller::removeWorkFolders()
+{
     for (const QString& folder : std::as_const(m_workFolders))
         QDir(folder).removeRecursively();
+    m_workFolders.clear();
+}
+
+void UpdateInstaller::removeLeftWorkFolders() const
+{
+    if (!m_setup.bundle)
+        return;
+    static const QRegularExpression name(QStringLiteral("^%1[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
+                                             .arg(QRegularExpression::escape(workFolderPrefix())));
+    const QDir folder = QFileInfo(m_setup.bundle->path()).absoluteDir();
+    for (const QString& entry : folder.entryList({workFolderPrefix() + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        const QString path = folder.filePath(entry);
+        struct stat info {};
+        if (!name.match(entry).hasMatch() || m_workFolders.contains(path)
+            || ::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+            || info.st_uid != m_setup.user)
+            continue;
+        if (QDir(path).removeRecursively())
+            log(QStringLiteral("removed %1, left by an update that did not end").arg(path));
+        else
+            log(QStringLiteral("%1, left by an update that did not end, cannot be removed").arg(path));
+    }
 }
 
 void UpdateInstaller::install(const UpdateRelease& release, Done done)
@@ -150,6 +183,10 @@ void UpdateInstaller::install(const UpdateRelease& release, Done done)
             return;
         }
     }
+    if (!ServiceAddresses::isUsable(release.url)) {
+        fail(attempt, Problem::notTrusted, QStringLiteral("the archive's address is neither https nor on this computer"));
+        return;
+    }
     if (!ReleaseSignature::isUsableKey(m_setup.publicKey)) {
         fail(attempt, Problem::notTrusted, QStringLiteral("no usable release key in this build"));
         return;
@@ -167,6 +204,7 @@ void UpdateInstaller::install(const UpdateRelease& release, Done done)
     request.url = signatureAddress(release.url);
     request.accept = "application/octet-stream";
     request.timeout = m_setup.limits.timeout;
+    request.deadline = m_setup.limits.deadline;
     request.maxBytes = maxSignatureBytes;
     HttpFetch::start(m_network, request, this, [this, attempt](const HttpFetch::Result& result) {
         if (result.outcome == HttpFetch::Result::Outcome::transportFailed) {
@@ -191,6 +229,8 @@ void UpdateInstaller::fetchArchive(const std::shared_ptr<Attempt>& attempt)
     request.url = attempt->release.url;
     request.accept = "application/zip";
     request.timeout = m_setup.limits.timeout;
+    request.deadline = m_setup.limits.deadline;
+    request.floorBytesPerSecond = m_setup.limits.floorBytesPerSecond;
     request.maxBytes = m_setup.limits.maxArchiveBytes;
     request.file = attempt->archive;
     HttpFetch::start(m_network, request, this, [this, attempt](const HttpFetch::Result& result) {

@@ -36,9 +36,11 @@ class UpdateInstaller : public QObject {
 
 public:
     enum class Problem {
-        download,    // the archive could not be fetched, was too large, or could not be unpacked
-        notTrusted,  // no signature, no usable key, a signature that does not match, not a newer build of this program
-        notWritable, // the bundle may not be replaced, or the swap could not be started
+        download,    // the signature or the archive could not be fetched, or the archive was too large
+        notTrusted,  // no signature, no usable key, a signature that does not match, an archive that cannot be
+                     // unpacked safely, not a newer build of this program
+        notWritable, // the bundle may not be replaced, unpacking failed on this computer (a full disk), or the
+                     // swap could not be started
     };
     // The problem's text for the update window.
     static QString message(Problem problem);
@@ -46,6 +48,10 @@ public:
     struct Limits {
         qint64 maxArchiveBytes = 99'999'999;
         std::chrono::milliseconds timeout{120'000}; // without any byte moving
+        // The signature and the archive each as a whole: this, and for the archive as long
+        // again as its announced size (or maxArchiveBytes) takes at the floor rate.
+        std::chrono::milliseconds deadline{60'000};
+        qint64 floorBytesPerSecond = 16 * 1024;
         UpdateArchive::Limits unpacked;
     };
     // Starts a program detached from this one; false when it could not be started.
@@ -63,9 +69,16 @@ public:
     // The running bundle and its key, the effective user, this process, and a detached start.
     static Setup forThisProgram();
 
+    // Removes the work folders of installations still under way when the event loop ends (an
+    // orderly quit, SIGTERM included) and when the installer goes, whichever comes first.
     UpdateInstaller(QNetworkAccessManager& network, Setup setup);
-    // Removes the work folders of installations still under way (the program is ending).
     ~UpdateInstaller() override;
+
+    // Removes the work folders that earlier runs left beside the bundle (killed, or ended before
+    // their installation did): folders, not links, named like a work folder with its UUID and
+    // owned by the installing user. The installations under way here keep theirs. For the
+    // launch, once this is the only instance.
+    void removeLeftWorkFolders() const;
 
     // None: the swap script runs, and the caller ends the program.
     using Done = std::function<void(std::optional<Problem>)>;
@@ -83,6 +96,7 @@ private:
     void swap(const std::shared_ptr<Attempt>& attempt, const QString& newBundle);
     void fail(const std::shared_ptr<Attempt>& attempt, Problem problem, const QString& detail);
     void log(const QString& line) const;
+    void removeWorkFolders();
 
     QNetworkAccessManager& m_network;
     Setup m_setup;

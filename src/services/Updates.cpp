@@ -180,6 +180,7 @@ void Updates::fetchFrom(QList<QUrl> remaining, FetchDone done)
     request.url = feed;
     request.accept = "application/json";
     request.timeout = m_sources.feedTimeout;
+    request.deadline = m_sources.feedDeadline;
     request.maxBytes = maxFeedBytes;
     HttpFetch::start(m_network, request, this, [this, feed, remaining, done](const HttpFetch::Result& answer) {
         const QString language =

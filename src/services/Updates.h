@@ -53,7 +53,8 @@ public:
         std::function<QString()> feedText;                    // the feed list text
         std::function<std::optional<Bundle>()> runningBundle; // its version is the running one
         std::function<QStringList()> preferredLanguages;
-        std::chrono::milliseconds feedTimeout{15'000}; // without any byte moving
+        std::chrono::milliseconds feedTimeout{15'000};  // without any byte moving
+        std::chrono::milliseconds feedDeadline{60'000}; // the whole answer, however it trickles
     };
     // QUORVANT_UPDATE_URL or the running bundle's list, the running bundle, the system's
     // languages.

@@ -20,6 +20,12 @@
 
 namespace {
 
+// 0755.
+constexpr QFileDevice::Permissions ownerAllOthersRead = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                      | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                      | QFileDevice::ExeOther;
+
 constexpr QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 // What a symbolic link holds, exactly as written (not resolved).
@@ -273,6 +279,12 @@ bool Relocate::move()
     const bool hadFolder = QFileInfo(m_applicationsFolder).isDir();
     if (!QDir().mkpath(m_applicationsFolder))
         return false;
+    // An update replaces the bundle only where no one else may write: a folder made here is
+    // 0755 whatever the umask (002 would make it group-writable).
+    if (!hadFolder && !QFile::setPermissions(m_applicationsFolder, ownerAllOthersRead)) {
+        QDir().rmdir(m_applicationsFolder);
+        return false;
+    }
 
     QString copy;
     const auto undo = [&] {
@@ -293,8 +305,7 @@ bool Relocate::move()
         folder.setAutoRemove(false);
         copy = folder.path();
     }
-    if (!copyContents(source, copy) || !QFile::setPermissions(copy, QFile::permissions(source))
-        || !sameContents(source, copy)) {
+    if (!copyContents(source, copy) || !QFile::setPermissions(copy, ownerAllOthersRead) || !sameContents(source, copy)) {
         undo();
         return false;
     }

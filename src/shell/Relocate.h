@@ -18,7 +18,8 @@ class QMessageBox;
 // beside the destination and compared file by file with the original; only a complete copy
 // replaces what is at the destination (that goes to the Trash) and only then is the bundle
 // the program started from moved to the Trash. A failure before that leaves every file as
-// it was.
+// it was. The moved bundle, and the Applications folder when the move makes it, are 0755
+// whatever the umask, so that an update may later replace the bundle.
 class Relocate {
 public:
     struct Hooks {

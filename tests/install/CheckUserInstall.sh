@@ -29,6 +29,17 @@ if QUORVANT_BUILD_DIR=$build_dir "$source_dir/scripts/install" --no-build "$scra
 fi
 [ ! -e "$scratch/100%" ] || fail "a refused install left files behind"
 
+# Whatever the umask, the bundle and the folders made for it are 0755: an update replaces the
+# bundle only where no one else may write.
+for mask in 002 077; do
+    apps=$scratch/umask-$mask/Applications
+    (umask $mask && QUORVANT_BUILD_DIR=$build_dir "$source_dir/scripts/install" --no-build "$apps/Quorvant.app" >/dev/null)
+    for folder in "$apps" "$apps/Quorvant.app" "$apps/Quorvant.app/bin"; do
+        mode=$(stat -c %a "$folder")
+        [ "$mode" = 755 ] || fail "installed under umask $mask, $folder is $mode"
+    done
+done
+
 bundle="$scratch/My Apps \"q\" \$HOME \`x\` back\\slash; 'it's' #~/Quorvant.app"
 QUORVANT_BUILD_DIR=$build_dir "$source_dir/scripts/install" --no-build "$bundle" >/dev/null
 

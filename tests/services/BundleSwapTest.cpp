@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,27 +118,68 @@ TEST_F(BundleSwapTest, OnlyOwnersMayReplaceAndNeverTheSuperuser)
     struct stat status {};
     ASSERT_EQ(::stat(native.constData(), &status), 0);
     const uid_t owner = status.st_uid;
+    const gid_t group = status.st_gid;
+    const std::optional<gid_t> none;
     const struct {
         mode_t mode;
         uid_t user;
+        std::optional<gid_t> privateGroup;
         bool replaceable;
     } cases[] = {
-        {0755, owner, true},
-        {0700, owner, true},
-        {0775, owner, false},
-        {0757, owner, false},
-        {0555, owner, false},
-        {0755, owner + 1, false},
-        {0755, 0, false},
+        {0755, owner, none, true},
+        {0700, owner, none, true},
+        {0775, owner, none, false},
+        {0757, owner, none, false},
+        {0555, owner, none, false},
+        {0755, owner + 1, none, false},
+        {0755, 0, none, false},
+        // Under a umask of 002 with a group that is the user's alone.
+        {0775, owner, group, true},
+        {0770, owner, group, true},
+        {0775, owner, gid_t(group + 1), false},
+        {0777, owner, group, false},
+        {0775, owner + 1, group, false},
+        {0575, owner, group, false},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
-        EXPECT_EQ(!BundleSwap::notReplaceable(path, c.user).has_value(), c.replaceable)
-            << std::oct << c.mode << std::dec << " for user " << c.user;
+        EXPECT_EQ(!BundleSwap::notReplaceable(path, c.user, c.privateGroup).has_value(), c.replaceable)
+            << std::oct << c.mode << std::dec << " for user " << c.user << " with private group "
+            << (c.privateGroup ? int(*c.privateGroup) : -1);
     }
     EXPECT_TRUE(BundleSwap::notReplaceable(home.filePath(QStringLiteral("missing")), owner).has_value());
     ASSERT_TRUE(QFile::link(path, home.filePath(QStringLiteral("link.app"))));
     EXPECT_TRUE(BundleSwap::notReplaceable(home.filePath(QStringLiteral("link.app")), owner).has_value());
+}
+
+// A private group is the user's primary group, named like them, with no other member. The
+// superuser and "nobody" (whose group is "nogroup") have none.
+TEST(BundleSwapGroups, APrivateGroupIsTheUsersAlone)
+{
+    EXPECT_EQ(BundleSwap::privateGroupOf(0), std::nullopt);
+    if (const passwd* nobody = ::getpwnam("nobody"); nobody && ::getgrgid(nobody->pw_gid)
+                                                     && QByteArray(::getgrgid(nobody->pw_gid)->gr_name) != nobody->pw_name) {
+        EXPECT_EQ(BundleSwap::privateGroupOf(nobody->pw_uid), std::nullopt);
+    }
+    EXPECT_EQ(BundleSwap::privateGroupOf(4'000'000'000u), std::nullopt) << "an unknown user";
+
+    // Every user of this system against the plain rule, read from the database itself.
+    int checked = 0;
+    ::setpwent();
+    QList<std::pair<uid_t, std::optional<gid_t>>> expected;
+    while (const passwd* account = ::getpwent()) {
+        const group* primary = ::getgrgid(account->pw_gid);
+        bool alone = account->pw_uid != 0 && primary && QByteArray(primary->gr_name) == account->pw_name;
+        for (char** member = primary ? primary->gr_mem : nullptr; alone && member && *member; ++member)
+            alone = QByteArray(*member) == account->pw_name;
+        expected.append({account->pw_uid, alone ? std::optional<gid_t>(account->pw_gid) : std::nullopt});
+    }
+    ::endpwent();
+    for (const auto& [user, privateGroup] : expected) {
+        EXPECT_EQ(BundleSwap::privateGroupOf(user), privateGroup) << "user " << user;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1);
 }
 
 } // namespace

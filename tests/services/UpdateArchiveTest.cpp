@@ -57,9 +57,10 @@ TEST(UpdateArchive, HarmlessPathsAreCleanedAndARefusalWritesNothing)
     QFile::remove(zip);
     ASSERT_TRUE(ReleaseKit::writeZip(zip, {Entry{QStringLiteral("Quorvant.app/Info.json"), Entry::Kind::file, "{}"},
                                            Entry{QStringLiteral("Quorvant.app/../x"), Entry::Kind::file, "x"}}));
-    const std::optional<QString> refused = UpdateArchive::unpack(zip, second, {});
+    const std::optional<UpdateArchive::Failure> refused = UpdateArchive::unpack(zip, second, {});
     ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(*refused, QStringLiteral("the entry \"Quorvant.app/../x\" leaves the folder"));
+    EXPECT_EQ(refused->why, QStringLiteral("the entry \"Quorvant.app/../x\" leaves the folder"));
+    EXPECT_FALSE(refused->here);
     EXPECT_TRUE(QDir(second).isEmpty());
 }
 

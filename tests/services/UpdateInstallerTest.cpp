@@ -11,11 +11,13 @@
 #include "support/TestApplication.h"
 #include "support/TestHttpServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -243,20 +245,20 @@ TEST_F(UpdateInstallerTest, BadArchivesAndSignaturesAreRefused)
          Problem::notTrusted,
          "the archive's Quorvant.app has no program"},
         {"a program that is a link", plus({Entry{QStringLiteral("Quorvant.app/bin/quorvant"), Entry::Kind::link, {}, {}, QStringLiteral("../Info.json")}}), false, {}, Problem::notTrusted, "the archive's Quorvant.app has no program"},
-        {"an entry climbing out", plus({Entry{QStringLiteral("Quorvant.app/../../escaped"), Entry::Kind::file, "x"}}), false, {}, Problem::download, "the entry \"Quorvant.app/../../escaped\" leaves the folder"},
-        {"an absolute path", plus({Entry{home.filePath(QStringLiteral("escaped")), Entry::Kind::file, "x"}}), false, {}, Problem::download, "/escaped\" leaves the folder"},
+        {"an entry climbing out", plus({Entry{QStringLiteral("Quorvant.app/../../escaped"), Entry::Kind::file, "x"}}), false, {}, Problem::notTrusted, "the entry \"Quorvant.app/../../escaped\" leaves the folder"},
+        {"an absolute path", plus({Entry{home.filePath(QStringLiteral("escaped")), Entry::Kind::file, "x"}}), false, {}, Problem::notTrusted, "/escaped\" leaves the folder"},
         {"a link leaving the folder",
          plus({Entry{QStringLiteral("Quorvant.app/share"), Entry::Kind::link, {}, {}, QStringLiteral("../../..")}}),
          false,
          {},
-         Problem::download,
+         Problem::notTrusted,
          "the link \"Quorvant.app/share\" leads out of the folder"},
         {"a file written through a link",
          {Entry{QStringLiteral("Quorvant.app"), Entry::Kind::link, {}, {}, QStringLiteral(".")},
           Entry{QStringLiteral("Quorvant.app/x"), Entry::Kind::file, "x"}},
          false,
          {},
-         Problem::download,
+         Problem::notTrusted,
          "Cannot extract through symlink"},
         {"more entries than allowed",
          [&good] {
@@ -267,16 +269,16 @@ TEST_F(UpdateInstallerTest, BadArchivesAndSignaturesAreRefused)
          }(),
          false,
          {},
-         Problem::download,
+         Problem::notTrusted,
          "the archive holds more than 20 entries"},
-        {"more bytes than allowed", plus({Entry{QStringLiteral("Quorvant.app/big"), Entry::Kind::file, QByteArray(1'000'001, 'z')}}), false, {}, Problem::download, "the archive unpacks to more than 1000000 bytes"},
+        {"more bytes than allowed", plus({Entry{QStringLiteral("Quorvant.app/big"), Entry::Kind::file, QByteArray(1'000'001, 'z')}}), false, {}, Problem::notTrusted, "the archive unpacks to more than 1000000 bytes"},
         {"not a zip archive", {}, false, [this](TestHttpServer& http, const QString&) {
              const QString text = served(QStringLiteral("plain.txt"));
              writeFile(text, "just text");
              http.answer(archivePath, {.bodyFile = text});
              http.answer(signaturePath, {.body = key.sign(text)});
          },
-         Problem::download,
+         Problem::notTrusted,
          "the archive cannot be opened"},
         {"the archive missing", good, false, [](TestHttpServer& http, const QString&) { http.answer(archivePath, {.status = 404}); }, Problem::download, "the archive cannot be fetched: status 404"},
         {"the archive cut short", good, false, [](TestHttpServer& http, const QString& zip) {
@@ -304,6 +306,68 @@ TEST_F(UpdateInstallerTest, BadArchivesAndSignaturesAreRefused)
         EXPECT_EQ(logged.size(), 1);
         EXPECT_TRUE(logged.value(0).startsWith(QStringLiteral("update 2.0 not installed: ")));
         EXPECT_TRUE(logged.value(0).contains(QString::fromUtf8(c.why))) << logged.value(0).toStdString();
+    }
+}
+
+// However steadily bytes come, a transfer ends at its deadline: for the signature a fixed time,
+// for the archive that time and what its announced size takes at the floor rate.
+TEST_F(UpdateInstallerTest, TransfersThatTrickleEndAtTheirDeadline)
+{
+    serve(ReleaseKit::bundle(QStringLiteral("Quorvant.app"), QStringLiteral("2.0")), key);
+    const QString zip = served(QStringLiteral("Quorvant.zip"));
+    const QByteArray signature = key.sign(zip);
+    const struct {
+        const char* what;
+        QString path;
+        Answer answer;
+        const char* why;
+    } cases[] = {
+        {"the signature, a byte every 100 ms", signaturePath, {.body = signature, .trickleMs = 100}, "the signature cannot be fetched: not done in time"},
+        {"the archive, a byte every 100 ms", archivePath, {.bodyFile = zip, .trickleMs = 100}, "the archive cannot be fetched: not done in time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        serve(ReleaseKit::bundle(QStringLiteral("Quorvant.app"), QStringLiteral("2.0")), key);
+        server.answer(c.path, c.answer);
+        logged.clear();
+        UpdateInstaller::Setup made = setup();
+        made.limits.deadline = 1000ms; // each byte comes well within the 1.5 s of silence allowed
+        made.limits.floorBytesPerSecond = 1'000'000;
+        EXPECT_EQ(install(std::move(made)), Problem::download);
+        EXPECT_TRUE(swaps.isEmpty());
+        EXPECT_TRUE(workFolders().isEmpty());
+        EXPECT_TRUE(logged.value(0).contains(QString::fromUtf8(c.why))) << logged.value(0).toStdString();
+    }
+}
+
+// The archive's address follows the feed's own rule: https, or plain http to this computer by
+// any of its names; anything else is refused before a byte is asked for.
+TEST_F(UpdateInstallerTest, ArchiveAddressesFollowTheFeedsRule)
+{
+    serve(ReleaseKit::bundle(QStringLiteral("Quorvant.app"), QStringLiteral("2.0")), key);
+    const QString port = QString::number(server.port());
+    const struct {
+        QString url;
+        std::optional<Problem> problem;
+    } cases[] = {
+        {QStringLiteral("http://localhost:%1/Quorvant.zip").arg(port), std::nullopt},
+        {QStringLiteral("http://127.0.0.1:%1/Quorvant.zip").arg(port), std::nullopt},
+        {QStringLiteral("http://user@127.0.0.1:%1/Quorvant.zip").arg(port), Problem::notTrusted},
+        {QStringLiteral("ftp://127.0.0.1:%1/Quorvant.zip").arg(port), Problem::notTrusted},
+        {QStringLiteral("http://192.0.2.1:%1/Quorvant.zip").arg(port), Problem::notTrusted},
+    };
+    expectUntouched = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        const qsizetype asked = server.requests().size();
+        UpdateInstaller installer(network, setup());
+        std::optional<std::optional<Problem>> outcome;
+        installer.install({QStringLiteral("2.0"), QUrl(c.url), {}}, [&](std::optional<Problem> problem) { outcome = problem; });
+        ASSERT_TRUE(processEventsUntil([&outcome] { return outcome.has_value(); }, 60000));
+        EXPECT_EQ(*outcome, c.problem) << logged.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(server.requests().size() > asked, !c.problem.has_value());
+        for (const QString& work : workFolders())
+            QDir(applications() + QLatin1Char('/') + work).removeRecursively();
     }
 }
 
@@ -401,6 +465,86 @@ TEST_F(UpdateInstallerTest, AnInstallationCutShortByTheEndOfTheProgramLeavesNoth
         }));
     }
     EXPECT_TRUE(workFolders().isEmpty());
+}
+
+// An orderly quit (the tray's Quit, or SIGTERM, which ends the event loop the same way) removes
+// the work folder of an installation under way, though the installer itself is never destroyed.
+TEST_F(UpdateInstallerTest, AnOrderlyQuitDuringAnInstallationLeavesNothing)
+{
+    serve(ReleaseKit::bundle(QStringLiteral("Quorvant.app"), QStringLiteral("2.0")), key);
+    server.answer(archivePath, {.generatedBytes = 50'000'000, .stallAfter = 100'000});
+    auto* installer = new UpdateInstaller(network, setup());
+    installer->install(release(), [](std::optional<Problem>) {});
+    ASSERT_TRUE(processEventsUntil([this] {
+        const QStringList work = workFolders();
+        return work.size() == 1
+            && QFileInfo(applications() + QLatin1Char('/') + work[0] + QStringLiteral("/Quorvant.zip")).size() > 0;
+    }));
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    EXPECT_TRUE(workFolders().isEmpty());
+    delete installer;
+}
+
+// At the next start, only what an update of this program made: folders named like a work folder
+// (prefix and UUID) that belong to the installing user.
+TEST_F(UpdateInstallerTest, TheNextStartRemovesLeftWorkFoldersAndNothingElse)
+{
+    // A work folder's name, its UUID beginning with `first`.
+    const auto named = [](char first) {
+        return QStringLiteral("Quorvant-update-") + QLatin1Char(first) + QStringLiteral("b7c4d1e-3f5a-4c2b-9d8e-1a2b3c4d5e6f");
+    };
+    const QString left = applications() + QLatin1Char('/') + named('0');
+    const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(writeFile(elsewhere + QStringLiteral("/keep"), "x"));
+    const struct {
+        const char* what;
+        QString name;
+        std::function<void(const QString& path)> make;
+        bool removed;
+    } cases[] = {
+        {"a work folder with a partial archive", named('0'),
+         [](const QString& path) {
+             ASSERT_TRUE(writeFile(path + QStringLiteral("/Quorvant.zip"), "PK partial"));
+             ASSERT_TRUE(writeFile(path + QStringLiteral("/unpacked/Quorvant.app/bin/quorvant"), "#!/bin/sh\n"));
+         },
+         true},
+        {"a name with capitals", named('0').toUpper().replace(QStringLiteral("QUORVANT-UPDATE-"), QStringLiteral("Quorvant-update-")),
+         [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, false},
+        {"a name without a UUID", QStringLiteral("Quorvant-update-mine"),
+         [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, false},
+        {"a name with more after the UUID", named('0') + QStringLiteral(".bak"),
+         [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, false},
+        {"a file", named('1'),
+         [](const QString& path) { ASSERT_TRUE(writeFile(path, "x")); }, false},
+        {"a link to another folder", named('2'),
+         [elsewhere](const QString& path) { ASSERT_TRUE(QFile::link(elsewhere, path)); }, false},
+        {"another user's folder", named('3'),
+         [](const QString& path) {
+             ASSERT_TRUE(QDir().mkpath(path));
+             if (::geteuid() == 0) { // otherwise only this user's folders can be made here
+                 ASSERT_EQ(::chown(QFile::encodeName(path).constData(), installingUser() + 1, 65534), 0);
+             }
+         },
+         ::geteuid() != 0},
+    };
+    expectUntouched = false;
+    for (const auto& c : cases) {
+        const QString path = applications() + QLatin1Char('/') + c.name;
+        c.make(path);
+        if (::geteuid() == 0 && std::string(c.what) != "another user's folder") {
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), installingUser(), 65534), 0);
+        }
+    }
+    UpdateInstaller(network, setup()).removeLeftWorkFolders();
+    for (const auto& c : cases) {
+        const QFileInfo entry(applications() + QLatin1Char('/') + c.name);
+        EXPECT_EQ(entry.exists() || entry.isSymLink(), !c.removed) << c.what;
+    }
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/keep")));
+    EXPECT_EQ(treeOf(bundle()), bundleBefore);
+    EXPECT_TRUE(logged.contains(QStringLiteral("removed %1, left by an update that did not end").arg(left)));
 }
 
 // Through the update service: the state the window shows, and the end of the program.

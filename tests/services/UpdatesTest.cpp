@@ -45,6 +45,7 @@ protected:
         sources.runningBundle = [this] { return std::optional<Bundle>(Bundle(bundlePath())); };
         sources.preferredLanguages = [this] { return languages; };
         sources.feedTimeout = 400ms;
+        sources.feedDeadline = 3s;
         updates = std::make_unique<Updates>(network, preferences, clock, installer, sources, [this] { ++quits; });
         updates->setPresenter([this](const UpdateRelease& release) { presented.append(release); });
     }
@@ -142,6 +143,7 @@ TEST_F(UpdatesTest, BadFeedsFailTheCheckAndChangeNothing)
         {"an endless body", {.generatedBytes = 50'000'000, .contentLength = false}},
         {"a body announced too large", {.body = feedBody(QStringLiteral("9.0"), url), .declaredLength = 2'000'000}},
         {"a body cut short", {.body = feedBody(QStringLiteral("9.0"), url), .stopAfter = 20}},
+        {"a body that trickles past the deadline", {.body = feedBody(QStringLiteral("9.0"), url), .trickleMs = 100}},
     };
 
     server.answer(feedPath, {.body = feedBody(QStringLiteral("1.5"), url)});
@@ -305,6 +307,34 @@ TEST_F(UpdatesTest, PresentingClearsTheStatusAndTheLastInstallError)
     EXPECT_FALSE(updates->installError().has_value());
     EXPECT_GE(changes, 1);
     EXPECT_EQ(presented.size(), 1);
+}
+
+// A feed on this computer delivers by any of its names, with the archive on the same host.
+TEST(UpdatesOnThisComputer, AFeedOnLocalhostNamesAnArchiveThere)
+{
+    ensureApplication();
+    QTemporaryDir home;
+    Preferences preferences(home.filePath(QStringLiteral("preferences.json")));
+    FakeClock clock;
+    QNetworkAccessManager network;
+    TestHttpServer server;
+    UpdateInstaller installer(network, UpdateInstaller::Setup{});
+    const QString port = QString::number(server.port());
+    server.answer(feedPath, {.body = feedBody(QStringLiteral("9.0"), QStringLiteral("/Q.zip"))});
+    for (const QString& host : {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}) {
+        SCOPED_TRACE(host.toStdString());
+        Updates::Sources sources;
+        sources.feedText = [&] { return QStringLiteral("http://%1:%2/feed.json").arg(host, port); };
+        sources.runningBundle = [] { return std::optional<Bundle>(); };
+        Updates updates(network, preferences, clock, installer, sources, [] {});
+        QList<UpdateRelease> presented;
+        updates.setPresenter([&presented](const UpdateRelease& release) { presented.append(release); });
+        bool done = false;
+        updates.checkNow([&done] { done = true; });
+        ASSERT_TRUE(processEventsUntil([&done] { return done; }));
+        ASSERT_EQ(presented.size(), 1) << updates.status().value_or(QString()).toStdString();
+        EXPECT_EQ(presented[0].url, QUrl(QStringLiteral("http://%1:%2/Q.zip").arg(host, port)));
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "shell/Relocate.h"
 
 #include "platform/Preferences.h"
+#include "services/BundleSwap.h"
+#include "support/ChildTest.h"
 #include "support/TestApplication.h"
 
 #include <QAbstractButton>
@@ -259,6 +261,37 @@ TEST_P(RelocateMoveTest, MovingCopiesEverythingReplacesTheOldCopyAndStartsTheNew
 }
 
 INSTANTIATE_TEST_SUITE_P(OlderCopyAtDestination, RelocateMoveTest, ::testing::Bool());
+
+// Run by the next test as an ordinary user, under the umask in QUORVANT_TEST_UMASK (octal): the
+// moved bundle and the Applications folder made for it are 0755, so an update may replace it.
+TEST_F(RelocateTest, DISABLED_TheMovedBundleIsReplaceableWhateverTheUmask)
+{
+    bool octal = false;
+    const mode_t mask = mode_t(qEnvironmentVariable("QUORVANT_TEST_UMASK").toUInt(&octal, 8));
+    ASSERT_TRUE(octal);
+    ::umask(mask);
+    const QString bundle = makeBundle(downloads() + QStringLiteral("/Quorvant.app"));
+    ASSERT_TRUE(QFile::setPermissions(bundle, QFileDevice::Permissions(0x7775))) << "as unpacked under that umask";
+
+    ASSERT_TRUE(make(bundle).offerIfNeeded());
+    for (const QString& path : {applications(), destination()}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0755u) << path.toStdString();
+        const std::optional<QString> refused = BundleSwap::notReplaceable(path, ::geteuid());
+        EXPECT_FALSE(refused.has_value()) << refused.value_or(QString()).toStdString();
+    }
+}
+
+TEST(RelocateAsAUser, TheMovedBundleIsReplaceableWhateverTheUmask)
+{
+    for (const char* mask : {"002", "022", "077"}) {
+        SCOPED_TRACE(mask);
+        const ChildRun run = runChildTest(QStringLiteral("RelocateTest.DISABLED_TheMovedBundleIsReplaceableWhateverTheUmask"),
+                                          {{QStringLiteral("QUORVANT_TEST_UMASK"), QString::fromLatin1(mask)}}, true);
+        EXPECT_TRUE(run.finished) << run.output.toStdString() << run.errors.toStdString();
+    }
+}
 
 TEST_F(RelocateTest, AFailedTrashOfTheRunningBundleStillStartsTheNewCopy)
 {

@@ -96,21 +96,24 @@ private:
 
     void pump()
     {
-        if (!m_answered || m_answer.stall || m_done)
+        if (!m_answered || m_answer.stall || m_done || m_trickling)
             return;
+        if (m_answer.trickleMs > 0 && m_sent < m_size) {
+            m_socket->write(piece(1));
+            ++m_sent;
+            m_trickling = true;
+            QTimer::singleShot(m_answer.trickleMs, this, [this] {
+                m_trickling = false;
+                pump();
+            });
+            return;
+        }
         while (m_sent < m_size && m_socket->bytesToWrite() < bufferedLimit) {
-            const qint64 size = std::min(pieceSize, m_size - m_sent);
-            QByteArray piece;
-            if (m_file)
-                piece = m_file->read(size);
-            else if (m_answer.generatedBytes >= 0)
-                piece = QByteArray(size, 'q');
-            else
-                piece = m_answer.body.mid(m_sent, size);
-            if (piece.isEmpty())
+            const QByteArray next = piece(std::min(pieceSize, m_size - m_sent));
+            if (next.isEmpty())
                 break;
-            m_socket->write(piece);
-            m_sent += piece.size();
+            m_socket->write(next);
+            m_sent += next.size();
         }
         if (m_sent >= m_size) {
             m_done = true;
@@ -119,11 +122,22 @@ private:
         }
     }
 
+    // The next `size` bytes of the body, from where it has got to.
+    QByteArray piece(qint64 size)
+    {
+        if (m_file)
+            return m_file->read(size);
+        if (m_answer.generatedBytes >= 0)
+            return QByteArray(size, 'q');
+        return m_answer.body.mid(m_sent, size);
+    }
+
     QTcpSocket* m_socket;
     TestHttpServer& m_server;
     QByteArray m_request;
     bool m_answered = false;
     bool m_done = false;
+    bool m_trickling = false;
     TestHttpServer::Answer m_answer;
     std::unique_ptr<QFile> m_file;
     qint64 m_size = 0;

@@ -36,6 +36,7 @@ public:
         qint64 stallAfter = -1;                             // sends that many body bytes, then nothing more
         bool stall = false;                                 // reads the request and never answers
         int delayMs = 0;                                    // answers that long after the request
+        int trickleMs = 0;                                  // sends one body byte every that many milliseconds
         QList<std::pair<QByteArray, QByteArray>> headers{}; // more header lines (Location, …)
     };
     struct Request {

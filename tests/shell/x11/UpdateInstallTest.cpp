@@ -219,4 +219,41 @@ TEST_F(UpdateInstallOnX11, ABadSignatureLeavesTheBundleAsItWasAndSaysSo)
     EXPECT_EQ(server.requestsFor(QStringLiteral("/Quorvant.zip")).size(), 1);
 }
 
+// An installation cut short leaves no work folder for good: SIGTERM quits in order and takes it
+// along; after kill -9 the next start removes it.
+TEST_F(UpdateInstallOnX11, AnInterruptedInstallationLeavesNoWorkFolder)
+{
+    server.answer(QStringLiteral("/Quorvant.zip.sig"), {.body = key.sign(archive())});
+    server.answer(QStringLiteral("/Quorvant.zip"), {.bodyFile = archive(), .stallAfter = QFileInfo(archive()).size() / 2});
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        if (signal == SIGKILL) // a fresh launch checks again and opens the window
+            ASSERT_TRUE(TestFiles::writeAll(root.filePath(QStringLiteral("config/Quorvant/preferences.json")), "{\"onboarded\": true}\n"));
+        start();
+        installFromTheWindow();
+        const auto partial = [this] {
+            for (const QString& name : leftBeside()) {
+                if (name.startsWith(QStringLiteral("Quorvant-update-"))
+                    && QFileInfo(applications() + QLatin1Char('/') + name + QStringLiteral("/Quorvant.zip")).size() > 0)
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(processEventsUntil(partial, giveUpMs)) << "no partial archive\n"
+                                                           << output().toStdString();
+        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(giveUpMs));
+        if (signal == SIGTERM) {
+            EXPECT_EQ(leftBeside(), QStringList{QStringLiteral("Quorvant.app")}) << output().toStdString();
+            continue;
+        }
+        EXPECT_EQ(leftBeside().size(), 2) << "kill -9 leaves the folder";
+        start();
+        EXPECT_TRUE(processEventsUntil([this] { return TestFiles::readAll(log()).contains("left by an update that did not end"); }, giveUpMs))
+            << output().toStdString();
+        EXPECT_EQ(leftBeside(), QStringList{QStringLiteral("Quorvant.app")});
+    }
+    EXPECT_EQ(treeOf(bundle()), before);
+}
+
 } // namespace
