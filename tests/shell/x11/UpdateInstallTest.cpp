@@ -221,39 +221,41 @@ TEST_F(UpdateInstallOnX11, ABadSignatureLeavesTheBundleAsItWasAndSaysSo)
 
 // An installation cut short leaves no work folder for good: SIGTERM quits in order and takes it
 // along; after kill -9 the next start removes it.
-TEST_F(UpdateInstallOnX11, AnInterruptedInstallationLeavesNoWorkFolder)
+class UpdateInstallInterrupted : public UpdateInstallOnX11, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UpdateInstallInterrupted, LeavesNoWorkFolder)
 {
+    const int signal = GetParam();
     server.answer(QStringLiteral("/Quorvant.zip.sig"), {.body = key.sign(archive())});
     server.answer(QStringLiteral("/Quorvant.zip"), {.bodyFile = archive(), .stallAfter = QFileInfo(archive()).size() / 2});
-    for (const int signal : {SIGTERM, SIGKILL}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
-        if (signal == SIGKILL) // a fresh launch checks again and opens the window
-            ASSERT_TRUE(TestFiles::writeAll(root.filePath(QStringLiteral("config/Quorvant/preferences.json")), "{\"onboarded\": true}\n"));
-        start();
-        installFromTheWindow();
-        const auto partial = [this] {
-            for (const QString& name : leftBeside()) {
-                if (name.startsWith(QStringLiteral("Quorvant-update-"))
-                    && QFileInfo(applications() + QLatin1Char('/') + name + QStringLiteral("/Quorvant.zip")).size() > 0)
-                    return true;
-            }
-            return false;
-        };
-        ASSERT_TRUE(processEventsUntil(partial, giveUpMs)) << "no partial archive\n"
-                                                           << output().toStdString();
-        ::kill(pid_t(program.processId()), signal);
-        ASSERT_TRUE(program.waitForFinished(giveUpMs));
-        if (signal == SIGTERM) {
-            EXPECT_EQ(leftBeside(), QStringList{QStringLiteral("Quorvant.app")}) << output().toStdString();
-            continue;
+    start();
+    installFromTheWindow();
+    const auto partial = [this] {
+        for (const QString& name : leftBeside()) {
+            if (name.startsWith(QStringLiteral("Quorvant-update-"))
+                && QFileInfo(applications() + QLatin1Char('/') + name + QStringLiteral("/Quorvant.zip")).size() > 0)
+                return true;
         }
+        return false;
+    };
+    ASSERT_TRUE(processEventsUntil(partial, giveUpMs)) << "no partial archive\n"
+                                                       << output().toStdString();
+    ::kill(pid_t(program.processId()), signal);
+    ASSERT_TRUE(program.waitForFinished(giveUpMs));
+    if (signal == SIGKILL) {
         EXPECT_EQ(leftBeside().size(), 2) << "kill -9 leaves the folder";
         start();
-        EXPECT_TRUE(processEventsUntil([this] { return TestFiles::readAll(log()).contains("left by an update that did not end"); }, giveUpMs))
+        EXPECT_TRUE(processEventsUntil(
+            [this] { return TestFiles::readAll(log()).contains("left by an update that did not end"); }, giveUpMs))
             << output().toStdString();
-        EXPECT_EQ(leftBeside(), QStringList{QStringLiteral("Quorvant.app")});
     }
+    EXPECT_EQ(leftBeside(), QStringList{QStringLiteral("Quorvant.app")}) << output().toStdString();
     EXPECT_EQ(treeOf(bundle()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(BySignal, UpdateInstallInterrupted, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(param.param == SIGTERM ? "SIGTERM" : "SIGKILL");
+                         });
 
 } // namespace
