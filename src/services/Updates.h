@@ -54,6 +54,7 @@ public:
         std::function<std::optional<Bundle>()> runningBundle; // its version is the running one
         std::function<QStringList()> preferredLanguages;
         std::chrono::milliseconds feedTimeout{15'000}; // without any byte moving
+        std::function<void(const QString&)> log;       // why a feed's answer was refused
     };
     // QUORVANT_UPDATE_URL or the running bundle's list, the running bundle, the system's
     // languages.
