@@ -8,7 +8,7 @@ using Characters::LineBreaks;
 
 TEST(Characters, PlainTextCanNeitherReorderNorHideWhatIsAroundIt)
 {
-    const QString family = QStringLiteral("👩‍👩‍👧");           // joined by U+200D
+    const QString family = QStringLiteral("👩‍👩‍👧");             // joined by U+200D
     const QString scotland = QStringLiteral("🏴󠁧󠁢󠁳󠁣󠁴󠁿"); // tag characters
     const struct {
         const char* what;
@@ -39,7 +39,7 @@ TEST(Characters, PlainTextCanNeitherReorderNorHideWhatIsAroundIt)
 
 TEST(Characters, LeadingBytesCutsOnlyBetweenWholeCharacters)
 {
-    const QString flag = QStringLiteral("🇮🇩"); // 8 bytes
+    const QString flag = QStringLiteral("🇮🇩");        // 8 bytes
     const QString accent = QStringLiteral("e\u0301"); // 3 bytes, one character
     const struct {
         const char* what;

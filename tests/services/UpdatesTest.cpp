@@ -213,10 +213,10 @@ TEST_F(UpdatesTest, TheFeedsTextsAreCheckedBeforeTheyAreShown)
             EXPECT_FALSE(updates->available().has_value());
             EXPECT_EQ(updates->status(),
                       QStringLiteral("Couldn't check for updates. Check your internet connection and try again."));
-            ASSERT_EQ(logged.size(), 1);
-            EXPECT_TRUE(logged[0].startsWith(QStringLiteral("update feed ") + server.url(feedPath).toString()
-                                             + QStringLiteral(" refused: \"version\"")))
-                << logged[0].toStdString();
+            EXPECT_EQ(logged.size(), 1);
+            EXPECT_TRUE(logged.value(0).startsWith(QStringLiteral("update feed ") + server.url(feedPath).toString()
+                                                   + QStringLiteral(" refused: \"version\"")))
+                << logged.value(0).toStdString();
             continue;
         }
         ASSERT_EQ(presented.size(), 1);

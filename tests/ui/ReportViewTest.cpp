@@ -179,8 +179,9 @@ TEST_F(ReportViewTest, TheReportSendsExactlyWhatTheWindowShowed)
         SCOPED_TRACE(c.what);
         modeCount = 3;
         QFile::remove(logFile());
-        if (c.logAtOpening)
+        if (c.logAtOpening) {
             ASSERT_TRUE(TestFiles::writeAll(logFile(), *c.logAtOpening));
+        }
         const auto view = open();
         const QString shown = view->detailsText()->text();
         c.change();
