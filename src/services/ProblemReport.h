@@ -26,8 +26,8 @@ class QNetworkAccessManager;
 // (ServiceEndpoints). A reply with a 2xx status whose body is a JSON object with "ok" true is
 // accepted (its "id", when a text, is the report number); "error" "rate_limited" is a refusal
 // that ends the walk, whatever the status; anything else, or no answer within the time-out,
-// moves on to the next address. Replies are read up to a small limit; redirects stay on the same scheme, host
-// and port; nothing is cached or kept, and nothing is retried.
+// moves on to the next address. Replies are read up to a small limit; redirects stay on the
+// same scheme, host and port; nothing is cached or kept, and nothing is retried.
 //
 // Failed shortcuts and switches are counted; three within 120 seconds offer the report window
 // with a prepared note, at most once per 86,400 seconds (the last offer is kept in the
@@ -55,8 +55,6 @@ public:
         QString details;
         QString machineID;
         QString log;
-
-        bool operator==(const Attachments&) const = default;
     };
     // The longest report number kept, in user-perceived characters.
     static constexpr qsizetype maxReportNumberLength = 64;
@@ -112,9 +110,9 @@ public:
     // and format characters removed) of at most maxReportNumberLength characters.
     static std::optional<Outcome> judge(int status, const QByteArray& body);
 
-    // Sends one report with `attachments` unchanged; `done` runs once, in a later turn of the event loop, unless this object
-    // is destroyed first (which drops the transfer). Closing the report window does not stop
-    // it: whoever passes `done` guards what it touches.
+    // Sends one report, with `attachments` as they are given; `done` runs once, in a later turn
+    // of the event loop, unless this object is destroyed first (which drops the transfer).
+    // Closing the report window does not stop it: whoever passes `done` guards what it touches.
     void send(const QString& note, const QString& contact, const Attachments& attachments, Done done);
 
 private:
