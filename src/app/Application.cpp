@@ -609,8 +609,10 @@ Updates& Application::updates()
     setup.log = [this](const QString& line) { log().append(line); };
     d->installer = std::make_unique<UpdateInstaller>(network(), std::move(setup));
     // exit() rather than quit(): a window could refuse to close and keep the program running.
+    Updates::Sources sources = Updates::forThisProgram();
+    sources.log = [this](const QString& line) { log().append(line); };
     d->updates = std::make_unique<Updates>(network(), preferences(), m_platform.clock(), *d->installer,
-                                           Updates::forThisProgram(), [] { QCoreApplication::exit(0); });
+                                           std::move(sources), [] { QCoreApplication::exit(0); });
 
     d->updates->setPresenter(
         CommandWindows::updatePresenter(host(), *d->updates, [this](const QUrl& url) { openLink(url); }));

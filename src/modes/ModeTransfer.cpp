@@ -185,9 +185,7 @@ std::optional<QList<Mode>> ModeTransfer::decode(const QByteArray& bytes, QString
 
 bool ModeTransfer::isKeptCharacter(char32_t c)
 {
-    if (QChar::category(c) != QChar::Other_Format)
-        return true;
-    return c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
+    return !Characters::isInvisibleFormat(c);
 }
 
 bool ModeTransfer::isUsableFrame(const WindowSnapshot& window)

@@ -1,5 +1,6 @@
 #include "services/ProblemReport.h"
 
+#include "core/Characters.h"
 #include "core/Localized.h"
 #include "core/PreferenceKeys.h"
 #include "platform/Bundle.h"
@@ -99,21 +100,26 @@ QString ProblemReport::machineID() const
     return call(m_sources.machineID);
 }
 
+ProblemReport::Attachments ProblemReport::attachments() const
+{
+    return {details(), machineID(), logTail()};
+}
+
 QList<QUrl> ProblemReport::serverURLs() const
 {
     return ServiceAddresses::parse(call(m_sources.serverText));
 }
 
-QJsonObject ProblemReport::body(const QString& note, const QString& contact) const
+QJsonObject ProblemReport::body(const QString& note, const QString& contact, const Attachments& attachments) const
 {
     return QJsonObject{
-        {QStringLiteral("machineId"), machineID()},
+        {QStringLiteral("machineId"), attachments.machineID},
         {QStringLiteral("version"), call(m_sources.version)},
         {QStringLiteral("os"), call(m_sources.os)},
         {QStringLiteral("note"), note},
         {QStringLiteral("contact"), contact},
-        {QStringLiteral("details"), details()},
-        {QStringLiteral("log"), logTail()},
+        {QStringLiteral("details"), attachments.details},
+        {QStringLiteral("log"), attachments.log},
     };
 }
 
@@ -127,25 +133,30 @@ QUrl ProblemReport::reportAddress(const QUrl& base)
     return address;
 }
 
-std::optional<ProblemReport::Outcome> ProblemReport::judge(const QByteArray& reply)
+std::optional<ProblemReport::Outcome> ProblemReport::judge(int status, const QByteArray& body)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject answer = document.object();
-    if (answer.value(QLatin1String("ok")) == QJsonValue(true)) {
+    // A server that failed may still have a body that says otherwise: it is not believed.
+    const bool succeeded = status >= 200 && status <= 299;
+    if (succeeded && answer.value(QLatin1String("ok")) == QJsonValue(true)) {
         const QJsonValue id = answer.value(QLatin1String("id"));
-        return Outcome{Outcome::Kind::sent, id.isString() ? id.toString() : QString()};
+        const QString number = id.isString() ? id.toString() : QString();
+        return Outcome{Outcome::Kind::sent,
+                       Characters::leading(Characters::plainText(number, Characters::LineBreaks::spaced).trimmed(),
+                                           maxReportNumberLength)};
     }
     if (answer.value(QLatin1String("error")) == QJsonValue(QStringLiteral("rate_limited")))
         return Outcome{Outcome::Kind::rateLimited, {}};
     return std::nullopt;
 }
 
-void ProblemReport::send(const QString& note, const QString& contact, Done done)
+void ProblemReport::send(const QString& note, const QString& contact, const Attachments& attachments, Done done)
 {
-    const QByteArray encoded = QJsonDocument(body(note, contact)).toJson(QJsonDocument::Compact);
+    const QByteArray encoded = QJsonDocument(body(note, contact, attachments)).toJson(QJsonDocument::Compact);
     sendTo(serverURLs(), encoded, std::move(done));
 }
 
@@ -168,7 +179,8 @@ void ProblemReport::sendTo(QList<QUrl> remaining, const QByteArray& body, Done d
     HttpFetch::start(m_network, request, &m_transfers,
                      [this, remaining, body, done](const HttpFetch::Result& reply) {
                          const std::optional<Outcome> outcome =
-                             reply.outcome == HttpFetch::Result::Outcome::complete ? judge(reply.body) : std::nullopt;
+                             reply.outcome == HttpFetch::Result::Outcome::complete ? judge(reply.status, reply.body)
+                                                                                   : std::nullopt;
                          if (!outcome) {
                              sendTo(remaining, body, done);
                              return;

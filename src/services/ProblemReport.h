@@ -23,11 +23,11 @@ class QNetworkAccessManager;
 //
 // A report is one POST of a compact JSON object with seven texts ("machineId", "version", "os",
 // "note", "contact", "details", "log") to "report" under each configured base address in turn
-// (ServiceEndpoints). Only the reply's body counts, never its status: a JSON object with "ok"
-// true is accepted (its "id", when a text, is the report number); "error" "rate_limited" is a
-// refusal that ends the walk; anything else, or no answer within the time-out, moves on to the
-// next address. Replies are read up to a small limit; redirects stay on the same scheme, host
-// and port; nothing is cached or kept, and nothing is retried.
+// (ServiceEndpoints). A reply with a 2xx status whose body is a JSON object with "ok" true is
+// accepted (its "id", when a text, is the report number); "error" "rate_limited" is a refusal
+// that ends the walk, whatever the status; anything else, or no answer within the time-out,
+// moves on to the next address. Replies are read up to a small limit; redirects stay on the
+// same scheme, host and port; nothing is cached or kept, and nothing is retried.
 //
 // Failed shortcuts and switches are counted; three within 120 seconds offer the report window
 // with a prepared note, at most once per 86,400 seconds (the last offer is kept in the
@@ -48,6 +48,16 @@ public:
         bool operator==(const Outcome&) const = default;
     };
     using Done = std::function<void(const Outcome&)>;
+
+    // What a report carries besides the user's words and the program's and system's versions:
+    // taken when the report window opens, shown there, and sent as it was shown.
+    struct Attachments {
+        QString details;
+        QString machineID;
+        QString log;
+    };
+    // The longest report number kept, in user-perceived characters.
+    static constexpr qsizetype maxReportNumberLength = 64;
 
     // Where a report's parts come from, read whenever a report is prepared or sent.
     struct Sources {
@@ -86,20 +96,24 @@ public:
     // The diagnostic log's tail, as it is now.
     QString logTail() const;
     QString machineID() const;
+    // The details, the machine identifier and the log tail, as they are now.
+    Attachments attachments() const;
     // The configured base addresses, read now.
     QList<QUrl> serverURLs() const;
 
-    // The object a report sends, with details and log as they are now.
-    QJsonObject body(const QString& note, const QString& contact) const;
+    // The object a report sends.
+    QJsonObject body(const QString& note, const QString& contact, const Attachments& attachments) const;
     // Where a report for `base` goes: its path with the component "report" appended.
     static QUrl reportAddress(const QUrl& base);
-    // What a reply's body says; nothing when it says nothing usable (move on).
-    static std::optional<Outcome> judge(const QByteArray& reply);
+    // What a reply with HTTP `status` and `body` says; nothing when it says nothing usable
+    // (move on). The report number is shown, so it comes as one line of plain text (control
+    // and format characters removed) of at most maxReportNumberLength characters.
+    static std::optional<Outcome> judge(int status, const QByteArray& body);
 
-    // Sends one report; `done` runs once, in a later turn of the event loop, unless this object
-    // is destroyed first (which drops the transfer). Closing the report window does not stop
-    // it: whoever passes `done` guards what it touches.
-    void send(const QString& note, const QString& contact, Done done);
+    // Sends one report, with `attachments` as they are given; `done` runs once, in a later turn
+    // of the event loop, unless this object is destroyed first (which drops the transfer).
+    // Closing the report window does not stop it: whoever passes `done` guards what it touches.
+    void send(const QString& note, const QString& contact, const Attachments& attachments, Done done);
 
 private:
     void sendTo(QList<QUrl> remaining, const QByteArray& body, Done done);

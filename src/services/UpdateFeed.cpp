@@ -1,5 +1,6 @@
 #include "services/UpdateFeed.h"
 
+#include "core/Characters.h"
 #include "services/ServiceAddresses.h"
 
 #include <QJsonDocument>
@@ -88,25 +89,38 @@ QString UpdateFeed::language(const QStringList& preferredLanguages)
              : QStringLiteral("en");
 }
 
-std::optional<UpdateRelease> UpdateFeed::parse(const QByteArray& body, const QUrl& feed, const QString& language)
+bool UpdateFeed::isVersion(const QString& version)
 {
+    static const QRegularExpression digitsAndDots(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    return version.size() <= maxVersionLength && digitsAndDots.match(version).hasMatch();
+}
+
+UpdateFeed::Answer UpdateFeed::parse(const QByteArray& body, const QUrl& feed, const QString& language)
+{
+    auto refused = [](const QString& reason) { return Answer{std::nullopt, reason}; };
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
+        return refused(QStringLiteral("the answer is not a JSON object"));
     const QJsonObject answer = document.object();
     const QJsonValue version = answer.value(QLatin1String("version"));
     const QJsonValue url = answer.value(QLatin1String("url"));
-    if (!version.isString() || !url.isString())
-        return std::nullopt;
+    if (!version.isString())
+        return refused(QStringLiteral("\"version\" is not a text"));
+    if (!isVersion(version.toString()))
+        return refused(QStringLiteral("\"version\" is not numbers joined by dots, of at most %1 characters").arg(maxVersionLength));
+    if (!url.isString())
+        return refused(QStringLiteral("\"url\" is not a text"));
     const QUrl named(url.toString(), QUrl::StrictMode);
     if (!named.isValid())
-        return std::nullopt;
+        return refused(QStringLiteral("\"url\" is not an address"));
     const std::optional<QUrl> address = downloadAddress(named, feed);
     if (!address)
-        return std::nullopt;
+        return refused(QStringLiteral("\"url\" is not an archive address this feed may name"));
 
     const QMap<QString, QString> notes = notesByLanguage(answer.value(QLatin1String("notes")));
     const QString text = notes.contains(language) ? notes.value(language) : notes.value(QStringLiteral("en"));
-    return UpdateRelease{version.toString(), *address, text};
+    const QString shown =
+        Characters::leadingBytes(Characters::plainText(text, Characters::LineBreaks::kept), maxNotesBytes);
+    return {UpdateRelease{version.toString(), *address, shown}, {}};
 }

@@ -32,10 +32,27 @@ std::optional<QUrl> downloadAddress(const QUrl& url, const QUrl& feed);
 // "id" when the first preferred language is Indonesian, "en" otherwise.
 QString language(const QStringList& preferredLanguages);
 
+// The longest version a feed may name, and the most of its notes that is kept, in UTF-8 bytes.
+inline constexpr qsizetype maxVersionLength = 32;
+inline constexpr qsizetype maxNotesBytes = 64 * 1024;
+
+// Whether a feed's `version` is one: numbers of decimal digits joined by single dots, at most
+// maxVersionLength characters. It is shown as it is, so nothing else may pass.
+bool isVersion(const QString& version);
+
+// What a feed answer names: a release, or why it names none (a fixed text, for the diagnostic
+// log; nothing from the answer is quoted in it).
+struct Answer {
+    std::optional<UpdateRelease> release;
+    QString refusal;
+};
+
 // The release a feed answer names: none unless `body` is a JSON object with a text "version"
-// and a text "url" that parses and passes downloadAddress(). The notes are the "notes" entry
-// for `language`, else for "en", else empty; a "notes" value that is not an object of texts
-// counts as no notes.
-std::optional<UpdateRelease> parse(const QByteArray& body, const QUrl& feed, const QString& language);
+// that isVersion() and a text "url" that parses and passes downloadAddress(). The notes are
+// the "notes" entry for `language`, else for "en", else empty; a "notes" value that is not an
+// object of texts counts as no notes. They are shown, so they come as plain text (tabs and
+// line breaks made plain, other control and format characters removed) of at most
+// maxNotesBytes.
+Answer parse(const QByteArray& body, const QUrl& feed, const QString& language);
 
 } // namespace UpdateFeed

@@ -185,9 +185,13 @@ void Updates::fetchFrom(QList<QUrl> remaining, FetchDone done)
     HttpFetch::start(m_network, request, this, [this, feed, remaining, done](const HttpFetch::Result& answer) {
         const QString language =
             UpdateFeed::language(m_sources.preferredLanguages ? m_sources.preferredLanguages() : QStringList());
-        const std::optional<Release> release =
-            answer.ok() ? UpdateFeed::parse(answer.body, feed, language) : std::nullopt;
+        const UpdateFeed::Answer parsed = answer.ok() ? UpdateFeed::parse(answer.body, feed, language)
+                                                      : UpdateFeed::Answer{};
+        const std::optional<Release>& release = parsed.release;
         if (!release) {
+            if (!parsed.refusal.isEmpty() && m_sources.log)
+                m_sources.log(QStringLiteral("update feed %1 refused: %2")
+                                  .arg(feed.toDisplayString(QUrl::RemoveUserInfo), parsed.refusal));
             fetchFrom(remaining, done);
             return;
         }

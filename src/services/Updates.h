@@ -55,6 +55,7 @@ public:
         std::function<QStringList()> preferredLanguages;
         std::chrono::milliseconds feedTimeout{15'000};  // without any byte moving
         std::chrono::milliseconds feedDeadline{60'000}; // the whole answer, however it trickles
+        std::function<void(const QString&)> log;        // why a feed's answer was refused
     };
     // QUORVANT_UPDATE_URL or the running bundle's list, the running bundle, the system's
     // languages.

@@ -8,9 +8,7 @@ ReportModel::ReportModel(const QString& note, ProblemReport& reports, QObject* p
     : QObject(parent)
     , m_reports(reports)
     , m_note(note)
-    , m_details(reports.details())
-    , m_log(reports.logTail())
-    , m_machineID(reports.machineID())
+    , m_attachments(reports.attachments())
 {
 }
 
@@ -40,8 +38,8 @@ void ReportModel::setShowDetails(bool show)
 
 QString ReportModel::shownDetails() const
 {
-    return m_details + QStringLiteral("\nMachine ID: ") + m_machineID + QStringLiteral("\n\n")
-         + (m_log.isEmpty() ? QStringLiteral("(no shortcut log yet)") : m_log);
+    return details() + QStringLiteral("\nMachine ID: ") + machineID() + QStringLiteral("\n\n")
+         + (log().isEmpty() ? QStringLiteral("(no shortcut log yet)") : log());
 }
 
 void ReportModel::send()
@@ -51,7 +49,7 @@ void ReportModel::send()
     Q_EMIT changed();
     // The reply may come after this model is gone (the window got a new report).
     const QPointer<ReportModel> self(this);
-    m_reports.send(m_note.trimmed(), m_contact.trimmed(), [self](const ProblemReport::Outcome& outcome) {
+    m_reports.send(m_note.trimmed(), m_contact.trimmed(), m_attachments, [self](const ProblemReport::Outcome& outcome) {
         if (self)
             self->finish(outcome);
     });

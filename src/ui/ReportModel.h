@@ -9,7 +9,7 @@
 
 // The problem-report window's state: what the user writes, whether the report is being sent,
 // and how the last send ended. The details, the log tail and the machine identifier are taken
-// once, when the model is made, and shown unchanged; the report that is sent reads them anew.
+// once, when the model is made, shown unchanged, and sent as they were shown.
 //
 // A send goes on when the window closes or gets a new report: its reply then finds this model
 // gone and changes nothing. Main thread only; changed() follows every change.
@@ -32,9 +32,9 @@ public:
     bool showDetails() const { return m_showDetails; }
     void setShowDetails(bool show);
 
-    const QString& details() const { return m_details; }
-    const QString& log() const { return m_log; }
-    const QString& machineID() const { return m_machineID; }
+    const QString& details() const { return m_attachments.details; }
+    const QString& log() const { return m_attachments.log; }
+    const QString& machineID() const { return m_attachments.machineID; }
     // Everything the window shows of what is sent besides the note and the contact: the
     // details, the machine identifier, a blank line and the log (or a line saying there is
     // none). Never translated.
@@ -58,7 +58,5 @@ private:
     std::optional<QString> m_result;
     bool m_sent = false;
     bool m_showDetails = false;
-    const QString m_details;
-    const QString m_log;
-    const QString m_machineID;
+    const ProblemReport::Attachments m_attachments;
 };

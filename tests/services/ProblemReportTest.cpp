@@ -67,7 +67,7 @@ protected:
                                 const QString& contact = QStringLiteral("@ana"))
     {
         std::optional<ProblemReport::Outcome> outcome;
-        report->send(note, contact, [&outcome](const ProblemReport::Outcome& result) { outcome = result; });
+        report->send(note, contact, report->attachments(), [&outcome](const ProblemReport::Outcome& result) { outcome = result; });
         EXPECT_FALSE(outcome.has_value()) << "reported in a later turn";
         EXPECT_TRUE(processEventsUntil([&outcome] { return outcome.has_value(); }));
         return outcome.value_or(ProblemReport::Outcome{Kind::failed, QStringLiteral("(none)")});
@@ -227,7 +227,9 @@ TEST_F(ProblemReportTest, EachReplyGivesItsOutcomeAndOnlyAUsableOneEndsTheWalk)
         {"ok with an id", Answer{.body = R"({"ok": true, "id": "R-1742"})"}, {Kind::sent, QStringLiteral("R-1742")}, false},
         {"an id that is no text", Answer{.body = R"({"ok": true, "id": 1742})"}, {Kind::sent, QString()}, false},
         {"no id", Answer{.body = R"({"ok": true})"}, {Kind::sent, QString()}, false},
-        {"status 500 with ok true", Answer{.status = 500, .body = R"({"ok": true, "id": "R-9"})"}, {Kind::sent, QStringLiteral("R-9")}, false},
+        {"status 201 with ok true", Answer{.status = 201, .body = R"({"ok": true, "id": "R-9"})"}, {Kind::sent, QStringLiteral("R-9")}, false},
+        {"status 500 with ok true", Answer{.status = 500, .body = R"({"ok": true, "id": "R-9"})"}, fromSecond, true},
+        {"status 404 with ok true", Answer{.status = 404, .body = R"({"ok": true, "id": "R-9"})"}, fromSecond, true},
         {"ok as a text is not true", Answer{.body = R"({"ok": "true", "id": "R-2"})"}, fromSecond, true},
         {"an HTML page", Answer{.body = "<html><body>Report received</body></html>"}, fromSecond, true},
         {"rate limited", Answer{.status = 429, .body = R"({"ok": false, "error": "rate_limited"})"}, {Kind::rateLimited, QString()}, false},
@@ -318,7 +320,7 @@ TEST_F(ProblemReportTest, ASendInFlightEndsQuietlyWithItsService)
     server.answer(QStringLiteral("/report"), {.body = R"({"ok": true})", .delayMs = 200});
     servers = server.url(QString()).toString();
     bool called = false;
-    report->send(QString(), QString(), [&called](const ProblemReport::Outcome&) { called = true; });
+    report->send(QString(), QString(), {}, [&called](const ProblemReport::Outcome&) { called = true; });
     ASSERT_TRUE(processEventsUntil([this] { return !server.requests().isEmpty(); }));
     report.reset();
     processEventsUntil([] { return false; }, 600);

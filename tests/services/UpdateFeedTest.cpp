@@ -101,8 +101,11 @@ TEST(UpdateFeed, ReadsAnswersAndTheNotesInTheUsersLanguage)
         {"an array", R"(["2", "https://up.example/Q.zip"])", "en", std::nullopt},
         {"not JSON", "<html>503</html>", "en", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(UpdateFeed::parse(c.body, feed, QString::fromUtf8(c.language)), c.release) << c.what;
+    for (const auto& c : cases) {
+        const UpdateFeed::Answer answer = UpdateFeed::parse(c.body, feed, QString::fromUtf8(c.language));
+        EXPECT_EQ(answer.release, c.release) << c.what;
+        EXPECT_EQ(answer.refusal.isEmpty(), c.release.has_value()) << c.what << ": every refusal says why";
+    }
 }
 
 TEST(UpdateFeed, IndonesianOnlyWhenItIsTheFirstPreferredLanguage)

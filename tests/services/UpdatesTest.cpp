@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
@@ -46,6 +48,7 @@ protected:
         sources.preferredLanguages = [this] { return languages; };
         sources.feedTimeout = 400ms;
         sources.feedDeadline = 3s;
+        sources.log = [this](const QString& line) { logged.append(line); };
         updates = std::make_unique<Updates>(network, preferences, clock, installer, sources, [this] { ++quits; });
         updates->setPresenter([this](const UpdateRelease& release) { presented.append(release); });
     }
@@ -81,6 +84,7 @@ protected:
     QStringList languages{QStringLiteral("en-US")};
     int quits = 0;
     QList<UpdateRelease> presented;
+    QStringList logged;
     std::unique_ptr<Updates> updates;
 };
 
@@ -108,7 +112,7 @@ TEST_F(UpdatesTest, ANewerReleaseIsPresentedAndTheDateStored)
 
 TEST_F(UpdatesTest, TheSameOrAnOlderVersionIsUpToDate)
 {
-    for (const char* version : {"1.0", "1", "0.9.9", "1.0-beta"}) {
+    for (const char* version : {"1.0", "1", "0.9.9", "1.00", "0001"}) {
         SCOPED_TRACE(version);
         server.answer(feedPath, {.body = feedBody(QString::fromUtf8(version), server.url(QStringLiteral("/Q.zip")).toString())});
         clock.advance(1s);
@@ -135,6 +139,7 @@ TEST_F(UpdatesTest, BadFeedsFailTheCheckAndChangeNothing)
         {"not JSON", {.body = "<html>maintenance</html>"}},
         {"a JSON array", {.body = "[\"9.0\"]"}},
         {"a numeric version", {.body = R"({"version": 9, "url": "/Q.zip"})"}},
+        {"a version with a suffix", {.body = feedBody(QStringLiteral("9.0-beta"), url)}},
         {"no url", {.body = R"({"version": "9.0"})"}},
         {"an archive address that does not parse", {.body = feedBody(QStringLiteral("9.0"), QStringLiteral("http://[x"))}},
         {"a stall", {.stall = true}},
@@ -165,6 +170,62 @@ TEST_F(UpdatesTest, BadFeedsFailTheCheckAndChangeNothing)
         EXPECT_EQ(lastCheck(), checkedAt);
     }
     EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the redirect was followed";
+}
+
+// The update window shows the feed's version and notes: a version that is not one refuses the
+// feed (the log says why), and the notes arrive as plain text of bounded size.
+TEST_F(UpdatesTest, TheFeedsTextsAreCheckedBeforeTheyAreShown)
+{
+    const QString url = server.url(QStringLiteral("/Q.zip")).toString();
+    const QString million(1'000'000, QLatin1Char('x'));
+    const struct {
+        const char* what;
+        QString version;
+        QString notes;
+        std::optional<QString> shownNotes; // none: the feed is refused
+    } cases[] = {
+        {"a version with a reversal and an address",
+         QStringLiteral("0.2.0 \u202Eevil.exe Critical fix: reinstall from http://evil.example"), QString(), std::nullopt},
+        {"a version with a line break", QStringLiteral("2.0\nReinstall now"), QString(), std::nullopt},
+        {"a version with markup", QStringLiteral("<b>2.0</b>"), QString(), std::nullopt},
+        {"a version with a sign", QStringLiteral("+3"), QString(), std::nullopt},
+        {"a version with an empty piece", QStringLiteral("2..0"), QString(), std::nullopt},
+        {"a version ending in a dot", QStringLiteral("2."), QString(), std::nullopt},
+        {"a version of other digits", QStringLiteral("\u0662.\u0660"), QString(), std::nullopt},
+        {"an empty version", QString(), QString(), std::nullopt},
+        {"a version of 33 characters", QStringLiteral("2.") + QString(31, QLatin1Char('0')), QString(), std::nullopt},
+        {"a version of 32 characters", QStringLiteral("2.") + QString(30, QLatin1Char('0')), QStringLiteral("Notes"),
+         QStringLiteral("Notes")},
+        {"notes with reversals, controls and line breaks",
+         QStringLiteral("2.0"), QStringLiteral("Fixed \u202E<b>it</b>\u202C\r\nand\u0007 \u2066that\u2069\ttoo\u2028end"),
+         QStringLiteral("Fixed <b>it</b>\nand that too\nend")},
+        {"a million characters of notes", QStringLiteral("2.0"), million, million.left(64 * 1024)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QJsonObject feed{{QStringLiteral("version"), c.version},
+                               {QStringLiteral("url"), url},
+                               {QStringLiteral("notes"), QJsonObject{{QStringLiteral("en"), c.notes}}}};
+        server.answer(feedPath, {.body = QJsonDocument(feed).toJson(QJsonDocument::Compact)});
+        presented.clear();
+        logged.clear();
+        checkNow();
+        if (!c.shownNotes) {
+            EXPECT_TRUE(presented.isEmpty());
+            EXPECT_FALSE(updates->available().has_value());
+            EXPECT_EQ(updates->status(),
+                      QStringLiteral("Couldn't check for updates. Check your internet connection and try again."));
+            EXPECT_EQ(logged.size(), 1);
+            EXPECT_TRUE(logged.value(0).startsWith(QStringLiteral("update feed ") + server.url(feedPath).toString()
+                                                   + QStringLiteral(" refused: \"version\"")))
+                << logged.value(0).toStdString();
+            continue;
+        }
+        ASSERT_EQ(presented.size(), 1);
+        EXPECT_EQ(presented[0].version, c.version);
+        EXPECT_EQ(presented[0].notes, *c.shownNotes);
+        EXPECT_TRUE(logged.isEmpty());
+    }
 }
 
 TEST_F(UpdatesTest, FeedsAreTriedInOrderUntilOneAnswers)

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -31,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -49,12 +52,12 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         ProblemReport::Sources sources;
-        sources.facts = [] {
+        sources.facts = [this] {
             ReportDetails::Facts facts;
             facts.model = QStringLiteral("ThinkPad X1");
             facts.screens = {QSizeF(1920, 1080)};
             facts.trusted = true;
-            facts.modeCount = 3;
+            facts.modeCount = modeCount;
             facts.languages = {QStringLiteral("en-US")};
             return facts;
         };
@@ -93,6 +96,7 @@ protected:
     QNetworkAccessManager network;
     TestHttpServer server;
     QString servers;
+    qsizetype modeCount = 3;
     std::unique_ptr<ProblemReport> reports;
     int closes = 0;
 };
@@ -143,7 +147,7 @@ TEST_F(ReportViewTest, TheDetailsShowEverythingElseThatIsSentAsPlainText)
     withoutLog->disclosure()->click();
     EXPECT_TRUE(withoutLog->detailsArea()->isHidden());
 
-    // The log as it was when the window opened; what is sent is read again.
+    // The log as it was when the window opened.
     ASSERT_TRUE(TestFiles::writeAll(logFile(), "pressed id 1 <b>Kerja</b>\n"));
     const auto view = open();
     ASSERT_TRUE(TestFiles::writeAll(logFile(), "pressed id 1 <b>Kerja</b>\npressed id 2\n"));
@@ -152,13 +156,81 @@ TEST_F(ReportViewTest, TheDetailsShowEverythingElseThatIsSentAsPlainText)
     EXPECT_EQ(view->detailsText()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(view->detailsText()->text().endsWith(QStringLiteral("\n\npressed id 1 <b>Kerja</b>\n")));
     EXPECT_TRUE(view->detailsText()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+}
 
-    server.answer(QStringLiteral("/api/report"), {.body = R"({"ok": true})"});
-    sendAndWait(*view);
-    ASSERT_EQ(server.requests().size(), 1);
-    const QJsonObject body = QJsonDocument::fromJson(server.requests().first().body).object();
-    EXPECT_EQ(body.value(QLatin1String("log")).toString(), QStringLiteral("pressed id 1 <b>Kerja</b>\npressed id 2\n"));
-    EXPECT_EQ(body.value(QLatin1String("machineId")).toString(), view->model().machineID());
+// Whatever changes between the opening of the window and the send, the report carries what the
+// window showed, and nothing else.
+TEST_F(ReportViewTest, TheReportSendsExactlyWhatTheWindowShowed)
+{
+    const struct {
+        const char* what;
+        std::optional<QByteArray> logAtOpening; // none: no log yet
+        std::function<void()> change;
+    } cases[] = {
+        {"lines written after the opening", "pressed id 1\n",
+         [this] { ASSERT_TRUE(TestFiles::writeAll(logFile(), "pressed id 1\nmode Secret project applied\n")); }},
+        {"a log begun after an opening without one", std::nullopt,
+         [this] { ASSERT_TRUE(TestFiles::writeAll(logFile(), "mode Secret project applied\n")); }},
+        {"the log removed", "pressed id 1\n", [this] { ASSERT_TRUE(QFile::remove(logFile())); }},
+        {"the log no longer text", "pressed id 1\n", [this] { ASSERT_TRUE(TestFiles::writeAll(logFile(), "\xff\xfe")); }},
+        {"modes added", "pressed id 1\n", [this] { modeCount = 40; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        modeCount = 3;
+        QFile::remove(logFile());
+        if (c.logAtOpening) {
+            ASSERT_TRUE(TestFiles::writeAll(logFile(), *c.logAtOpening));
+        }
+        const auto view = open();
+        const QString shown = view->detailsText()->text();
+        c.change();
+
+        server.answer(QStringLiteral("/api/report"), {.body = R"({"ok": true})"});
+        const qsizetype before = server.requests().size();
+        sendAndWait(*view);
+        ASSERT_EQ(server.requests().size(), before + 1);
+        const QJsonObject body = QJsonDocument::fromJson(server.requests().last().body).object();
+        const QString log = body.value(QLatin1String("log")).toString();
+        EXPECT_EQ(log, QString::fromUtf8(c.logAtOpening.value_or(QByteArray())));
+        EXPECT_EQ(body.value(QLatin1String("details")).toString(), view->model().details());
+        EXPECT_TRUE(view->model().details().endsWith(QStringLiteral("\nModes: 3\nLanguage: en-US")));
+        EXPECT_EQ(body.value(QLatin1String("machineId")).toString(), view->model().machineID());
+        EXPECT_EQ(view->detailsText()->text(), shown);
+        EXPECT_TRUE(shown.endsWith(log.isEmpty() ? QStringLiteral("(no shortcut log yet)") : log));
+    }
+}
+
+// The outcome a window shows comes from a server: only a success status with a body that says
+// so counts as sent, and the report number is shown as one plain line of bounded length.
+TEST_F(ReportViewTest, OnlyASuccessfulReplyIsSentAndItsNumberIsPlainText)
+{
+    auto reply = [](const QString& id) {
+        return QJsonDocument(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("id"), id}}).toJson();
+    };
+    const struct {
+        const char* what;
+        Answer answer;
+        QString message;
+    } cases[] = {
+        {"200 saying ok", {.body = reply(QStringLiteral("R-17"))}, sentMessage.arg(QStringLiteral("R-17"))},
+        {"201 saying ok", {.status = 201, .body = reply(QStringLiteral("R-18"))}, sentMessage.arg(QStringLiteral("R-18"))},
+        {"500 saying ok", {.status = 500, .body = reply(QStringLiteral("R-19"))}, failedMessage},
+        {"403 saying ok", {.status = 403, .body = reply(QStringLiteral("R-20"))}, failedMessage},
+        {"429 rate limited", {.status = 429, .body = R"({"ok": false, "error": "rate_limited"})"}, limitedMessage},
+        {"a number with a reversal, a line break and markup",
+         {.body = reply(QStringLiteral("\u202E71-R\n<b>Call +1 555</b>\u2069"))},
+         sentMessage.arg(QStringLiteral("71-R <b>Call +1 555</b>"))},
+        {"a number of 1,000 characters", {.body = reply(QString(1000, QLatin1Char('7')))}, sentMessage.arg(QString(64, QLatin1Char('7')))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.answer(QStringLiteral("/api/report"), c.answer);
+        const auto view = open();
+        sendAndWait(*view);
+        EXPECT_EQ(view->resultCallout()->text(), c.message);
+        EXPECT_EQ(view->model().sent(), c.message.startsWith(QStringLiteral("Sent.")));
+    }
 }
 
 TEST_F(ReportViewTest, ASendShowsItsProgressThenTheOutcome)

@@ -1,0 +1,65 @@
+#include "core/Characters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Characters::LineBreaks;
+
+TEST(Characters, PlainTextCanNeitherReorderNorHideWhatIsAroundIt)
+{
+    const QString family = QStringLiteral("👩‍👩‍👧");             // joined by U+200D
+    const QString scotland = QStringLiteral("🏴󠁧󠁢󠁳󠁣󠁴󠁿"); // tag characters
+    const struct {
+        const char* what;
+        QString text;
+        QString kept;   // LineBreaks::kept
+        QString spaced; // LineBreaks::spaced
+    } cases[] = {
+        {"a reversal", QStringLiteral("0.2.0 \u202Eexe.live"), QStringLiteral("0.2.0 exe.live"),
+         QStringLiteral("0.2.0 exe.live")},
+        {"isolates, marks and invisible ones", QStringLiteral("a\u2066b\u2069\u200Fc\u200Bd\uFEFFe\u2060f"),
+         QStringLiteral("abcdef"), QStringLiteral("abcdef")},
+        {"every kind of line break", QStringLiteral("a\r\nb\rc\nd\u0085e\u2028f\u2029g"),
+         QStringLiteral("a\nb\nc\nd\ne\nf\ng"), QStringLiteral("a b c d e f g")},
+        {"tabs and other controls", QStringLiteral("a\tb\u0000c\u0007d\u001Be\u007Ff\u009Bg"), QStringLiteral("a bcdefg"),
+         QStringLiteral("a bcdefg")},
+        {"markup is text", QStringLiteral("<b>R-1</b>"), QStringLiteral("<b>R-1</b>"), QStringLiteral("<b>R-1</b>")},
+        {"emoji keep what joins them", family + scotland, family + scotland, family + scotland},
+        {"a format character beyond the first plane", QStringLiteral("a") + QString::fromUcs4(U"\U0001D173") + QStringLiteral("b"),
+         QStringLiteral("ab"), QStringLiteral("ab")},
+        {"unpaired surrogates", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00),
+         QStringLiteral("ab"), QStringLiteral("ab")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Characters::plainText(c.text, LineBreaks::kept), c.kept) << c.what;
+        EXPECT_EQ(Characters::plainText(c.text, LineBreaks::spaced), c.spaced) << c.what;
+    }
+}
+
+TEST(Characters, LeadingBytesCutsOnlyBetweenWholeCharacters)
+{
+    const QString flag = QStringLiteral("🇮🇩");        // 8 bytes
+    const QString accent = QStringLiteral("e\u0301"); // 3 bytes, one character
+    const struct {
+        const char* what;
+        QString text;
+        qsizetype bytes;
+        QString kept;
+    } cases[] = {
+        {"fits", QStringLiteral("abc"), 3, QStringLiteral("abc")},
+        {"cut", QStringLiteral("abcd"), 3, QStringLiteral("abc")},
+        {"nothing fits", QStringLiteral("abc"), 0, QString()},
+        {"not inside a two-byte letter", QStringLiteral("aé"), 2, QStringLiteral("a")},
+        {"not inside a flag", QStringLiteral("a") + flag + flag, 12, QStringLiteral("a") + flag},
+        {"not between a letter and its accent", QStringLiteral("a") + accent, 3, QStringLiteral("a")},
+        {"the accent fits too", QStringLiteral("a") + accent + QStringLiteral("b"), 4, QStringLiteral("a") + accent},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Characters::leadingBytes(c.text, c.bytes), c.kept) << c.what;
+
+    const QString large(1'000'000, QLatin1Char('x'));
+    EXPECT_EQ(Characters::leadingBytes(large, 64 * 1024).size(), 64 * 1024);
+}
+
+} // namespace
