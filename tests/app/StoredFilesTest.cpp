@@ -45,7 +45,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The data folder a child works in.
 const char childVariable[] = "QUORVANT_TEST_STORED_FILES_FOLDER";
+
+// The application's files in `folder`.
+Application::Options optionsOver(const QString& folder)
+{
+    Application::Options options;
+    options.dataFolder = folder;
+    options.preferencesFile = QDir(folder).filePath(QStringLiteral("preferences.json"));
+    return options;
+}
+
+// The banner's two lines, or "- | -" when nothing was shown since the last call.
+QString shownBanner(Application& application)
+{
+    QStringList shown;
+    if (const HUDContent* content = application.hud().content()) {
+        for (const QLabel* label : content->findChildren<QLabel*>())
+            shown.append(label->text());
+    }
+    application.hud().show(QStringLiteral("-"), QStringLiteral("-"));
+    return shown.join(QStringLiteral(" | "));
+}
 
 // Not a test of its own: the program run by the table test. It changes every stored file
 // twice and says what the banner shows after each round.
@@ -56,10 +78,7 @@ TEST(StoredFilesChild, DISABLED_ChangesEveryFileTwice)
         GTEST_SKIP() << "runs only as the child of the table test";
     ensureApplication();
     SimPlatform platform;
-    Application::Options options;
-    options.dataFolder = folder;
-    options.preferencesFile = QDir(folder).filePath(QStringLiteral("preferences.json"));
-    Application application(platform, options);
+    Application application(platform, optionsOver(folder));
     ModeStore& store = application.store();
     TimeLog& timeLog = application.timeLog();
     for (int round = 0; round < 2; ++round) {
@@ -70,13 +89,7 @@ TEST(StoredFilesChild, DISABLED_ChangesEveryFileTwice)
         application.preferences().setNumber(QStringLiteral("layoutGap"), round);
         application.log().append(QStringLiteral("round %1").arg(round));
 
-        QStringList shown;
-        if (const HUDContent* content = application.hud().content()) {
-            for (const QLabel* label : content->findChildren<QLabel*>())
-                shown.append(label->text());
-        }
-        std::cout << "banner: " << shown.join(QStringLiteral(" | ")).toStdString() << std::endl;
-        application.hud().show(QStringLiteral("-"), QStringLiteral("-"));
+        std::cout << "banner: " << shownBanner(application).toStdString() << std::endl;
     }
 }
 
@@ -100,14 +113,14 @@ enum class Outcome {
     logAppended, // (the log) the bytes stay at its start
 };
 
-// Runs the child over `folder` as `nobody` when this is root (as this user otherwise), ending
-// it at a deadline far beyond any run that does not block.
-ChildRun runChild(const QString& folder, const QString& home)
+// Runs the child `test` over `folder` as `nobody` when this is root (as this user otherwise),
+// ending it at a deadline far beyond any run that does not block.
+ChildRun runChild(const QString& test, const QString& folder, const QString& home)
 {
     QMap<QString, QString> environment{{QString::fromLatin1(childVariable), folder}};
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         environment.insert(QString::fromLatin1(variable), home);
-    return runChildTest(QStringLiteral("StoredFilesChild.DISABLED_ChangesEveryFileTwice"), environment, true);
+    return runChildTest(test, environment, true);
 }
 
 QByteArray bytesOf(const QString& path)
@@ -199,7 +212,8 @@ TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
             struct stat before {};
             ASSERT_EQ(::lstat(native.constData(), &before), 0);
 
-            const ChildRun child = runChild(folder, home);
+            const ChildRun child =
+                runChild(QStringLiteral("StoredFilesChild.DISABLED_ChangesEveryFileTwice"), folder, home);
 
             EXPECT_TRUE(child.finished) << "the child blocked or failed:\n"
                                         << child.output.toStdString() << child.errors.toStdString();
@@ -274,39 +288,18 @@ TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
     }
 }
 
-namespace {
-
-const char commandsVariable[] = "QUORVANT_TEST_UNSAVED_COMMANDS_FOLDER";
-
-// The banner's two lines, or "- | -" when nothing was shown since the last call.
-QString shownBanner(Application& application)
-{
-    QStringList shown;
-    if (const HUDContent* content = application.hud().content()) {
-        for (const QLabel* label : content->findChildren<QLabel*>())
-            shown.append(label->text());
-    }
-    application.hud().show(QStringLiteral("-"), QStringLiteral("-"));
-    return shown.join(QStringLiteral(" | "));
-}
-
-} // namespace
-
 // Not a test of its own: the program run by the table test below, over a mode list it cannot
 // write. It runs every command that saves the list, each twice, and says what the banner shows
 // after each.
 TEST(UnsavedCommandsChild, DISABLED_RunsEveryCommandThatSaves)
 {
-    const QString folder = qEnvironmentVariable(commandsVariable);
+    const QString folder = qEnvironmentVariable(childVariable);
     if (folder.isEmpty())
         GTEST_SKIP() << "runs only as the child of the table test";
     ensureApplication();
     SimPlatform platform;
     platform.catalog.addInstalled(InstalledApp{QStringLiteral("editor"), QStringLiteral("Editor"), {}, {}});
-    Application::Options options;
-    options.dataFolder = folder;
-    options.preferencesFile = QDir(folder).filePath(QStringLiteral("preferences.json"));
-    Application application(platform, options);
+    Application application(platform, optionsOver(folder));
     ModeStore& store = application.store();
     AppActions& actions = application.actions();
 
@@ -392,11 +385,8 @@ TEST(StoredFiles, EveryCommandWhoseSaveFailsSaysSoEveryTime)
     for (const QString& owned : {base.path(), home, folder, modesFile})
         ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
 
-    QMap<QString, QString> environment{{QString::fromLatin1(commandsVariable), folder}};
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-        environment.insert(QString::fromLatin1(variable), home);
     const ChildRun child =
-        runChildTest(QStringLiteral("UnsavedCommandsChild.DISABLED_RunsEveryCommandThatSaves"), environment, true);
+        runChild(QStringLiteral("UnsavedCommandsChild.DISABLED_RunsEveryCommandThatSaves"), folder, home);
     ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
 
     const QString failed = QStringLiteral("Couldn't save modes.json | Check that you can write to ") + folder;
