@@ -100,8 +100,9 @@ QString logLine(const StoredFile::Event& event)
 
 // Declared in the order they may be built: each is destroyed before what it uses.
 struct Application::Parts {
-    // The stored files whose failed save the banner has shown.
-    QSet<QString> failedSavesShown;
+    // The stored files whose failed save the banner has shown and that have not been saved
+    // since.
+    QSet<QString> failingShown;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<DiagnosticLog> log;
     std::unique_ptr<WindowHost> host;
@@ -418,7 +419,7 @@ TimeLog& Application::timeLog()
             QDir(m_options.dataFolder).filePath(QStringLiteral("usage.json")),
             m_platform.clock(), m_platform.idleTime(),
             [&modes] { return modes.lastApplied(); }, QTimeZone::systemTimeZone(),
-            persist, storedFileReporter());
+            persist, storedFileReporter(SaveFailures::firstInARow));
         // The schedule is built at the first tick that asks for it.
         d->timeLog->setWeeklyReportCheck([this](const QDateTime& now) { weeklyReport().showIfDue(now); });
         if (persist)
@@ -596,6 +597,11 @@ HandedFiles& Application::handedFiles()
         showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false, .modal = false});
     };
     steps.banner = [this](const QString& title, const QString& subtitle) { hud().show(title, subtitle); };
+    steps.unsavedFile = [this]() -> std::optional<QString> {
+        if (store().lastSaveFailed())
+            return store().filePath();
+        return std::nullopt;
+    };
     steps.openSettings = [this](SettingsTab tab) { actions().openSettings(tab); };
     d->handedFiles = std::make_unique<HandedFiles>(std::move(steps));
     return *d->handedFiles;
@@ -659,20 +665,23 @@ SnapshotSources Application::snapshotSources()
                            hotKeys(), settings(), settingsPages(), weeklyReport(), updates(), problems()};
 }
 
-void Application::storedFileEvent(const StoredFile::Event& event)
+void Application::storedFileEvent(const StoredFile::Event& event, SaveFailures shown)
 {
     log().append(logLine(event));
-    if (event.kind != StoredFile::Event::Kind::saveFailed || d->failedSavesShown.contains(event.path))
+    if (event.kind == StoredFile::Event::Kind::savedAgain)
+        d->failingShown.remove(event.path);
+    if (event.kind != StoredFile::Event::Kind::saveFailed)
         return;
-    d->failedSavesShown.insert(event.path);
-    const QFileInfo file(event.path);
-    hud().show(localized(QStringLiteral("Couldn't save %@"), file.fileName()),
-               localized(QStringLiteral("Check that you can write to %@"), file.absolutePath()));
+    if (shown == SaveFailures::firstInARow && d->failingShown.contains(event.path))
+        return;
+    d->failingShown.insert(event.path);
+    const Banner::Text failed = Banner::saveFailed(event.path);
+    hud().show(failed.title, failed.subtitle);
 }
 
-StoredFile::Reporter Application::storedFileReporter()
+StoredFile::Reporter Application::storedFileReporter(SaveFailures shown)
 {
-    return [this](const StoredFile::Event& event) { storedFileEvent(event); };
+    return [this, shown](const StoredFile::Event& event) { storedFileEvent(event, shown); };
 }
 
 void Application::openLink(const QUrl& url)

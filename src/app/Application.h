@@ -140,10 +140,17 @@ public:
 private:
     struct Parts;
 
+    // Which failed saves of a stored file the banner shows.
+    enum class SaveFailures {
+        every,       // the file changes at the user's word: each change that is lost is said
+        firstInARow, // the file changes by itself every minute: the first failure, and again
+                     // the first after a save that worked (a banner every minute would cover
+                     // the commands' own)
+    };
     // What happens to a stored file goes to the diagnostic log; a failed save is also shown
-    // in the banner, once a run for each file.
-    void storedFileEvent(const StoredFile::Event& event);
-    StoredFile::Reporter storedFileReporter();
+    // in the banner as `shown` says.
+    void storedFileEvent(const StoredFile::Event& event, SaveFailures shown);
+    StoredFile::Reporter storedFileReporter(SaveFailures shown = SaveFailures::every);
     // Opens a web address or a file through the options' opener, else the desktop's handler.
     void openLink(const QUrl& url);
 

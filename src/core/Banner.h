@@ -6,6 +6,16 @@
 // already translated and shown as plain text. Main thread.
 class Banner {
 public:
+    // A banner's two lines.
+    struct Text {
+        QString title;
+        QString subtitle;
+    };
+
+    // What the banner says when the file at `path` could not be written: the change is kept in
+    // memory only. Said in place of a command's success.
+    static Text saveFailed(const QString& path);
+
     virtual ~Banner() = default;
     virtual void show(const QString& title, const QString& subtitle) = 0;
 };

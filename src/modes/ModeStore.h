@@ -77,6 +77,11 @@ public:
     const std::optional<QList<WindowSnapshot>>& layoutBeforeSwitch() const { return m_layoutBeforeSwitch; }
     void setLayoutBeforeSwitch(const std::optional<QList<WindowSnapshot>>& windows);
 
+    // True when the latest assignment's list is not in the file: its save failed, or the file
+    // is left alone (see StoredFile). The list is then kept in memory only, and a command must
+    // not say it was saved. Never while persist() is off.
+    bool lastSaveFailed() const { return m_lastSaveFailed; }
+
     // While false nothing is written to the file (sample data of self-tests and snapshots).
     bool persist() const { return m_persist; }
     void setPersist(bool persist) { m_persist = persist; }
@@ -113,5 +118,6 @@ private:
     std::optional<QUuid> m_lastApplied;
     bool m_usedShortcut = false;
     bool m_persist = true;
+    bool m_lastSaveFailed = false;
     std::optional<QList<WindowSnapshot>> m_layoutBeforeSwitch;
 };

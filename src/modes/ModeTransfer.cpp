@@ -324,8 +324,13 @@ void ModeTransfer::importModes()
     if (path.isEmpty())
         return;
     if (const std::optional<int> count = importFile(path)) {
-        m_banner(localized(QStringLiteral("%d modes imported"), static_cast<qint64>(*count)),
-                 localized(QStringLiteral("Find them in Settings → Modes.")));
+        if (m_store.lastSaveFailed()) {
+            const ::Banner::Text failed = ::Banner::saveFailed(m_store.filePath());
+            m_banner(failed.title, failed.subtitle);
+        } else {
+            m_banner(localized(QStringLiteral("%d modes imported"), static_cast<qint64>(*count)),
+                     localized(QStringLiteral("Find them in Settings → Modes.")));
+        }
     } else {
         m_alert(localized(QStringLiteral("This file can't be imported.")),
                 localized(QStringLiteral("Choose a .quorvant file exported from Quorvant.")));

@@ -78,7 +78,8 @@ public:
     // Writes every mode into a file chosen in the save dialog, then shows the banner or the
     // alert. Does nothing at all while the store has no modes.
     void exportModes();
-    // Imports a file chosen in the open dialog, then shows the banner or the alert.
+    // Imports a file chosen in the open dialog, then shows the alert, or the banner: the modes
+    // imported, or that the mode list could not be saved (the modes are then in memory only).
     void importModes();
 
     // The transfer file of these modes.

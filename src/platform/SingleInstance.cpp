@@ -1,5 +1,6 @@
 #include "platform/JsonText.h"
 #include "platform/SingleInstance.h"
+#include "platform/StoredFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <variant>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -141,6 +143,29 @@ bool SingleInstance::claim()
     m_problem.clear();
     if (const QString unfit = unfitFolder(m_lockFolder, Folder::Lock); !unfit.isEmpty()) {
         m_problem = QStringLiteral("Quorvant cannot lock its data folder: %1 %2").arg(m_lockFolder, unfit);
+        return false;
+    }
+
+    // A lock that is there is read by QLockFile with a blocking open and line by line: a pipe
+    // would hold this start in open() for good, a link to an endless device would read until
+    // memory runs out. So it is first checked as every stored file is read, and only a regular
+    // file of a lock's size is left to QLockFile. A link to nothing is refused too: QLockFile
+    // could neither make the lock there nor read one.
+    const std::variant<QByteArray, StoredFile::Error> found = StoredFile::read(lockPath(), lockSizeLimit);
+    std::optional<StoredFile::Error> unusable;
+    if (const StoredFile::Error* error = std::get_if<StoredFile::Error>(&found))
+        unusable = *error;
+    if (unusable && unusable->failure == StoredFile::Failure::missing) {
+        struct stat entry {};
+        if (::lstat(QFile::encodeName(lockPath()).constData(), &entry) == 0)
+            unusable->reason = QStringLiteral("a link to nothing");
+        else
+            unusable.reset();
+    }
+    if (unusable) {
+        m_problem = QStringLiteral("Quorvant cannot lock its data folder: %1 is not a usable lock file (%2); remove it "
+                                   "and start Quorvant again")
+                        .arg(lockPath(), unusable->reason);
         return false;
     }
 

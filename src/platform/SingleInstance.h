@@ -41,6 +41,8 @@ public:
     static constexpr int idleMs = 500;
     // Most files one hand-over carries.
     static constexpr qsizetype pathLimit = 100;
+    // Largest lock file taken for one: a lock holds a process id and two names, far below.
+    static constexpr qint64 lockSizeLimit = 4096;
 
     // The lock goes into lockFolder and the socket into runtimeFolder, each created (0700) when
     // missing. Both may be the same folder.
@@ -57,7 +59,9 @@ public:
     // True when this is the first instance: it now holds the lock and listens for later starts,
     // unless the runtime folder is not the user's alone (then nothing can be handed to it).
     // False when it must not run: another running instance holds the lock (hand the files over
-    // with handOver() unless problem() says otherwise), or the lock cannot be taken at all.
+    // with handOver() unless problem() says otherwise), or the lock cannot be taken at all
+    // (also when the lock file is not a regular file of a lock's size: a pipe, a link to a
+    // device, a folder, something unreadable; problem() then names it for the user to remove).
     bool claim();
 
     // After claim() returned false: why this start can neither run nor hand its files over, in

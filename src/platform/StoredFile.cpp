@@ -158,20 +158,21 @@ void StoredFile::undecodable(const QByteArray& bytes, const QDateTime& moment)
     report(Event::Kind::copyFailed, copy.path());
 }
 
-void StoredFile::save(const QByteArray& bytes)
+bool StoredFile::save(const QByteArray& bytes)
 {
     if (m_leftAlone)
-        return;
+        return false;
     // The destructor discards the temporary file of a save that fails; the old file stays.
     QSaveFile file(m_path);
     const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!saved) {
         m_lastSaveFailed = true;
         report(Event::Kind::saveFailed, file.errorString());
-        return;
+        return false;
     }
     if (std::exchange(m_lastSaveFailed, false))
         report(Event::Kind::savedAgain, QString());
+    return true;
 }
 
 void StoredFile::report(Event::Kind kind, const QString& detail) const

@@ -70,8 +70,9 @@ public:
     // left alone from now on. Empty bytes need no copy.
     void undecodable(const QByteArray& bytes, const QDateTime& moment);
     // Replaces the file with `bytes` in one piece, unless it is left alone. A failure is
-    // reported and leaves the file as it was; the next save tries again.
-    void save(const QByteArray& bytes);
+    // reported and leaves the file as it was; the next save tries again. True when the bytes
+    // are now in the file: false after a failure, and always while the file is left alone.
+    bool save(const QByteArray& bytes);
     bool leftAlone() const { return m_leftAlone; }
 
 private:

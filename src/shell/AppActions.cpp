@@ -207,6 +207,7 @@ void AppActions::save(const QString& name, const QList<WindowSnapshot>& windows,
         finalName = localized(QStringLiteral("Mode %d"), qint64(s.store.modes().size()) + 1);
 
     s.store.addMode(finalName, windows, layoutTemplate);
+    const bool written = !s.store.lastSaveFailed();
     // With a template the windows take its arrangement at once; the saved banner below is the
     // one this command shows.
     if (layoutTemplate && !s.store.modes().isEmpty()) {
@@ -215,7 +216,7 @@ void AppActions::save(const QString& name, const QList<WindowSnapshot>& windows,
     }
 
     s.host.close(saveWindowID);
-    showSaved(finalName);
+    showSaved(finalName, written);
 }
 
 void AppActions::cancelSave()
@@ -223,8 +224,13 @@ void AppActions::cancelSave()
     m_services.host.close(saveWindowID);
 }
 
-void AppActions::showSaved(const QString& name)
+void AppActions::showSaved(const QString& name, bool written)
 {
+    if (!written) {
+        const Banner::Text failed = Banner::saveFailed(m_services.store.filePath());
+        m_services.banner.show(failed.title, failed.subtitle);
+        return;
+    }
     const qsizetype count = m_services.store.modes().size();
     const QString subtitle = count <= 9 ? localized(QStringLiteral("Switch to it with ⌃⌥%d"), qint64(count))
                                         : localized(QStringLiteral("Open it from the panel's tray"));
@@ -331,7 +337,7 @@ void AppActions::addRecipe(const ModeRecipe& recipe)
     QList<Mode> modes = s.store.modes();
     modes.append(mode);
     s.store.setModes(modes);
-    showSaved(label(mode));
+    showSaved(label(mode), !s.store.lastSaveFailed());
 }
 
 void AppActions::showOnboarding()

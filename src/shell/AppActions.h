@@ -147,7 +147,8 @@ private:
     // `announce`: show the switch's banner once its result is known.
     void switchTo(const Mode& mode, bool viaShortcut, bool announce);
     void showSwitched(const QString& title, const WindowService::ApplyResult& result);
-    void showSaved(const QString& label);
+    // The saved banner, or when the mode list could not be written, the banner that says so.
+    void showSaved(const QString& label, bool written);
     void captured(quint64 command, const QList<WindowSnapshot>& windows);
 
     Services m_services;

@@ -1,5 +1,6 @@
 #include "shell/HandedFiles.h"
 
+#include "core/Banner.h"
 #include "core/Localized.h"
 
 #include <QFileInfo>
@@ -39,9 +40,14 @@ void HandedFiles::importPending()
                 failed.append(QFileInfo(path).fileName());
                 continue;
             }
-            if (steps.banner)
+            const std::optional<QString> unsaved = steps.unsavedFile ? steps.unsavedFile() : std::nullopt;
+            if (steps.banner && unsaved) {
+                const Banner::Text notSaved = Banner::saveFailed(*unsaved);
+                steps.banner(notSaved.title, notSaved.subtitle);
+            } else if (steps.banner) {
                 steps.banner(localized(QStringLiteral("%d modes imported"), qint64(*added)),
                              localized(QStringLiteral("Find them in Settings → Modes.")));
+            }
             if (steps.openSettings)
                 steps.openSettings(SettingsTab::modes);
         }

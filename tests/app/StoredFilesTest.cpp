@@ -1,9 +1,16 @@
 #include "app/Application.h"
 #include "core/DiagnosticLog.h"
+#include "modes/ModeRecipe.h"
 #include "modes/ModeStore.h"
+#include "modes/ModeTransfer.h"
+#include "platform/AppCatalog.h"
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimPlatform.h"
+#include "settings/ModeEdit.h"
+#include "settings/ModeListModel.h"
+#include "shell/AppActions.h"
+#include "shell/HandedFiles.h"
 #include "support/ChildTest.h"
 #include "support/LogMessages.h"
 #include "support/TestApplication.h"
@@ -11,18 +18,23 @@
 #include "ui/HUD.h"
 #include "ui/HUDContent.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -33,7 +45,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The data folder a child works in.
 const char childVariable[] = "QUORVANT_TEST_STORED_FILES_FOLDER";
+
+// The application's files in `folder`.
+Application::Options optionsOver(const QString& folder)
+{
+    Application::Options options;
+    options.dataFolder = folder;
+    options.preferencesFile = QDir(folder).filePath(QStringLiteral("preferences.json"));
+    return options;
+}
+
+// The banner's two lines, or "- | -" when nothing was shown since the last call.
+QString shownBanner(Application& application)
+{
+    QStringList shown;
+    if (const HUDContent* content = application.hud().content()) {
+        for (const QLabel* label : content->findChildren<QLabel*>())
+            shown.append(label->text());
+    }
+    application.hud().show(QStringLiteral("-"), QStringLiteral("-"));
+    return shown.join(QStringLiteral(" | "));
+}
 
 // Not a test of its own: the program run by the table test. It changes every stored file
 // twice and says what the banner shows after each round.
@@ -44,10 +78,7 @@ TEST(StoredFilesChild, DISABLED_ChangesEveryFileTwice)
         GTEST_SKIP() << "runs only as the child of the table test";
     ensureApplication();
     SimPlatform platform;
-    Application::Options options;
-    options.dataFolder = folder;
-    options.preferencesFile = QDir(folder).filePath(QStringLiteral("preferences.json"));
-    Application application(platform, options);
+    Application application(platform, optionsOver(folder));
     ModeStore& store = application.store();
     TimeLog& timeLog = application.timeLog();
     for (int round = 0; round < 2; ++round) {
@@ -58,13 +89,7 @@ TEST(StoredFilesChild, DISABLED_ChangesEveryFileTwice)
         application.preferences().setNumber(QStringLiteral("layoutGap"), round);
         application.log().append(QStringLiteral("round %1").arg(round));
 
-        QStringList shown;
-        if (const HUDContent* content = application.hud().content()) {
-            for (const QLabel* label : content->findChildren<QLabel*>())
-                shown.append(label->text());
-        }
-        std::cout << "banner: " << shown.join(QStringLiteral(" | ")).toStdString() << std::endl;
-        application.hud().show(QStringLiteral("-"), QStringLiteral("-"));
+        std::cout << "banner: " << shownBanner(application).toStdString() << std::endl;
     }
 }
 
@@ -80,7 +105,7 @@ enum class Fault {
 };
 
 enum class Outcome {
-    saveFails,   // the bytes stay; every save logs a line; one banner
+    saveFails,   // the bytes stay; every save logs a line and shows the banner
     leftAlone,   // stays what it is; one log line
     copiedAside, // the copy holds the bytes; one log line
     logRefused,  // (the log) stays what it is; standard error says so
@@ -88,14 +113,14 @@ enum class Outcome {
     logAppended, // (the log) the bytes stay at its start
 };
 
-// Runs the child over `folder` as `nobody` when this is root (as this user otherwise), ending
-// it at a deadline far beyond any run that does not block.
-ChildRun runChild(const QString& folder, const QString& home)
+// Runs the child `test` over `folder` as `nobody` when this is root (as this user otherwise),
+// ending it at a deadline far beyond any run that does not block.
+ChildRun runChild(const QString& test, const QString& folder, const QString& home)
 {
     QMap<QString, QString> environment{{QString::fromLatin1(childVariable), folder}};
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         environment.insert(QString::fromLatin1(variable), home);
-    return runChildTest(QStringLiteral("StoredFilesChild.DISABLED_ChangesEveryFileTwice"), environment, true);
+    return runChildTest(test, environment, true);
 }
 
 QByteArray bytesOf(const QString& path)
@@ -187,7 +212,8 @@ TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
             struct stat before {};
             ASSERT_EQ(::lstat(native.constData(), &before), 0);
 
-            const ChildRun child = runChild(folder, home);
+            const ChildRun child =
+                runChild(QStringLiteral("StoredFilesChild.DISABLED_ChangesEveryFileTwice"), folder, home);
 
             EXPECT_TRUE(child.finished) << "the child blocked or failed:\n"
                                         << child.output.toStdString() << child.errors.toStdString();
@@ -222,8 +248,8 @@ TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
                 EXPECT_EQ(stayed, original);
             }
 
-            // What happened is told, and a failed save to the user once. (A broken log is not
-            // read here: opening a pipe would block this program.)
+            // What happened is told, and a failed save to the user. (A broken log is not read
+            // here: opening a pipe would block this program.)
             FakeClock clock;
             const QStringList lines =
                 outcome == Outcome::logRefused ? QStringList() : logMessages(DiagnosticLog(folder, clock));
@@ -231,10 +257,15 @@ TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
                 return lines.filter(path + QLatin1Char(' ') + words).size();
             };
             QString banner;
+            QString again = QStringLiteral("- | -");
             switch (outcome) {
             case Outcome::saveFails:
                 EXPECT_GE(told(QStringLiteral("not saved:")), 2) << lines.join(QLatin1Char('\n')).toStdString();
                 banner = QStringLiteral("Couldn't save %1 | Check that you can write to %2").arg(file.name, folder);
+                // What the user changed is said at every save that fails; the time log, which
+                // saves by itself every minute, says the first of a row.
+                if (file.name != QStringLiteral("usage.json"))
+                    again = banner;
                 break;
             case Outcome::leftAlone:
                 EXPECT_EQ(told(QStringLiteral("cannot be read (")), 1) << lines.join(QLatin1Char('\n')).toStdString();
@@ -251,8 +282,130 @@ TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
                 EXPECT_EQ(lines.filter(QStringLiteral("round ")).size(), 2);
                 break;
             }
-            EXPECT_TRUE(child.output.contains("banner: " + banner.toUtf8() + "\nbanner: - | -\n"))
+            EXPECT_TRUE(child.output.contains("banner: " + banner.toUtf8() + "\nbanner: " + again.toUtf8() + "\n"))
                 << child.output.toStdString();
         }
     }
+}
+
+// Not a test of its own: the program run by the table test below, over a mode list it cannot
+// write. It runs every command that saves the list, each twice, and says what the banner shows
+// after each.
+TEST(UnsavedCommandsChild, DISABLED_RunsEveryCommandThatSaves)
+{
+    const QString folder = qEnvironmentVariable(childVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the table test";
+    ensureApplication();
+    SimPlatform platform;
+    platform.catalog.addInstalled(InstalledApp{QStringLiteral("editor"), QStringLiteral("Editor"), {}, {}});
+    Application application(platform, optionsOver(folder));
+    ModeStore& store = application.store();
+    AppActions& actions = application.actions();
+
+    WindowSnapshot window;
+    window.bundleID = QStringLiteral("editor");
+    window.appName = QStringLiteral("Editor");
+    window.title = QStringLiteral("Notes");
+    window.setFrame(QRectF(100, 100, 400, 300));
+    Mode shared;
+    shared.id = QUuid::createUuid();
+    shared.name = QStringLiteral("Shared");
+    shared.windows = {window};
+    const QString transferFile = QDir(folder).filePath(QStringLiteral("shared.quorvant"));
+    {
+        QFile file(transferFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(ModeTransfer::encode({shared})), ModeTransfer::encode({shared}).size());
+    }
+    ModeRecipe recipe;
+    recipe.id = QStringLiteral("pair");
+    recipe.name = QStringLiteral("Pair");
+    recipe.layout = LayoutTemplate::split50;
+    recipe.slots = {{QStringLiteral("editor")}};
+    // The settings' Import, with the file chosen in its dialog.
+    ModeTransfer importer(
+        store, [&application](const QString& title, const QString& subtitle) { application.hud().show(title, subtitle); },
+        [](const QString& title, const QString&) { std::cout << "alert: " << title.toStdString() << std::endl; },
+        [](const QString&, const QString&) { return QString(); }, [&transferFile] { return transferFile; });
+    ModeListModel list(store, ModeListModel::Readings{[] { return ScreenList(); }, [] { return 0.0; },
+                                                      [] { return ShortcutModifier(); }});
+
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"save new mode", [&] { actions.save(QStringLiteral("Lost"), {window}, std::nullopt); }},
+        {"save new mode with a layout", [&] { actions.save(QStringLiteral("Tiled"), {window}, LayoutTemplate::split50); }},
+        {"add ready-made mode", [&] { actions.addRecipe(recipe); }},
+        {"import", [&] { importer.importModes(); }},
+        {"hand-over",
+         [&] {
+             application.handedFiles().open({transferFile});
+             // The import runs in a later turn of the event loop: until the banner changes.
+             const QDeadlineTimer bound(20000);
+             const auto title = [&application] {
+                 return application.hud().content()->findChildren<QLabel*>().constFirst()->text();
+             };
+             while (title() == QStringLiteral("-") && !bound.hasExpired())
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+         }},
+        {"edit in the settings",
+         [&] { ModeEdit(store, store.modes().constFirst().id).change([](Mode& mode) { mode.name += QLatin1Char('!'); }); }},
+        {"reorder in the settings", [&] { list.move({store.modes().constLast().id}, 0); }},
+        {"delete in the settings", [&] { store.deleteMode(store.modes().constFirst().id); }},
+    };
+    shownBanner(application);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [name, command] : commands) {
+            command();
+            std::cout << name << ": " << shownBanner(application).toStdString() << std::endl;
+        }
+    }
+}
+
+// A command whose save fails says so in its banner, never that it saved, and so does every
+// failed save of the run, not just the first. Run as an unprivileged user (root writes a
+// read-only file all the same).
+TEST(StoredFiles, EveryCommandWhoseSaveFailsSaysSoEveryTime)
+{
+    const uid_t user = childUser(true);
+    const gid_t group = childGroup(true);
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString home = base.filePath(QStringLiteral("home"));
+    const QString folder = base.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
+    {
+        QFile file(modesFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("[]"), 2);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(modesFile).constData(), 0444), 0);
+    for (const QString& owned : {base.path(), home, folder, modesFile})
+        ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+
+    const ChildRun child =
+        runChild(QStringLiteral("UnsavedCommandsChild.DISABLED_RunsEveryCommandThatSaves"), folder, home);
+    ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+
+    const QString failed = QStringLiteral("Couldn't save modes.json | Check that you can write to ") + folder;
+    const char* const commands[] = {"save new mode", "save new mode with a layout", "add ready-made mode",
+                                    "import", "hand-over", "edit in the settings",
+                                    "reorder in the settings", "delete in the settings"};
+    const QStringList said = QString::fromUtf8(child.output).split(QLatin1Char('\n'));
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        const QString prefix = QString::fromLatin1(command) + QStringLiteral(": ");
+        const QStringList rounds =
+            said.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
+        EXPECT_EQ(rounds.join(QLatin1Char('\n')).toStdString(),
+                  QStringList(2, prefix + failed).join(QLatin1Char('\n')).toStdString());
+    }
+    FakeClock clock;
+    EXPECT_GE(logMessages(DiagnosticLog(folder, clock)).filter(modesFile + QStringLiteral(" not saved:")).size(),
+              qsizetype(std::size(commands)) * 2);
+    QFile file(modesFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArrayLiteral("[]"));
 }

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "support/ChildTest.h"
 #include "support/TestApplication.h"
 
 #include <QCoreApplication>
@@ -400,5 +401,95 @@ TEST_F(SingleInstanceTest, TheLockIsTakenOnlyInAFolderOfTheUsersOwn)
                                               + QLatin1String(c.refusal));
             EXPECT_FALSE(QFile::exists(instance.socketPath()));
         }
+    }
+}
+
+namespace {
+
+const char lockChildVariable[] = "QUORVANT_TEST_LOCK_FOLDER";
+
+} // namespace
+
+// Not a test of its own: the start made by the table test below, as an ordinary user. It claims
+// the lock in the folder it is given and says what came of it.
+TEST(LockFileChild, DISABLED_Claims)
+{
+    const QString folder = qEnvironmentVariable(lockChildVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the table test";
+    ensureApplication();
+    SingleInstance instance(folder, folder + QStringLiteral("/runtime"));
+    const bool claimed = instance.claim();
+    std::cout << "claimed: " << (claimed ? "yes" : "no") << "\nproblem: " << instance.problem().toStdString()
+              << std::endl;
+}
+
+// The start runs in a child process as an unprivileged user, ended at a deadline far beyond any
+// start that does not block: a lock that held it would fail its row, not hang this program.
+TEST(LockFile, AnythingButALockFileIsNamedForRemovalAndNeverHoldsTheStart)
+{
+    const uid_t user = childUser(true);
+    const gid_t group = childGroup(true);
+    const auto regular = [](qint64 size, mode_t mode) {
+        return [size, mode](const QByteArray& path) {
+            QFile file(QFile::decodeName(path));
+            return file.open(QIODevice::WriteOnly) && file.resize(size) // sparse: no disk space taken
+                && ::chmod(path.constData(), mode) == 0;
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QByteArray& path)> make; // nothing to make when empty
+        const char* reason;                               // empty: the lock is taken
+    } cases[] = {
+        {"none yet", {}, ""},
+        {"a pipe", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0644) == 0; },
+         "not a regular file"},
+        {"a link to /dev/zero", [](const QByteArray& path) { return ::symlink("/dev/zero", path.constData()) == 0; },
+         "not a regular file"},
+        {"a link to nothing",
+         [](const QByteArray& path) { return ::symlink((path + ".gone").constData(), path.constData()) == 0; },
+         "a link to nothing"},
+        {"a folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; },
+         "not a regular file"},
+        {"larger than any lock", regular(100 * 1024 * 1024, 0600), "larger than 4096 bytes"},
+        {"unreadable", regular(0, 0000), "Permission denied"},
+    };
+
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chown(QFile::encodeName(base.path()).constData(), user, group), 0);
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = base.filePath(QString::number(++row));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        const QString lock = folder + QStringLiteral("/quorvant.lock");
+        const QByteArray native = QFile::encodeName(lock);
+        if (c.make) {
+            ASSERT_TRUE(c.make(native));
+            ASSERT_EQ(::lchown(native.constData(), user, group), 0);
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), user, group), 0);
+
+        const ChildRun child = runChildTest(QStringLiteral("LockFileChild.DISABLED_Claims"),
+                                            {{QString::fromLatin1(lockChildVariable), folder}}, true, 20000);
+        EXPECT_TRUE(child.finished) << "the start blocked or failed:\n"
+                                    << child.output.toStdString() << child.errors.toStdString();
+        if (!child.finished)
+            continue;
+        const bool taken = *c.reason == '\0';
+        const QString problem =
+            taken ? QString()
+                  : QStringLiteral("Quorvant cannot lock its data folder: %1 is not a usable lock file (%2); remove "
+                                   "it and start Quorvant again")
+                        .arg(lock, QLatin1String(c.reason));
+        EXPECT_TRUE(child.output.contains("claimed: " + QByteArray(taken ? "yes" : "no") + "\nproblem: "
+                                          + problem.toUtf8() + "\n"))
+            << child.output.toStdString();
+        // What was there is left for the user to look at and remove.
+        struct stat after {};
+        EXPECT_EQ(::lstat(native.constData(), &after), taken ? -1 : 0);
     }
 }
