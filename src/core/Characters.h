@@ -13,5 +13,9 @@ QStringList split(const QString& text);
 QString leading(const QString& text, qsizetype count);
 // The last `count` characters of `text` (all of it when it has fewer).
 QString trailing(const QString& text, qsizetype count);
+// `text` with at most `most` combining marks in a row: each further mark stacked on the same
+// letter is dropped. Marks drawn on one letter by the thousand smear over the lines around it;
+// no script needs more than a few.
+QString withMarksCapped(const QString& text, int most);
 
 } // namespace Characters
