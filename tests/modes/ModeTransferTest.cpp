@@ -99,6 +99,13 @@ struct Place {
         std::make_unique<ModeStore>(dir.filePath(QStringLiteral("Quorvant/modes.json")), preferences, clock, windows);
 };
 
+// A mode as written in the file (a change to a plain one) and as it must arrive.
+struct ChangeCase {
+    const char* what;
+    std::function<void(Mode&)> inFile;
+    std::function<void(Mode&)> expected;
+};
+
 class ModeTransferTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApplication(); }
@@ -126,6 +133,26 @@ protected:
                 ++openDialogs;
                 return openPath;
             });
+    }
+
+    // Imports each case's mode alone into an empty store and compares it, but for its id.
+    void expectImported(const QList<ChangeCase>& cases)
+    {
+        Place place;
+        for (const ChangeCase& c : cases) {
+            Mode mode = simpleMode(QStringLiteral("Checked"));
+            c.inFile(mode);
+            Mode expected = mode;
+            c.expected(expected);
+
+            place.store->setModes({});
+            ASSERT_EQ(transfer(place)->importFile(writeFile(QStringLiteral("checked.quorvant"), ModeTransfer::encode({mode}))),
+                      1)
+                << c.what;
+            Mode imported = place.store->modes().constFirst();
+            imported.id = expected.id;
+            EXPECT_EQ(imported, expected) << c.what;
+        }
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
@@ -461,17 +488,11 @@ TEST_F(ModeTransferTest, WhatIsReadAndHowMany)
 
 TEST_F(ModeTransferTest, PicturesItemsAndShortcutsAreCheckedOnTheWayIn)
 {
-    Place place;
     const QString picture = files.filePath(QStringLiteral("here.png"));
     ASSERT_TRUE(QFile(picture).open(QIODevice::WriteOnly));
     const QString existingFolder = files.path();
 
-    struct Case {
-        const char* what;
-        std::function<void(Mode&)> inFile;
-        std::function<void(Mode&)> expected;
-    };
-    const QList<Case> cases = {
+    const QList<ChangeCase> cases = {
         {"a missing picture is dropped",
          [](Mode& m) { m.wallpaper = QStringLiteral("/no/such/picture.png"); }, [](Mode& m) { m.wallpaper.reset(); }},
         {"a relative picture path is dropped",
@@ -502,19 +523,7 @@ TEST_F(ModeTransferTest, PicturesItemsAndShortcutsAreCheckedOnTheWayIn)
          [](Mode& m) { m.shortcutName = QString(); }, [](Mode& m) { m.shortcutName.reset(); }},
         {"a plain shortcut name is kept", [](Mode& m) { m.shortcutName = QStringLiteral("Start work .sh"); }, [](Mode&) {}},
     };
-    for (const Case& c : cases) {
-        Mode mode = simpleMode(QStringLiteral("Checked"));
-        c.inFile(mode);
-        Mode expected = mode;
-        c.expected(expected);
-
-        place.store->setModes({});
-        ASSERT_EQ(transfer(place)->importFile(writeFile(QStringLiteral("checked.quorvant"), ModeTransfer::encode({mode}))), 1)
-            << c.what;
-        Mode imported = place.store->modes().constFirst();
-        imported.id = expected.id;
-        EXPECT_EQ(imported, expected) << c.what;
-    }
+    expectImported(cases);
 }
 
 TEST_F(ModeTransferTest, ImportedOpenItemsAreOnlyDocumentsAndPublicLinks)
@@ -715,12 +724,7 @@ TEST_F(ModeTransferTest, ImportedNamesStayOnOneLineAndCarryFewMarks)
     const QString fiveMarks = QStringLiteral("\u0301\u0323\u0302\u0306\u0309");
     const QString hebrewWithFour = QStringLiteral("\u05E9\u05BC\u05C1\u05B8\u0591"); // shin, dagesh, dot, qamats, accent
     const QString keycap = QStringLiteral("1\uFE0F\u20E3");
-    struct Case {
-        const char* what;
-        std::function<void(Mode&)> inFile;
-        std::function<void(Mode&)> expected;
-    };
-    const QList<Case> cases = {
+    const QList<ChangeCase> cases = {
         {"a line separator becomes a space",
          [](Mode& m) { m.name = QStringLiteral("Two\u2028lines"); }, [](Mode& m) { m.name = QStringLiteral("Two lines"); }},
         {"a paragraph separator becomes a space",
@@ -752,18 +756,7 @@ TEST_F(ModeTransferTest, ImportedNamesStayOnOneLineAndCarryFewMarks)
              m.quitApps = QList<AppRef>{{QStringLiteral("slack"), QStringLiteral("Sla ck")}};
          }},
     };
-    for (const Case& c : cases) {
-        Place place;
-        Mode mode = simpleMode(QStringLiteral("Names"));
-        c.inFile(mode);
-        ASSERT_EQ(transfer(place)->importFile(writeFile(QStringLiteral("names.quorvant"), ModeTransfer::encode({mode}))), 1)
-            << c.what;
-        Mode expected = mode;
-        c.expected(expected);
-        Mode imported = place.store->modes().constFirst();
-        imported.id = expected.id;
-        EXPECT_EQ(imported, expected) << c.what;
-    }
+    expectImported(cases);
 }
 
 TEST_F(ModeTransferTest, ImportedTextsLoseInvisibleFormatCharactersAndFramesAreBounded)
