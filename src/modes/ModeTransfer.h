@@ -17,9 +17,9 @@ class ModeStore;
 // name, a version and every mode, pretty-printed with its keys sorted at every level.
 //
 // Importing only ever appends new modes (fresh ids, names made unique, no automatic switching);
-// nothing already in the store is changed, and any failure leaves the store exactly as it was. The file comes from
-// outside: only a regular file is opened, its size is bounded before and while reading, and
-// its content is decoded strictly. Main thread.
+// nothing already in the store is changed, and any failure leaves the store exactly as it was.
+// The file comes from outside: only a regular file is opened, its size is bounded before and
+// while reading, and its content is decoded strictly. Main thread.
 class ModeTransfer {
 public:
     // Why the last import failed. The user sees one alert for all of them.
