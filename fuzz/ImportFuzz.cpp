@@ -3,9 +3,13 @@
 //  - whatever the decoder accepts, the encoder writes back into bytes that decode to the same;
 //  - a refused import leaves the store exactly as it was;
 //  - an accepted one appends between 1 and 100 modes with fresh ids and names unique in the list;
-//  - every added mode keeps only open items the import's rule keeps, as that rule writes them;
+//  - every added mode switches only when chosen (no trigger);
+//  - every added mode keeps only open items the import's rule keeps, as that rule writes them:
+//    public links, and paths in the home folder;
 //    names, symbols, window titles and app names hold no invisible format character besides
-//    the ones emoji are built with; every window frame is finite and within the import's bounds.
+//    the ones emoji are built with, no control character, no line or paragraph separator and
+//    at most four combining marks in a row; every window frame is finite and within the
+//    import's bounds.
 #include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "modes/ModeTransfer.h"
@@ -15,6 +19,7 @@
 #include "platform/sim/SimDesktop.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -77,12 +82,29 @@ struct Scratch {
 // Written out here rather than asked of the import, so a mistake there is not repeated here.
 bool onlyKeptCharacters(const QString& text)
 {
+    int marks = 0;
     for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
         const bool emojiPart = c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
-        if (QChar::category(c) == QChar::Other_Format && !emojiPart)
+        if ((category == QChar::Other_Format && !emojiPart) || category == QChar::Other_Control
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            return false;
+        marks = QChar::isMark(c) ? marks + 1 : 0;
+        if (marks > 4)
             return false;
     }
     return true;
+}
+
+// `path` names the home folder or something in it, as written or by the home's real place.
+bool inHome(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& home : {QDir::cleanPath(QDir::homePath()), QDir(QDir::homePath()).canonicalPath()}) {
+        if (home.size() > 1 && (clean == home || clean.startsWith(home + QLatin1Char('/'))))
+            return true;
+    }
+    return false;
 }
 
 int characterCount(const QString& text)
@@ -96,14 +118,16 @@ int characterCount(const QString& text)
 
 void requireImportRules(const Mode& mode)
 {
-    require(!mode.name.isEmpty() && onlyKeptCharacters(mode.name), "a name is set and shows no format character");
+    require(!mode.trigger, "an imported mode switches only when chosen");
+    require(!mode.name.trimmed().isEmpty() && onlyKeptCharacters(mode.name),
+            "a name is set and shows no format or control character, separator or pile of marks");
     require(!mode.symbol || onlyKeptCharacters(*mode.symbol), "a symbol shows no format character");
     require(!mode.symbol || characterCount(*mode.symbol) <= ModeTransfer::maxSymbolLength, "a symbol is cut");
     for (const QString& item : mode.openItems.value_or(QStringList{})) {
         require(ModeExtras::importedItem(item) == item, "an open item is one the import keeps, as it keeps it");
         const std::optional<QUrl> url = ModeExtras::webURL(item);
-        require(url ? url->userInfo().isEmpty() && !ModeExtras::isLoopback(*url) : item.startsWith(QLatin1Char('/')),
-                "an open item is a public link without user info or an absolute path");
+        require(url ? url->userInfo().isEmpty() && !ModeExtras::isThisMachine(*url) : inHome(item),
+                "an open item is a public link without user info or a path in the home folder");
     }
     auto requireWindows = [](const QList<WindowSnapshot>& windows) {
         for (const WindowSnapshot& window : windows) {

@@ -759,6 +759,12 @@
         <source>Find them in Settings → Modes.</source>
         <translation>Temukan di Pengaturan → Mode.</translation>
     </message>
+    <message numerus="yes">
+        <source>Automatic switching is off for %n of them. Find them in Settings → Modes.</source>
+        <translation>
+            <numerusform>Peralihan otomatis dimatikan untuk %n di antaranya. Temukan di Pengaturan → Mode.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>This file can't be imported.</source>
         <translation>Berkas ini tidak dapat diimpor.</translation>

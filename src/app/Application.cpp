@@ -591,6 +591,7 @@ HandedFiles& Application::handedFiles()
         return *d->handedFiles;
     HandedFiles::Import steps;
     steps.importFile = [this](const QString& path) { return transfer().importFile(path); };
+    steps.importedNote = [this] { return transfer().importedNote(); };
     // Not brought forward: the window manager places it as any other new window. Modeless, so hot
     // keys still work while it is open.
     steps.alert = [](const QString& message, const QString& informativeText) {

@@ -92,3 +92,18 @@ QString Characters::plainText(const QString& text, LineBreaks breaks)
     }
     return plain;
 }
+
+QString Characters::withMarksCapped(const QString& text, int most)
+{
+    QString kept;
+    kept.reserve(text.size());
+    int marks = 0;
+    for (const char32_t c : text.toUcs4()) {
+        if (!QChar::isMark(c))
+            marks = 0;
+        else if (++marks > most)
+            continue;
+        kept.append(QString::fromUcs4(&c, 1));
+    }
+    return kept;
+}

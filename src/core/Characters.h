@@ -34,4 +34,9 @@ enum class LineBreaks {
 // are removed too.
 QString plainText(const QString& text, LineBreaks breaks);
 
+// `text` with at most `most` combining marks in a row: each further mark stacked on the same
+// letter is dropped. Marks drawn on one letter by the thousand smear over the lines around it;
+// no script needs more than a few.
+QString withMarksCapped(const QString& text, int most);
+
 } // namespace Characters

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMap>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -178,18 +180,35 @@ QString filled(const QString& key, const QString& translation, const QList<TextV
     return keyFormat.filled(values);
 }
 
-} // namespace
-
-QString localizedWith(const QString& key, const QList<TextValue>& values, ShortcutModifier modifier)
+// The text's own "⌃⌥" written as the modifier set's glyphs. Only the text itself, before any
+// value is filled in: a value (a mode's name, say) is shown as it is.
+QString withModifier(QString text, ShortcutModifier modifier)
 {
-    const QString translation = translated(key);
-    QString text = values.isEmpty() ? translation : filled(key, translation, values);
     if (modifier != ShortcutModifier::ctrlOpt)
         text.replace(ShortcutModifier(ShortcutModifier::ctrlOpt).glyphs(), modifier.glyphs(), Qt::CaseSensitive);
     return text;
 }
 
+} // namespace
+
+QString localizedWith(const QString& key, const QList<TextValue>& values, ShortcutModifier modifier)
+{
+    const QString translation = withModifier(translated(key), modifier);
+    if (values.isEmpty())
+        return translation;
+    // The glyphs hold no "%", so the key and its translation keep their placeholders.
+    return filled(withModifier(key, modifier), translation, values);
+}
+
 QString localizedWith(const QString& key, const QList<TextValue>& values)
 {
     return localizedWith(key, values, ShortcutModifier::current());
+}
+
+QString localizedCount(const QString& key, qint64 count)
+{
+    // Qt puts the number in place of "%n", in the translation's plural form for it or in the key.
+    const int n = static_cast<int>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
+    const QString text = QCoreApplication::translate("Quorvant", key.toUtf8().constData(), nullptr, n);
+    return withModifier(text, ShortcutModifier::current());
 }

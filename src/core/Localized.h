@@ -15,7 +15,8 @@ using TextValue = std::variant<qint64, QString>;
 // placeholders are filled by Quorvant's own formatter (a translation is never used as a C
 // format); a translation whose placeholders do not match the key's falls back to the key.
 // Without values the text is not formatted at all, so a "%" stays as it is.
-// Finally every "⌃⌥" is rewritten to the glyphs of the modifier set in force.
+// Every "⌃⌥" of the text itself (not of a value filled in) is written as the glyphs of the
+// modifier set in force.
 QString localizedWith(const QString& key, const QList<TextValue>& values);
 
 // The same with the modifier set given instead of read from the preferences.
@@ -26,3 +27,7 @@ QString localized(const QString& key, Values&&... values)
 {
     return localizedWith(key, QList<TextValue>{TextValue(std::forward<Values>(values))...});
 }
+
+// A text that counts something: `key` holds "%n", which becomes `count` (0 when negative), in
+// the translation's plural form for that number. Its "⌃⌥" is rewritten as above.
+QString localizedCount(const QString& key, qint64 count);

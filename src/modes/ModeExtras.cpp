@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +36,20 @@ bool isSystemPath(const QString& path)
             return true;
     }
     return false;
+}
+
+// Whether the clean absolute `path` is the folder `home` or lies below it with no hidden
+// component (a name starting with ".") on the way. No home, or "/" as home, holds nothing.
+bool isVisibleWithin(const QString& path, const QString& home)
+{
+    if (home.isEmpty() || home == QLatin1String("/"))
+        return false;
+    if (path == home)
+        return true;
+    if (!path.startsWith(home + QLatin1Char('/')))
+        return false;
+    const QStringList parts = path.mid(home.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return std::none_of(parts.cbegin(), parts.cend(), [](const QString& part) { return part.startsWith(QLatin1Char('.')); });
 }
 
 // A dotted IPv4 address in any of the forms resolvers accept ("127.1", "0x7f.1", "2130706433"),
@@ -101,25 +118,39 @@ std::optional<QString> ModeExtras::normalized(const QString& text)
     return std::nullopt;
 }
 
-bool ModeExtras::isLoopback(const QUrl& url)
+bool ModeExtras::isThisMachine(const QUrl& url)
 {
     QString host = url.host().toLower();
     while (host.endsWith(QLatin1Char('.')))
         host.chop(1);
-    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")))
-        return true;
-    // IPv6: ::1, and IPv4 addresses written as IPv6 ("::ffff:127.0.0.1", "::127.0.0.1").
-    if (host.contains(QLatin1Char(':'))) {
-        if (host == QLatin1String("::1"))
+    // The names the usual hosts files give the loopback addresses.
+    for (const QLatin1StringView name : {QLatin1StringView("localhost"), QLatin1StringView("localhost.localdomain"),
+                                         QLatin1StringView("ip6-localhost"), QLatin1StringView("ip6-loopback")}) {
+        if (host == name)
             return true;
-        const qsizetype lastColon = host.lastIndexOf(QLatin1Char(':'));
-        const QString prefix = host.left(lastColon + 1);
-        if (prefix != QLatin1String("::") && prefix != QLatin1String("::ffff:"))
-            return false;
-        host = host.mid(lastColon + 1);
     }
-    const std::optional<quint32> address = ipv4Number(host);
-    return address && ((*address >> 24) == 127 || *address == 0);
+    if (host.endsWith(QLatin1String(".localhost")))
+        return true;
+    std::optional<quint32> ipv4;
+    if (host.contains(QLatin1Char(':'))) {
+        QHostAddress address;
+        if (!address.setAddress(host))
+            return true; // an address nobody can judge is not trusted to be elsewhere
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        auto zeros = [&bytes](int from, int to) {
+            return std::all_of(bytes.c + from, bytes.c + to, [](quint8 byte) { return byte == 0; });
+        };
+        auto ones = [&bytes](int at) { return bytes[at] == 0xff && bytes[at + 1] == 0xff; };
+        // An IPv4 address in IPv6 form: compatible (::a.b.c.d, which takes in :: and ::1),
+        // mapped (::ffff:a.b.c.d) or translated (::ffff:0:a.b.c.d).
+        if (!(zeros(0, 12) || (zeros(0, 10) && ones(10)) || (zeros(0, 8) && ones(8) && zeros(10, 12))))
+            return false;
+        ipv4 = quint32(bytes[12]) << 24 | quint32(bytes[13]) << 16 | quint32(bytes[14]) << 8 | quint32(bytes[15]);
+    } else {
+        ipv4 = ipv4Number(host);
+    }
+    // 127.0.0.0/8 is the loopback network; 0.0.0.0/8 means "this host" to whoever connects.
+    return ipv4 && ((*ipv4 >> 24) == 127 || (*ipv4 >> 24) == 0);
 }
 
 std::optional<QString> ModeExtras::importedItem(const QString& text)
@@ -131,7 +162,7 @@ std::optional<QString> ModeExtras::importedItem(const QString& text)
         // The authority as written, so that even an empty "user@" is seen.
         const qsizetype start = item.indexOf(QLatin1String("://")) + 3;
         const QString authority = item.mid(start).section(QRegularExpression(QStringLiteral("[/?#]")), 0, 0);
-        if (!url->userInfo().isEmpty() || authority.contains(QLatin1Char('@')) || isLoopback(*url))
+        if (!url->userInfo().isEmpty() || authority.contains(QLatin1Char('@')) || isThisMachine(*url))
             return std::nullopt;
         return item;
     }
@@ -140,7 +171,14 @@ std::optional<QString> ModeExtras::importedItem(const QString& text)
     const QFileInfo info(item);
     // The place the path leads to, links followed, so a link into /proc is judged as /proc.
     const QString target = info.canonicalFilePath();
-    if (target.isEmpty() || isSystemPath(QDir::cleanPath(item)) || isSystemPath(target))
+    const QString written = QDir::cleanPath(item);
+    if (target.isEmpty() || isSystemPath(written) || isSystemPath(target))
+        return std::nullopt;
+    // The user's own files only, and none they keep out of sight: both as written and where
+    // the links lead.
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString realHome = QDir(home).canonicalPath();
+    if (!(isVisibleWithin(written, home) || isVisibleWithin(written, realHome)) || !isVisibleWithin(target, realHome))
         return std::nullopt;
     if (info.isDir())
         return item;

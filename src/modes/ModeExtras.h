@@ -27,13 +27,16 @@ public:
     // bare host name with a path made a secure link.
     static std::optional<QString> normalized(const QString& text);
     // The form of an item that came in a transfer file, or nothing when it may not be kept:
-    // an http or https link (trimmed) without user info that reaches no loopback host, or the
-    // absolute path of an existing regular file or folder outside /proc, /sys and /dev that is
-    // neither a program (any execute bit) nor a desktop entry. Unlike normalized(), nothing is
-    // completed: another machine's relative text names nothing here.
+    // an http or https link (trimmed) without user info whose host is not this machine, or the
+    // absolute path of an existing regular file or folder in the user's home folder (as written
+    // and with its links followed), below no hidden folder, that is neither a hidden file, a
+    // program (any execute bit) nor a desktop entry. Unlike normalized(), nothing is completed:
+    // another machine's relative text names nothing here.
     static std::optional<QString> importedItem(const QString& text);
-    // Whether the link's host is this machine: "localhost", 127.0.0.0/8 or ::1.
-    static bool isLoopback(const QUrl& url);
+    // Whether the link's host is this machine: "localhost" and the other loopback names,
+    // 127.0.0.0/8, 0.0.0.0/8 ("this host"), and these also written as IPv6 (::, ::1,
+    // ::ffff:127.0.0.1, ...).
+    static bool isThisMachine(const QUrl& url);
     // The text as an http or https link with a host; nothing otherwise.
     static std::optional<QUrl> webURL(const QString& text);
     // The item's short label: a link without "https://", else the file or folder name.

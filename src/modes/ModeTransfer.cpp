@@ -54,16 +54,22 @@ std::optional<QString> controlCharacterProblem(const Mode& mode)
     return std::nullopt;
 }
 
-// `text` without the format characters an import does not keep, cut to `count` characters.
+// `text` on one line as a label shows it: line and paragraph separators and control characters
+// become spaces, the format characters an import does not keep go, no letter carries more than
+// maxMarks combining marks, and the whole is cut to `count` characters.
 QString shownText(const QString& text, int count)
 {
     QString kept;
     kept.reserve(text.size());
     for (const char32_t c : text.toUcs4()) {
-        if (ModeTransfer::isKeptCharacter(c))
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            kept.append(QLatin1Char(' '));
+        else if (ModeTransfer::isKeptCharacter(c))
             kept.append(QString::fromUcs4(&c, 1));
     }
-    return Characters::leading(kept, count);
+    return Characters::leading(Characters::withMarksCapped(kept, ModeTransfer::maxMarks), count);
 }
 
 // The file's `text` as one log line can show it: control and format characters written as
@@ -217,6 +223,7 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
         names.insert(mode.name);
 
     QList<Mode> added;
+    int switchingTurnedOff = 0;
     for (qsizetype i = 0; i < fileModes->size() && i < maxModes; ++i) {
         Mode mode = fileModes->at(i);
         // Texts shown as labels lose what would hide or reorder what the user reads; a window
@@ -256,7 +263,7 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
         // The file's identifiers are never used: an import only ever adds.
         mode.id = QUuid::createUuid();
         QString name = shownText(mode.name, maxNameLength);
-        if (name.isEmpty())
+        if (name.trimmed().isEmpty())
             name = localized(QStringLiteral("Imported mode"));
         mode.name = uniqueName(name, names);
         names.insert(mode.name);
@@ -279,6 +286,12 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
         // Only a plain file name in the Shortcuts folder may be run.
         if (mode.shortcutName && !ShortcutsFolder::isValidName(*mode.shortcutName))
             mode.shortcutName.reset();
+        // A mode from someone else switches only when the user chooses it: switching by itself,
+        // it would hide applications and open its items unasked.
+        if (mode.trigger) {
+            mode.trigger.reset();
+            ++switchingTurnedOff;
+        }
         added.append(std::move(mode));
     }
     if (added.isEmpty())
@@ -287,7 +300,16 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
     modes.append(added);
     m_store.setModes(modes);
     m_lastError = Error::none;
+    m_lastSwitchingTurnedOff = switchingTurnedOff;
     return static_cast<int>(added.size());
+}
+
+QString ModeTransfer::importedNote() const
+{
+    if (m_lastSwitchingTurnedOff == 0)
+        return localized(QStringLiteral("Find them in Settings → Modes."));
+    return localizedCount(QStringLiteral("Automatic switching is off for %n of them. Find them in Settings → Modes."),
+                          m_lastSwitchingTurnedOff);
 }
 
 void ModeTransfer::tell(const QString& line) const
@@ -329,7 +351,7 @@ void ModeTransfer::importModes()
             m_banner(failed.title, failed.subtitle);
         } else {
             m_banner(localized(QStringLiteral("%d modes imported"), static_cast<qint64>(*count)),
-                     localized(QStringLiteral("Find them in Settings → Modes.")));
+                     importedNote());
         }
     } else {
         m_alert(localized(QStringLiteral("This file can't be imported.")),

@@ -16,10 +16,10 @@ class ModeStore;
 // Moves modes between machines in a ".quorvant" transfer file: one JSON object with the format
 // name, a version and every mode, pretty-printed with its keys sorted at every level.
 //
-// Importing only ever appends new modes (fresh ids, names made unique); nothing already in the
-// store is changed, and any failure leaves the store exactly as it was. The file comes from
-// outside: only a regular file is opened, its size is bounded before and while reading, and
-// its content is decoded strictly. Main thread.
+// Importing only ever appends new modes (fresh ids, names made unique, no automatic switching);
+// nothing already in the store is changed, and any failure leaves the store exactly as it was.
+// The file comes from outside: only a regular file is opened, its size is bounded before and
+// while reading, and its content is decoded strictly. Main thread.
 class ModeTransfer {
 public:
     // Why the last import failed. The user sees one alert for all of them.
@@ -50,6 +50,7 @@ public:
     static constexpr int maxNameLength = 60;         // user-perceived characters
     static constexpr int maxSymbolLength = 16;       // user-perceived characters
     static constexpr int maxWindowTextLength = 200;  // a window's title or app name, likewise
+    static constexpr int maxMarks = 4;               // combining marks in a row on one letter
     // Bounds of an imported window's frame, in points: no side smaller than a window anyone
     // could use, nothing beyond any screen arrangement.
     static constexpr double minWindowSide = 20;
@@ -71,9 +72,13 @@ public:
     static bool isUsableFrame(const WindowSnapshot& window);
 
     // Imports the file at `path` and returns the number of modes added (at least 1); nothing,
-    // and the store unchanged, on any failure, whose kind lastError() then tells.
+    // and the store unchanged, on any failure, whose kind lastError() then tells. The modes
+    // arrive without their automatic switching.
     std::optional<int> importFile(const QString& path);
     Error lastError() const { return m_lastError; }
+    // The subtitle of the banner that confirms the last import that added modes: where to find
+    // them, and how many of them lost their automatic switching, when any did.
+    QString importedNote() const;
 
     // Writes every mode into a file chosen in the save dialog, then shows the banner or the
     // alert. Does nothing at all while the store has no modes.
@@ -100,4 +105,5 @@ private:
     OpenDialog m_openDialog;
     Log m_log;
     Error m_lastError = Error::none;
+    int m_lastSwitchingTurnedOff = 0;
 };

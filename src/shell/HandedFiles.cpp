@@ -46,7 +46,8 @@ void HandedFiles::importPending()
                 steps.banner(notSaved.title, notSaved.subtitle);
             } else if (steps.banner) {
                 steps.banner(localized(QStringLiteral("%d modes imported"), qint64(*added)),
-                             localized(QStringLiteral("Find them in Settings → Modes.")));
+                             steps.importedNote ? steps.importedNote()
+                                                : localized(QStringLiteral("Find them in Settings → Modes.")));
             }
             if (steps.openSettings)
                 steps.openSettings(SettingsTab::modes);

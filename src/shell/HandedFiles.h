@@ -21,6 +21,8 @@ public:
     struct Import {
         // The number of modes added from the file; nothing when it cannot be imported.
         std::function<std::optional<int>(const QString& path)> importFile;
+        // The banner's subtitle for the file just imported; empty member: where to find the modes.
+        std::function<QString()> importedNote;
         // An alert. It may return at once or once it is dismissed; files handed over before it
         // returns wait their turn.
         std::function<void(const QString& message, const QString& informativeText)> alert;

@@ -98,11 +98,11 @@ QString OnboardingView::text(const QString& key) const
     return localizedWith(key, {}, m_modifier());
 }
 
-QString OnboardingView::notWorking(const QString& keys) const
+QString OnboardingView::notWorking(const QString& key) const
 {
-    // The keys come with the generic ⌃⌥, which the text function turns into the set in force.
+    const ShortcutModifier modifier = m_modifier();
     return localizedWith(QStringLiteral("%@ doesn't work on this desktop. Pick other shortcut keys in Settings."),
-                         {keys}, m_modifier());
+                         {modifier.glyphs() + key}, modifier);
 }
 
 void OnboardingView::refresh()
@@ -148,7 +148,7 @@ void OnboardingView::refresh()
                        std::nullopt,
                        {}};
     if (!hasModes && refused.contains(raw(HotKeyId::save)))
-        save.help = notWorking(QStringLiteral("⌃⌥S"));
+        save.help = notWorking(QStringLiteral("S"));
     if (trusted && !hasModes) {
         save.actionTitle = text(QStringLiteral("Save now"));
         save.action = [this] {
@@ -168,7 +168,7 @@ void OnboardingView::refresh()
                         std::nullopt,
                         {}};
     if (!usedShortcut && refused.contains(raw(HotKeyId::firstMode)))
-        tryIt.help = notWorking(QStringLiteral("⌃⌥1"));
+        tryIt.help = notWorking(QStringLiteral("1"));
     m_steps[2]->setStep(tryIt);
 
     m_footer->setText(usedShortcut ? text(QStringLiteral("Done")) : text(QStringLiteral("Skip for now")));

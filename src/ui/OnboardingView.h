@@ -72,8 +72,8 @@ public:
 private:
     void refresh();
     QString text(const QString& key) const;
-    // The note under a step whose hot key (`keys`, written with ⌃⌥) does not work.
-    QString notWorking(const QString& keys) const;
+    // The note under a step whose hot key (the modifier set in force, then `key`) does not work.
+    QString notWorking(const QString& key) const;
     void finish();
 
     AccessWatcher& m_access;

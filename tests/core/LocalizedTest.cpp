@@ -69,11 +69,42 @@ TEST(Localized, FollowsTheStoredPreference)
     EXPECT_EQ(localizedWith(key, {3}, ShortcutModifier::current(preferences)), QStringLiteral("No mode on ⌃⌥3"));
 }
 
-TEST(Localized, RewritesGlyphsThatCameInWithAValue)
+TEST(Localized, RewritesTheTextsOwnGlyphsAndNeverAValues)
+{
+    struct Case {
+        QString key;
+        QList<TextValue> values;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Delete “%@”?"), {QStringLiteral("Imported ⌃⌥ one")}, QStringLiteral("Delete “Imported ⌃⌥ one”?")},
+        {QStringLiteral("Switched to %@"), {QStringLiteral("Focus ⌃⌥1")}, QStringLiteral("Switched to Focus ⌃⌥1")},
+        {QStringLiteral("%@ is on ⌃⌥%d"), {QStringLiteral("⌃⌥"), 2}, QStringLiteral("⌃⌥ is on ⌃⌥⌘2")},
+        // A value that already shows the set in force is not rewritten a second time.
+        {QStringLiteral("Press %@"), {QStringLiteral("⌃⌥⌘S")}, QStringLiteral("Press ⌃⌥⌘S")},
+        // Glyphs that only meet across a value are not the text's own.
+        {QStringLiteral("⌃%@"), {QStringLiteral("⌥")}, QStringLiteral("⌃⌥")},
+        // A translation and the English text it falls back to are rewritten alike.
+        {QStringLiteral("Renamed ⌃⌥ %@"), {QStringLiteral("⌃⌥")}, QStringLiteral("Diganti ⌃⌥⌘ ⌃⌥")},
+        {QStringLiteral("Moved ⌃⌥ %@"), {QStringLiteral("⌃⌥")}, QStringLiteral("Moved ⌃⌥⌘ ⌃⌥")},
+    };
+    const TableTranslator translator({{QStringLiteral("Renamed ⌃⌥ %@"), QStringLiteral("Diganti ⌃⌥ %@")},
+                                      {QStringLiteral("Moved ⌃⌥ %@"), QStringLiteral("Dipindah ⌃⌥ %d")}});
+    for (const Case& c : cases)
+        EXPECT_EQ(localizedWith(c.key, c.values, ShortcutModifier::ctrlOptCmd), c.expected) << c.key.toStdString();
+}
+
+TEST(Localized, ACountTakesThePluralFormOfItsTable)
 {
     ensureApplication();
-    EXPECT_EQ(localizedWith(QStringLiteral("Switched to %@"), {QStringLiteral("Focus ⌃⌥1")}, ShortcutModifier::ctrlOptCmd),
-              QStringLiteral("Switched to Focus ⌃⌥⌘1"));
+    const QString key = QStringLiteral("Automatic switching is off for %n of them. Find them in Settings → Modes.");
+    EXPECT_EQ(localizedCount(key, 1), QStringLiteral("Automatic switching is off for 1 of them. Find them in Settings → Modes."));
+    EXPECT_EQ(localizedCount(key, 12), QStringLiteral("Automatic switching is off for 12 of them. Find them in Settings → Modes."));
+    const Translations translations(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+    ASSERT_TRUE(translations.isInstalled());
+    for (const int count : {1, 3})
+        EXPECT_EQ(localizedCount(key, count),
+                  QStringLiteral("Peralihan otomatis dimatikan untuk %1 di antaranya. Temukan di Pengaturan → Mode.").arg(count));
 }
 
 TEST(Localized, WithoutValuesTheTextIsNotFormatted)

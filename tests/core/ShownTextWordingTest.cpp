@@ -171,7 +171,8 @@ QList<TableEntry> translationTable()
             if (xml.name() == QLatin1String("source"))
                 entries.append(TableEntry{xml.readElementText(), {}, it.fileName()});
             else if (xml.name() == QLatin1String("translation") && !entries.isEmpty())
-                entries.last().translation = xml.readElementText();
+                // A text that counts has one <numerusform> per plural form.
+                entries.last().translation = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
         }
         EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
     }
@@ -259,7 +260,7 @@ TEST(ShownTextWording, TheTranslationTableIsInStepWithTheSources)
     }
 
     // Texts handed straight to the text function (or a view's wrapper of it).
-    static const QRegularExpression handed(QStringLiteral("\\b(localized|localizedWith|text)\\(\\s*QStringLiteral\\(\\s*$"));
+    static const QRegularExpression handed(QStringLiteral("\\b(localized|localizedWith|localizedCount|text)\\(\\s*QStringLiteral\\(\\s*$"));
     int handedCount = 0;
     for (const Literal& literal : literals) {
         if (!handed.match(QString::fromUtf8(literal.before)).hasMatch())

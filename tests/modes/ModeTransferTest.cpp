@@ -99,9 +99,24 @@ struct Place {
         std::make_unique<ModeStore>(dir.filePath(QStringLiteral("Quorvant/modes.json")), preferences, clock, windows);
 };
 
+// A mode as written in the file (a change to a plain one) and as it must arrive.
+struct ChangeCase {
+    const char* what;
+    std::function<void(Mode&)> inFile;
+    std::function<void(Mode&)> expected;
+};
+
 class ModeTransferTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApplication(); }
+
+    // The files named in imported modes live in a home folder of the test's own.
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid() && files.isValid());
+        qputenv("HOME", QFile::encodeName(home.path()));
+    }
+    void TearDown() override { qputenv("HOME", realHome); }
 
     // A transfer on `place` whose banner, alerts and dialogs are recorded instead of shown.
     std::unique_ptr<ModeTransfer> transfer(Place& place)
@@ -120,6 +135,26 @@ protected:
             });
     }
 
+    // Imports each case's mode alone into an empty store and compares it, but for its id.
+    void expectImported(const QList<ChangeCase>& cases)
+    {
+        Place place;
+        for (const ChangeCase& c : cases) {
+            Mode mode = simpleMode(QStringLiteral("Checked"));
+            c.inFile(mode);
+            Mode expected = mode;
+            c.expected(expected);
+
+            place.store->setModes({});
+            ASSERT_EQ(transfer(place)->importFile(writeFile(QStringLiteral("checked.quorvant"), ModeTransfer::encode({mode}))),
+                      1)
+                << c.what;
+            Mode imported = place.store->modes().constFirst();
+            imported.id = expected.id;
+            EXPECT_EQ(imported, expected) << c.what;
+        }
+    }
+
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
         const QString filePath = files.filePath(name);
@@ -129,7 +164,9 @@ protected:
         return filePath;
     }
 
-    QTemporaryDir files;
+    const QByteArray realHome = qgetenv("HOME");
+    QTemporaryDir home;
+    QTemporaryDir files{home.filePath(QStringLiteral("files-XXXXXX"))};
     QList<QStringList> banners;
     QList<QStringList> alerts;
     QList<QStringList> saveDialogs;
@@ -142,7 +179,7 @@ TEST_F(ModeTransferTest, ExportThenImportElsewhereGivesTheSameModesWithNewIdsAnd
 {
     Place from;
     Place to;
-    const QString picture = from.path(QStringLiteral("calm.png"));
+    const QString picture = files.filePath(QStringLiteral("calm.png"));
     ASSERT_TRUE(QFile(picture).open(QIODevice::WriteOnly));
     const QList<Mode> original = {fullMode(picture), simpleMode(QStringLiteral("Read"))};
     from.store->setModes(original);
@@ -160,17 +197,20 @@ TEST_F(ModeTransferTest, ExportThenImportElsewhereGivesTheSameModesWithNewIdsAnd
     ASSERT_EQ(added, 2);
     const QList<Mode> imported = to.store->modes();
     ASSERT_EQ(imported.size(), 2);
+    // Everything arrives but the ids and the automatic switching.
+    QList<Mode> arrived = original;
+    arrived[0].trigger.reset();
     for (qsizetype i = 0; i < imported.size(); ++i) {
         EXPECT_NE(imported[i].id, original[i].id);
         Mode sameId = imported[i];
         sameId.id = original[i].id;
-        EXPECT_EQ(sameId, original[i]) << "mode " << i;
+        EXPECT_EQ(sameId, arrived[i]) << "mode " << i;
     }
     // The store saved them: a fresh store on the same file reads them back.
     EXPECT_EQ(ModeStore(to.store->filePath(), to.preferences, to.clock, to.windows).modes(), imported);
 
-    // Exporting the imported modes writes the same file, but for the ids.
-    QList<Mode> withNewIds = original;
+    // Exporting the imported modes writes the same file, but for the ids and the trigger.
+    QList<Mode> withNewIds = arrived;
     for (qsizetype i = 0; i < withNewIds.size(); ++i)
         withNewIds[i].id = imported[i].id;
     savePath = files.filePath(QStringLiteral("Again.quorvant"));
@@ -448,17 +488,11 @@ TEST_F(ModeTransferTest, WhatIsReadAndHowMany)
 
 TEST_F(ModeTransferTest, PicturesItemsAndShortcutsAreCheckedOnTheWayIn)
 {
-    Place place;
     const QString picture = files.filePath(QStringLiteral("here.png"));
     ASSERT_TRUE(QFile(picture).open(QIODevice::WriteOnly));
     const QString existingFolder = files.path();
 
-    struct Case {
-        const char* what;
-        std::function<void(Mode&)> inFile;
-        std::function<void(Mode&)> expected;
-    };
-    const QList<Case> cases = {
+    const QList<ChangeCase> cases = {
         {"a missing picture is dropped",
          [](Mode& m) { m.wallpaper = QStringLiteral("/no/such/picture.png"); }, [](Mode& m) { m.wallpaper.reset(); }},
         {"a relative picture path is dropped",
@@ -489,19 +523,7 @@ TEST_F(ModeTransferTest, PicturesItemsAndShortcutsAreCheckedOnTheWayIn)
          [](Mode& m) { m.shortcutName = QString(); }, [](Mode& m) { m.shortcutName.reset(); }},
         {"a plain shortcut name is kept", [](Mode& m) { m.shortcutName = QStringLiteral("Start work .sh"); }, [](Mode&) {}},
     };
-    for (const Case& c : cases) {
-        Mode mode = simpleMode(QStringLiteral("Checked"));
-        c.inFile(mode);
-        Mode expected = mode;
-        c.expected(expected);
-
-        place.store->setModes({});
-        ASSERT_EQ(transfer(place)->importFile(writeFile(QStringLiteral("checked.quorvant"), ModeTransfer::encode({mode}))), 1)
-            << c.what;
-        Mode imported = place.store->modes().constFirst();
-        imported.id = expected.id;
-        EXPECT_EQ(imported, expected) << c.what;
-    }
+    expectImported(cases);
 }
 
 TEST_F(ModeTransferTest, ImportedOpenItemsAreOnlyDocumentsAndPublicLinks)
@@ -524,6 +546,22 @@ TEST_F(ModeTransferTest, ImportedOpenItemsAreOnlyDocumentsAndPublicLinks)
     const QString procLink = files.filePath(QStringLiteral("system"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self"), procLink));
     const QString folder = files.path();
+    // What the home folder holds out of sight, and the ways of reaching the rest of the system.
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".ssh")));
+    const QString hiddenFolder = home.filePath(QStringLiteral(".ssh"));
+    const QString key = home.filePath(QStringLiteral(".ssh/id_ed25519"));
+    ASSERT_TRUE(QFile(key).open(QIODevice::WriteOnly));
+    const QString hiddenFile = makeFile(QStringLiteral(".netrc"), readWrite);
+    const QString keyLink = files.filePath(QStringLiteral("key.txt"));
+    ASSERT_TRUE(QFile::link(key, keyLink));
+    const QString passwdLink = files.filePath(QStringLiteral("users.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), passwdLink));
+    const QString rootLink = files.filePath(QStringLiteral("everything"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/"), rootLink));
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(QFile(outside).open(QIODevice::WriteOnly));
+    const QString besideHome = QFileInfo(home.path()).absolutePath();
 
     struct Case {
         QString item;
@@ -548,6 +586,23 @@ TEST_F(ModeTransferTest, ImportedOpenItemsAreOnlyDocumentsAndPublicLinks)
         {QStringLiteral("http://printer.localhost/"), false, {}},
         {QStringLiteral("http://[::1]:631/"), false, {}},
         {QStringLiteral("http://[::ffff:127.0.0.1]/"), false, {}},
+        {QStringLiteral("http://[::]:631/"), false, {}},
+        {QStringLiteral("http://[0:0:0:0:0:0:0:0]/"), false, {}},
+        {QStringLiteral("http://[0:0:0:0:0:0:0:1]/"), false, {}},
+        {QStringLiteral("http://[::ffff:7f00:1]/"), false, {}},
+        {QStringLiteral("http://[::ffff:0.0.0.0]/"), false, {}},
+        {QStringLiteral("http://[::ffff:0:127.0.0.1]/"), false, {}},
+        {QStringLiteral("http://[::127.0.0.1]/"), false, {}},
+        {QStringLiteral("http://[::0.0.0.0]/"), false, {}},
+        {QStringLiteral("http://0.1.2.3/"), false, {}},
+        {QStringLiteral("http://0/"), false, {}},
+        {QStringLiteral("http://0x0.0/"), false, {}},
+        {QStringLiteral("http://ip6-localhost:631/"), false, {}},
+        {QStringLiteral("http://ip6-loopback/"), false, {}},
+        {QStringLiteral("http://localhost.localdomain/"), false, {}},
+        {QStringLiteral("http://[2001:db8::1]/"), true, QStringLiteral("http://[2001:db8::1]/")},
+        {QStringLiteral("http://[::ffff:192.0.2.1]/"), true, QStringLiteral("http://[::ffff:192.0.2.1]/")},
+        {QStringLiteral("http://1.0.0.0/"), true, QStringLiteral("http://1.0.0.0/")},
         {QStringLiteral("http://128.0.0.1/"), true, QStringLiteral("http://128.0.0.1/")},
         {QStringLiteral("example.com/docs"), false, {}},
         {QStringLiteral("relative/path.txt"), false, {}},
@@ -569,8 +624,21 @@ TEST_F(ModeTransferTest, ImportedOpenItemsAreOnlyDocumentsAndPublicLinks)
         {QStringLiteral("/dev/null"), false, {}},
         {QStringLiteral("/dev/shm"), false, {}},
         {procLink, false, {}},
-        {folder + QStringLiteral("/../../proc/self/status"), false, {}},
+        {folder + QStringLiteral("/../../../../../../../../../proc/self/status"), false, {}},
         {QStringLiteral("/bin/sh"), false, {}},
+        {QStringLiteral("/etc/passwd"), false, {}},
+        {QStringLiteral("/"), false, {}},
+        {QStringLiteral("/etc"), false, {}},
+        {outside, false, {}},
+        {besideHome, false, {}},
+        {home.path(), true, QUrl::fromLocalFile(home.path()).toString()},
+        {hiddenFolder, false, {}},
+        {key, false, {}},
+        {hiddenFile, false, {}},
+        {keyLink, false, {}},
+        {passwdLink, false, {}},
+        {rootLink, false, {}},
+        {folder + QStringLiteral("/../.ssh/id_ed25519"), false, {}},
         {QStringLiteral("\u202Eexample.com/txt.exe"), false, {}},
     };
     for (const Case& c : cases) {
@@ -600,6 +668,95 @@ TEST_F(ModeTransferTest, ImportedOpenItemsAreOnlyDocumentsAndPublicLinks)
         extras.run(stored);
         EXPECT_EQ(opened, c.kept ? QList<QUrl>{QUrl(c.opened)} : QList<QUrl>{}) << what;
     }
+
+    // Typed in the editor, the same items are taken as they always were.
+    for (const QString& typed : {QStringLiteral("/etc/passwd"), QStringLiteral("/"), key, QStringLiteral("http://[::]:631/")})
+        EXPECT_EQ(ModeExtras::normalized(typed), typed) << typed.toStdString();
+}
+
+TEST_F(ModeTransferTest, ImportedModesSwitchOnlyWhenChosenAndTheBannerSaysSoOnce)
+{
+    using Kind = ModeTrigger::Kind;
+    auto triggered = [](const QString& name, std::optional<Kind> kind) {
+        Mode mode = simpleMode(name);
+        if (kind)
+            mode.trigger = ModeTrigger{*kind, QStringLiteral("org.example.Editor"), 9 * 60, ModeTrigger::Days::weekdays};
+        return mode;
+    };
+    const QString where = QStringLiteral("Find them in Settings → Modes.");
+    struct Case {
+        const char* what;
+        QList<Mode> inFile;
+        QString subtitle;
+    };
+    Mode windowlessTriggered = triggered(QStringLiteral("Empty"), Kind::appOpened);
+    windowlessTriggered.windows.clear();
+    const QList<Case> cases = {
+        {"no mode switched by itself", {triggered(QStringLiteral("A"), {}), triggered(QStringLiteral("B"), {})}, where},
+        {"one of two did",
+         {triggered(QStringLiteral("A"), Kind::appOpened), triggered(QStringLiteral("B"), {})},
+         QStringLiteral("Automatic switching is off for 1 of them. Find them in Settings → Modes.")},
+        {"every kind of trigger",
+         {triggered(QStringLiteral("A"), Kind::displayConnected), triggered(QStringLiteral("B"), Kind::displayDisconnected),
+          triggered(QStringLiteral("C"), Kind::appOpened), triggered(QStringLiteral("D"), Kind::schedule),
+          triggered(QStringLiteral("E"), {})},
+         QStringLiteral("Automatic switching is off for 4 of them. Find them in Settings → Modes.")},
+        {"a mode that is not imported does not count",
+         {windowlessTriggered, triggered(QStringLiteral("B"), {})},
+         where},
+    };
+    for (const Case& c : cases) {
+        Place place;
+        banners.clear();
+        openPath = writeFile(QStringLiteral("triggers.quorvant"), ModeTransfer::encode(c.inFile));
+        transfer(place)->importModes();
+        EXPECT_EQ(banners, QList<QStringList>({{QStringLiteral("%1 modes imported").arg(place.store->modes().size()), c.subtitle}}))
+            << c.what;
+        ASSERT_FALSE(place.store->modes().isEmpty()) << c.what;
+        for (const Mode& mode : place.store->modes())
+            EXPECT_EQ(mode.trigger, std::nullopt) << c.what << ": " << mode.name.toStdString();
+    }
+}
+
+TEST_F(ModeTransferTest, ImportedNamesStayOnOneLineAndCarryFewMarks)
+{
+    const QString acute = QStringLiteral("\u0301");
+    const QString fiveMarks = QStringLiteral("\u0301\u0323\u0302\u0306\u0309");
+    const QString hebrewWithFour = QStringLiteral("\u05E9\u05BC\u05C1\u05B8\u0591"); // shin, dagesh, dot, qamats, accent
+    const QString keycap = QStringLiteral("1\uFE0F\u20E3");
+    const QList<ChangeCase> cases = {
+        {"a line separator becomes a space",
+         [](Mode& m) { m.name = QStringLiteral("Two\u2028lines"); }, [](Mode& m) { m.name = QStringLiteral("Two lines"); }},
+        {"a paragraph separator becomes a space",
+         [](Mode& m) { m.name = QStringLiteral("Para\u2029graph"); }, [](Mode& m) { m.name = QStringLiteral("Para graph"); }},
+        {"a name of separators only takes the import's name",
+         [](Mode& m) { m.name = QStringLiteral("\u2028\u2029"); }, [](Mode& m) { m.name = QStringLiteral("Imported mode"); }},
+        {"3,000 marks on one letter keep four",
+         [&](Mode& m) { m.name = QStringLiteral("Z") + acute.repeated(3000) + QStringLiteral(" one"); },
+         [&](Mode& m) { m.name = QStringLiteral("Z") + acute.repeated(4) + QStringLiteral(" one"); }},
+        {"the fifth different mark goes",
+         [&](Mode& m) { m.name = QStringLiteral("e") + fiveMarks + QStringLiteral("e") + fiveMarks; },
+         [&](Mode& m) { m.name = (QStringLiteral("e") + fiveMarks.left(4)).repeated(2); }},
+        {"the cut to sixty counts letters with their kept marks",
+         [&](Mode& m) { m.name = (QStringLiteral("a") + acute.repeated(10)).repeated(70); },
+         [&](Mode& m) { m.name = (QStringLiteral("a") + acute.repeated(4)).repeated(60); }},
+        {"writing that needs up to four marks is kept",
+         [&](Mode& m) { m.name = hebrewWithFour + QStringLiteral(" Vie\u0323\u0302t ") + keycap; }, [](Mode&) {}},
+        {"symbols, titles and app names the same",
+         [&](Mode& m) {
+             m.symbol = QStringLiteral("\u2028🧘") + acute.repeated(9);
+             m.windows.first().title = QStringLiteral("Doc\none\ttwo\u2029");
+             m.windows.first().appName = QStringLiteral("Edit\u0085or") + acute.repeated(6);
+             m.quitApps = QList<AppRef>{{QStringLiteral("slack"), QStringLiteral("Sla\rck")}};
+         },
+         [&](Mode& m) {
+             m.symbol = QStringLiteral(" 🧘") + acute.repeated(4);
+             m.windows.first().title = QStringLiteral("Doc one two ");
+             m.windows.first().appName = QStringLiteral("Edit or") + acute.repeated(4);
+             m.quitApps = QList<AppRef>{{QStringLiteral("slack"), QStringLiteral("Sla ck")}};
+         }},
+    };
+    expectImported(cases);
 }
 
 TEST_F(ModeTransferTest, ImportedTextsLoseInvisibleFormatCharactersAndFramesAreBounded)

@@ -5,6 +5,7 @@
 #include "app/CommandWindows.h"
 #include "core/DiagnosticLog.h"
 #include "core/Localized.h"
+#include "core/WindowIds.h"
 #include "modes/Focus.h"
 #include "modes/InstalledAppCache.h"
 #include "modes/ModeExtras.h"
@@ -23,6 +24,7 @@
 #include "services/ProblemReport.h"
 #include "shell/AppActions.h"
 #include "shell/AutoSwitch.h"
+#include "shell/HandedFiles.h"
 #include "shell/WindowHost.h"
 #include "ui/HUD.h"
 #include "ui/HUDContent.h"
@@ -313,6 +315,26 @@ TEST_F(Commands, AnImportedModeOpensOnlyWhatTheImportKeptAndTheLogTellsWhatWasDr
     actions.apply(store.modes().constLast(), false);
     queues.runAll();
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/board"))});
+}
+
+TEST_F(Commands, AHandedOverModeArrivesWithoutItsTriggerAndTheBannerSaysSo)
+{
+    addEditorAndBrowser();
+    Mode work = modeOf(QStringLiteral("Work"), {snapshot(QStringLiteral("editor"), QStringLiteral("Notes"), editorStart)});
+    work.trigger = ModeTrigger{ModeTrigger::Kind::appOpened, QStringLiteral("browser"), std::nullopt, std::nullopt};
+    const QString path = folder.filePath(QStringLiteral("shared.quorvant"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ModeTransfer::encode({work, modeOf(QStringLiteral("Read"), work.windows)}));
+    file.close();
+
+    application.handedFiles().open({path});
+    ASSERT_TRUE(processEventsUntil([this] { return !banner().isEmpty(); }, 10'000));
+    EXPECT_EQ(banner(), QStringList({QStringLiteral("2 modes imported"),
+                                     QStringLiteral("Automatic switching is off for 1 of them. Find them in Settings → Modes.")}));
+    ASSERT_EQ(store.modes().size(), 2);
+    EXPECT_EQ(store.modes().constFirst().trigger, std::nullopt);
+    application.host().close(WindowIds::settings);
 }
 
 TEST_F(Commands, OnlyASwitchByShortcutMarksTheShortcutAsUsed)

@@ -239,6 +239,14 @@ TEST_F(Onboarding, HotKeyTextsNameTheModifierSetInForce)
 
     OnboardingView& other = open(true, ShortcutModifier::ctrlOptCmd);
     EXPECT_TRUE(other.step(2)->detailLabel()->text().contains(QStringLiteral("⌃⌥⌘S")));
+
+    // So do the notes under the steps whose keys the desktop refused.
+    refused = {1, 100};
+    OnboardingView& held = open(true, ShortcutModifier::ctrlOptShift);
+    EXPECT_EQ(held.step(2)->step().help,
+              QStringLiteral("⌃⌥⇧S doesn't work on this desktop. Pick other shortcut keys in Settings."));
+    EXPECT_EQ(held.step(3)->step().help,
+              QStringLiteral("⌃⌥⇧1 doesn't work on this desktop. Pick other shortcut keys in Settings."));
 }
 
 // --- Rendered pictures for people to look at ------------------------------------------
