@@ -4,6 +4,7 @@
 #include "settings/SettingsView.h"
 #include "shell/HotKeyId.h"
 #include "shell/HotKeys.h"
+#include "support/ApplicationOptions.h"
 #include "support/DesktopTestKit.h"
 #include "support/TestApplication.h"
 
@@ -64,11 +65,7 @@ TEST(SettingsWidth, NoPageIsWiderThanItsWindowWhateverKeysAreTaken)
             QTemporaryDir folder;
             ASSERT_TRUE(folder.isValid());
             SimPlatform platform;
-            Application::Options options;
-            options.dataFolder = folder.path();
-            options.preferencesFile = folder.filePath(QStringLiteral("preferences.json"));
-            options.autostartEntry = folder.filePath(QStringLiteral("autostart/quorvant.desktop"));
-            Application application(platform, options);
+            Application application(platform, optionsIn(folder.path()));
             application.settings().setModifier(modifier);
             application.hotKeys().registerKeys(true);
             // The keys as registered, taken by another program from now on.

@@ -18,7 +18,7 @@ namespace UsableArea {
 
 // What the server says about reserved space.
 struct Reservations {
-    QSize root;                   // the root window's size
+    QSize root;                    // the root window's size
     std::optional<QRect> workArea; // the current desktop's; none when it is not published
     // Each shown dock's _NET_WM_STRUT_PARTIAL (12 values), or its _NET_WM_STRUT (4 values).
     QList<QList<uint32_t>> struts;

@@ -23,10 +23,8 @@ TEST(UsableArea, EachMonitorLosesWhatItsOwnDocksReserve)
     const QRect right(1920, 0, 1920, 1080);
     const QRect tall(1920, 0, 2560, 1440);
     const QList<Case> cases{
-        {"one monitor: the published work area", {full}, {{1920, 1080}, QRect(0, 24, 1920, 1056), {bottomStrut(60, 0, 1919)}, {}},
-         {QRect(0, 24, 1920, 1056)}},
-        {"no work area (i3): the bar's strut", {full}, {{1920, 1080}, std::nullopt, {bottomStrut(20, 0, 1919)}, {}},
-         {QRect(0, 0, 1920, 1060)}},
+        {"one monitor: the published work area", {full}, {{1920, 1080}, QRect(0, 24, 1920, 1056), {bottomStrut(60, 0, 1919)}, {}}, {QRect(0, 24, 1920, 1056)}},
+        {"no work area (i3): the bar's strut", {full}, {{1920, 1080}, std::nullopt, {bottomStrut(20, 0, 1919)}, {}}, {QRect(0, 0, 1920, 1060)}},
         {"a work area over two monitors: the panel's monitor alone shrinks",
          {full, right},
          {{3840, 1080}, QRect(0, 0, 3840, 1050), {bottomStrut(30, 0, 1919)}, {}},
@@ -35,8 +33,7 @@ TEST(UsableArea, EachMonitorLosesWhatItsOwnDocksReserve)
          {full, tall},
          {{4480, 1440}, std::nullopt, {bottomStrut(1440 - 1080 + 30, 0, 1919)}, {}},
          {QRect(0, 0, 1920, 1050), tall}},
-        {"the plain strut spans its whole edge", {full, right}, {{3840, 1080}, std::nullopt, {{0, 0, 24, 0}}, {}},
-         {QRect(0, 24, 1920, 1056), QRect(1920, 24, 1920, 1056)}},
+        {"the plain strut spans its whole edge", {full, right}, {{3840, 1080}, std::nullopt, {{0, 0, 24, 0}}, {}}, {QRect(0, 24, 1920, 1056), QRect(1920, 24, 1920, 1056)}},
         {"a dock at the inner left edge of the second monitor",
          {full, right},
          {{3840, 1080}, std::nullopt, {{1920 + 48, 0, 0, 0, 0, 1079, 0, 0, 0, 0, 0, 0}}, {}},
@@ -45,8 +42,7 @@ TEST(UsableArea, EachMonitorLosesWhatItsOwnDocksReserve)
          {full},
          {{1920, 1080}, std::nullopt, {bottomStrut(20, 0, 1919), {0, 0, 30, 0, 0, 0, 0, 0, 0, 1919, 0, 0}, {0, 64, 0, 0}}, {}},
          {QRect(0, 30, 1856, 1030)}},
-        {"a strut that would leave nothing is not believed", {full}, {{1920, 1080}, std::nullopt, {bottomStrut(5000, 0, 1919)}, {}},
-         {full}},
+        {"a strut that would leave nothing is not believed", {full}, {{1920, 1080}, std::nullopt, {bottomStrut(5000, 0, 1919)}, {}}, {full}},
         {"nothing reserved", {full, right}, {{3840, 1080}, std::nullopt, {}, {}}, {full, right}},
     };
     for (const Case& c : cases)

@@ -337,7 +337,8 @@ TEST_F(TilingWindowManagerTest, SnapsAndTemplateFramesEndAboveTheBarAndATiledWin
     ASSERT_LT(*bar, screenSize.height());
     const ScreenList seen = mainDesktop->screens();
     ASSERT_EQ(seen.screens.size(), 1);
-    EXPECT_EQ(seen.screens.first().visibleFrame, QRectF(0, 0, screenSize.width(), *bar));
+    EXPECT_EQ(seen.screens.first().visibleFrame, QRectF(0, 0, screenSize.width(), *bar))
+        << describe(seen.screens.first().visibleFrame);
 
     // Every template's frames for four windows stay clear of the bar.
     for (const LayoutTemplate layout : LayoutTemplates::all()) {
