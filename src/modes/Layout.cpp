@@ -4,6 +4,7 @@
 #include "core/PreferenceKeys.h"
 #include "modes/Displays.h"
 #include "modes/LayoutTemplate.h"
+#include "modes/WindowEngine.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
 
@@ -193,9 +194,9 @@ bool Layout::snapEnabled(const Preferences& preferences)
     return PreferenceKeys::snapEnabled.read(preferences);
 }
 
-bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app, Desktop& desktop,
-                               const ScreenList& screens, double gap, DiagnosticLog& log,
-                               const SnapTarget& beforeMove)
+std::optional<Layout::SnapMove> Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app,
+                                                          Desktop& desktop, const ScreenList& screens, double gap,
+                                                          DiagnosticLog& log, const SnapTarget& beforeMove)
 {
     // The window manager knows no focused application apart from the active window's, so
     // the fallback reads the keyboard focus; it has no error code to log, only an answer or
@@ -206,7 +207,7 @@ bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>
     if (!target)
         target = desktop.focusedApp();
     if (!target)
-        return false;
+        return std::nullopt;
 
     std::optional<WindowId> window = desktop.focusedWindow(*target);
     if (!window)
@@ -218,12 +219,12 @@ bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>
     }
     if (!window) {
         log.append(QStringLiteral("snap: no window found"));
-        return false;
+        return std::nullopt;
     }
 
     // A frame that cannot be read snaps on the first screen, the one holding the origin.
-    const QRectF current = desktop.frame(*window).value_or(QRectF());
-    const QPointF middle = current.center();
+    const std::optional<QRectF> before = desktop.frame(*window);
+    const QPointF middle = before.value_or(QRectF()).center();
     std::optional<ScreenInfo> screen;
     for (const ScreenInfo& candidate : screens.screens) {
         if (holds(candidate.frame, middle)) {
@@ -234,11 +235,21 @@ bool Layout::snapFocusedWindow(SnapAction action, const std::optional<AppHandle>
     if (!screen)
         screen = screens.main();
     if (!screen)
-        return false;
+        return std::nullopt;
 
     if (beforeMove)
         beforeMove(*target, *window);
+    const SnapMove move{*target, *window, before, frame(action.unitRect(), axVisibleFrame(*screen), gap)};
     // Maximised and full-screen states are dropped by the desktop before it moves the window.
-    desktop.setFrame(*window, frame(action.unitRect(), axVisibleFrame(*screen), gap));
-    return true;
+    desktop.setFrame(move.window, move.target);
+    return move;
+}
+
+bool Layout::snapTook(const SnapMove& move, const std::optional<QRectF>& now)
+{
+    if (!now)
+        return false;
+    if (WindowEngine::standsAt(*now, move.target, std::nullopt))
+        return true;
+    return move.before && !WindowEngine::standsAt(*now, *move.before, std::nullopt);
 }

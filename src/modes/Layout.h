@@ -54,16 +54,30 @@ public:
     // The "snapEnabled" preference: a stored boolean as it is, anything else true.
     static bool snapEnabled(const Preferences& preferences);
 
+    // A snap asked of the window manager: the window, its application, where it stood before
+    // (nothing when that could not be read) and the frame asked for.
+    struct SnapMove {
+        AppHandle app;
+        WindowId window = 0;
+        std::optional<QRectF> before;
+        QRectF target;
+    };
+
     // Snaps the focused window of `app` (else of the frontmost application, else of the one
     // with the keyboard focus) to `action` on the screen its midpoint lies on (else the main
     // screen). The window is the application's focused one, else its main one, else the first
-    // it lists, of any kind. True when a window was found and moved; false, with a line in
-    // `log`, when none was. `beforeMove`, when given, learns the window and its application
-    // just before it moves. The move is not checked afterwards. Main thread.
+    // it lists, of any kind. The move asked for when a window was found; nothing, with a line
+    // in `log`, when none was. `beforeMove`, when given, learns the window and its application
+    // just before it moves. Whether the window manager carried it out is for snapTook() to
+    // say: it may take a moment, or refuse (a tiled window stays where it is). Main thread.
     using SnapTarget = std::function<void(const AppHandle& app, WindowId window)>;
-    static bool snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app, Desktop& desktop,
-                                  const ScreenList& screens, double gap, DiagnosticLog& log,
-                                  const SnapTarget& beforeMove = {});
+    static std::optional<SnapMove> snapFocusedWindow(SnapAction action, const std::optional<AppHandle>& app,
+                                                     Desktop& desktop, const ScreenList& screens, double gap,
+                                                     DiagnosticLog& log, const SnapTarget& beforeMove = {});
+
+    // Whether a snapped window read at `now` shows the move done: it stands at the target, or
+    // has left the frame it had before (a window manager may adjust the frame asked for).
+    static bool snapTook(const SnapMove& move, const std::optional<QRectF>& now);
 
     // Checks every template for 1 to 9 windows in `area` with `gap`: slot count, frames
     // inside the area, no overlaps, neighbours at least about `gap` apart, full coverage.

@@ -18,7 +18,7 @@ ShortcutKeys::ShortcutKeys(QList<Key> keys, bool range, QWidget* parent)
     , m_range(range)
     , m_caps(new QHBoxLayout)
     , m_noteRow(new QWidget(this))
-    , m_note(Widgets::plainLabel(QString(), Brand::subheadline(), {}, m_noteRow))
+    , m_note(Widgets::plainLabel(QString(), Brand::subheadline(), {.wraps = true}, m_noteRow))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

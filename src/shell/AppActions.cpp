@@ -285,16 +285,47 @@ void AppActions::snap(SnapAction action)
         return;
     }
 
-    const bool moved = Layout::snapFocusedWindow(action, std::nullopt, s.desktop, s.desktop.screens(),
-                                                 Layout::gap(s.preferences), s.log, releaseFrom(s.engine));
-    s.log.append(QStringLiteral("snap ") + caseName(action) + QStringLiteral(" moved=") + flag(moved));
-    if (moved)
+    const std::optional<Layout::SnapMove> move = Layout::snapFocusedWindow(
+        action, std::nullopt, s.desktop, s.desktop.screens(), Layout::gap(s.preferences), s.log, releaseFrom(s.engine));
+    if (!move) {
+        s.log.append(QStringLiteral("snap ") + caseName(action) + QStringLiteral(" moved=false"));
+        snapFailed(action);
         return;
+    }
+    confirmSnap(*move, snapChecks, [this, action](bool moved) {
+        m_services.log.append(QStringLiteral("snap ") + caseName(action) + QStringLiteral(" moved=") + flag(moved));
+        if (!moved)
+            snapFailed(action);
+    });
+}
 
+void AppActions::snapFailed(SnapAction action)
+{
+    Services& s = m_services;
     beep();
     s.banner.show(localized(QStringLiteral("No window to move here")),
                   localized(QStringLiteral("Keeps happening? Settings → About → Report a problem")));
     s.problems.shortcutFailed(action.title());
+}
+
+void AppActions::confirmSnap(const Layout::SnapMove& move, int checksLeft, std::function<void(bool moved)> done)
+{
+    if (Layout::snapTook(move, m_services.desktop.frame(move.window))) {
+        done(true);
+        return;
+    }
+    if (checksLeft <= 0) {
+        done(false);
+        return;
+    }
+    const std::weak_ptr<bool> alive = m_alive;
+    m_services.queues.post(
+        WorkQueues::Queue::main,
+        [this, alive, move, checksLeft, done = std::move(done)]() mutable {
+            if (alive.lock())
+                confirmSnap(move, checksLeft - 1, std::move(done));
+        },
+        snapCheckDelay);
 }
 
 void AppActions::snapFromPopover(SnapAction action)
@@ -319,10 +350,17 @@ void AppActions::snapFromPopover(SnapAction action)
             if (!alive.lock())
                 return;
             Services& services = m_services;
-            if (!Layout::snapFocusedWindow(action, app, services.desktop, services.desktop.screens(),
-                                           Layout::gap(services.preferences), services.log,
-                                           releaseFrom(services.engine)))
+            const std::optional<Layout::SnapMove> move =
+                Layout::snapFocusedWindow(action, app, services.desktop, services.desktop.screens(),
+                                          Layout::gap(services.preferences), services.log, releaseFrom(services.engine));
+            if (!move) {
                 beep();
+                return;
+            }
+            confirmSnap(*move, snapChecks, [this](bool moved) {
+                if (!moved)
+                    beep();
+            });
         },
         popoverSnapDelay);
 }

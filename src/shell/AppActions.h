@@ -3,6 +3,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/SettingsTab.h"
 #include "core/WindowIds.h"
+#include "modes/Layout.h"
 #include "modes/LayoutTemplate.h"
 #include "modes/Mode.h"
 #include "modes/SnapAction.h"
@@ -90,6 +91,10 @@ public:
 
     // How long after activating the application the popover's snap moves its window.
     static constexpr std::chrono::milliseconds popoverSnapDelay{150};
+    // A snapped window is read back this often until it shows the move, for snapChecks times
+    // at most: a window the window manager keeps where it is (tiled) is a snap that failed.
+    static constexpr std::chrono::milliseconds snapCheckDelay{100};
+    static constexpr int snapChecks = 20;
     // The identifiers of the command windows in the window host.
     static inline const QString& saveWindowID = WindowIds::save;
     static inline const QString& welcomeWindowID = WindowIds::welcome;
@@ -149,6 +154,10 @@ private:
     void showSwitched(const QString& title, const WindowService::ApplyResult& result);
     // The saved banner, or when the mode list could not be written, the banner that says so.
     void showSaved(const QString& label, bool written);
+    // Reads the snapped window back, now and then again after snapCheckDelay while `checksLeft`
+    // lasts, and tells `done` whether it shows the move (on the main thread, maybe later).
+    void confirmSnap(const Layout::SnapMove& move, int checksLeft, std::function<void(bool moved)> done);
+    void snapFailed(SnapAction action);
     void captured(quint64 command, const QList<WindowSnapshot>& windows);
 
     Services m_services;

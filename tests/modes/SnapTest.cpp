@@ -92,7 +92,7 @@ protected:
 
     bool snap(SnapAction action, const std::optional<AppHandle>& app = std::nullopt)
     {
-        return Layout::snapFocusedWindow(action, app, sim, sim.screens(), 8, log);
+        return Layout::snapFocusedWindow(action, app, sim, sim.screens(), 8, log).has_value();
     }
 
     QTemporaryDir folder;
@@ -214,6 +214,35 @@ TEST_F(SnapTest, NoWindowOrNoApplicationSnapsNothing)
     sim.setFocus(std::nullopt);
     EXPECT_FALSE(snap(SnapAction::center));
     EXPECT_TRUE(sim.requests(SimRequest::Kind::setFrame).isEmpty());
+}
+
+// A snap shows as done when the window stands at its target or has left where it was (a
+// window manager may round or adjust the frame); a window still where it was did not move.
+TEST(SnapTook, TheWindowReadBackSaysWhetherTheSnapWasCarriedOut)
+{
+    const QRectF before(100, 100, 400, 300);
+    const QRectF target(8, 8, 944, 1064);
+    struct Case {
+        const char* name;
+        std::optional<QRectF> before;
+        std::optional<QRectF> now;
+        bool took;
+    };
+    const QList<Case> cases{
+        {"at its target", before, target, true},
+        {"within two pixels of it", before, target.adjusted(2, -2, 1, 0), true},
+        {"moved, but rounded by the window manager", before, QRectF(8, 8, 940, 1060), true},
+        {"still where it was (tiled)", before, before, false},
+        {"two pixels from where it was", before, before.translated(2, 0), false},
+        {"unreadable now", before, std::nullopt, false},
+        {"already at its target before", target, target, true},
+        {"unreadable before, now at its target", std::nullopt, target, true},
+        {"unreadable before, now elsewhere", std::nullopt, before, false},
+    };
+    for (const Case& c : cases) {
+        const Layout::SnapMove move{AppHandle{}, 1, c.before, target};
+        EXPECT_EQ(Layout::snapTook(move, c.now), c.took) << c.name;
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "settings/SettingsState.h"
 #include "settings/ShortcutKeys.h"
 #include "shell/AccessWatcher.h"
+#include "support/ApplicationOptions.h"
 #include "support/ChildTest.h"
 #include "support/TestApplication.h"
 #include "ui/ModeButton.h"
@@ -276,11 +277,7 @@ TEST(GeneralTabProgram, AModifierChosenOnThePageShowsInThePopoverAndTheSwitcher)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     SimPlatform platform;
-    Application::Options options;
-    options.dataFolder = folder.path();
-    options.preferencesFile = folder.filePath(QStringLiteral("preferences.json"));
-    options.autostartEntry = folder.filePath(QStringLiteral("autostart/quorvant.desktop"));
-    Application application(platform, options);
+    Application application(platform, optionsIn(folder.path()));
     Mode mode;
     mode.id = QUuid::createUuid();
     mode.name = QStringLiteral("Desk");

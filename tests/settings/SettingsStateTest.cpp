@@ -5,6 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/sim/SimPlatform.h"
 #include "settings/SettingsState.h"
+#include "support/ApplicationOptions.h"
 #include "support/ChildTest.h"
 #include "support/TestApplication.h"
 
@@ -222,15 +223,6 @@ TEST_F(SettingsStateTest, TheLoginSwitchFollowsTheLoginItemAndAFailureIsShownUnt
 
 const char settingsFolderVariable[] = "QUORVANT_TEST_SETTINGS_FOLDER";
 
-Application::Options folderOptions(const QString& folder)
-{
-    Application::Options options;
-    options.dataFolder = folder;
-    options.preferencesFile = QDir(folder).filePath(QStringLiteral("preferences.json"));
-    options.autostartEntry = QDir(folder).filePath(QStringLiteral("autostart/quorvant.desktop"));
-    return options;
-}
-
 // Not a test of its own: the earlier process of the test below. It changes every setting
 // through the program's own model.
 TEST(SettingsStateChild, DISABLED_ChangesEverySetting)
@@ -240,7 +232,7 @@ TEST(SettingsStateChild, DISABLED_ChangesEverySetting)
         GTEST_SKIP() << "runs only as the child of the read-back test";
     ensureApplication();
     SimPlatform platform;
-    Application application(platform, folderOptions(folder));
+    Application application(platform, optionsIn(folder));
     SettingsState& model = application.settings();
     model.setShowHUD(false);
     model.setShowModeInMenuBar(false);
@@ -273,7 +265,7 @@ TEST(SettingsStateFile, ANewProcessReadsBackEverySettingWithItsType)
 
     // Test programs run from the same executable: the entry names this one too.
     SimPlatform platform;
-    Application application(platform, folderOptions(folder.path()));
+    Application application(platform, optionsIn(folder.path()));
     const SettingsState& model = application.settings();
     EXPECT_FALSE(model.showHUD());
     EXPECT_FALSE(model.showModeInMenuBar());

@@ -638,6 +638,37 @@ TEST_F(Commands, ASnapThatMovesAWindowIsLoggedAndQuiet)
     EXPECT_EQ(hud.panel(), nullptr);
 }
 
+// A tiling window manager keeps a tiled window where it is: the snap that moved nothing is a
+// failure, said as one, once the window has had its time to move.
+TEST_F(Commands, ASnapTheWindowManagerIgnoresFailsLikeASnapWithoutAWindow)
+{
+    addEditorAndBrowser();
+    sim.setFocus(editor, editorWindow);
+    SimStubbornness tiled;
+    tiled.ignoresMoves = true;
+    sim.setStubborn(editorWindow, tiled);
+    actions.snap(SnapAction::leftHalf);
+    EXPECT_EQ(commandLines(), QStringList{QStringLiteral("snap leftHalf trusted=true")}) << "not yet known";
+    EXPECT_EQ(beeps, 0);
+
+    queues.advance(AppActions::snapCheckDelay * AppActions::snapChecks);
+    EXPECT_EQ(commandLines(), (QStringList{QStringLiteral("snap leftHalf trusted=true"),
+                                           QStringLiteral("snap leftHalf moved=false")}));
+    EXPECT_EQ(frameOf(editorWindow), editorStart);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("No window to move here"),
+                                     QStringLiteral("Keeps happening? Settings → About → Report a problem")}));
+
+    // From the popover the same window only beeps, as a popover snap without a window does.
+    actions.setLastFrontApp(editor);
+    actions.snapFromPopover(SnapAction::rightHalf);
+    queues.advance(AppActions::popoverSnapDelay + AppActions::snapCheckDelay * (AppActions::snapChecks - 1));
+    EXPECT_EQ(beeps, 1) << "not before its last check";
+    queues.advance(AppActions::snapCheckDelay);
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(commandLines().size(), 2) << "no log line of its own";
+}
+
 TEST_F(Commands, ASnapRightAfterASwitchIsNotPutBackByTheSwitchsChecks)
 {
     addEditorAndBrowser();

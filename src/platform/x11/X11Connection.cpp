@@ -51,6 +51,10 @@ const char* const atomNames[X11Connection::AtomCount] = {
     "_GTK_APPLICATION_ID",
     "_GTK_FRAME_EXTENTS",
     "_QUORVANT_HIDDEN",
+    "_NET_WORKAREA",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_WM_STRUT",
+    "_NET_WM_STRUT_PARTIAL",
 };
 
 // How long a waiter sleeps before it looks at the reply queue again, should a wake-up be lost.
@@ -253,6 +257,15 @@ void X11Connection::watchProperties(xcb_window_t window, AlsoDestruction destruc
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE
                         | (destruction == AlsoDestruction::yes ? uint32_t{XCB_EVENT_MASK_STRUCTURE_NOTIFY} : 0u);
     xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+void X11Connection::watchRoot() const
+{
+    if (!isOpen())
+        return;
+    const uint32_t mask =
+        XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
 }
 
 void X11Connection::dispatchEvents() const

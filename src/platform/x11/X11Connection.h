@@ -70,6 +70,10 @@ public:
         GTK_APPLICATION_ID,
         GTK_FRAME_EXTENTS,
         QUORVANT_HIDDEN,
+        NET_WORKAREA,
+        NET_CURRENT_DESKTOP,
+        NET_WM_STRUT,
+        NET_WM_STRUT_PARTIAL,
         AtomCount
     };
 
@@ -142,6 +146,10 @@ public:
         yes
     };
     void watchProperties(xcb_window_t window, AlsoDestruction destruction = AlsoDestruction::no) const;
+    // Asks for PropertyNotify about the root window's properties and for word of its own
+    // changes and its children's (created, mapped, unmapped, reparented, destroyed, moved). Not
+    // flushed.
+    void watchRoot() const;
     // Hands the events already read off the socket to the handler. Once the answer to a
     // request has been read, every event the server sent before that answer has been too.
     void dispatchEvents() const;

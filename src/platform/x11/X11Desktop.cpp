@@ -3,6 +3,7 @@
 #include "platform/CurrentDesktopEntries.h"
 #include "platform/x11/ClientWindowReader.h"
 #include "platform/x11/QtScreenList.h"
+#include "platform/x11/UsableArea.h"
 #include "platform/x11/WindowBatch.h"
 #include "platform/x11/X11Connection.h"
 
@@ -61,6 +62,7 @@ public:
     {
         connection.setEventHandler([this](const xcb_generic_event_t& event) {
             noteTrustChange(event);
+            noteReservationChange(event);
             reader.handleEvent(event);
         });
         // The reader asks for word of property changes on every client window it reads; taken
@@ -217,6 +219,49 @@ public:
         return snapshot->screens;
     }
 
+    ScreenList withUsableAreas(ScreenList list)
+    {
+        if (const std::optional<UsableArea::Reservations> reserved = reservations()) {
+            QList<QRect> monitors;
+            for (const ScreenInfo& screen : std::as_const(list.screens))
+                monitors.append(screen.frame.toRect());
+            const QList<QRect> usable = UsableArea::areas(monitors, *reserved);
+            for (qsizetype i = 0; i < list.screens.size() && i < usable.size(); ++i)
+                list.screens[i].visibleFrame = QRectF(usable[i]);
+        }
+        return list;
+    }
+
+    // What panels and docks reserve, read again only after the server told of a change that can
+    // alter it; nothing when it cannot be read.
+    std::optional<UsableArea::Reservations> reservations()
+    {
+        if (!connection.isOpen())
+            return std::nullopt;
+        std::call_once(rootWatched, [this] { connection.watchRoot(); });
+        // Word already sent is taken in first.
+        connection.readEvents();
+        std::lock_guard lock(reservationsMutex);
+        const quint64 changes = reservationChanges.load();
+        if (reservationsReadAt == changes + 1)
+            return lastReservations;
+        lastReservations = UsableArea::read(connection, connection.deadline());
+        reservationsReadAt = lastReservations ? changes + 1 : 0;
+        if (!lastReservations)
+            return std::nullopt;
+        const QSet<xcb_window_t> docks(lastReservations->docks.cbegin(), lastReservations->docks.cend());
+        for (xcb_window_t dock : docks) {
+            if (!watchedDocks.contains(dock)) {
+                // A change made before this watch took effect would go untold: the next call
+                // reads again, after it.
+                connection.watchProperties(dock, X11Connection::AlsoDestruction::yes);
+                reservationsReadAt = 0;
+            }
+        }
+        watchedDocks = docks;
+        return lastReservations;
+    }
+
     // What setFrames reads of a window before it asks for a frame.
     static constexpr unsigned moveFields = WindowBatch::netState | WindowBatch::geometry | WindowBatch::extents;
     // Moves one window whose state and decorations are `answers`.
@@ -250,6 +295,45 @@ public:
             break;
         }
     }
+
+    // Counts the server's word of a change that can alter what docks reserve: the work area or
+    // the current desktop, a strut, a window shown, hidden, reparented or gone (at the top, or
+    // a dock), the root's size.
+    void noteReservationChange(const xcb_generic_event_t& event)
+    {
+        switch (event.response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            const xcb_atom_t atom = change.atom;
+            if (atom == connection.atom(X11Connection::NET_WM_STRUT)
+                || atom == connection.atom(X11Connection::NET_WM_STRUT_PARTIAL)
+                || (change.window == connection.root()
+                    && (atom == connection.atom(X11Connection::NET_WORKAREA)
+                        || atom == connection.atom(X11Connection::NET_CURRENT_DESKTOP))))
+                ++reservationChanges;
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+        case XCB_DESTROY_NOTIFY:
+            ++reservationChanges;
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            if (reinterpret_cast<const xcb_configure_notify_event_t&>(event).window == connection.root())
+                ++reservationChanges;
+            break;
+        default:
+            break;
+        }
+    }
+
+    std::mutex reservationsMutex;
+    std::atomic<quint64> reservationChanges{0};
+    // reservationChanges + 1 when lastReservations was read; 0 when it must be read again.
+    quint64 reservationsReadAt = 0;
+    std::optional<UsableArea::Reservations> lastReservations;
+    QSet<xcb_window_t> watchedDocks;
 
     // The window manager's check window as the last trust check found it.
     std::atomic<xcb_window_t> lastCheckWindow{XCB_WINDOW_NONE};
@@ -294,7 +378,7 @@ bool X11Desktop::trusted()
     if (d->trustedAtChange.load() == changes + 1)
         return true;
     d->trustedAtChange = 0;
-    std::call_once(d->rootWatched, [&c] { c.watchProperties(c.root()); });
+    std::call_once(d->rootWatched, [&c] { c.watchRoot(); });
 
     const auto deadline = c.deadline();
     const xcb_atom_t checkAtom = c.atom(X11Connection::NET_SUPPORTING_WM_CHECK);
@@ -788,5 +872,11 @@ std::optional<WindowId> X11Desktop::mainWindow(const AppHandle& app)
 
 ScreenList X11Desktop::screens()
 {
-    return d->screens();
+    // Qt takes the work area alone, also where it is missing or spans several monitors.
+    return withUsableAreas(d->screens());
+}
+
+ScreenList X11Desktop::withUsableAreas(ScreenList list)
+{
+    return d->withUsableAreas(std::move(list));
 }

@@ -54,7 +54,13 @@ public:
     void unhideAll(const QList<AppHandle>& apps) override;
     bool readsWaitOnApps() const override;
 
+    // Qt's monitors, each with what its docks leave free (see UsableArea).
     ScreenList screens() override;
+
+protected:
+    // `list` with every screen's visible frame as the docks of this display leave it; unchanged
+    // when the display cannot be read. Any thread.
+    ScreenList withUsableAreas(ScreenList list);
 
 private:
     class Impl;

@@ -19,7 +19,8 @@
 
 namespace {
 
-// A desktop whose screens come from elsewhere than Qt.
+// A desktop whose monitors come from elsewhere than Qt; what docks leave free of them is read
+// from the display all the same.
 class GivenScreensDesktop final : public X11Desktop {
 public:
     GivenScreensDesktop(const QByteArray& displayName, std::shared_ptr<const CurrentDesktopEntries> entries,
@@ -28,7 +29,7 @@ public:
         , m_screens(std::move(screens))
     {
     }
-    ScreenList screens() override { return m_screens(); }
+    ScreenList screens() override { return withUsableAreas(m_screens()); }
 
 private:
     std::function<ScreenList()> m_screens;

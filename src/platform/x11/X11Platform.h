@@ -20,7 +20,8 @@ public:
         // Empty: $DISPLAY.
         QByteArray displayName;
         // Where the desktops take their screens from; empty: from Qt, whose application object
-        // runs on the same display. A test on a private display gives that display's screens.
+        // runs on the same display. A test on a private display gives that display's monitors;
+        // what its docks reserve is read from the display all the same.
         std::function<ScreenList()> screens;
     };
 

@@ -288,7 +288,7 @@ TEST_F(X11EngineTest, EverySnapActionLandsTheFocusedWindowOnItsFrame)
     const ScreenInfo& screen = screens.screens.first();
     for (const SnapAction action : SnapAction::all()) {
         const QRectF target = Layout::frame(action.unitRect(), Layout::axVisibleFrame(screen), Layout::defaultGap);
-        EXPECT_TRUE(Layout::snapFocusedWindow(action, std::nullopt, *mainDesktop, screens, Layout::defaultGap, log));
+        EXPECT_TRUE(Layout::snapFocusedWindow(action, std::nullopt, *mainDesktop, screens, Layout::defaultGap, log).has_value());
         pumpUntil([&] { return within(driver->externalFrame(front), target, WindowEngine::tolerance); }, 10000);
         const QRect landed = driver->externalFrame(front);
         EXPECT_TRUE(within(landed, target, WindowEngine::tolerance))

@@ -295,7 +295,8 @@ TEST_F(HotKeyCommandsTest, TheSnapKeyMovesTheActiveWindow)
         Layout::frame(SnapAction(SnapAction::leftHalf).unitRect(), screens.screens.first().visibleFrame, Layout::gap(preferences));
     EXPECT_TRUE(pumpUntil([&] { return within(driver->externalFrame(notes.window), leftHalf); }))
         << describe(QRectF(driver->externalFrame(notes.window))) << ", expected " << describe(leftHalf);
-    EXPECT_TRUE(logLines().contains(QStringLiteral("snap leftHalf moved=true")));
+    // Said once the window is read back where it was sent.
+    EXPECT_TRUE(pumpUntil([&] { return logLines().contains(QStringLiteral("snap leftHalf moved=true")); }));
     EXPECT_EQ(onboardingShown, 0);
 }
 

@@ -9,7 +9,9 @@
 #include "support/X11CommandStack.h"
 #include "support/X11DesktopDriver.h"
 
+#include "modes/Displays.h"
 #include "modes/Layout.h"
+#include "modes/LayoutTemplate.h"
 #include "modes/ModeStore.h"
 #include "modes/SnapAction.h"
 #include "modes/WindowEngine.h"
@@ -306,6 +308,81 @@ TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWa
     }));
     EXPECT_EQ(driver->externalFrame(notesWindows.first()), tiled);
     EXPECT_FALSE(mainDesktop->isMinimized(terminalWindows.first()).value_or(true));
+
+    driver->stopApp(notes);
+    driver->stopApp(terminal);
+}
+
+// i3 publishes no work area; the bar it starts (i3bar) reserves the bottom edge with a strut
+// only. Where the bar stands, as another client sees it; nothing before it shows.
+std::optional<int> barTop(const PrivateDesktop& display)
+{
+    const QStringList bars = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                     QStringLiteral("--class"), QStringLiteral("i3bar")})
+                                 .split(u'\n', Qt::SkipEmptyParts);
+    if (bars.isEmpty())
+        return std::nullopt;
+    const QRegularExpressionMatch top = QRegularExpression(QStringLiteral(R"(Absolute upper-left Y:\s+(\d+))"))
+                                            .match(display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), bars.first()}));
+    if (!top.hasMatch())
+        return std::nullopt;
+    return top.captured(1).toInt();
+}
+
+TEST_F(TilingWindowManagerTest, SnapsAndTemplateFramesEndAboveTheBarAndATiledWindowsSnapFails)
+{
+    std::optional<int> bar;
+    ASSERT_TRUE(pumpUntil([&] { return (bar = barTop(display)).has_value(); }));
+    ASSERT_GT(*bar, 0);
+    ASSERT_LT(*bar, screenSize.height());
+    const ScreenList seen = mainDesktop->screens();
+    ASSERT_EQ(seen.screens.size(), 1);
+    EXPECT_EQ(seen.screens.first().visibleFrame, QRectF(0, 0, screenSize.width(), *bar))
+        << describe(seen.screens.first().visibleFrame);
+
+    // Every template's frames for four windows stay clear of the bar.
+    for (const LayoutTemplate layout : LayoutTemplates::all()) {
+        Mode mode;
+        mode.layoutTemplate = layout;
+        mode.windows = QList<WindowSnapshot>(4);
+        const Mode resolved = Layout::resolved(mode, seen.screens.first(), Displays::signature(seen), Layout::defaultGap);
+        for (const WindowSnapshot& window : resolved.windows)
+            EXPECT_LE(window.frame().bottom(), *bar) << LayoutTemplates::name(layout).toStdString();
+    }
+
+    // A dialog floats: its snap moves it, above the bar.
+    const AppHandle notes = driver->startClient(
+        {QStringLiteral("--class"), QStringLiteral("QuorvantNotes"), QStringLiteral("--window"),
+         QStringLiteral("title=Notes;frame=600x450+40+40;type=dialog")},
+        QStringLiteral("QuorvantNotes"), QStringLiteral("quorvantnotes"));
+    const QList<WindowId> floating = driver->windowIds(notes);
+    ASSERT_EQ(floating.size(), 1);
+    mainDesktop->activate(notes);
+    ASSERT_TRUE(pumpUntil([&] { return mainDesktop->frontmostApp() == std::optional<AppHandle>(notes); }));
+    actions->snap(SnapAction::maximize);
+    ASSERT_TRUE(pumpUntil([&] { return logMessages(log).contains(QStringLiteral("snap maximize moved=true")); }))
+        << logMessages(log).join(u'\n').toStdString();
+    const QRect snapped = driver->externalFrame(floating.first());
+    EXPECT_LE(snapped.y() + snapped.height(), *bar) << describe(QRectF(snapped));
+    EXPECT_GT(snapped.height(), screenSize.height() / 2);
+
+    // A tiled window stays where i3 keeps it: its snap is a failure, said as one.
+    const AppHandle terminal = driver->startClient(
+        {QStringLiteral("--class"), QStringLiteral("QuorvantTiled"), QStringLiteral("--window"),
+         QStringLiteral("title=Tiled;frame=600x450+40+40")},
+        QStringLiteral("QuorvantTiled"), QStringLiteral("quorvanttiled"));
+    const QList<WindowId> tiled = driver->windowIds(terminal);
+    ASSERT_EQ(tiled.size(), 1);
+    mainDesktop->activate(terminal);
+    ASSERT_TRUE(pumpUntil([&] { return mainDesktop->frontmostApp() == std::optional<AppHandle>(terminal); }));
+    const QRect where = driver->externalFrame(tiled.first());
+    actions->snap(SnapAction::center);
+    ASSERT_TRUE(pumpUntil([&] { return logMessages(log).contains(QStringLiteral("snap center moved=false")); }))
+        << logMessages(log).join(u'\n').toStdString();
+    EXPECT_FALSE(logMessages(log).contains(QStringLiteral("snap center moved=true")));
+    EXPECT_EQ(driver->externalFrame(tiled.first()), where);
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("No window to move here"),
+                                     QStringLiteral("Keeps happening? Settings → About → Report a problem")}));
 
     driver->stopApp(notes);
     driver->stopApp(terminal);
