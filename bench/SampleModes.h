@@ -110,8 +110,8 @@ inline QByteArray modeList(int count)
     return Mode::encodeList(modes);
 }
 
-// The mode list of `count` lean modes: two windows each, nothing else (about 480 bytes a mode,
-// so 100,000 of them come to some 47 MB, under the store's size limit).
+// The mode list of `count` lean modes: two windows each, nothing else (about 400 bytes a mode,
+// so 100,000 of them come to some 39 MiB, under the store's size limit).
 inline QByteArray leanModeList(int count)
 {
     std::mt19937_64 random(20261217);

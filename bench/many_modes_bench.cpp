@@ -1,5 +1,5 @@
 // Many-modes benchmark: what a long mode list costs the program's interactive paths. For mode
-// lists of 20, 2,000 and 20,000 modes (and the start alone with 100,000 lean ones, about 47 MB),
+// lists of 20, 2,000 and 20,000 modes (and the start alone with 100,000 lean ones, about 39 MiB),
 // each case
 // runs in a fresh child process (this program again) over the simulated desktop, drawn
 // offscreen, with the program's own application object over a data folder that holds the list:
@@ -39,10 +39,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 #include <QTextStream>
 
 #include <algorithm>
@@ -54,22 +54,9 @@
 
 namespace {
 
-
 double elapsedMs(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-qint64 peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // Runs what the event loop has queued, turns that queue more turns included.
@@ -160,7 +147,7 @@ int runCase(const QString& folder, bool startOnly, int keysTyped)
         key = summarize(keys).median;
     }
     QTextStream(stdout) << storeLoad << ' ' << icon << ' ' << idle << ' ' << popover << ' ' << key << ' '
-                        << peakKiB() << ' ' << count << '\n';
+                        << statusKiB("VmHWM:") << ' ' << count << '\n';
     return 0;
 }
 
@@ -194,7 +181,7 @@ std::optional<Run> runChild(const QString& folder, int modes, bool startOnly, in
         return std::nullopt;
     }
     return Run{fields.at(0).toDouble(), fields.at(1).toDouble(), fields.at(2).toDouble(),
-               fields.at(3).toDouble(),  fields.at(4).toDouble(), fields.at(5).toDouble() / 1024.0};
+               fields.at(3).toDouble(), fields.at(4).toDouble(), fields.at(5).toDouble() / 1024.0};
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)

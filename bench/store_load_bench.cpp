@@ -62,18 +62,6 @@ QByteArray usageLog(int days, int perDay, int modes)
     return JsonText::write(QJsonDocument(log), QJsonDocument::Compact);
 }
 
-qint64 statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // The child: loads one file and prints "<milliseconds> <KiB resident before> <KiB peak> <entries
 // read>"; the count tells a file read from one copied aside.
 int loadOnce(const QString& kind, const QString& path)

@@ -14,6 +14,6 @@ public:
     QByteArray text(const QList<Mode>& modes);
 
 private:
-    QList<Mode> m_modes;     // what m_texts were made for
+    QList<Mode> m_modes; // what m_texts were made for
     QList<QByteArray> m_texts;
 };
