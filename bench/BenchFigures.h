@@ -2,6 +2,8 @@
 
 // The figures every benchmark prints: the minimum, median and maximum of its samples.
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -31,4 +33,18 @@ inline QString figuresLine(const char* what, const BenchFigures& f, int width, i
         .arg(f.median, 0, 'f', decimals)
         .arg(f.max, 0, 'f', decimals)
         .arg(u);
+}
+
+// A figure of this process in KiB from /proc/self/status, by its field ("VmRSS:", "VmHWM:");
+// -1 when unreadable.
+inline qint64 statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }

@@ -39,101 +39,9 @@
 #include <vector>
 
 #include "BenchFigures.h"
+#include "SampleModes.h"
 
 namespace {
-
-struct App {
-    const char* bundleID;
-    const char* name;
-};
-
-constexpr App apps[] = {
-    {"org.gnome.Terminal", "Terminal"},
-    {"firefox", "Firefox"},
-    {"org.gnome.Nautilus", "Files"},
-    {"code", "Visual Studio Code"},
-    {"thunderbird", "Thunderbird"},
-    {"org.gnome.TextEditor", "Text Editor"},
-    {"slack", "Slack"},
-    {"libreoffice-writer", "LibreOffice Writer"},
-    {"org.gnome.Calendar", "Calendar"},
-    {"spotify", "Spotify"},
-    {"gimp", "GNU Image Manipulation Program"},
-    {"org.keepassxc.KeePassXC", "KeePassXC"},
-};
-constexpr int appTotal = int(std::size(apps));
-
-const QString wide = QStringLiteral("1920x1080");
-const QString twoScreens = QStringLiteral("1920x1080+2560x1440");
-
-QUuid randomId(std::mt19937_64& random)
-{
-    const quint64 high = random();
-    const quint64 low = random();
-    return QUuid(quint32(high >> 32), quint16(high >> 16), quint16((high & 0x0fff) | 0x4000),
-                 uchar(((low >> 56) & 0x3f) | 0x80), uchar(low >> 48), uchar(low >> 40), uchar(low >> 32),
-                 uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
-}
-
-// A mode as a user saves it: two to five windows of different applications, kept also as the
-// layout of the display set it was saved on, and on some modes the optional parts.
-Mode realisticMode(int n, std::mt19937_64& random)
-{
-    Mode mode;
-    mode.id = randomId(random);
-    mode.name = QStringLiteral("Mode %1").arg(n + 1);
-    const int windowCount = 2 + int(random() % 4);
-    const int firstApp = int(random() % appTotal);
-    for (int w = 0; w < windowCount; ++w) {
-        const App& app = apps[(firstApp + w) % appTotal];
-        WindowSnapshot window;
-        window.bundleID = QString::fromLatin1(app.bundleID);
-        window.appName = QString::fromLatin1(app.name);
-        window.title = QStringLiteral("Project %1 \u2014 %2").arg(n % 97).arg(window.appName);
-        window.index = w % 2;
-        window.setFrame(QRectF(w * 480, 32 + (w % 2) * 520, 960 - (n % 5) * 16, 520 + (n % 3) * 10.5));
-        mode.windows.append(window);
-    }
-    mode.hideOtherApps = n % 2 == 0;
-    mode.launchMissingApps = n % 3 != 0;
-    mode.layouts = QMap<QString, QList<WindowSnapshot>>{{wide, mode.windows}};
-    if (n % 2 == 1) {
-        QList<WindowSnapshot> moved = mode.windows;
-        for (WindowSnapshot& window : moved)
-            window.x += 1920;
-        mode.layouts->insert(twoScreens, moved);
-    }
-    if (n % 5 == 0)
-        mode.layoutTemplate = LayoutTemplates::all().at(n / 5 % LayoutTemplates::all().size());
-    if (n % 4 == 0)
-        mode.trigger = ModeTrigger{ModeTrigger::Kind::schedule, std::nullopt, 8 * 60 + n % 120,
-                                   ModeTrigger::Days::weekdays};
-    else if (n % 4 == 1)
-        mode.trigger = ModeTrigger{ModeTrigger::Kind::appOpened, mode.windows.first().bundleID, std::nullopt,
-                                   std::nullopt};
-    if (n % 3 == 0)
-        mode.openItems = QStringList{QStringLiteral("https://example.org/board/%1").arg(n),
-                                     QStringLiteral("/home/me/Documents/notes-%1.md").arg(n)};
-    if (n % 6 == 0)
-        mode.quitApps = QList<AppRef>{{QStringLiteral("slack"), QStringLiteral("Slack")}};
-    if (n % 10 == 0)
-        mode.shortcutName = QStringLiteral("Start %1").arg(n);
-    if (n % 7 == 0)
-        mode.wallpaper = QStringLiteral("/home/me/Pictures/wall-%1.png").arg(n % 12);
-    if (n % 2 == 0)
-        mode.symbol = QStringLiteral("briefcase");
-    return mode;
-}
-
-QByteArray modeList(int count)
-{
-    std::mt19937_64 random(20260302);
-    QList<Mode> modes;
-    modes.reserve(count);
-    for (int n = 0; n < count; ++n)
-        modes.append(realisticMode(n, random));
-    return Mode::encodeList(modes);
-}
 
 // `days` consecutive day keys, each crediting `perDay` modes out of `modes` modes, in turn. The
 // keys go in ascending order, which the JSON object keeps cheaply.
@@ -142,7 +50,7 @@ QByteArray usageLog(int days, int perDay, int modes)
     std::mt19937_64 random(7);
     QStringList ids;
     for (int m = 0; m < modes; ++m)
-        ids.append(Mode::idText(randomId(random)));
+        ids.append(Mode::idText(SampleModes::randomId(random)));
     const QDate first = days > 100000 ? QDate(1, 1, 1) : FakeClock().now().date().addDays(1 - days);
     QJsonObject log;
     for (int d = 0; d < days; ++d) {
@@ -152,18 +60,6 @@ QByteArray usageLog(int days, int perDay, int modes)
         log.insert(TimeLog::key(QDateTime(first.addDays(d), QTime(12, 0), Qt::UTC), QTimeZone::utc()), day);
     }
     return JsonText::write(QJsonDocument(log), QJsonDocument::Compact);
-}
-
-qint64 statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // The child: loads one file and prints "<milliseconds> <KiB resident before> <KiB peak> <entries
@@ -259,7 +155,7 @@ int main(int argc, char** argv)
         QDir().mkpath(sub);
         cases.push_back({QStringLiteral("modes.json %1 modes").arg(count), QStringLiteral("modes"),
                          QDir(sub).filePath(QStringLiteral("modes.json")), count});
-        if (!writeFile(cases.back().path, modeList(count))) {
+        if (!writeFile(cases.back().path, SampleModes::modeList(count))) {
             out << "could not write " << cases.back().path << "\n";
             return 1;
         }

@@ -26,6 +26,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "BenchFigures.h"
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -37,14 +39,7 @@ constexpr int modeCount = 3;
 // Resident memory of this process in KiB, from /proc/self/status; -1 when unreadable.
 qint64 residentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
+    return statusKiB("VmRSS:");
 }
 
 // Bytes handed out by malloc and not freed, in KiB: unlike the resident size it does not

@@ -281,11 +281,27 @@ QByteArray Mode::encodeList(const QList<Mode>& modes)
 {
     // Byte for byte the compact text of toJsonArray(modes), without ever holding the document
     // of the whole list.
-    QByteArray bytes("[");
-    for (qsizetype i = 0; i < modes.size(); ++i) {
+    QList<QByteArray> texts;
+    texts.reserve(modes.size());
+    for (const Mode& mode : modes)
+        texts.append(encode(mode));
+    return joinEncoded(texts);
+}
+
+QByteArray Mode::encode(const Mode& mode)
+{
+    return JsonText::write(QJsonDocument(mode.toJson()), QJsonDocument::Compact);
+}
+
+QByteArray Mode::joinEncoded(const QList<QByteArray>& texts, qsizetype length)
+{
+    QByteArray bytes;
+    bytes.reserve(length);
+    bytes.append('[');
+    for (qsizetype i = 0; i < texts.size(); ++i) {
         if (i > 0)
             bytes.append(',');
-        bytes.append(JsonText::write(QJsonDocument(modes.at(i).toJson()), QJsonDocument::Compact));
+        bytes.append(texts.at(i));
     }
     bytes.append(']');
     return bytes;

@@ -46,6 +46,11 @@ struct Mode {
     static std::optional<QList<Mode>> fromJsonArray(const QJsonValue& json, QString* error = nullptr);
     static std::optional<QList<Mode>> decodeList(const QByteArray& bytes, QString* error = nullptr);
     static QByteArray encodeList(const QList<Mode>& modes); // compact
+    // One mode's compact text, as encodeList() writes it.
+    static QByteArray encode(const Mode& mode);
+    // The list of modes whose encode() texts these are; `length`, when known, is the
+    // result's size.
+    static QByteArray joinEncoded(const QList<QByteArray>& texts, qsizetype length = 0);
 
     // The identifier's text form: 36 characters, upper-case hexadecimal.
     static QString idText(const QUuid& id);

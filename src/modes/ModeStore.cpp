@@ -51,7 +51,7 @@ void ModeStore::load()
 
 void ModeStore::save()
 {
-    m_lastSaveFailed = m_persist && !m_file.save(Mode::encodeList(m_modes));
+    m_lastSaveFailed = m_persist && !m_file.save(m_text.text(m_modes));
 }
 
 void ModeStore::setModes(const QList<Mode>& modes)

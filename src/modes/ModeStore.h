@@ -2,6 +2,7 @@
 
 #include "modes/LayoutTemplate.h"
 #include "modes/Mode.h"
+#include "modes/ModeListText.h"
 #include "modes/WindowSnapshot.h"
 #include "platform/StoredFile.h"
 
@@ -18,7 +19,9 @@ class WindowService;
 
 // The user's modes and the little switch state that goes with them. The list lives in the
 // mode-list file and is written whole, atomically, at every assignment: there is no separate
-// save step anywhere. The file is read once, when the store is created.
+// save step anywhere. Only the modes that changed are encoded again for it, so a save after
+// one edit costs one mode's encoding and the writing of the file. The file is read once, when
+// the store is created.
 //
 // A file that cannot be decoded is copied aside and the store starts empty; the next change
 // replaces the broken file. When that copy cannot be made completely, the broken file is the
@@ -110,6 +113,7 @@ private:
     QString currentSignature() const;
 
     StoredFile m_file;
+    ModeListText m_text;
     Preferences& m_preferences;
     Clock& m_clock;
     WindowService& m_windows;

@@ -51,6 +51,7 @@ struct ScreenList {
     int mainIndex = -1;
 
     bool isEmpty() const { return screens.isEmpty(); }
+    bool operator==(const ScreenList&) const = default;
     // The platform's main screen, else the first one; nothing when there is no screen.
     std::optional<ScreenInfo> main() const;
 };

@@ -231,12 +231,19 @@ bool SingleInstance::handOver(const QStringList& files) const
                 return false;
             }
             socket.write(message);
+            // The files wait in the connection until the running instance is free to read them.
+            const QDeadlineTimer answered(answerMs);
             QByteArray answer;
-            while (!answer.contains('\n') && answer.size() <= acknowledgement.size() && !deadline.hasExpired()
-                   && socket.waitForReadyRead(int(deadline.remainingTime())))
+            while (!answer.contains('\n') && answer.size() <= acknowledgement.size() && !answered.hasExpired()
+                   && socket.waitForReadyRead(int(answered.remainingTime())))
                 answer += socket.read(acknowledgement.size() + 1);
             if (answer.contains('\n'))
                 return answer == acknowledgement;
+            if (answer.isEmpty() && socket.state() != QLocalSocket::UnconnectedState) {
+                qWarning("Single instance: the running instance is busy and did not answer within %d s",
+                         answerMs / 1000);
+                return false;
+            }
             // Closed without a word: turned away while it serves as many peers as it will.
             if (!answer.isEmpty() || socket.state() != QLocalSocket::UnconnectedState) {
                 qWarning("Single instance: the running instance did not take the files");

@@ -43,6 +43,9 @@ public:
     static constexpr qsizetype pathLimit = 100;
     // Largest lock file taken for one: a lock holds a process id and two names, far below.
     static constexpr qint64 lockSizeLimit = 4096;
+    // How long a hand-over that got through waits for the answer: a running instance whose
+    // thread is busy (reading a long mode list at its start, say) answers once it is free.
+    static constexpr int answerMs = 30000;
 
     // The lock goes into lockFolder and the socket into runtimeFolder, each created (0700) when
     // missing. Both may be the same folder.
@@ -68,8 +71,9 @@ public:
     // one line for standard error. Empty when a hand-over is worth trying.
     QString problem() const { return m_problem; }
 
-    // Sends the files (made absolute) to the running instance and waits, at most timeoutMs, for
-    // its answer, connecting again while it turns the connection away unanswered. True when the
+    // Sends the files (made absolute) to the running instance, connecting again for at most
+    // timeoutMs while it turns the connection away unanswered, and waits at most answerMs for
+    // its answer once the files are sent. True when the
     // running instance acknowledged them; false at once for more than pathLimit files. Blocks the calling thread
     // and touches no member, so it may run on any thread.
     bool handOver(const QStringList& files) const;

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 ModeListModel::ModeListModel(ModeStore& store, Readings readings, QObject* parent)
     : QAbstractListModel(parent)
@@ -22,36 +23,62 @@ ModeListModel::ModeListModel(ModeStore& store, Readings readings, QObject* paren
 
 void ModeListModel::refresh()
 {
-    const ScreenList screens = m_readings.screens ? m_readings.screens() : ScreenList{};
-    const double gap = m_readings.gap ? m_readings.gap() : Layout::defaultGap;
-    const ShortcutModifier modifier = m_readings.modifier ? m_readings.modifier() : ShortcutModifier();
-    const QRectF area = ScreenSpace::bounds(screens);
+    Shared shared;
+    shared.screens = m_readings.screens ? m_readings.screens() : ScreenList{};
+    shared.gap = m_readings.gap ? m_readings.gap() : Layout::defaultGap;
+    shared.modifier = m_readings.modifier ? m_readings.modifier() : ShortcutModifier();
+    shared.area = ScreenSpace::bounds(shared.screens);
     const QList<Mode>& modes = m_store.modes();
 
-    QList<Row> rows;
-    rows.reserve(modes.size());
-    for (qsizetype i = 0; i < modes.size(); ++i) {
-        const Mode& mode = modes.at(i);
-        rows.append(Row{mode, ModeButton::hint(int(i), modifier), Layout::previewWindows(mode, screens, gap), area});
-    }
-
-    const bool sameModes = std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), m_rows.cend(),
-                                      [](const Row& a, const Row& b) { return a.mode.id == b.mode.id; });
+    const bool sameModes = std::equal(modes.cbegin(), modes.cend(), m_modes.cbegin(), m_modes.cend(),
+                                      [](const Mode& a, const Mode& b) { return a.id == b.id; });
     if (!sameModes) {
         beginResetModel();
-        m_rows = std::move(rows);
+        m_shared = shared;
+        m_modes = modes;
+        m_rows = QList<std::optional<Row>>(modes.size());
         endResetModel();
         return;
     }
-    m_rows = std::move(rows);
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+
+    const bool sameReadings = shared == m_shared;
+    m_shared = shared;
+    // Runs of changed rows, each announced once.
+    qsizetype runStart = -1;
+    const auto announce = [this, &runStart](qsizetype end) {
+        if (runStart >= 0)
+            Q_EMIT dataChanged(index(int(runStart)), index(int(end - 1)));
+        runStart = -1;
+    };
+    const QList<Mode> earlier = std::exchange(m_modes, modes);
+    for (qsizetype i = 0; i < modes.size(); ++i) {
+        const bool changed = !sameReadings || !(earlier.at(i) == modes.at(i));
+        if (changed) {
+            m_rows[i].reset();
+            if (runStart < 0)
+                runStart = i;
+        } else {
+            announce(i);
+        }
+    }
+    announce(modes.size());
+}
+
+const ModeListModel::Row& ModeListModel::row(int position) const
+{
+    std::optional<Row>& row = m_rows[position];
+    if (!row) {
+        const Mode& mode = m_modes.at(position);
+        row = Row{mode, ModeButton::hint(position, m_shared.modifier),
+                  Layout::previewWindows(mode, m_shared.screens, m_shared.gap), m_shared.area};
+    }
+    return *row;
 }
 
 QModelIndex ModeListModel::indexOf(const QUuid& id) const
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).mode.id == id)
+    for (qsizetype i = 0; i < m_modes.size(); ++i) {
+        if (m_modes.at(i).id == id)
             return index(int(i));
     }
     return {};
@@ -98,14 +125,15 @@ QVariant ModeListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const Row& shown = m_rows.at(index.row());
+    // Without the row's miniature, which only drawing needs.
+    const Mode& mode = m_modes.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return shown.mode.name;
+        return mode.name;
     case Qt::AccessibleTextRole: {
-        QStringList parts{ModeButton::titleText(shown.mode), localized(QStringLiteral("%d apps"), shown.mode.appCount())};
-        if (!shown.shortcut.isEmpty())
-            parts.append(shown.shortcut);
+        QStringList parts{ModeButton::titleText(mode), localized(QStringLiteral("%d apps"), mode.appCount())};
+        if (const QString shortcut = ModeButton::hint(index.row(), m_shared.modifier); !shortcut.isEmpty())
+            parts.append(shortcut);
         return parts.join(QStringLiteral(", "));
     }
     default:
@@ -146,7 +174,7 @@ QMimeData* ModeListModel::mimeData(const QModelIndexList& indexes) const
     std::sort(rows.begin(), rows.end());
     QStringList ids;
     for (const int row : rows)
-        ids.append(m_rows.at(row).mode.id.toString(QUuid::WithoutBraces));
+        ids.append(m_modes.at(row).id.toString(QUuid::WithoutBraces));
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(mimeType), ids.join(QLatin1Char('\n')).toUtf8());
     return data;
@@ -171,7 +199,7 @@ bool ModeListModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int
         return false;
     QList<QUuid> ids;
     for (int row = sourceRow; row < sourceRow + count; ++row)
-        ids.append(m_rows.at(row).mode.id);
+        ids.append(m_modes.at(row).id);
     // The rows follow the store in the refresh its assignment leads to.
     move(ids, destinationChild);
     return true;

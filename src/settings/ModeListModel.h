@@ -18,11 +18,13 @@ class ModeStore;
 
 // The Modes page's list: one row per mode of the store, in the store's order, which is also
 // the order of the hot-key digits. The rows follow every change of the store at once, and
-// refresh() brings them in step with the other readings: a change inside the modes
-// redraws the rows in place (the selection stays where it is), a change of which modes there
-// are or of their order rebuilds them. The model reads, and writes only to move modes: a move,
-// whether by moveRows() or by a drop of dragged rows, is one assignment of the whole list, so
-// one save. Main thread.
+// refresh() brings them in step with the other readings: a change inside some modes redraws
+// those rows in place (the selection stays where it is), a change of which modes there are or
+// of their order rebuilds them. What a row shows is worked out when the row is first drawn and
+// kept until its mode or the readings change, so a change costs the rows it touches and the
+// rows in view, not the length of the list. The model reads, and writes only to move modes: a
+// move, whether by moveRows() or by a drop of dragged rows, is one assignment of the whole
+// list, so one save. Main thread.
 class ModeListModel final : public QAbstractListModel {
 public:
     // What the rows read from outside at each refresh.
@@ -50,7 +52,7 @@ public:
     void refresh();
 
     // The row at `position`, which must be a row of the model.
-    const Row& row(int position) const { return m_rows.at(position); }
+    const Row& row(int position) const;
     // The row of the first mode with `id`; invalid when there is none.
     QModelIndex indexOf(const QUuid& id) const;
 
@@ -77,7 +79,19 @@ public:
     static QList<QUuid> draggedIds(const QMimeData& data);
 
 private:
+    // What every row reads from outside, at the last refresh.
+    struct Shared {
+        ScreenList screens;
+        double gap = 0;
+        ShortcutModifier modifier;
+        QRectF area;
+        bool operator==(const Shared&) const = default;
+    };
+
     ModeStore& m_store;
     Readings m_readings;
-    QList<Row> m_rows;
+    Shared m_shared;
+    QList<Mode> m_modes;
+    // Rows worked out so far, by position; cleared where their mode or the readings changed.
+    mutable QList<std::optional<Row>> m_rows;
 };

@@ -11,6 +11,7 @@
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/HoverRow.h"
+#include "ui/LazyRows.h"
 #include "ui/MenuLine.h"
 #include "ui/ModeButton.h"
 #include "ui/NBCard.h"
@@ -26,7 +27,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -169,11 +170,12 @@ void PopoverView::refresh()
     if (m_building)
         return;
     m_building = true;
+    // The list stays where the user scrolled it.
+    const int scrolled = m_modeList ? m_modeList->verticalScrollBar()->value() : 0;
     m_banner = Banner::none;
     m_bannerCard = nullptr;
     m_modeList = nullptr;
     m_emptyState = nullptr;
-    m_modeButtons.clear();
     m_snapButtons.clear();
     m_rows.clear();
 
@@ -184,6 +186,8 @@ void PopoverView::refresh()
         m_content->deleteLater();
     }
     m_content = build();
+    if (m_modeList)
+        m_modeList->verticalScrollBar()->setValue(scrolled);
     m_root->addWidget(m_content);
     // A layout leaves a child out until it is shown, and one added to a popover on screen
     // would only be shown later.
@@ -344,7 +348,8 @@ QWidget* PopoverView::modesSection(ShortcutModifier modifier)
     QVBoxLayout* stack = column(section, 0, 6);
     stack->addWidget(Brand::label(QStringLiteral("Modes")));
 
-    const QList<Mode>& modes = m_store.modes();
+    // A copy (a shared one): rows built later show this drawing's list.
+    const QList<Mode> modes = m_store.modes();
     if (modes.isEmpty()) {
         m_emptyState = emptyStateCard();
         stack->addWidget(m_emptyState);
@@ -354,37 +359,28 @@ QWidget* PopoverView::modesSection(ShortcutModifier modifier)
     const ScreenList screens = m_sources.screens ? m_sources.screens() : ScreenList{};
     const double gap = m_sources.gap ? m_sources.gap() : Layout::defaultGap;
     const QRectF area = ScreenSpace::bounds(screens);
-    const std::optional<QUuid>& active = m_store.lastApplied();
+    const std::optional<QUuid> active = m_store.lastApplied();
 
-    auto* list = new QWidget;
-    list->setAutoFillBackground(false);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 2, 0);
-    rows->setSpacing(4);
-    for (int index = 0; index < modes.size(); ++index) {
-        const Mode& mode = modes[index];
-        const double today = m_sources.todaySeconds ? m_sources.todaySeconds(mode.id) : 0;
-        const auto apply = m_actions.apply;
-        auto* button = new ModeButton(
-            mode, index, active && *active == mode.id, closing([apply, mode] {
+    // Rows are built as they come into view, from the list and the readings of this drawing.
+    const auto apply = m_actions.apply;
+    const auto todaySeconds = m_sources.todaySeconds;
+    const auto close = m_close;
+    const QSet<int> refused = m_refused;
+    m_modeList = new LazyRows(int(modes.size()), 4, [modes, todaySeconds, active, close, apply, screens, gap, area, modifier, refused](int index) -> QWidget* {
+        const Mode& mode = modes.at(index);
+        const double today = todaySeconds ? todaySeconds(mode.id) : 0;
+        return new ModeButton(
+            mode, index, active && *active == mode.id,
+            [close, apply, mode] {
+                run(close);
                 if (apply)
                     apply(mode);
-            }),
+            },
             ModeButton::Readings{Layout::previewWindows(mode, screens, gap), area, modifier, today,
-                                 !m_refused.contains(index + 1)});
-        rows->addWidget(button);
-        m_modeButtons.append(button);
-    }
-
-    m_modeList = new QScrollArea;
-    m_modeList->setFrameShape(QFrame::NoFrame);
-    m_modeList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_modeList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_modeList->setWidgetResizable(true);
-    m_modeList->setWidget(list);
-    m_modeList->viewport()->setAutoFillBackground(false);
+                                 !refused.contains(index + 1)});
+    });
     // As tall as the rows up to the limit; beyond it the list scrolls.
-    m_modeList->setFixedHeight(std::min(list->sizeHint().height(), maximumListHeight));
+    m_modeList->fitHeight(maximumListHeight);
     stack->addWidget(m_modeList);
     return section;
 }
@@ -445,4 +441,14 @@ MenuLine* PopoverView::menuLine(Row which) const
 QList<QPushButton*> PopoverView::bannerButtons() const
 {
     return m_bannerCard ? m_bannerCard->findChildren<QPushButton*>() : QList<QPushButton*>{};
+}
+
+QList<ModeButton*> PopoverView::modeButtons() const
+{
+    QList<ModeButton*> buttons;
+    if (!m_modeList)
+        return buttons;
+    for (QWidget* row : m_modeList->builtRows())
+        buttons.append(static_cast<ModeButton*>(row));
+    return buttons;
 }

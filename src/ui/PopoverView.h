@@ -21,11 +21,11 @@ class Desktop;
 class HotKeys;
 class Preferences;
 class HoverRow;
+class LazyRows;
 class MenuLine;
 class ModeButton;
 class ModeStore;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 class SnapButton;
 
@@ -36,7 +36,8 @@ class SnapButton;
 // settings and quit.
 //
 // It holds no data of its own. The mode list, the active mode, the undo slot and the access
-// are redrawn whenever the store or the watcher announce a change; the hot-key modifiers, the
+// are redrawn whenever the store or the watcher announce a change, the list's rows only as
+// far as they are in view, so that a long list costs what a screenful does; the hot-key modifiers, the
 // clashing programs, the refused keys and today's times are read when the content is drawn, so the launch calls
 // refresh() before every showing.
 //
@@ -109,9 +110,11 @@ public:
     // The warning card; nothing when there is none.
     QWidget* bannerCard() const { return m_bannerCard; }
     QList<QPushButton*> bannerButtons() const;
-    const QList<ModeButton*>& modeButtons() const { return m_modeButtons; }
-    // The scrolling mode list; nothing while there is no mode.
-    QScrollArea* modeList() const { return m_modeList; }
+    // The mode rows built now: those in view in the list, in list order.
+    QList<ModeButton*> modeButtons() const;
+    // The scrolling mode list, which builds its rows as they come into view; nothing while
+    // there is no mode.
+    LazyRows* modeList() const { return m_modeList; }
     // The card shown instead of the list while there is no mode.
     QWidget* emptyState() const { return m_emptyState; }
     const QList<SnapButton*>& snapButtons() const { return m_snapButtons; }
@@ -150,9 +153,8 @@ private:
     QPointer<QWidget> m_content;
     Banner m_banner = Banner::none;
     QWidget* m_bannerCard = nullptr;
-    QScrollArea* m_modeList = nullptr;
+    LazyRows* m_modeList = nullptr;
     QWidget* m_emptyState = nullptr;
-    QList<ModeButton*> m_modeButtons;
     QList<SnapButton*> m_snapButtons;
     QList<QPair<Row, HoverRow*>> m_rows;
     ShortcutModifier m_modifier;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -329,6 +330,57 @@ TEST_F(ModeStoreTest, ChangingOneElementIsOneAssignmentAndOneSave)
     EXPECT_FALSE(store->setMode(-1, a));
     EXPECT_EQ(modesChanges, 2);
     EXPECT_EQ(readFile(), QByteArrayLiteral("untouched"));
+}
+
+TEST_F(ModeStoreTest, EveryKindOfChangeWritesTheWholeListAsItsEncoding)
+{
+    // The store keeps each mode's encoded text and encodes again only what changed: whatever
+    // the change, the file must be the list's own encoding, byte for byte.
+    const Mode a = simpleMode(QStringLiteral("A"));
+    const Mode b = simpleMode(QStringLiteral("B"), QStringLiteral("org.example.Viewer"));
+    const Mode c = fullMode();
+    auto store = makeStore();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const auto edit = [&](qsizetype index, const std::function<void(Mode&)>& change) {
+        return [&store, index, change] {
+            Mode mode = store->modes().at(index);
+            change(mode);
+            store->setMode(index, mode);
+        };
+    };
+    const QList<Case> cases{
+        {"a list", [&] { store->setModes({a, b, c}); }},
+        {"a renamed mode", edit(1, [](Mode& mode) { mode.name += QStringLiteral("x"); })},
+        {"a switched option", edit(0, [](Mode& mode) { mode.hideOtherApps = !mode.hideOtherApps; })},
+        {"a moved window", edit(2, [](Mode& mode) { mode.windows.first().x += 10; })},
+        {"an emptied field", edit(2, [](Mode& mode) { mode.openItems.reset(); })},
+        {"a reorder", [&] { store->setModes({store->modes().at(2), store->modes().at(0), store->modes().at(1)}); }},
+        {"an added mode", [&] { store->addMode(QStringLiteral("New"), {snapshot(QStringLiteral("x.y"), 0, 5)}, {}); }},
+        {"the same id twice, different", [&] {
+             Mode twin = store->modes().at(0);
+             twin.name = QStringLiteral("Twin");
+             QList<Mode> modes = store->modes();
+             modes.insert(0, twin);
+             store->setModes(modes);
+         }},
+        {"a removed pair", [&] { store->deleteMode(store->modes().at(0).id); }},
+        {"a mode replaced by another with its id", [&] {
+             Mode other = b;
+             other.id = store->modes().at(1).id;
+             store->setMode(1, other);
+         }},
+        {"nothing", [&] { store->setModes({}); }},
+        {"a list again", [&] { store->setModes({c, a}); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.change();
+        EXPECT_EQ(readFile(), Mode::encodeList(store->modes()));
+        EXPECT_EQ(Mode::decodeList(readFile()), store->modes());
+    }
 }
 
 TEST_F(ModeStoreTest, WithPersistOffChangesStayInMemory)

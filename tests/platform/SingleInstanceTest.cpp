@@ -114,6 +114,24 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheFirst)
     }
 }
 
+TEST_F(SingleInstanceTest, AFirstInstanceBusyLongerThanAConnectionWaitsTakesTheFilesOnceFree)
+{
+    ASSERT_TRUE(m_first->claim());
+    SingleInstance later(folder(), folder());
+    ASSERT_FALSE(later.claim());
+    const QStringList files{QStringLiteral("/home/u/Busy.quorvant")};
+    std::future<bool> result = std::async(std::launch::async, [&] { return later.handOver(files); });
+    // The first instance's thread is busy, as while it reads a long mode list, for longer than
+    // a later start keeps trying to connect.
+    const QDeadlineTimer busy(SingleInstance::timeoutMs + 1000);
+    while (!busy.hasExpired()) {
+    }
+    ASSERT_TRUE(spinUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(result.get());
+    ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
+    EXPECT_EQ(m_received, QList<QStringList>{files});
+}
+
 TEST_F(SingleInstanceTest, RelativeFilesArriveAsAbsolutePaths)
 {
     ASSERT_TRUE(m_first->claim());

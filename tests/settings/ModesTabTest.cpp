@@ -45,7 +45,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -302,6 +304,66 @@ TEST_F(ModesTabTest, TheIconFieldKeepsTheLastCharacterWholeAndAnEmptyFieldRemove
     EXPECT_EQ(stored().value(0).symbol, std::nullopt);
     EXPECT_EQ(page->editor()->header()->title(), QStringLiteral("Desk"));
     EXPECT_EQ(saves, 3);
+}
+
+TEST_F(ModesTabTest, TheListRedrawsOnlyTheRowsAChangeTouchesHoweverLongTheList)
+{
+    QList<Mode> list;
+    for (int n = 0; n < 2000; ++n)
+        list.append(mode(QStringLiteral("Mode %1").arg(n + 1)));
+    store.setModes(list);
+    ShortcutModifier modifier = ShortcutModifier::ctrlOpt;
+    ModeListModel model(store, ModeListModel::Readings{[this] { return desktop.screens(); }, [] { return 8.0; },
+                                                       [&modifier] { return modifier; }});
+    QList<std::pair<int, int>> redrawn;
+    int rebuilt = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& top, const QModelIndex& bottom) {
+        redrawn.append({top.row(), bottom.row()});
+    });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QList<std::pair<int, int>> redrawn;
+        int rebuilt;
+    };
+    const QList<Case> cases{
+        {"a key in the editor: one row", [&] {
+             Mode renamed = store.modes().at(1500);
+             renamed.name += QLatin1Char('x');
+             store.updateMode(renamed);
+         },
+         {{1500, 1500}},
+         0},
+        {"two modes apart: each row", [&] {
+             QList<Mode> modes = store.modes();
+             modes[3].hideOtherApps = !modes[3].hideOtherApps;
+             modes[1999].symbol = QStringLiteral("🎯");
+             store.setModes(modes);
+         },
+         {{3, 3}, {1999, 1999}},
+         0},
+        {"the same list again: nothing", [&] { store.setModes(store.modes()); }, {}, 0},
+        {"other hot-key modifiers: every row", [&] {
+             modifier = ShortcutModifier::ctrlOptCmd;
+             model.refresh();
+         },
+         {{0, 1999}},
+         0},
+        {"a move: the list again", [&] { model.move({store.modes().at(5).id}, 0); }, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        redrawn.clear();
+        rebuilt = 0;
+        c.change();
+        EXPECT_EQ(redrawn, c.redrawn);
+        EXPECT_EQ(rebuilt, c.rebuilt);
+    }
+    EXPECT_EQ(model.row(0).mode.id, list.at(5).id);
+    EXPECT_EQ(model.row(0).shortcut, QStringLiteral("⌃⌥⌘1"));
+    EXPECT_EQ(model.row(1999).mode.symbol, QStringLiteral("🎯"));
 }
 
 TEST_F(ModesTabTest, MovingRowsPutsThemBeforeTheDestinationInTheirOrder)

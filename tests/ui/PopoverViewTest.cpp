@@ -11,6 +11,7 @@
 #include "support/Renders.h"
 #include "ui/Appearance.h"
 #include "ui/HoverRow.h"
+#include "ui/LazyRows.h"
 #include "ui/MenuLine.h"
 #include "ui/ModeButton.h"
 #include "ui/PopoverView.h"
@@ -18,18 +19,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -238,19 +241,64 @@ TEST_F(Popover, ModeRowsFollowTheStoreOrderMarkTheActiveModeAndNumberTheFirstNin
     store.setModes(list);
     store.setLastApplied(list[3].id);
     PopoverView& popover = open(true);
-    ASSERT_EQ(popover.modeButtons().size(), 11);
-    for (int index = 0; index < 11; ++index) {
-        SCOPED_TRACE(index);
-        const ModeButton* button = popover.modeButtons()[index];
+    popover.show();
+    // Every row, the ones scrolled into view included.
+    const auto checkRows = [&](const std::function<void(int, const ModeButton*)>& check) {
+        QSet<int> seen;
+        for (int index = 0; index < 11; ++index) {
+            popover.modeList()->scrollToRow(index);
+            const QList<int> built = popover.modeList()->builtIndexes();
+            const QList<ModeButton*> buttons = popover.modeButtons();
+            ASSERT_EQ(built.size(), buttons.size());
+            for (qsizetype k = 0; k < built.size(); ++k) {
+                SCOPED_TRACE(built[k]);
+                check(built[k], buttons[k]);
+                seen.insert(built[k]);
+            }
+        }
+        EXPECT_EQ(seen.size(), 11);
+    };
+    checkRows([&](int index, const ModeButton* button) {
         EXPECT_EQ(button->modeID(), list[index].id);
         EXPECT_EQ(button->isActive(), index == 3);
-        EXPECT_EQ(button->hintText(),
-                  index < 9 ? QStringLiteral("⌃⌥") + QString::number(index + 1) : QString());
-    }
+        EXPECT_EQ(button->hintText(), index < 9 ? QStringLiteral("⌃⌥") + QString::number(index + 1) : QString());
+    });
     // Undo clears the active mode: no row stays marked.
     store.setLastApplied(std::nullopt);
-    for (const ModeButton* button : popover.modeButtons())
-        EXPECT_FALSE(button->isActive());
+    checkRows([](int, const ModeButton* button) { EXPECT_FALSE(button->isActive()); });
+}
+
+TEST_F(Popover, ALongListBuildsOnlyTheRowsInViewAndEveryKeyOfTheEditorLeavesItThat)
+{
+    QList<Mode> list = modes(2000);
+    store.setModes(list);
+    PopoverView& popover = open(true);
+    popover.show();
+    const auto rowsBuilt = [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // By class (ModeButton has no meta-object of its own, so findChildren() would count
+        // every button).
+        const QList<QAbstractButton*> buttons = popover.findChildren<QAbstractButton*>();
+        return std::count_if(buttons.cbegin(), buttons.cend(),
+                             [](QAbstractButton* button) { return dynamic_cast<ModeButton*>(button) != nullptr; });
+    };
+    const qsizetype inView = PopoverView::maximumListHeight / popover.modeList()->rowHeight() + 2;
+    EXPECT_LE(rowsBuilt(), inView);
+    EXPECT_EQ(popover.modeList()->contentHeight(), 2000 * (popover.modeList()->rowHeight() + 4) - 4);
+
+    // The end of the list: its rows are built, the others let go.
+    popover.modeList()->verticalScrollBar()->setValue(popover.modeList()->verticalScrollBar()->maximum());
+    EXPECT_LE(rowsBuilt(), inView);
+    ASSERT_FALSE(popover.modeButtons().isEmpty());
+    EXPECT_EQ(popover.modeButtons().constLast()->modeID(), list.constLast().id);
+    EXPECT_EQ(popover.modeButtons().constLast()->hintText(), QString());
+
+    // A renamed mode (a key in the editor) draws the list again, where it was scrolled to.
+    Mode renamed = list.constLast();
+    renamed.name = QStringLiteral("Renamed");
+    store.updateMode(renamed);
+    EXPECT_LE(rowsBuilt(), inView);
+    EXPECT_EQ(popover.modeButtons().constLast()->title(), QStringLiteral("Renamed"));
 }
 
 TEST_F(Popover, RefreshShowsTheModifierSetTodaysTimeAndTheClashReadSinceTheLastDrawing)
@@ -424,18 +472,21 @@ TEST_F(Popover, ModeListGrowsWithItsRowsUpToTheLimitThenScrolls)
     PopoverView& popover = open(true);
     popover.show();
     const int threeRows = popover.modeList()->height();
-    EXPECT_EQ(threeRows, popover.modeList()->widget()->sizeHint().height());
+    EXPECT_EQ(threeRows, popover.modeList()->contentHeight());
     EXPECT_LT(threeRows, PopoverView::maximumListHeight);
     const int shortPopover = popover.height();
 
     store.setModes(modes(12));
-    EXPECT_EQ(popover.modeButtons().size(), 12);
+    EXPECT_EQ(popover.modeList()->count(), 12);
     EXPECT_EQ(popover.modeList()->height(), PopoverView::maximumListHeight);
-    EXPECT_GT(popover.modeList()->widget()->sizeHint().height(), PopoverView::maximumListHeight);
+    EXPECT_GT(popover.modeList()->contentHeight(), PopoverView::maximumListHeight);
     EXPECT_EQ(popover.height(), shortPopover + PopoverView::maximumListHeight - threeRows)
         << "the popover follows its content";
     QApplication::processEvents();
     EXPECT_GT(popover.modeList()->verticalScrollBar()->maximum(), 0);
+    // All twelve rows are there: the last one scrolls into view.
+    popover.modeList()->scrollToRow(11);
+    EXPECT_EQ(popover.modeList()->builtIndexes().constLast(), 11);
 }
 
 // --- Rendered pictures for people to look at ------------------------------------------
