@@ -12,6 +12,7 @@
 #include "platform/SingleInstance.h"
 #include "services/UpdateInstaller.h"
 #include "support/DesktopTestKit.h"
+#include "support/OtherUser.h"
 #include "support/PrivateDesktop.h"
 #include "support/ProgramBundle.h"
 #include "support/ReleaseKit.h"
@@ -327,12 +328,17 @@ protected:
                       QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
                       QStringLiteral("--")};
             ASSERT_TRUE(ProgramBundle::giveTree(home.path(), nobody->pw_uid, nobody->pw_gid));
+            if (!OtherUser::readableSanitizerOptions(QProcessEnvironment::systemEnvironment()))
+                GTEST_SKIP() << "nobody cannot read the sanitizer suppressions file, and no copy of it can be put "
+                                "where "
+                             << QDir::tempPath().toStdString() << " lets every user in";
         }
     }
 
     ProgramRun run()
     {
-        QProcessEnvironment environment = home.environment();
+        // The sanitizers' files where the unprivileged user can read them.
+        QProcessEnvironment environment = OtherUser::readableSanitizerOptions(home.environment()).value_or(QProcessEnvironment());
         environment.insert(QStringLiteral("TMPDIR"), home.path(QStringLiteral("tmp")));
         environment.insert(QStringLiteral("QUORVANT_UPDATE_URL"), server.url(QStringLiteral("/feed.json")).toString());
         environment.insert(QStringLiteral("QUORVANT_UPDATE_TEST"), QStringLiteral("install"));
