@@ -292,6 +292,23 @@ bool SelfTests::stopsLaunch()
         || isSet(updateTestVariable);
 }
 
+bool SelfTests::endsWithoutDisplay()
+{
+    // In the order the switches are consulted: the first that ends the run decides.
+    if (isSet(layoutCheckVariable))
+        return true;
+    if (isSet(popoverSnapVariable))
+        return false;
+    return isSet(templateTestVariable) || isSet(updateTestVariable);
+}
+
+QString SelfTests::noDisplayLine()
+{
+    const bool snapTest = isSet(popoverSnapVariable) && !endsWithoutDisplay();
+    return (snapTest ? QString::fromLatin1(popoverSnapVariable) : QStringLiteral("Quorvant"))
+         + QStringLiteral(" needs an X11 display, and DISPLAY is not set");
+}
+
 bool SelfTests::keepsModeListUnsaved()
 {
     return isSet(templateTestVariable);

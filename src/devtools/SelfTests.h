@@ -52,6 +52,13 @@ public:
     // Whether a test that fills the mode list with its own modes runs: the list must then be
     // read without ever being written.
     static bool keepsModeListUnsaved();
+    // Whether the run ends in a switch that needs no display (the layout check, the template
+    // test, the update test): it may draw offscreen when there is no display.
+    static bool endsWithoutDisplay();
+    // The line that says why a run that needs a display cannot go on without one: it names the
+    // switch that needs it, if any. Such a run ends with `noDisplayStatus`.
+    static QString noDisplayLine();
+    static constexpr int noDisplayStatus = 3;
 
     // The layout check's problem lines; empty when every check passed.
     static QStringList layoutProblems();

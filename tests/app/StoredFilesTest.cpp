@@ -133,6 +133,8 @@ QByteArray bytesOf(const QString& path)
 
 TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
 {
+    if (const std::optional<QString> why = childCannotRun(true))
+        GTEST_SKIP() << why->toStdString();
     const bool root = ::geteuid() == 0;
     const uid_t user = childUser(true);
     const gid_t group = childGroup(true);

@@ -12,6 +12,7 @@
 #include "platform/SingleInstance.h"
 #include "services/UpdateInstaller.h"
 #include "support/DesktopTestKit.h"
+#include "support/OtherUser.h"
 #include "support/PrivateDesktop.h"
 #include "support/ProgramBundle.h"
 #include "support/ReleaseKit.h"
@@ -120,6 +121,53 @@ TEST_F(SelfTestsOfTheProgram, TheLayoutCheckRunsWithAnyValueAndAloneWhateverElse
     }
     EXPECT_TRUE(QDir(folder).isEmpty()) << "another test or the snapshots ran";
     EXPECT_TRUE(server.requests().isEmpty()) << "the update test ran";
+}
+
+// Without any display (no DISPLAY, no platform chosen): a check that needs none draws
+// offscreen; a run that needs one ends with one line that says why, not with the toolkit's abort.
+TEST_F(SelfTestsOfTheProgram, WithoutADisplayAChecksRunsAndARunThatNeedsOneSaysWhyInOneLine)
+{
+    const QString layoutOk = QStringLiteral("LAYOUT CHECK OK: 13 templates × 1–9 windows × 4 gaps × 2 screens");
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QString>> switches;
+        int status;
+        QStringList output;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"layout check", {{QStringLiteral("QUORVANT_LAYOUT_CHECK"), QString()}}, 0, {layoutOk}, QString()},
+        {"layout check before the snap test",
+         {{QStringLiteral("QUORVANT_LAYOUT_CHECK"), QString()},
+          {QStringLiteral("QUORVANT_POPOVER_SNAP_TEST"), QStringLiteral("quorvantsnaptarget")}},
+         0,
+         {layoutOk},
+         QString()},
+        {"snap test",
+         {{QStringLiteral("QUORVANT_POPOVER_SNAP_TEST"), QStringLiteral("quorvantsnaptarget")}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("QUORVANT_POPOVER_SNAP_TEST needs an X11 display, and DISPLAY is not set\n")},
+        {"the launch, with the demo switch",
+         {{QStringLiteral("QUORVANT_DEMO_APPLY"), QStringLiteral("0")}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("Quorvant needs an X11 display, and DISPLAY is not set\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = home.environment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        for (const auto& [name, value] : c.switches)
+            environment.insert(name, value);
+        const ProgramRun run = runProgram(environment);
+        EXPECT_TRUE(run.endedWith(c.status)) << run.exitCode << " " << run.why();
+        EXPECT_EQ(linesOf(run.output), c.output);
+        if (!c.error.isNull()) {
+            EXPECT_EQ(QString::fromUtf8(run.errors), c.error);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.modesFile()));
 }
 
 // --- Template test ---------------------------------------------------------------------
@@ -280,12 +328,17 @@ protected:
                       QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
                       QStringLiteral("--")};
             ASSERT_TRUE(ProgramBundle::giveTree(home.path(), nobody->pw_uid, nobody->pw_gid));
+            if (!OtherUser::readableSanitizerOptions(QProcessEnvironment::systemEnvironment()))
+                GTEST_SKIP() << "nobody cannot read the sanitizer suppressions file, and no copy of it can be put "
+                                "where "
+                             << QDir::tempPath().toStdString() << " lets every user in";
         }
     }
 
     ProgramRun run()
     {
-        QProcessEnvironment environment = home.environment();
+        // The sanitizers' files where the unprivileged user can read them.
+        QProcessEnvironment environment = OtherUser::readableSanitizerOptions(home.environment()).value_or(QProcessEnvironment());
         environment.insert(QStringLiteral("TMPDIR"), home.path(QStringLiteral("tmp")));
         environment.insert(QStringLiteral("QUORVANT_UPDATE_URL"), server.url(QStringLiteral("/feed.json")).toString());
         environment.insert(QStringLiteral("QUORVANT_UPDATE_TEST"), QStringLiteral("install"));

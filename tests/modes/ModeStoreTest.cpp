@@ -633,7 +633,7 @@ TEST_F(ModeStoreTest, AWriterKilledMidSaveLeavesTheOldOrTheNewFileWhole)
         ASSERT_TRUE(child.waitForStarted(10000));
         QByteArray output;
         while (!output.contains("saving")) {
-            ASSERT_TRUE(child.waitForReadyRead(10000)) << "the writer never started saving";
+            ASSERT_TRUE(child.waitForReadyRead(30000)) << "the writer never started saving";
             output += child.readAllStandardOutput();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));

@@ -134,13 +134,15 @@ TEST_F(ShortcutsFolderTest, RunsTheFileWithoutArgumentsOrShell)
 
     ASSERT_TRUE(folder.run(name));
 
+    // The shell makes the file before it writes the line: done once the line has ended.
+    const auto written = [&marker] {
+        QFile file(marker);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
     QDeadlineTimer deadline(30000);
-    while (!QFile::exists(marker) && !deadline.hasExpired())
+    while (!written().endsWith('\n') && !deadline.hasExpired())
         QThread::msleep(20);
-    QThread::msleep(50);
-    QFile file(marker);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().trimmed(), QByteArray("args:0"));
+    EXPECT_EQ(written(), QByteArray("args:0\n"));
 }
 
 TEST_F(ShortcutsFolderTest, ANameNotInTheFolderDoesNotStart)

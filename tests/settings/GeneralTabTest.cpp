@@ -245,6 +245,8 @@ TEST(GeneralTabChild, DISABLED_TurnsOnStartAtLogIn)
 
 TEST(GeneralTabPermissions, AReadOnlyAutostartFolderShowsTheNoteAndLeavesTheSwitchOff)
 {
+    if (const std::optional<QString> why = childCannotRun(true))
+        GTEST_SKIP() << why->toStdString();
     ensureApplication();
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());

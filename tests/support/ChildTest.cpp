@@ -1,5 +1,7 @@
 #include "support/ChildTest.h"
 
+#include "support/OtherUser.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
@@ -11,6 +13,11 @@ namespace {
 bool dropsRoot(bool asNobody)
 {
     return asNobody && ::geteuid() == 0;
+}
+
+QString thisProgram()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }
 
 } // namespace
@@ -25,24 +32,42 @@ unsigned childGroup(bool asNobody)
     return dropsRoot(asNobody) ? 65534u : unsigned(::getegid());
 }
 
+std::optional<QString> childCannotRun(bool asNobody)
+{
+    if (!dropsRoot(asNobody))
+        return std::nullopt;
+    return OtherUser::unavailable(thisProgram());
+}
+
 ChildRun runChildTest(const QString& testName, const QMap<QString, QString>& environment, bool asNobody, int timeoutMs)
 {
-    QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    ChildRun run;
+    QString program = thisProgram();
     QStringList arguments{QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + testName};
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    QProcess child;
     if (dropsRoot(asNobody)) {
+        // nobody may not enter the checkout: the program, the files the sanitizers read and the
+        // working folder are ones it can reach.
+        const std::optional<QString> reachable = OtherUser::reachableProgram(program);
+        const std::optional<QProcessEnvironment> readable = OtherUser::readableSanitizerOptions(variables);
+        const std::optional<QString> folder = OtherUser::reachableFolder();
+        if (!reachable || !readable || !folder) {
+            run.errors = childCannotRun(asNobody).value_or(QString()).toUtf8();
+            return run;
+        }
         arguments = QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                QStringLiteral("--clear-groups"), program}
+                                QStringLiteral("--clear-groups"), *reachable}
                   + arguments;
         program = QStringLiteral("setpriv");
+        variables = *readable;
+        child.setWorkingDirectory(*folder);
     }
-    QProcess child;
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         variables.insert(it.key(), it.value());
     child.setProcessEnvironment(variables);
     child.setStandardInputFile(QProcess::nullDevice());
     child.start(program, arguments);
-    ChildRun run;
     run.finished = child.waitForFinished(timeoutMs) && child.exitStatus() == QProcess::NormalExit
                 && child.exitCode() == 0;
     if (child.state() != QProcess::NotRunning) {

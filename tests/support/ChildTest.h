@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 struct ChildRun {
     bool finished = false; // ended in time with status 0
     QByteArray output;
@@ -19,6 +21,10 @@ struct ChildRun {
 // (setpriv); otherwise as this user. The child is ended after `timeoutMs`.
 ChildRun runChildTest(const QString& testName, const QMap<QString, QString>& environment, bool asNobody,
                       int timeoutMs = 60000);
+
+// Why the child cannot run as `asNobody` asks: nobody cannot reach this program or what it
+// needs, and no copy can be put where it can. Nothing when it can run; a test then skips.
+std::optional<QString> childCannotRun(bool asNobody);
 
 // The user and group the child runs as with `asNobody`, for the files the parent prepares.
 unsigned childUser(bool asNobody);

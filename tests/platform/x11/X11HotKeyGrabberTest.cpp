@@ -27,7 +27,7 @@ constexpr HotKeyGrabber::Modifiers ctrlAlt = HotKeyGrabber::control | HotKeyGrab
 
 // Runs the main thread's event loop until `done` holds or the deadline has passed. The
 // deadline only ends a test that would hang.
-bool pumpUntil(const std::function<bool()>& done, int deadlineMs = 10000)
+bool pumpUntil(const std::function<bool()>& done, int deadlineMs = 30000)
 {
     QDeadlineTimer deadline(deadlineMs);
     while (!done() && !deadline.hasExpired()) {

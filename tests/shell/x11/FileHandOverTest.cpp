@@ -4,6 +4,7 @@
 // runtime folders whose preferences say the welcome guide was finished. Where the runtime folder
 // is unfit for the socket, the lock in the data folder still keeps a second start from running.
 
+#include "support/OtherUser.h"
 #include "support/PrivateDesktop.h"
 #include "support/ProcessControl.h"
 #include "support/ProgramBundle.h"
@@ -208,6 +209,10 @@ TEST_F(FileHandOverOnX11, WhateverTheRuntimeFolderOnlyTheFirstStartRuns)
     const passwd* found = ::getpwnam("nobody");
     ASSERT_NE(found, nullptr);
     const passwd user = *found;
+    // nobody may not enter the checkout: the program and the sanitizers' files, where it can.
+    if (const std::optional<QString> why = OtherUser::unavailable(QStringLiteral(QUORVANT_PROGRAM)))
+        GTEST_SKIP() << why->toStdString();
+    const QString program = *OtherUser::reachableProgram(QStringLiteral(QUORVANT_PROGRAM));
     const QString fallback = QStringLiteral("tmp/quorvant-") + QString::number(user.pw_uid);
     const auto folder = [](mode_t mode) {
         return [mode](const QString& path) {
@@ -256,7 +261,7 @@ TEST_F(FileHandOverOnX11, WhateverTheRuntimeFolderOnlyTheFirstStartRuns)
         const QString runtime = root.filePath(c.runtime);
         ASSERT_TRUE(c.prepare(runtime));
 
-        QProcessEnvironment environment = this->environment(root.path());
+        QProcessEnvironment environment = *OtherUser::readableSanitizerOptions(this->environment(root.path()));
         environment.insert(QStringLiteral("HOME"), root.path());
         environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
         if (c.variable)
@@ -265,8 +270,7 @@ TEST_F(FileHandOverOnX11, WhateverTheRuntimeFolderOnlyTheFirstStartRuns)
             environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         const QStringList asUser{QStringLiteral("setpriv"), QStringLiteral("--reuid=") + QString::number(user.pw_uid),
                                  QStringLiteral("--regid=") + QString::number(user.pw_gid),
-                                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                                 QStringLiteral(QUORVANT_PROGRAM)};
+                                 QStringLiteral("--clear-groups"), QStringLiteral("--"), program};
         const QString firstLog = root.filePath(QStringLiteral("first.log"));
         const QString secondLog = root.filePath(QStringLiteral("second.log"));
         const QString lock = root.filePath(QStringLiteral("data/Quorvant/quorvant.lock"));

@@ -33,9 +33,9 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -74,7 +74,10 @@ protected:
         grabber = std::make_unique<X11HotKeyGrabber>(display.displayName());
         ASSERT_TRUE(grabber->isOpen());
         keys = std::make_unique<HotKeys>(*grabber, log, preferences);
-        keys->onPress = [this](int identifier) { dispatcher->dispatch(identifier); };
+        keys->onPress = [this](int identifier) {
+            dispatched.append(identifier);
+            dispatcher->dispatch(identifier);
+        };
     }
 
     void TearDown() override
@@ -145,12 +148,13 @@ protected:
     }
 
     // Puts the windows at `frames`: the window manager's own placement of a new window differs
-    // from one to the next. `afterSwitch`: wait past the last switch's checks first, which
-    // would put the windows back.
+    // from one to the next. `afterSwitch`: stop the last switch's checks first, which would put
+    // the windows back (on a busy machine they may come well after their time).
     void moveAll(const QList<QRectF>& frames, bool afterSwitch = true)
     {
-        if (afterSwitch)
-            pump(1200);
+        if (afterSwitch) {
+            ASSERT_TRUE(stopLastSwitch());
+        }
         for (qsizetype k = 0; k < clients.size(); ++k)
             mainDesktop->setFrame(clients[k].window, frames[k]);
         ASSERT_TRUE(pumpUntil([&] { return allWithin(frames); }));
@@ -206,19 +210,31 @@ protected:
              + ") binds keys of its own that this test types (id:status " + ids + ")";
     }
 
-    // Types a key that the program grabbed and waits until the press has been dispatched, so
-    // that every key typed before it has been seen.
+    // Stops the last switch's passes and checks, and waits for the one at work, if any, to end:
+    // the engine's queue runs one task after another, and a later one finds itself stopped.
+    bool stopLastSwitch()
+    {
+        engine->stop();
+        const auto drained = std::make_shared<std::atomic<bool>>(false);
+        queues->post(WorkQueues::Queue::engine, [drained] { *drained = true; });
+        return pumpUntil([&] { return drained->load(); });
+    }
+
+    // Types a key that the program grabbed and waits until its press has been run. Presses
+    // reach the dispatcher in the order they were typed, a turn of the main loop after the
+    // grabber has read (and logged) them, and it runs them in that order: every key typed before
+    // the marker has then been run too.
     bool typeMarker(const QString& combination, int identifier)
     {
-        const QString pressed = QStringLiteral("pressed id %1").arg(identifier);
-        const qsizetype before = countLines(pressed);
+        const qsizetype before = dispatched.count(identifier);
         key(combination);
-        return pumpUntil([&] { return countLines(pressed) > before && dispatcher->pendingPresses() == 0; });
+        return pumpUntil([&] { return dispatched.count(identifier) > before && dispatcher->pendingPresses() == 0; });
     }
 
     std::unique_ptr<X11HotKeyGrabber> grabber;
     std::unique_ptr<HotKeys> keys;
     QList<Client> clients;
+    QList<int> dispatched; // the presses handed to the dispatcher, in order
 };
 
 const QList<QRectF> starts{QRectF(60, 60, 500, 400), QRectF(700, 100, 600, 450)};
@@ -268,7 +284,7 @@ TEST_F(HotKeyCommandsTest, TheKeysSwitchAndUndoAlsoWithNumLockAndAHeldKeySwitche
     display.run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("100"),
                                          QStringLiteral("50")});
     display.run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+alt+1")});
-    QThread::msleep(600);
+    pump(600); // held for several repeats, while the program reads them as they come
     display.run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl+alt+1")});
     display.run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate")});
     ASSERT_TRUE(typeMarker(QStringLiteral("ctrl+alt+9"), 9));

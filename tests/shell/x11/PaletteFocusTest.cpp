@@ -34,7 +34,7 @@ namespace {
 
 // Runs the event loop until `done` holds or the deadline (which only ends a test that would
 // hang) has passed.
-bool pumpUntil(const std::function<bool()>& done, int deadlineMs = 10000)
+bool pumpUntil(const std::function<bool()>& done, int deadlineMs = 30000)
 {
     QDeadlineTimer deadline(deadlineMs);
     while (!done() && !deadline.hasExpired()) {

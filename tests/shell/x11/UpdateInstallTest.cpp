@@ -5,6 +5,7 @@
 // same path, and neither the old bundle nor a work folder is left. With a bad signature the
 // old bundle stays as it was, the window shows the problem and the program keeps running.
 
+#include "support/OtherUser.h"
 #include "support/PrivateDesktop.h"
 #include "support/ProgramBundle.h"
 #include "support/ReleaseKit.h"
@@ -110,7 +111,11 @@ protected:
     // Starts the bundle's program as the unprivileged user.
     void start()
     {
-        QProcessEnvironment environment = display.environment();
+        // The sanitizers' files where the unprivileged user can read them.
+        const std::optional<QProcessEnvironment> readable = OtherUser::readableSanitizerOptions(display.environment());
+        ASSERT_TRUE(readable.has_value()) << "no copy of the sanitizer suppressions file can be put where "
+                                          << QDir::tempPath().toStdString() << " lets every user in";
+        QProcessEnvironment environment = *readable;
         environment.insert(QStringLiteral("HOME"), root.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));

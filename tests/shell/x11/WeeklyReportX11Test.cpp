@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
         library = fakeTimeLibrary();
         if (library.isEmpty())
-            GTEST_SKIP() << "libfaketime is not installed (scripts/debian-packages lists it)";
+            GTEST_SKIP() << "libfaketime is not installed (scripts/debian-packages-test lists it)";
         ASSERT_TRUE(home.isValid());
         QDir root(home.path());
         for (const char* sub : {"config/Quorvant", "data/Quorvant", "cache", "runtime"})
