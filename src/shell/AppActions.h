@@ -147,6 +147,7 @@ private:
     // `announce`: show the switch's banner once its result is known.
     void switchTo(const Mode& mode, bool viaShortcut, bool announce);
     void showSwitched(const QString& title, const WindowService::ApplyResult& result);
+    void showUndone(const WindowService::ApplyResult& result);
     void showSaved(const QString& label);
     void captured(quint64 command, const QList<WindowSnapshot>& windows);
 

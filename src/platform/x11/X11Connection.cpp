@@ -25,6 +25,8 @@ const char* const atomNames[X11Connection::AtomCount] = {
     "_NET_CLOSE_WINDOW",
     "_NET_MOVERESIZE_WINDOW",
     "_NET_RESTACK_WINDOW",
+    "_NET_WM_DESKTOP",
+    "_NET_CURRENT_DESKTOP",
     "_NET_WM_NAME",
     "_NET_WM_PID",
     "_NET_WM_STATE",

@@ -44,6 +44,8 @@ public:
         NET_CLOSE_WINDOW,
         NET_MOVERESIZE_WINDOW,
         NET_RESTACK_WINDOW,
+        NET_WM_DESKTOP,
+        NET_CURRENT_DESKTOP,
         NET_WM_NAME,
         NET_WM_PID,
         NET_WM_STATE,
