@@ -272,6 +272,14 @@
         <translation>Jendela Anda kembali ke tempat semula</translation>
     </message>
     <message>
+        <source>Some windows could not be put back</source>
+        <translation>Beberapa jendela tidak dapat dikembalikan</translation>
+    </message>
+    <message>
+        <source>The shortcut log names each one</source>
+        <translation>Log pintasan menyebutkan masing-masing</translation>
+    </message>
+    <message>
         <source>No window to move here</source>
         <translation>Tidak ada jendela untuk dipindahkan di sini</translation>
     </message>

@@ -27,6 +27,17 @@ QString describe(const QRectF& frame)
     return QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
 }
 
+// The workspace a window placed for `snapshot` must be sent to, given where it is; nothing
+// when it is where it belongs (or the desktop has no workspaces).
+std::optional<qint64> destinationOf(const WindowSnapshot& snapshot, const std::optional<Desktop::WorkspacePlace>& place)
+{
+    if (!place)
+        return std::nullopt;
+    if (snapshot.workspace)
+        return place->workspace == *snapshot.workspace ? std::nullopt : snapshot.workspace;
+    return place->shown() ? std::nullopt : std::optional<qint64>(place->inView);
+}
+
 } // namespace
 
 WindowEngine::WindowEngine(Desktop& mainDesktop, Desktop& engineDesktop, AppCatalog& catalog, WorkQueues& queues,
@@ -173,7 +184,24 @@ void WindowEngine::apply(const Mode& mode, BeforeCallback before, ResultCallback
         // anything is hidden, unhidden or moved: on the engine queue, in the same batch of
         // reads as the first pass's look-ups, which moves the windows at once.
         const Targets first = targetsAmong(windows, running);
-        FirstCapture capture{WindowService::visibleAppsAmong(running), std::move(before), toHide};
+        FirstCapture capture{WindowService::visibleAppsAmong(running), {}, std::move(before), toHide};
+        capture.reach.fill(WindowService::Reach::inViewWithPlace, capture.visible.size());
+        // The mode's applications are captured whole, from every workspace and minimised
+        // windows too: the switch may bring any of them over, restore it and move it.
+        for (const Target& target : first.targets) {
+            const QString& identity = target.processes.first().bundleID;
+            const auto known = std::find_if(capture.visible.begin(), capture.visible.end(),
+                                            [&](const WindowService::VisibleApp& app) { return app.bundleID == identity; });
+            if (known != capture.visible.end()) {
+                capture.reach[known - capture.visible.begin()] = WindowService::Reach::everyWindowWithPlace;
+                continue;
+            }
+            const auto app = std::find_if(running.begin(), running.end(),
+                                          [&](const RunningApp& candidate) { return candidate.handle == target.processes.first(); });
+            const QString name = app == running.end() || app->name.isEmpty() ? identity : app->name;
+            capture.visible.append(WindowService::VisibleApp{identity, name, target.processes});
+            capture.reach.append(WindowService::Reach::everyWindowWithPlace);
+        }
         m_queues.post(Queue::engine, [this, first, windows, generation, report, capture] {
             placeOnEngine(first.targets, first.missing, windows, 0, generation, report, capture);
         });
@@ -216,7 +244,7 @@ WindowEngine::Targets WindowEngine::targetsAmong(const QList<WindowSnapshot>& wi
         const QList<AppHandle> processes =
             app == running.end() ? QList<AppHandle>() : WindowService::processesOf(running, app->bundleID());
         if (processes.isEmpty()) {
-            result.missing += int(group.size());
+            result.missing.append(group);
             continue;
         }
         QList<AppHandle> toUnhide;
@@ -251,9 +279,9 @@ void WindowEngine::place(const QList<WindowSnapshot>& windows, int attempt, quin
     });
 }
 
-void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, const QList<WindowSnapshot>& windows,
-                                 int attempt, quint64 generation, SharedReport report,
-                                 const std::optional<FirstCapture>& capture)
+void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<WindowSnapshot>& notRunning,
+                                 const QList<WindowSnapshot>& windows, int attempt, quint64 generation,
+                                 SharedReport report, const std::optional<FirstCapture>& capture)
 {
     // A superseded switch's capture is still handed over; it moves nothing.
     if (!capture && !isCurrent(generation))
@@ -270,7 +298,8 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
         for (const Target& target : group) {
             const bool matchTitles = std::any_of(target.windows.begin(), target.windows.end(),
                                                  [](const WindowSnapshot& snapshot) { return !snapshot.title.isEmpty(); });
-            jobs.append(Job{target.processes, Desktop::minimizedPart | (matchTitles ? Desktop::titlePart : 0)});
+            jobs.append(Job{target.processes, Desktop::minimizedPart | Desktop::workspacePart
+                                                  | (matchTitles ? Desktop::titlePart : 0)});
         }
         return jobs;
     };
@@ -281,7 +310,7 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
     bool current = true;
     const auto takeCapture = [&](const QList<WindowService::AppWindows>& read) {
         for (qsizetype a = 0; a < visible.size(); ++a)
-            captured.append(WindowService::snapshotsOf(visible.at(a), read.at(a)));
+            captured.append(WindowService::snapshotsOf(visible.at(a), read.at(a), capture->reach.at(a)));
         if (!capture)
             return;
         const std::lock_guard lock(m_movingMutex);
@@ -318,7 +347,8 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
     QList<Placement> placed;
     int released = 0;
     if (current) {
-        missing += moved.missing;
+        const QList<WindowSnapshot> missingWindows = notRunning + moved.missing;
+        const qsizetype missing = missingWindows.size();
         placed = moved.placed;
         released = moved.released;
 
@@ -331,6 +361,7 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, int missing, cons
         if (report) {
             for (const Placement& placement : placed)
                 report->placedApps.insert(placement.bundleID);
+            report->missing = missingWindows;
         }
 
         // A window left where the user snapped it was found, so the pass did not fail.
@@ -380,12 +411,14 @@ WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const 
     // Every read came bounded by the desktop's time-out, so a hung application costs about
     // one time-out (its window list cannot be read) and counts as missing.
     QList<std::pair<WindowId, QRectF>> frames;
+    QList<std::pair<WindowId, qint64>> workspaces;
+    QList<WindowId> toMinimize;
     for (qsizetype t = 0; t < targets.size(); ++t) {
         const QList<WindowId>& all = read.at(t).windows;
         const QList<Desktop::WindowReading>& readings = read.at(t).readings;
         const QList<WindowSnapshot>& snapshots = targets.at(t).windows;
         if (all.isEmpty()) {
-            result.missing += int(snapshots.size());
+            result.missing.append(snapshots);
             continue;
         }
         // (Some platforms need an accessibility mode switched off around moves; X11 window
@@ -417,7 +450,7 @@ WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const 
                 }
             }
             if (chosen < 0) {
-                ++result.missing;
+                result.missing.append(snapshot);
                 continue;
             }
 
@@ -429,15 +462,26 @@ WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const 
                 ++result.released;
                 continue;
             }
-            if (readings.at(chosen).minimized.value_or(false))
+            const Desktop::WindowReading& reading = readings.at(chosen);
+            // A switch brings the window to the workspace in view (one on all of them stays
+            // there); an undo puts it back on its own.
+            if (const std::optional<qint64> destination = destinationOf(snapshot, reading.workspace))
+                workspaces.append({window, *destination});
+            const bool minimized = reading.minimized.value_or(false);
+            if (minimized && !snapshot.minimized)
                 m_engineDesktop.setMinimized(window, false);
+            else if (!minimized && snapshot.minimized)
+                toMinimize.append(window);
             frames.append({window, snapshot.frame()});
-            result.placed.append(Placement{window, snapshot.frame(), snapshot.bundleID});
+            result.placed.append(Placement{window, snapshot.frame(), snapshot.bundleID, snapshot.workspace});
         }
     }
+    m_engineDesktop.setWorkspaces(workspaces);
     // One request each sets size and position together: the window manager applies a move and
     // resize atomically, so there is no need to write the size again after the move.
     m_engineDesktop.setFrames(frames);
+    for (WindowId window : toMinimize)
+        m_engineDesktop.setMinimized(window, true);
     return result;
 }
 
@@ -475,37 +519,61 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                 checked.append(placement);
                 windows.append(placement.window);
             }
-            const QList<Desktop::WindowReading> readings = m_engineDesktop.readWindows(windows, Desktop::framePart);
+            const QList<Desktop::WindowReading> readings =
+                m_engineDesktop.readWindows(windows, Desktop::framePart | Desktop::workspacePart);
             QList<Placement> kept;
             QList<std::pair<WindowId, QRectF>> corrections;
+            QList<std::pair<WindowId, qint64>> workspaces;
             for (qsizetype i = 0; i < checked.size(); ++i) {
                 const Placement& placement = checked.at(i);
                 const std::optional<QRectF>& actual = readings.at(i).frame;
                 if (!actual) {
                     // Gone or unreadable: neither corrected nor checked again.
-                    if (report)
+                    if (current)
+                        m_log.append(QStringLiteral("window 0x%1 of %2 could not be read back")
+                                         .arg(placement.window, 0, 16)
+                                         .arg(placement.bundleID));
+                    if (report) {
                         report->offApps.insert(placement.bundleID);
+                        ++report->offWindows;
+                    }
                     continue;
                 }
                 const QRectF& target = placement.frame;
-                if (standsAt(*actual, target, std::nullopt)
-                    || standsAt(*actual, target, m_engineDesktop.sizeStep(placement.window)))
+                WindowSnapshot wanted;
+                wanted.workspace = placement.workspace;
+                const std::optional<qint64> destination = destinationOf(wanted, readings.at(i).workspace);
+                const bool atFrame = standsAt(*actual, target, std::nullopt)
+                                  || standsAt(*actual, target, m_engineDesktop.sizeStep(placement.window));
+                if (atFrame && !destination)
                     continue;
-                if (current)
+                if (current) {
+                    if (destination)
+                        workspaces.append({placement.window, *destination});
                     corrections.append({placement.window, target});
+                }
                 if (!lastCheck) {
                     kept.append(placement);
                     continue;
                 }
                 // The window manager kept the window elsewhere (a tiling one keeps its layout);
                 // a superseded switch's window may have been moved by the newer command.
-                if (current)
+                if (current && !atFrame)
                     m_log.append(QStringLiteral("window 0x%1 of %2 stays at %3, asked for %4")
                                      .arg(placement.window, 0, 16)
                                      .arg(placement.bundleID, describe(*actual), describe(target)));
-                if (report)
+                if (current && destination)
+                    m_log.append(QStringLiteral("window 0x%1 of %2 stays on workspace %3, asked for %4")
+                                     .arg(placement.window, 0, 16)
+                                     .arg(placement.bundleID)
+                                     .arg(readings.at(i).workspace->workspace)
+                                     .arg(*destination));
+                if (report) {
                     report->offApps.insert(placement.bundleID);
+                    ++report->offWindows;
+                }
             }
+            m_engineDesktop.setWorkspaces(workspaces);
             m_engineDesktop.setFrames(corrections);
             if (!kept.isEmpty())
                 verify(kept, pass + 1, generation, report);
@@ -545,12 +613,14 @@ void WindowEngine::finish(const Report& report)
             m_log.append(QStringLiteral("%1 was not minimised").arg(report.hidden.at(a).bundleID));
     }
 
+    for (const WindowSnapshot& window : report.missing)
+        m_log.append(QStringLiteral("window \"%1\" of %2 was not found").arg(window.title, window.bundleID));
     m_log.append(QStringLiteral("switch result: arranged %1 of %2 apps, hidden %3 of %4")
                      .arg(arranged)
                      .arg(report.modeApps)
                      .arg(hidden)
                      .arg(report.hidden.size()));
-    const WindowService::ApplyResult result{arranged, hidden};
+    const WindowService::ApplyResult result{arranged, hidden, int(report.missing.size()) + report.offWindows};
     const ResultCallback onResult = report.onResult;
     m_queues.post(Queue::main, [onResult, result] { onResult(result); });
 }

@@ -26,8 +26,8 @@ class Preferences;
 // Turns a mode into real window positions. A switch works out every window's final frame
 // for the current screen and display set, launches the mode's missing applications, captures
 // the layout on screen for undo (with the first pass's look-ups, in the same reads), hides the
-// others and places the windows application by application: up to seven passes while windows
-// are still missing, each
+// others and places the windows application by application, bringing them from other
+// workspaces to the one in view: up to seven passes while windows are still missing, each
 // followed by up to two checks that the windows stayed where they were put. An application
 // is its identity: the windows of all its processes (a terminal's one per window) are placed,
 // hidden and unhidden together. What the checks of the first pass read back is the switch's
@@ -100,15 +100,17 @@ private:
         WindowId window = 0;
         QRectF frame;
         QString bundleID; // the mode's identity of the window
+        // The workspace it goes to; nothing: the one in view (or all of them).
+        std::optional<qint64> workspace;
     };
     struct MoveResult {
-        int missing = 0;
+        QList<WindowSnapshot> missing; // the mode's windows not found
         QList<Placement> placed;
         int released = 0; // windows of the mode left where the user has put them since
 
         void add(const MoveResult& other)
         {
-            missing += other.missing;
+            missing.append(other.missing);
             placed.append(other.placed);
             released += other.released;
         }
@@ -120,11 +122,14 @@ private:
     // The applications whose windows a pass finds, and the mode's windows without one.
     struct Targets {
         QList<Target> targets;
-        int missing = 0;
+        QList<WindowSnapshot> missing;
     };
     // What the first pass of a switch with a before-callback captures and does afterwards.
     struct FirstCapture {
+        // The applications on screen, and those of the mode, with what is captured of each: an
+        // undo must be able to put back every window the switch may move, from any workspace.
         QList<WindowService::VisibleApp> visible;
+        QList<WindowService::Reach> reach;
         BeforeCallback before;
         QList<HiddenApp> toHide;
     };
@@ -140,7 +145,9 @@ private:
         QList<HiddenApp> hidden;
         ResultCallback onResult;
         QSet<QString> placedApps;
-        QSet<QString> offApps; // placed, but a window did not stand at its frame
+        QSet<QString> offApps;         // placed, but a window did not stand at its frame
+        QList<WindowSnapshot> missing; // the mode's windows the first pass did not find
+        int offWindows = 0;
     };
     using SharedReport = std::shared_ptr<Report>;
 
@@ -160,7 +167,8 @@ private:
     // The engine half: move, log, check, retry. With `capture`, the first pass of a switch with
     // a before-callback: it captures in the same reads, hands the capture to the main thread,
     // which hides and unhides, and checks after that.
-    void placeOnEngine(const QList<Target>& targets, int missing, const QList<WindowSnapshot>& windows,
+    void placeOnEngine(const QList<Target>& targets, const QList<WindowSnapshot>& missing,
+                       const QList<WindowSnapshot>& windows,
                        int attempt, quint64 generation, SharedReport report,
                        const std::optional<FirstCapture>& capture);
     QList<WindowService::AppWindows> readJobs(const QList<Job>& jobs) const;

@@ -79,13 +79,17 @@ QList<WindowSnapshot> WindowService::captureTogether(const QList<VisibleApp>& ap
     return result;
 }
 
-QList<WindowSnapshot> WindowService::snapshotsOf(const VisibleApp& app, const AppWindows& read)
+QList<WindowSnapshot> WindowService::snapshotsOf(const VisibleApp& app, const AppWindows& read, Reach reach)
 {
+    const bool everywhere = reach == Reach::everyWindowWithPlace;
+    const bool withPlace = reach != Reach::inView;
     QList<WindowSnapshot> result;
     for (qsizetype position = 0; position < read.windows.size(); ++position) {
         const Desktop::WindowReading& reading = read.readings.at(position);
-        // A minimized state that cannot be read counts as not minimized.
-        if (reading.minimized.value_or(false))
+        // A minimized state that cannot be read counts as not minimized; a workspace that
+        // cannot be read (a desktop without workspaces) as the one in view.
+        const bool minimized = reading.minimized.value_or(false);
+        if (!everywhere && (minimized || (reading.workspace && !reading.workspace->shown())))
             continue;
         const std::optional<QRectF>& outer = reading.frame;
         if (!outer)
@@ -103,6 +107,11 @@ QList<WindowSnapshot> WindowService::snapshotsOf(const VisibleApp& app, const Ap
         snapshot.y = outer->y();
         snapshot.width = outer->width();
         snapshot.height = outer->height();
+        if (withPlace) {
+            if (reading.workspace)
+                snapshot.workspace = reading.workspace->workspace;
+            snapshot.minimized = minimized;
+        }
         result.append(snapshot);
     }
     return result;

@@ -30,12 +30,16 @@ public:
     };
 
     // What a switch read back once its windows had been placed and checked: the number of
-    // applications whose placed windows all stand at their frames, and the number of
+    // applications whose placed windows all stand at their frames on the workspace in view (or
+    // on the one they were captured on, for an undo), and the number of
     // applications it hid that the window manager did minimise. A window manager that
     // ignores requests (a tiling one, say) gives smaller numbers than the mode asked for.
     struct ApplyResult {
         int arrangedApps = 0;
         int hiddenApps = 0;
+        // The mode's windows that the first pass did not find, or that did not stand at their
+        // frame on their workspace when it was checked; each is named in the diagnostic log.
+        int windowsOff = 0;
 
         bool operator==(const ApplyResult&) const = default;
     };
@@ -52,8 +56,8 @@ public:
     // The same among applications already looked up.
     static QList<VisibleApp> visibleAppsAmong(const QList<RunningApp>& running);
 
-    // The capturable windows of `apps`, application by application in the order given and
-    // within one application in its window order (across its processes). Where a read can wait
+    // The capturable windows of `apps` on the workspace in view, application by application in
+    // the order given and within one application in its window order (across its processes). Where a read can wait
     // on an application, the applications are read concurrently, so this takes as long as the
     // slowest one rather than the sum of all; elsewhere all are read in one batch.
     QList<WindowSnapshot> capture(const QList<VisibleApp>& apps) const;
@@ -77,9 +81,16 @@ public:
     // a desktop that batches reads answers it in about two round trips.
     QList<AppWindows> readApps(const QList<QList<AppHandle>>& groups, const QList<int>& parts) const;
     // The parts a capture reads of each window.
-    static constexpr int captureParts = Desktop::minimizedPart | Desktop::framePart | Desktop::titlePart;
+    static constexpr int captureParts =
+        Desktop::minimizedPart | Desktop::framePart | Desktop::titlePart | Desktop::workspacePart;
+    // What a capture takes of an application's windows.
+    enum class Reach {
+        inView,               // those on the workspace in view, not minimised: as a mode saves them
+        inViewWithPlace,      // the same, each with its workspace and minimised state: for an undo
+        everyWindowWithPlace, // every one, on any workspace, minimised too: for an undo
+    };
     // The capturable windows of `app` among what was read of it (captureParts).
-    static QList<WindowSnapshot> snapshotsOf(const VisibleApp& app, const AppWindows& read);
+    static QList<WindowSnapshot> snapshotsOf(const VisibleApp& app, const AppWindows& read, Reach reach = Reach::inView);
     // The processes among `running` whose identity is `bundleID`, in their order; this
     // program's own are never among them.
     static QList<AppHandle> processesOf(const QList<RunningApp>& running, const QString& bundleID);

@@ -16,6 +16,11 @@ struct WindowSnapshot {
     double y = 0;
     double width = 0;
     double height = 0;
+    // What a capture for an undo also keeps, to put the window back as it was; never saved
+    // with a mode. Its workspace (Desktop::everyWorkspace: all of them); nothing means the
+    // workspace in view, wherever that is when the window is placed.
+    std::optional<qint64> workspace{};
+    bool minimized = false;
 
     QRectF frame() const { return {x, y, width, height}; }
     void setFrame(const QRectF& frame);

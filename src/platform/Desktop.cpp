@@ -23,6 +23,8 @@ QList<Desktop::WindowReading> Desktop::readWindows(const QList<WindowRead>& read
             reading.frame = frame(window);
         if (parts & titlePart)
             reading.title = title(window);
+        if (parts & workspacePart)
+            reading.workspace = workspace(window);
         readings.append(reading);
     }
     return readings;
@@ -41,6 +43,12 @@ void Desktop::setFrames(const QList<std::pair<WindowId, QRectF>>& frames)
 {
     for (const auto& [window, frame] : frames)
         setFrame(window, frame);
+}
+
+void Desktop::setWorkspaces(const QList<std::pair<WindowId, qint64>>& workspaces)
+{
+    for (const auto& [window, workspace] : workspaces)
+        setWorkspace(window, workspace);
 }
 
 void Desktop::unhideAll(const QList<AppHandle>& apps)

@@ -40,7 +40,8 @@ public:
     // True once the application has no window left.
     virtual bool isTerminated(const AppHandle& app) = 0;
     virtual void activate(const AppHandle& app) = 0;
-    // Minimises every window of the application and remembers that Quorvant hid them.
+    // Minimises every window of the application on the workspace in view (or on all of them)
+    // and remembers that Quorvant hid them; its windows on other workspaces are left alone.
     virtual void hide(const AppHandle& app) = 0;
     // Maps back the windows Quorvant hid.
     virtual void unhide(const AppHandle& app) = 0;
@@ -59,6 +60,8 @@ public:
     // A normal, non-transient top-level window.
     virtual std::optional<bool> isStandard(WindowId window) = 0;
     virtual std::optional<QString> title(WindowId window) = 0;
+    // Minimised by the user or by hide(); a window that is only out of sight on another
+    // workspace is not.
     virtual std::optional<bool> isMinimized(WindowId window) = 0;
     virtual void setMinimized(WindowId window, bool minimized) = 0;
     // The outer frame (decorations included) in the window coordinate convention.
@@ -78,6 +81,33 @@ public:
     // The application's front-most standard window.
     virtual std::optional<WindowId> mainWindow(const AppHandle& app) = 0;
 
+    // --- Workspaces -------------------------------------------------------------------
+    // A window's workspace number when it shows on every workspace.
+    static constexpr qint64 everyWorkspace = -1;
+    // Where a window is among the workspaces: its own (a number from 0, or everyWorkspace) and
+    // the one in view when it was read.
+    struct WorkspacePlace {
+        qint64 workspace = 0;
+        qint64 inView = 0;
+
+        // On the workspace in view, or on all of them.
+        bool shown() const { return workspace == everyWorkspace || workspace == inView; }
+        bool operator==(const WorkspacePlace&) const = default;
+    };
+    // Nothing where the desktop has no workspaces, or the window's cannot be read.
+    virtual std::optional<WorkspacePlace> workspace(WindowId window)
+    {
+        Q_UNUSED(window);
+        return std::nullopt;
+    }
+    // Asks the window manager to put the window on `workspace` (a number, or everyWorkspace).
+    // Where the desktop has no workspaces it does nothing.
+    virtual void setWorkspace(WindowId window, qint64 workspace)
+    {
+        Q_UNUSED(window);
+        Q_UNUSED(workspace);
+    }
+
     // --- Many windows at once -----------------------------------------------------------
     // Each method below gives the same answers as the one-window methods above called in a
     // loop, which is what they do unless a desktop can do better: the X11 desktop sends every
@@ -90,12 +120,14 @@ public:
         std::optional<bool> minimized;
         std::optional<QRectF> frame;
         std::optional<QString> title;
+        std::optional<WorkspacePlace> workspace;
     };
     enum ReadPart {
-        standardPart = 1,  // isStandard
-        minimizedPart = 2, // isMinimized
-        framePart = 4,     // frame
-        titlePart = 8,     // title
+        standardPart = 1,   // isStandard
+        minimizedPart = 2,  // isMinimized
+        framePart = 4,      // frame
+        titlePart = 8,      // title
+        workspacePart = 16, // workspace
     };
     // One window and the parts (ReadPart flags) asked about it.
     struct WindowRead {
@@ -111,6 +143,8 @@ public:
     virtual QList<std::optional<QList<WindowId>>> windowsOfEach(const QList<QList<AppHandle>>& groups);
     // setFrame for each window, in the order given.
     virtual void setFrames(const QList<std::pair<WindowId, QRectF>>& frames);
+    // setWorkspace for each window, in the order given.
+    virtual void setWorkspaces(const QList<std::pair<WindowId, qint64>>& workspaces);
     // unhide for each application.
     virtual void unhideAll(const QList<AppHandle>& apps);
 

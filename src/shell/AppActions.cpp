@@ -266,13 +266,28 @@ void AppActions::undoLastSwitch()
         restore.windows = *layout;
     else if (const std::optional<QList<WindowSnapshot>> moved = s.engine.stop())
         restore.windows = *moved;
-    ++m_command;
+    const quint64 command = ++m_command;
     m_awaitingCapture.reset();
-    s.engine.apply(restore);
+    // The banner waits for what the undo read back: it says the windows are back only when
+    // every one of them stands where it was, on its own workspace.
+    const std::weak_ptr<bool> alive = m_alive;
+    s.engine.apply(restore, {}, [this, alive, command](const WindowService::ApplyResult& result) {
+        if (alive.lock() && command == m_command)
+            showUndone(result);
+    });
 
     s.store.setLayoutBeforeSwitch(std::nullopt);
     s.store.setLastApplied(std::nullopt);
-    s.banner.show(localized(QStringLiteral("Switch undone")), localized(QStringLiteral("Your windows are back where they were")));
+}
+
+void AppActions::showUndone(const WindowService::ApplyResult& result)
+{
+    if (result.windowsOff == 0)
+        m_services.banner.show(localized(QStringLiteral("Switch undone")),
+                               localized(QStringLiteral("Your windows are back where they were")));
+    else
+        m_services.banner.show(localized(QStringLiteral("Some windows could not be put back")),
+                               localized(QStringLiteral("The shortcut log names each one")));
 }
 
 void AppActions::snap(SnapAction action)

@@ -158,6 +158,7 @@ private:
     // lasts, and tells `done` whether it shows the move (on the main thread, maybe later).
     void confirmSnap(const Layout::SnapMove& move, int checksLeft, std::function<void(bool moved)> done);
     void snapFailed(SnapAction action);
+    void showUndone(const WindowService::ApplyResult& result);
     void captured(quint64 command, const QList<WindowSnapshot>& windows);
 
     Services m_services;

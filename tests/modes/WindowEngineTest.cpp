@@ -270,13 +270,15 @@ TEST_F(WindowEngineTest, LaunchesMissingAppsInTheBackgroundAndPlacesTheirLateWin
     queues.runAll();
     EXPECT_EQ(sim.windowFrame(late), target(0));
     const QStringList lines = logLines();
-    ASSERT_GE(lines.size(), 5);
+    ASSERT_GE(lines.size(), 7);
     EXPECT_EQ(lines.at(0), QStringLiteral("place attempt 0: 0 apps, moved 0, missing 2"));
-    EXPECT_EQ(lines.at(1), QStringLiteral("switch result: arranged 0 of 2 apps, hidden 0 of 0"));
-    EXPECT_EQ(lines.at(3), QStringLiteral("place attempt 2: 1 apps, moved 0, missing 2"));
-    EXPECT_EQ(lines.at(4), QStringLiteral("place attempt 3: 1 apps, moved 1, missing 1"));
-    EXPECT_EQ(lines.size(), 8) << "the app that is not installed keeps the passes going";
-    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{0, 0}})) << "nothing stood anywhere after the first pass";
+    EXPECT_EQ(lines.at(1), QStringLiteral("window \"Inbox\" of mail was not found"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("window \"\" of absent was not found"));
+    EXPECT_EQ(lines.at(3), QStringLiteral("switch result: arranged 0 of 2 apps, hidden 0 of 0"));
+    EXPECT_EQ(lines.at(5), QStringLiteral("place attempt 2: 1 apps, moved 0, missing 2"));
+    EXPECT_EQ(lines.at(6), QStringLiteral("place attempt 3: 1 apps, moved 1, missing 1"));
+    EXPECT_EQ(lines.size(), 10) << "the app that is not installed keeps the passes going";
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{0, 0, 2}})) << "nothing stood anywhere after the first pass";
     EXPECT_TRUE(failures.isEmpty());
 }
 
@@ -688,7 +690,7 @@ TEST_F(WindowEngineTest, TheResultCountsWhatStandsAtItsFrameAndWhatWasMinimised)
          tiled,
          {},
          3,
-         {0, 0},
+         {0, 0, 1},
          {"window 0x%1 of editor stays at 700,500 300x200, asked for 40,60 600x400", "chat was not minimised",
           "switch result: arranged 0 of 1 apps, hidden 0 of 1"}},
         {"a terminal's cells round its size down",
@@ -733,6 +735,135 @@ TEST_F(WindowEngineTest, TheResultCountsWhatStandsAtItsFrameAndWhatWasMinimised)
         sim.removeApp(editor);
         sim.removeApp(chat);
     }
+}
+
+// Workspace 1 in view: the mode's windows on workspaces 0 and 2 come over to it, the capture
+// keeps where every one of them was, and applying the capture (as an undo does) sends each
+// back to its own workspace and frame.
+TEST_F(WindowEngineTest, ASwitchBringsItsWindowsToTheWorkspaceInViewAndTheCaptureSendsThemBack)
+{
+    const QRectF start(700, 500, 300, 200);
+    const AppHandle editor = addApp(10, QStringLiteral("editor"));
+    const WindowId editorWindow = addWindow(editor, QStringLiteral("E"));
+    const AppHandle chat = addApp(11, QStringLiteral("chat"));
+    const WindowId chatWindow = addWindow(chat, QStringLiteral("C"));
+    sim.setWindowWorkspace(chatWindow, 2);
+    const AppHandle music = addApp(12, QStringLiteral("music"));
+    const WindowId musicWindow = addWindow(music, QStringLiteral("M"));
+    sim.setWindowWorkspace(musicWindow, 1);
+    sim.setWorkspaceInView(1);
+
+    Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0)),
+                        snapshot(QStringLiteral("chat"), QStringLiteral("C"), 0, target(1))});
+    mode.hideOtherApps = true;
+    QList<WindowSnapshot> captured;
+    applyCollecting(mode, [&](const QList<WindowSnapshot>& windows) { captured = windows; });
+    queues.runAll();
+
+    EXPECT_EQ(sim.windowWorkspace(editorWindow), 1);
+    EXPECT_EQ(sim.windowWorkspace(chatWindow), 1);
+    EXPECT_EQ(sim.windowFrame(editorWindow), target(0));
+    EXPECT_EQ(sim.windowFrame(chatWindow), target(1));
+    EXPECT_TRUE(sim.windowMinimized(musicWindow)) << "hidden on the workspace in view";
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{2, 1, 0}}));
+    QList<std::pair<QString, std::optional<qint64>>> places;
+    for (const WindowSnapshot& window : captured) {
+        places.append({window.title, window.workspace});
+        EXPECT_EQ(window.frame(), start);
+        EXPECT_FALSE(window.minimized);
+    }
+    EXPECT_EQ(places, (QList<std::pair<QString, std::optional<qint64>>>{
+                          {QStringLiteral("E"), 0}, {QStringLiteral("C"), 2}, {QStringLiteral("M"), 1}}));
+
+    sim.setWorkspaceInView(3); // the user has gone on meanwhile
+    applyCollecting(modeOf(captured));
+    queues.runAll();
+    EXPECT_EQ(sim.windowWorkspace(editorWindow), 0);
+    EXPECT_EQ(sim.windowWorkspace(chatWindow), 2);
+    EXPECT_EQ(sim.windowWorkspace(musicWindow), 1);
+    for (WindowId window : {editorWindow, chatWindow, musicWindow})
+        EXPECT_EQ(sim.windowFrame(window), start);
+    EXPECT_FALSE(sim.windowMinimized(musicWindow));
+    EXPECT_EQ(results.last(), (WindowService::ApplyResult{3, 0, 0}));
+}
+
+// A minimised window of the mode's, and one of its application's that the mode leaves alone,
+// are captured as they were: the undo minimises the one the switch restored again.
+TEST_F(WindowEngineTest, TheCaptureKeepsAModeWindowsMinimisedStateForTheUndo)
+{
+    const AppHandle editor = addApp(10, QStringLiteral("editor"));
+    const WindowId shown = addWindow(editor, QStringLiteral("E"));
+    const WindowId minimized = addWindow(editor, QStringLiteral("F"), true);
+
+    QList<WindowSnapshot> captured;
+    applyCollecting(modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("F"), 1, target(0))}),
+                    [&](const QList<WindowSnapshot>& windows) { captured = windows; });
+    queues.runAll();
+    ASSERT_FALSE(sim.windowMinimized(minimized));
+    ASSERT_EQ(captured.size(), 2);
+    EXPECT_FALSE(captured[0].minimized);
+    EXPECT_TRUE(captured[1].minimized);
+
+    applyCollecting(modeOf(captured));
+    queues.runAll();
+    EXPECT_TRUE(sim.windowMinimized(minimized));
+    EXPECT_FALSE(sim.windowMinimized(shown));
+    EXPECT_EQ(sim.windowFrame(minimized), QRectF(700, 500, 300, 200));
+}
+
+// What is on other workspaces is neither saved nor hidden: capture and hiding keep to the
+// workspace in view (and windows shown on all of them).
+TEST_F(WindowEngineTest, CaptureAndHidingKeepToTheWorkspaceInView)
+{
+    const AppHandle editor = addApp(10, QStringLiteral("editor"));
+    addWindow(editor, QStringLiteral("E"));
+    const AppHandle music = addApp(11, QStringLiteral("music"));
+    const WindowId here = addWindow(music, QStringLiteral("Here"));
+    const WindowId there = addWindow(music, QStringLiteral("There"));
+    const WindowId everywhere = addWindow(music, QStringLiteral("Everywhere"));
+    sim.setWindowWorkspace(there, 1);
+    sim.setWindowWorkspace(everywhere, Desktop::everyWorkspace);
+    const AppHandle viewer = addApp(12, QStringLiteral("viewer"));
+    const WindowId elsewhere = addWindow(viewer, QStringLiteral("V"));
+    sim.setWindowWorkspace(elsewhere, 1);
+
+    const WindowService service(sim);
+    QStringList titles;
+    for (const WindowSnapshot& window : service.capture(service.visibleApps())) {
+        titles.append(window.title);
+        EXPECT_FALSE(window.workspace) << "a saved window goes to whichever workspace is in view";
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("E"), QStringLiteral("Here"), QStringLiteral("Everywhere")}));
+
+    Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0))});
+    mode.hideOtherApps = true;
+    applyCollecting(mode);
+    queues.runAll();
+    EXPECT_TRUE(sim.windowMinimized(here));
+    EXPECT_TRUE(sim.windowMinimized(everywhere));
+    EXPECT_FALSE(sim.windowMinimized(there));
+    EXPECT_FALSE(sim.windowMinimized(elsewhere));
+}
+
+// A window the window manager keeps on its workspace is not arranged, whatever its frame.
+TEST_F(WindowEngineTest, AWindowLeftOnAnotherWorkspaceIsNotCountedAsArranged)
+{
+    const AppHandle chat = addApp(11, QStringLiteral("chat"));
+    const WindowId window = addWindow(chat, QStringLiteral("C"));
+    sim.setWindowWorkspace(window, 2);
+    SimStubbornness pinned;
+    pinned.times = 0;
+    pinned.ignoresWorkspaceMoves = true;
+    sim.setStubborn(window, pinned);
+    sim.setWorkspaceInView(1);
+
+    applyCollecting(modeOf({snapshot(QStringLiteral("chat"), QStringLiteral("C"), 0, target(1))}));
+    queues.runAll();
+    EXPECT_EQ(sim.windowFrame(window), target(1));
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{0, 0, 1}}));
+    EXPECT_EQ(sim.requests(SimRequest::Kind::setWorkspace).size(), 3) << "asked at the pass and at both checks";
+    EXPECT_TRUE(logLines().contains(QStringLiteral("window 0x%1 of chat stays on workspace 2, asked for 1").arg(window, 0, 16)))
+        << logLines().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -543,12 +543,12 @@ TEST_F(Undo, PutsTheWindowsBackAfterOneSwitchAndOnlyOnce)
     clock.advance(20s);
     const std::chrono::milliseconds now = clock.monotonic();
     actions.undoLastSwitch();
-    expectUndoneBanner();
     EXPECT_EQ(autoSwitch.quietUntil(), now + 8s);
     EXPECT_FALSE(store.lastApplied());
     EXPECT_FALSE(store.layoutBeforeSwitch());
     queues.runAll();
     EXPECT_EQ(frames(), (QList<QRectF>{editorStart, browserStart}));
+    expectUndoneBanner();
 
     expectNothingToUndo();
 }
@@ -590,11 +590,11 @@ TEST_F(Undo, BeforeTheLateCaptureStopsTheSwitchAndNeverRestoresAnOlderLayout)
     // Undo while the second switch's capture is still on its way.
     actions.apply(second, false);
     actions.undoLastSwitch();
-    expectUndoneBanner();
     EXPECT_FALSE(store.layoutBeforeSwitch());
     EXPECT_FALSE(store.lastApplied());
 
     queues.runAll();
+    expectUndoneBanner();
     EXPECT_EQ(frames(), (QList<QRectF>{editorFirst, browserFirst}))
         << "where they were before the second switch: neither the older layout nor the second mode";
     EXPECT_FALSE(store.layoutBeforeSwitch()) << "the late capture does not refill the slot";
@@ -605,8 +605,8 @@ TEST_F(Undo, RightAfterTheFirstSwitchStopsIt)
 {
     actions.apply(first, false);
     actions.undoLastSwitch();
-    expectUndoneBanner();
     queues.runAll();
+    expectUndoneBanner();
     EXPECT_EQ(frames(), (QList<QRectF>{editorStart, browserStart}));
     EXPECT_FALSE(store.layoutBeforeSwitch());
     expectNothingToUndo();
@@ -619,11 +619,52 @@ TEST_F(Undo, AnEmptyCaptureKeepsThePreviousUndoLayout)
     const std::optional<QList<WindowSnapshot>> before = store.layoutBeforeSwitch();
     ASSERT_TRUE(before);
 
+    // Nothing on screen, and the mode's application is not running.
     sim.setAppHidden(editor, true);
     sim.setAppHidden(browser, true);
-    actions.apply(second, false);
+    actions.apply(modeOf(QStringLiteral("Chat"), {snapshot(QStringLiteral("chat"), QStringLiteral("Chat"), editorSecond)}),
+                  false);
     queues.runAll();
     EXPECT_EQ(store.layoutBeforeSwitch(), before);
+}
+
+// The banner says the windows are back only when the undo read them back where they were;
+// otherwise it says they are not, and the log names each one left out.
+TEST_F(Undo, SaysSoWhenAWindowCouldNotBePutBack)
+{
+    actions.apply(first, false);
+    queues.runAll();
+    sim.removeWindow(browserWindow);
+
+    actions.undoLastSwitch();
+    queues.runAll();
+    EXPECT_EQ(frameOf(editorWindow), editorStart);
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("Some windows could not be put back"),
+                                     QStringLiteral("The shortcut log names each one")}));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("window \"Docs\" of browser was not found")))
+        << logLines().join(u'\n').toStdString();
+    expectNothingToUndo();
+}
+
+// Switched from an empty workspace: the capture holds the windows the switch brought over,
+// and the undo sends them home.
+TEST_F(Undo, AfterASwitchFromAnEmptyWorkspaceSendsTheWindowsHome)
+{
+    sim.setWindowWorkspace(browserWindow, 2);
+    sim.setWorkspaceInView(1);
+    actions.apply(first, false);
+    queues.runAll();
+    ASSERT_EQ(frames(), (QList<QRectF>{editorFirst, browserFirst}));
+    ASSERT_EQ(sim.windowWorkspace(editorWindow), 1);
+    ASSERT_EQ(sim.windowWorkspace(browserWindow), 1);
+    EXPECT_EQ(banner(), (QStringList{QStringLiteral("First mode is on"), QStringLiteral("2 apps arranged")}));
+
+    actions.undoLastSwitch();
+    queues.runAll();
+    EXPECT_EQ(frames(), (QList<QRectF>{editorStart, browserStart}));
+    EXPECT_EQ(sim.windowWorkspace(editorWindow), 0);
+    EXPECT_EQ(sim.windowWorkspace(browserWindow), 2);
+    expectUndoneBanner();
 }
 
 TEST_F(Commands, ASnapThatMovesAWindowIsLoggedAndQuiet)

@@ -1,6 +1,9 @@
 #include "support/X11CommandStack.h"
 
 #include "platform/CurrentDesktopEntries.h"
+#include "ui/HUDContent.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -83,4 +86,14 @@ void X11CommandStack::stop()
     platform.queues().stopWorker();
     dispatcher.reset();
     actions.reset();
+}
+
+QStringList X11CommandStack::bannerTexts() const
+{
+    QStringList texts;
+    if (hud && hud->content()) {
+        for (const QLabel* label : hud->content()->findChildren<QLabel*>())
+            texts.append(label->text());
+    }
+    return texts;
 }

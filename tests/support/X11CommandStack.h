@@ -28,6 +28,7 @@
 #include "ui/HUD.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -52,6 +53,8 @@ struct X11CommandStack {
     // onboarding counts in `onboardingShown`, the quick switcher key calls toggleQuickSwitcher.
     void startActions(AppActions::Hooks hooks);
     void start(AppActions::Hooks hooks);
+    // The banner's title and subtitle as last shown; empty before the first banner.
+    QStringList bannerTexts() const;
     // Stops the worker before the engine its tasks refer to goes away, then drops the actions.
     // The destructor does it as well.
     void stop();

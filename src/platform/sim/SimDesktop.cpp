@@ -130,6 +130,19 @@ void SimDesktop::setWindowMinimized(WindowId window, bool minimized)
         restoreLocked(*state);
 }
 
+void SimDesktop::setWindowWorkspace(WindowId window, qint64 workspace)
+{
+    std::lock_guard lock(m_mutex);
+    if (WindowState* state = windowLocked(window))
+        state->spec.workspace = workspace;
+}
+
+void SimDesktop::setWorkspaceInView(qint64 workspace)
+{
+    std::lock_guard lock(m_mutex);
+    m_workspaceInView = workspace;
+}
+
 void SimDesktop::setAppHidden(const AppHandle& app, bool hidden)
 {
     std::lock_guard lock(m_mutex);
@@ -277,6 +290,19 @@ bool SimDesktop::windowMinimized(WindowId window) const
     return state && state->spec.minimized;
 }
 
+std::optional<qint64> SimDesktop::windowWorkspace(WindowId window) const
+{
+    std::lock_guard lock(m_mutex);
+    const WindowState* state = windowLocked(window);
+    return state ? std::optional<qint64>(state->spec.workspace) : std::nullopt;
+}
+
+qint64 SimDesktop::workspaceInView() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_workspaceInView;
+}
+
 bool SimDesktop::appHidden(const AppHandle& app) const
 {
     std::lock_guard lock(m_mutex);
@@ -374,6 +400,11 @@ void SimDesktop::hide(const AppHandle& app)
     bool allMinimized = true;
     for (WindowId id : std::as_const(state->windows)) {
         WindowState& window = m_windows.at(id);
+        if (window.spec.workspace != everyWorkspace && window.spec.workspace != m_workspaceInView) {
+            // Out of sight already: the user keeps it on its own workspace.
+            allMinimized = allMinimized && window.spec.minimized;
+            continue;
+        }
         if (window.stubbornness.ignoresMinimize) {
             allMinimized = allMinimized && window.spec.minimized;
             continue;
@@ -589,6 +620,29 @@ std::optional<WindowId> SimDesktop::mainWindow(const AppHandle& app)
         return std::nullopt;
     std::lock_guard lock(m_mutex);
     return frontWindowLocked(app, true);
+}
+
+std::optional<Desktop::WorkspacePlace> SimDesktop::workspace(WindowId window)
+{
+    if (!admit(windowRequest(SimRequest::Kind::workspace, window)))
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    const WindowState* state = visibleWindowLocked(window);
+    if (!state)
+        return std::nullopt;
+    return WorkspacePlace{state->spec.workspace, m_workspaceInView};
+}
+
+void SimDesktop::setWorkspace(WindowId window, qint64 workspace)
+{
+    SimRequest request = windowRequest(SimRequest::Kind::setWorkspace, window);
+    request.workspace = workspace;
+    if (!admit(request))
+        return;
+    std::lock_guard lock(m_mutex);
+    WindowState* state = visibleWindowLocked(window);
+    if (state && !state->stubbornness.ignoresWorkspaceMoves)
+        state->spec.workspace = workspace;
 }
 
 ScreenList SimDesktop::screens()

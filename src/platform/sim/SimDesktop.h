@@ -40,6 +40,8 @@ struct SimWindowSpec {
     SimWindowType type = SimWindowType::normal;
     bool transient = false; // transient for another window: never standard
     bool minimized = false;
+    // Its workspace: a number from 0, or Desktop::everyWorkspace.
+    qint64 workspace = 0;
     // The steps its size moves in, as a terminal's character cell: a requested size is
     // rounded down to them. Empty: any size.
     QSizeF sizeStep = {};
@@ -67,6 +69,8 @@ struct SimStubbornness {
     // Requests to minimise it (hide, setMinimized) are ignored, as a tiling window manager
     // ignores them for the windows it tiles. Not limited by `times`.
     bool ignoresMinimize = false;
+    // Requests to move it to another workspace are ignored. Not limited by `times`.
+    bool ignoresWorkspaceMoves = false;
 };
 
 // One request that reached the simulated desktop, in arrival order.
@@ -78,10 +82,12 @@ struct SimRequest {
         isMinimized,
         frame,
         focusedWindow,
-        mainWindow, // reads
+        mainWindow,
+        workspace, // reads
         setMinimized,
         setFrame,
-        raise, // writes
+        raise,
+        setWorkspace, // writes
         activate,
         hide,
         unhide,
@@ -92,6 +98,7 @@ struct SimRequest {
     WindowId window = 0;             // 0 for application requests
     QRectF frame;                    // setFrame: the requested frame
     bool flag = false;               // setMinimized: the requested state
+    qint64 workspace = 0;            // setWorkspace: the requested workspace
     std::chrono::milliseconds at{0}; // the clock's monotonic reading on arrival
 
     bool operator==(const SimRequest&) const = default;
@@ -115,12 +122,15 @@ struct SimRequest {
 //   isTerminated() turns true) unless it refuses to quit or hangs.
 // - mainWindow() is the front-most restored standard window in the stacking order; raise()
 //   brings a window to the front; new windows open in front.
+// - Workspaces: every window is on one (SimWindowSpec::workspace, 0 unless set) or on all;
+//   workspace 0 is in view until setWorkspaceInView(). hide() minimises only the windows
+//   shown on the workspace in view; setWorkspace() moves a window to another one.
 //
 // Test controls (none of them is recorded as a request, none of them fails):
 // - addApp / removeApp, addWindow / removeWindow; `appearsAfter` keeps an application or a
 //   window out of sight until that much clock time has passed (a launch, a late window).
-// - setWindowFrame / setWindowTitle / setWindowMinimized (the user acting), setAppHidden,
-//   setFocus.
+// - setWindowFrame / setWindowTitle / setWindowMinimized / setWindowWorkspace (the user
+//   acting), setWorkspaceInView, setAppHidden, setFocus.
 // - setHung(app): every request to the application (its window list, its windows' reads and
 //   writes, its focused and main window) waits requestTimeout() on the clock and then fails;
 //   it does not quit when asked. The window manager still lists, hides, unhides and
@@ -130,7 +140,7 @@ struct SimRequest {
 // - setWindowListUnreadable(app): its window list read fails at once.
 // - setReadFails(window, attribute): that read of the window fails at once.
 // - setStubborn(window, SimStubbornness): setFrame is ignored, lands off, or is undone later;
-//   minimising can be ignored too.
+//   minimising and moves to another workspace can be ignored too.
 // - setRefusesToQuit(app), setTrusted, setScreens, setWindowManagerName (none until set).
 // - requests() / requests(kind) / clearRequests(): every request in arrival order with the
 //   clock time it arrived, so tests can assert what was asked, of whom, in which order.
@@ -161,6 +171,8 @@ public:
     void setWindowFrame(WindowId window, const QRectF& frame);
     void setWindowTitle(WindowId window, const std::optional<QString>& title);
     void setWindowMinimized(WindowId window, bool minimized);
+    void setWindowWorkspace(WindowId window, qint64 workspace);
+    void setWorkspaceInView(qint64 workspace);
     void setAppHidden(const AppHandle& app, bool hidden);
     // Nothing: no application has the focus. Without a window the application's front-most
     // restored window takes it.
@@ -186,6 +198,9 @@ public:
     QList<WindowId> appWindows(const AppHandle& app) const;
     std::optional<QRectF> windowFrame(WindowId window) const;
     bool windowMinimized(WindowId window) const;
+    // Nothing for an unknown window.
+    std::optional<qint64> windowWorkspace(WindowId window) const;
+    qint64 workspaceInView() const;
     bool appHidden(const AppHandle& app) const;
     std::optional<AppHandle> focusedAppState() const;
     std::optional<WindowId> focusedWindowState() const;
@@ -214,6 +229,8 @@ public:
     std::optional<AppHandle> focusedApp() override;
     std::optional<WindowId> focusedWindow(const AppHandle& app) override;
     std::optional<WindowId> mainWindow(const AppHandle& app) override;
+    std::optional<WorkspacePlace> workspace(WindowId window) override;
+    void setWorkspace(WindowId window, qint64 workspace) override;
 
     ScreenList screens() override;
 
@@ -269,6 +286,7 @@ private:
     std::optional<AppHandle> m_focusedApp;
     std::optional<WindowId> m_focusedWindow;
     ScreenList m_screens;
+    qint64 m_workspaceInView = 0;
     bool m_trusted = true;
     std::optional<QString> m_windowManagerName;
     bool m_closing = false;

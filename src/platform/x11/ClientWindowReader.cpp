@@ -247,8 +247,11 @@ QHash<xcb_window_t, ClientWindowReader::State> ClientWindowReader::states(const 
         if (!answers.complete)
             continue;
         State state;
-        if (parts & minimizedPart)
+        if (parts & minimizedPart) {
             state.minimized = batch.minimized(answers);
+            const std::optional<Desktop::WorkspacePlace> place = batch.workspace(answers);
+            state.elsewhere = place && !place->shown();
+        }
         if (parts & markPart) {
             const QList<uint32_t> mark = X11Connection::cardinals(answers.hideMark.get());
             state.hiddenMark = mark.isEmpty() ? 0 : mark.first();

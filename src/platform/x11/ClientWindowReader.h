@@ -42,7 +42,8 @@ public:
 
     // What a window's changing state says; which parts were read depends on the request.
     struct State {
-        bool minimized = false; // _NET_WM_STATE_HIDDEN or ICCCM iconic
+        bool minimized = false; // _NET_WM_STATE_HIDDEN, or ICCCM iconic on the workspace in view
+        bool elsewhere = false; // on a workspace out of view (read with the minimised state)
         quint32 hiddenMark = 0; // Quorvant's hide mark; 0 when there is none
     };
     enum StatePart {

@@ -4,6 +4,8 @@ namespace {
 
 // ICCCM's WM_STATE value of a minimised (iconic) window.
 constexpr uint32_t iconicState = 3;
+// _NET_WM_DESKTOP of a window on every workspace.
+constexpr uint32_t allDesktops = 0xFFFFFFFF;
 
 } // namespace
 
@@ -22,6 +24,8 @@ qsizetype WindowBatch::add(xcb_window_t window, unsigned fields)
         const auto property = [&](xcb_atom_t atom, uint32_t length) {
             pending.sequences.push_back(c.requestProperty(window, atom, length).sequence);
         };
+        if ((fields & desktop) && !m_inViewSequence)
+            m_inViewSequence = c.requestProperty(c.root(), c.atom(X11Connection::NET_CURRENT_DESKTOP), 1).sequence;
         if (fields & identity) {
             property(c.atom(X11Connection::NET_WM_PID), 1);
             property(XCB_ATOM_WM_CLIENT_MACHINE, 64);
@@ -52,6 +56,8 @@ qsizetype WindowBatch::add(xcb_window_t window, unsigned fields)
         }
         if (fields & protocols)
             property(c.atom(X11Connection::WM_PROTOCOLS), 64);
+        if (fields & desktop)
+            property(c.atom(X11Connection::NET_WM_DESKTOP), 1);
         pending.first = pending.sequences.empty() ? 0 : pending.sequences.front();
     }
     m_pending.push_back(std::move(pending));
@@ -61,6 +67,13 @@ qsizetype WindowBatch::add(xcb_window_t window, unsigned fields)
 std::vector<WindowBatch::Answers> WindowBatch::collect(Deadline deadline)
 {
     std::vector<Answers> result(m_pending.size());
+    if (m_inViewSequence) {
+        const auto inView = m_connection.reply<xcb_get_property_reply_t>(*m_inViewSequence, deadline);
+        const QList<uint32_t> values = X11Connection::cardinals(inView.get());
+        if (!values.isEmpty())
+            m_inView = values.first();
+        m_inViewSequence.reset();
+    }
     for (size_t i = 0; i < m_pending.size(); ++i) {
         const Pending& pending = m_pending[i];
         Answers& answers = result[i];
@@ -107,6 +120,8 @@ std::vector<WindowBatch::Answers> WindowBatch::collect(Deadline deadline)
         }
         if (pending.fields & protocols)
             take(answers.protocols);
+        if (pending.fields & desktop)
+            take(answers.desktop);
     }
     m_pending.clear();
     return result;
@@ -122,7 +137,23 @@ bool WindowBatch::minimized(const Answers& answers) const
 {
     const QList<uint32_t> net = X11Connection::cardinals(answers.netState.get());
     const QList<uint32_t> icc = X11Connection::cardinals(answers.iccState.get());
-    return net.contains(m_connection.atom(X11Connection::NET_WM_STATE_HIDDEN)) || (!icc.isEmpty() && icc.first() == iconicState);
+    if (net.contains(m_connection.atom(X11Connection::NET_WM_STATE_HIDDEN)))
+        return true;
+    if (icc.isEmpty() || icc.first() != iconicState)
+        return false;
+    const std::optional<Desktop::WorkspacePlace> place = workspace(answers);
+    return !place || place->shown();
+}
+
+std::optional<Desktop::WorkspacePlace> WindowBatch::workspace(const Answers& answers) const
+{
+    if (!(answers.fields & desktop) || !m_inView)
+        return std::nullopt;
+    const QList<uint32_t> values = X11Connection::cardinals(answers.desktop.get());
+    if (values.isEmpty())
+        return std::nullopt;
+    const qint64 number = values.first() == allDesktops ? Desktop::everyWorkspace : qint64(values.first());
+    return Desktop::WorkspacePlace{number, *m_inView};
 }
 
 QRectF WindowBatch::outerFrame(const Answers& answers)

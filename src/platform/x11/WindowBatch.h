@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Desktop.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QList>
@@ -32,9 +33,11 @@ public:
         extents = 1u << 7,   // _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS
         names = 1u << 8,     // _NET_WM_NAME and WM_NAME
         protocols = 1u << 9, // WM_PROTOCOLS
+        desktop = 1u << 10,  // _NET_WM_DESKTOP, and the root's _NET_CURRENT_DESKTOP once per batch
     };
-    // What decides whether a window is minimised; what its outer frame is made of.
-    static constexpr unsigned minimizedFields = netState | iccState;
+    // What decides whether a window is minimised: window managers mark a window on another
+    // workspace iconic too, so its workspace tells the two apart. What its outer frame is made of.
+    static constexpr unsigned minimizedFields = netState | iccState | desktop;
     static constexpr unsigned frameFields = geometry | origin | extents;
 
     // The answers about one window. A field that was asked for has all its answers, or
@@ -53,6 +56,7 @@ public:
         X11Connection::ReplyPtr<xcb_get_property_reply_t> netExtents, gtkExtents;
         X11Connection::ReplyPtr<xcb_get_property_reply_t> netName, wmName;
         X11Connection::ReplyPtr<xcb_get_property_reply_t> protocols;
+        X11Connection::ReplyPtr<xcb_get_property_reply_t> desktop;
     };
 
     // Decorations (_NET_FRAME_EXTENTS) or client-side shadows (_GTK_FRAME_EXTENTS).
@@ -74,8 +78,11 @@ public:
     // --- Reading the answers (each needs its fields, and a complete answer) --------------
     // Normal type (or none) and not transient.
     bool standard(const Answers& answers) const;
-    // _NET_WM_STATE_HIDDEN or ICCCM iconic.
+    // _NET_WM_STATE_HIDDEN, or ICCCM iconic unless the window is on a workspace out of view.
     bool minimized(const Answers& answers) const;
+    // The window's workspace and the one in view; nothing when either is not published (a
+    // window manager without workspaces).
+    std::optional<Desktop::WorkspacePlace> workspace(const Answers& answers) const;
     // The outer frame: the client area in root coordinates, widened by the window manager's
     // decorations and narrowed by the shadows a client-side decorated window draws.
     static QRectF outerFrame(const Answers& answers);
@@ -100,4 +107,7 @@ private:
 
     const X11Connection& m_connection;
     std::vector<Pending> m_pending;
+    // The root's _NET_CURRENT_DESKTOP: asked with the first window that asks for its desktop.
+    std::optional<unsigned int> m_inViewSequence;
+    std::optional<qint64> m_inView;
 };

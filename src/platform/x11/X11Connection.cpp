@@ -25,6 +25,8 @@ const char* const atomNames[X11Connection::AtomCount] = {
     "_NET_CLOSE_WINDOW",
     "_NET_MOVERESIZE_WINDOW",
     "_NET_RESTACK_WINDOW",
+    "_NET_WM_DESKTOP",
+    "_NET_CURRENT_DESKTOP",
     "_NET_WM_NAME",
     "_NET_WM_PID",
     "_NET_WM_STATE",
@@ -52,7 +54,6 @@ const char* const atomNames[X11Connection::AtomCount] = {
     "_GTK_FRAME_EXTENTS",
     "_QUORVANT_HIDDEN",
     "_NET_WORKAREA",
-    "_NET_CURRENT_DESKTOP",
     "_NET_WM_STRUT",
     "_NET_WM_STRUT_PARTIAL",
 };

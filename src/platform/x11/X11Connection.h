@@ -44,6 +44,8 @@ public:
         NET_CLOSE_WINDOW,
         NET_MOVERESIZE_WINDOW,
         NET_RESTACK_WINDOW,
+        NET_WM_DESKTOP,
+        NET_CURRENT_DESKTOP,
         NET_WM_NAME,
         NET_WM_PID,
         NET_WM_STATE,
@@ -71,7 +73,6 @@ public:
         GTK_FRAME_EXTENTS,
         QUORVANT_HIDDEN,
         NET_WORKAREA,
-        NET_CURRENT_DESKTOP,
         NET_WM_STRUT,
         NET_WM_STRUT_PARTIAL,
         AtomCount

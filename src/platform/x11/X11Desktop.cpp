@@ -544,8 +544,8 @@ void X11Desktop::hide(const AppHandle& app)
     const xcb_atom_t mark = d->connection.atom(X11Connection::QUORVANT_HIDDEN);
     for (xcb_window_t window : windows) {
         const auto state = states.constFind(window);
-        if (state == states.constEnd())
-            continue; // gone meanwhile
+        if (state == states.constEnd() || state->elsewhere)
+            continue; // gone meanwhile, or out of sight on another workspace, where the user keeps it
         // The mark lives on the window so that every connection (and a later run) knows which
         // windows hide minimised, and which the user had minimised before.
         if (state->minimized) {
@@ -669,6 +669,8 @@ QList<Desktop::WindowReading> X11Desktop::readWindows(const QList<WindowRead>& r
             fields |= WindowBatch::frameFields;
         if (parts & titlePart)
             fields |= WindowBatch::names;
+        if (parts & workspacePart)
+            fields |= WindowBatch::desktop;
         batch.add(id, fields);
     }
     const std::vector<WindowBatch::Answers> answers = batch.collect(deadline);
@@ -686,6 +688,8 @@ QList<Desktop::WindowReading> X11Desktop::readWindows(const QList<WindowRead>& r
             reading.frame = WindowBatch::outerFrame(answer);
         if (parts & titlePart)
             reading.title = batch.title(answer);
+        if (parts & workspacePart)
+            reading.workspace = batch.workspace(answer);
     }
     return readings;
 }
@@ -814,6 +818,31 @@ void X11Desktop::Impl::requestFrame(const WindowBatch::Answers& answers, const Q
         request(extents->first, extents->second);
         c.flush();
     }
+}
+
+std::optional<Desktop::WorkspacePlace> X11Desktop::workspace(WindowId window)
+{
+    return readWindows({window}, workspacePart).front().workspace;
+}
+
+void X11Desktop::setWorkspace(WindowId window, qint64 workspace)
+{
+    setWorkspaces({{window, workspace}});
+}
+
+void X11Desktop::setWorkspaces(const QList<std::pair<WindowId, qint64>>& workspaces)
+{
+    const X11Connection& c = d->connection;
+    if (!c.isOpen() || workspaces.isEmpty())
+        return;
+    for (const auto& [window, workspace] : workspaces) {
+        const auto number = workspace == everyWorkspace ? uint32_t(0xFFFFFFFF) : static_cast<uint32_t>(workspace);
+        c.queueToRoot(static_cast<xcb_window_t>(window), c.atom(X11Connection::NET_WM_DESKTOP),
+                      {number, sourcePager, 0, 0, 0});
+    }
+    // Sent before the moves that follow on this connection, which the window manager then
+    // applies to the window where it now is.
+    c.flush();
 }
 
 std::optional<QSizeF> X11Desktop::sizeStep(WindowId window)

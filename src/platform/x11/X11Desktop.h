@@ -46,11 +46,14 @@ public:
     std::optional<AppHandle> focusedApp() override;
     std::optional<WindowId> focusedWindow(const AppHandle& app) override;
     std::optional<WindowId> mainWindow(const AppHandle& app) override;
+    std::optional<WorkspacePlace> workspace(WindowId window) override;
+    void setWorkspace(WindowId window, qint64 workspace) override;
 
     using Desktop::readWindows;
     QList<WindowReading> readWindows(const QList<WindowRead>& reads) override;
     QList<std::optional<QList<WindowId>>> windowsOfEach(const QList<QList<AppHandle>>& groups) override;
     void setFrames(const QList<std::pair<WindowId, QRectF>>& frames) override;
+    void setWorkspaces(const QList<std::pair<WindowId, qint64>>& workspaces) override;
     void unhideAll(const QList<AppHandle>& apps) override;
     bool readsWaitOnApps() const override;
 

@@ -650,3 +650,57 @@ TEST(X11DesktopClientList, AListTheWindowManagerDeletedMeansNoWindows)
 }
 
 } // namespace
+
+namespace {
+
+// Window managers mark a window on another workspace iconic, as they do a minimised one: it is
+// out of sight, not minimised, and hiding its application leaves it where the user keeps it.
+// Asked for, it comes to another workspace, or to all of them.
+TEST(X11DesktopWorkspaces, AWindowOnAnotherWorkspaceIsOutOfSightNotMinimisedAndMovesWhenAsked)
+{
+    PrivateDesktop display;
+    ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
+    X11DesktopDriver driver(display, std::make_shared<const CurrentDesktopEntries>(QStringList()));
+    Desktop& desktop = driver.desktop();
+    // Asked again until it shows: a window manager that has just started may miss the first.
+    const QString count = QStringLiteral("_NET_NUMBER_OF_DESKTOPS");
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            if (display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), count}).trimmed().endsWith(QLatin1String("= 4")))
+                return true;
+            display.run(QStringLiteral("wmctrl"), {QStringLiteral("-n"), QStringLiteral("4")});
+            return false;
+        },
+        10000))
+        << display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), count}).toStdString();
+
+    const AppHandle app = driver.startClient(clientArgs(QStringLiteral("QuorvantPlaces"),
+                                                        {QStringLiteral("title=Here;frame=400x300+100+100"),
+                                                         QStringLiteral("title=There;frame=400x300+600+100")}),
+                                             QStringLiteral("QuorvantPlaces"), QStringLiteral("quorvantplaces"));
+    const QList<WindowId> ids = driver.windowIds(app);
+    ASSERT_EQ(ids.size(), 2);
+    display.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hex(ids[1]), QStringLiteral("-t"),
+                                           QStringLiteral("2")});
+    ASSERT_TRUE(pumpUntil([&] { return desktop.workspace(ids[1]) == Desktop::WorkspacePlace{2, 0}; }, 10000));
+    EXPECT_EQ(desktop.workspace(ids[0]), (Desktop::WorkspacePlace{0, 0}));
+    EXPECT_EQ(desktop.isMinimized(ids[1]), std::optional<bool>(false));
+    EXPECT_EQ(desktop.readWindows({ids[1]}, Desktop::minimizedPart | Desktop::workspacePart).front().minimized,
+              std::optional<bool>(false));
+
+    desktop.hide(app);
+    EXPECT_TRUE(pumpUntil([&] { return desktop.isMinimized(ids[0]) == std::optional<bool>(true); }, 10000));
+    driver.settle();
+    EXPECT_EQ(desktop.isMinimized(ids[1]), std::optional<bool>(false));
+    EXPECT_EQ(desktop.workspace(ids[1]), (Desktop::WorkspacePlace{2, 0}));
+    desktop.unhide(app);
+
+    desktop.setWorkspaces({{ids[1], 0}, {ids[0], Desktop::everyWorkspace}});
+    EXPECT_TRUE(pumpUntil([&] { return desktop.workspace(ids[1]) == Desktop::WorkspacePlace{0, 0}; }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return desktop.workspace(ids[0]) == Desktop::WorkspacePlace{Desktop::everyWorkspace, 0}; },
+                          10000));
+    EXPECT_TRUE(display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hex(ids[1])}).contains(QLatin1String("IsViewable")));
+    driver.stopApp(app);
+}
+
+} // namespace

@@ -16,7 +16,6 @@
 #include "modes/SnapAction.h"
 #include "modes/WindowEngine.h"
 #include "shell/AppActions.h"
-#include "ui/HUDContent.h"
 #include "ui/SaveModel.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -105,6 +103,26 @@ protected:
         }
     }
 
+    // A number the display's root (or a window) publishes, read from outside through xprop.
+    std::optional<qint64> cardinal(const QStringList& where, const QString& property) const
+    {
+        const QString output = display.run(QStringLiteral("xprop"), where + QStringList{property});
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("= (\\d+)")).match(output);
+        if (!match.hasMatch())
+            return std::nullopt;
+        return match.captured(1).toLongLong();
+    }
+    std::optional<qint64> workspaceOf(WindowId window) const
+    {
+        return cardinal({QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16)}, QStringLiteral("_NET_WM_DESKTOP"));
+    }
+    std::optional<qint64> rootCardinal(const QString& property) const
+    {
+        return cardinal({QStringLiteral("-root")}, property);
+    }
+    // Asks the window manager through wmctrl, as a user's pager or script would.
+    void wmctrl(const QStringList& arguments) const { display.run(QStringLiteral("wmctrl"), arguments); }
+
     std::shared_ptr<SaveModel> saveModel;
     AppActions::SaveHandler saveHandler;
 };
@@ -160,6 +178,103 @@ TEST_F(X11CommandsTest, ASavedLayoutComesBackWithTheModeAndGoesAgainWithUndo)
 
     for (const Client& client : clients)
         driver->stopApp(client.app);
+}
+
+// Four workspaces: a mode of five windows saved on the first is switched on from the second,
+// which is empty, while one of its windows sits on the third. The switch brings all five over
+// to the second at their frames, and the banner counts what a read-back sees; the undo sends
+// every window home, to its own workspace and frame, although the switch moved nothing that was
+// on the workspace in view.
+TEST_F(X11CommandsTest, ASwitchBringsTheModeToTheWorkspaceInViewAndUndoSendsEveryWindowHome)
+{
+    // Asked again until it shows: a window manager that has just started may miss the first.
+    const bool fourWorkspaces = pumpUntil(
+        [&] {
+            if (rootCardinal(QStringLiteral("_NET_NUMBER_OF_DESKTOPS")) == 4)
+                return true;
+            wmctrl({QStringLiteral("-n"), QStringLiteral("4")});
+            return false;
+        },
+        10000);
+    if (!fourWorkspaces)
+        GTEST_SKIP() << "the window manager keeps another number of workspaces";
+    wmctrl({QStringLiteral("-s"), QStringLiteral("0")});
+    ASSERT_TRUE(pumpUntil([&] { return rootCardinal(QStringLiteral("_NET_CURRENT_DESKTOP")) == 0; }, 10000));
+
+    const QList<QRectF> saved{QRectF(40, 40, 600, 450), QRectF(700, 60, 500, 400), QRectF(300, 560, 800, 420),
+                              QRectF(1250, 80, 600, 380), QRectF(1200, 560, 650, 450)};
+    const QStringList names{QStringLiteral("Notes"), QStringLiteral("Mail"), QStringLiteral("Chat"),
+                            QStringLiteral("Music"), QStringLiteral("Files")};
+    QList<Client> clients;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const QRectF& frame = saved[k];
+        clients.append(startClient(QStringLiteral("Quorvant") + names[k],
+                                   QStringLiteral("title=%1;frame=%2x%3+%4+%5")
+                                       .arg(names[k])
+                                       .arg(frame.width())
+                                       .arg(frame.height())
+                                       .arg(frame.x())
+                                       .arg(frame.y())));
+        ASSERT_NE(clients.last().window, WindowId(0));
+    }
+    for (qsizetype k = 0; k < clients.size(); ++k)
+        mainDesktop->setFrame(clients[k].window, saved[k]);
+    ASSERT_TRUE(pumpUntil([&] { return allWithin(clients, saved); }, 10000));
+
+    actions->saveNewMode();
+    ASSERT_TRUE(saveModel);
+    ASSERT_EQ(saveModel->windows().size(), 5);
+    saveHandler(QStringLiteral("Desk"), saveModel->selectedWindows(), std::nullopt);
+    ASSERT_EQ(store->modes().size(), 1);
+    const Mode desk = store->modes().first();
+
+    const QList<QRectF> away{QRectF(1200, 500, 500, 350), QRectF(100, 600, 450, 300), QRectF(900, 100, 700, 380),
+                             QRectF(60, 80, 520, 330), QRectF(640, 420, 480, 320)};
+    for (qsizetype k = 0; k < clients.size(); ++k)
+        mainDesktop->setFrame(clients[k].window, away[k]);
+    ASSERT_TRUE(pumpUntil([&] { return allWithin(clients, away); }, 10000));
+    const QList<qint64> home{0, 0, 0, 0, 2};
+    wmctrl({QStringLiteral("-i"), QStringLiteral("-r"), QStringLiteral("0x%1").arg(clients[4].window, 0, 16), QStringLiteral("-t"),
+            QStringLiteral("2")});
+    wmctrl({QStringLiteral("-s"), QStringLiteral("1")});
+    const auto onWorkspaces = [&](const QList<qint64>& workspaces) {
+        for (qsizetype k = 0; k < clients.size(); ++k) {
+            if (workspaceOf(clients[k].window) != workspaces[k])
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return onWorkspaces(home) && rootCardinal(QStringLiteral("_NET_CURRENT_DESKTOP")) == 1; },
+                          10000));
+
+    actions->apply(desk, false);
+    const QList<qint64> inView(clients.size(), 1);
+    EXPECT_TRUE(pumpUntil([&] {
+        return onWorkspaces(inView) && allWithin(clients, saved) && bannerTexts().value(0) == QStringLiteral("Desk mode is on");
+    }));
+    expectWithin(clients, saved, "after the switch");
+    int readBack = 0;
+    for (qsizetype k = 0; k < clients.size(); ++k) {
+        readBack += workspaceOf(clients[k].window) == 1
+                 && within(driver->externalFrame(clients[k].window), saved[k], WindowEngine::tolerance);
+    }
+    EXPECT_EQ(readBack, 5);
+    EXPECT_EQ(bannerTexts(), (QStringList{QStringLiteral("Desk mode is on"), QStringLiteral("%1 apps arranged").arg(readBack)}));
+    ASSERT_TRUE(pumpUntil([&] { return store->layoutBeforeSwitch().has_value(); }));
+
+    actions->undoLastSwitch();
+    EXPECT_TRUE(pumpUntil([&] {
+        return onWorkspaces(home) && allWithin(clients, away)
+            && bannerTexts().value(0) == QStringLiteral("Switch undone");
+    }));
+    expectWithin(clients, away, "after the undo");
+    for (qsizetype k = 0; k < clients.size(); ++k)
+        EXPECT_EQ(workspaceOf(clients[k].window), home[k]) << "window " << k << " after the undo";
+    EXPECT_EQ(bannerTexts(), (QStringList{QStringLiteral("Switch undone"), QStringLiteral("Your windows are back where they were")}));
+
+    for (const Client& client : clients)
+        driver->stopApp(client.app);
+    wmctrl({QStringLiteral("-s"), QStringLiteral("0")});
 }
 
 // xterm runs one process per window: three of them saved in one mode are one application's
@@ -254,16 +369,6 @@ protected:
         ASSERT_TRUE(readScreens());
         start(AppActions::Hooks{});
     }
-
-    QStringList banner() const
-    {
-        QStringList texts;
-        if (hud->content()) {
-            for (const QLabel* label : hud->content()->findChildren<QLabel*>())
-                texts.append(label->text());
-        }
-        return texts;
-    }
 };
 
 TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWasAsked)
@@ -297,8 +402,8 @@ TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWa
     mode.hideOtherApps = true;
     actions->apply(mode, false);
 
-    ASSERT_TRUE(pumpUntil([this] { return !banner().isEmpty(); }));
-    EXPECT_EQ(banner(), (QStringList{QStringLiteral("Focus mode is on"), QStringLiteral("0 apps arranged")}));
+    ASSERT_TRUE(pumpUntil([this] { return !bannerTexts().isEmpty(); }));
+    EXPECT_EQ(bannerTexts(), (QStringList{QStringLiteral("Focus mode is on"), QStringLiteral("0 apps arranged")}));
     const QStringList lines = logMessages(log);
     EXPECT_TRUE(lines.contains(QStringLiteral("switch result: arranged 0 of 1 apps, hidden 0 of 1")))
         << lines.join(u'\n').toStdString();
@@ -381,8 +486,8 @@ TEST_F(TilingWindowManagerTest, SnapsAndTemplateFramesEndAboveTheBarAndATiledWin
         << logMessages(log).join(u'\n').toStdString();
     EXPECT_FALSE(logMessages(log).contains(QStringLiteral("snap center moved=true")));
     EXPECT_EQ(driver->externalFrame(tiled.first()), where);
-    EXPECT_EQ(banner(), (QStringList{QStringLiteral("No window to move here"),
-                                     QStringLiteral("Keeps happening? Settings → About → Report a problem")}));
+    EXPECT_EQ(bannerTexts(), (QStringList{QStringLiteral("No window to move here"),
+                                          QStringLiteral("Keeps happening? Settings → About → Report a problem")}));
 
     driver->stopApp(notes);
     driver->stopApp(terminal);
