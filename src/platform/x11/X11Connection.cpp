@@ -51,6 +51,8 @@ const char* const atomNames[X11Connection::AtomCount] = {
     "_GTK_APPLICATION_ID",
     "_GTK_FRAME_EXTENTS",
     "_QUORVANT_HIDDEN",
+    "MANAGER",
+    "_NET_SYSTEM_TRAY_COLORS",
 };
 
 // How long a waiter sleeps before it looks at the reply queue again, should a wake-up be lost.
@@ -73,6 +75,7 @@ X11Connection::X11Connection(const QByteArray& displayName, std::chrono::millise
     if (it.rem <= 0)
         return;
     m_root = it.data->root;
+    m_screenNumber = screenNumber;
     m_wakeSleeper = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_ready = internAtoms();
 }
