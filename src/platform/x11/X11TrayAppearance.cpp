@@ -2,9 +2,7 @@
 
 #include "platform/DesktopAppearance.h"
 #include "platform/x11/X11Connection.h"
-
-#include <QSocketNotifier>
-#include <QTimer>
+#include "platform/x11/X11SocketReader.h"
 
 #include <xcb/xcb.h>
 
@@ -26,7 +24,7 @@ struct X11TrayAppearance::State {
 
     X11Connection connection;
     // Declared after the connection, so it goes first: it watches the connection's socket.
-    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<X11SocketReader> reader;
     xcb_atom_t selection = XCB_ATOM_NONE;
     xcb_window_t owner = XCB_WINDOW_NONE;
     std::optional<QColor> color;
@@ -39,6 +37,26 @@ struct X11TrayAppearance::State {
         const auto cookie = xcb_intern_atom(connection.raw(), 0, static_cast<uint16_t>(name.size()), name.constData());
         const auto answer = connection.reply<xcb_intern_atom_reply_t>(cookie.sequence, connection.deadline());
         return answer ? answer->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    // Whether the event tells of a new tray, its colours or its going.
+    bool asksForLook(const xcb_generic_event_t& event) const
+    {
+        switch (event.response_type & 0x7f) {
+        case XCB_CLIENT_MESSAGE: {
+            const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+            return message.type == connection.atom(X11Connection::MANAGER) && message.format == 32
+                && message.data.data32[1] == selection;
+        }
+        case XCB_DESTROY_NOTIFY:
+            return reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == owner;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            return change.window == owner && change.atom == connection.atom(X11Connection::NET_SYSTEM_TRAY_COLORS);
+        }
+        default:
+            return false;
+        }
     }
 
     // The selection's owner now; none without a tray or when the server does not answer.
@@ -67,17 +85,18 @@ X11TrayAppearance::X11TrayAppearance(const QByteArray& displayName, QObject* par
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, state.connection.root(), XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
-    state.notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
-    connect(state.notifier.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
     look();
-    // The round trips above may have read events the socket will not announce again.
-    QTimer::singleShot(0, this, [this] { readEvents(); });
+    // A new tray usually sets its colours right after it announces itself: one look for both.
+    // Other events are errors of requests without answers: an owner that went away meanwhile.
+    state.reader = std::make_unique<X11SocketReader>(
+        connection, [&state](const xcb_generic_event_t& event) { return state.asksForLook(event); },
+        [this] { look(); });
 }
 
 X11TrayAppearance::~X11TrayAppearance()
 {
-    // The notifier goes before the connection whose socket it watches.
-    m_state->notifier.reset();
+    // The reader goes before the connection whose socket it watches.
+    m_state->reader.reset();
 }
 
 std::optional<QColor> X11TrayAppearance::iconColor()
@@ -111,56 +130,6 @@ std::optional<bool> X11TrayAppearance::panelIsDarkFor(const QStringList& desktop
             return true;
     }
     return preference;
-}
-
-void X11TrayAppearance::readEvents()
-{
-    State& state = *m_state;
-    if (!state.notifier)
-        return;
-    xcb_connection_t* connection = state.connection.raw();
-    const xcb_atom_t manager = state.connection.atom(X11Connection::MANAGER);
-    const xcb_atom_t colors = state.connection.atom(X11Connection::NET_SYSTEM_TRAY_COLORS);
-    while (xcb_generic_event_t* raw = xcb_poll_for_event(connection)) {
-        const X11Connection::ReplyPtr<xcb_generic_event_t> event(raw);
-        switch (event->response_type & 0x7f) {
-        case XCB_CLIENT_MESSAGE: {
-            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
-            if (message->type == manager && message->format == 32 && message->data.data32[1] == state.selection)
-                lookSoon();
-            break;
-        }
-        case XCB_DESTROY_NOTIFY:
-            if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window == state.owner)
-                lookSoon();
-            break;
-        case XCB_PROPERTY_NOTIFY: {
-            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            if (change->window == state.owner && change->atom == colors)
-                lookSoon();
-            break;
-        }
-        default:
-            break; // errors of requests without answers: an owner that went away meanwhile
-        }
-    }
-    // A display that went away would keep the socket readable for ever.
-    if (xcb_connection_has_error(connection))
-        state.notifier->setEnabled(false);
-}
-
-void X11TrayAppearance::lookSoon()
-{
-    // A new tray usually comes with its colours right after it: one look for both.
-    if (m_lookQueued)
-        return;
-    m_lookQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_lookQueued = false;
-        look();
-        // Waiting for answers reads events that the socket will not announce again.
-        readEvents();
-    });
 }
 
 void X11TrayAppearance::look()

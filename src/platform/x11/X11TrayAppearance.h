@@ -41,11 +41,8 @@ public:
 private:
     struct State;
 
-    void readEvents();
-    void lookSoon();
     void look();
 
     std::unique_ptr<State> m_state;
     std::unique_ptr<DesktopSchemeWatch> m_schemeWatch;
-    bool m_lookQueued = false;
 };
