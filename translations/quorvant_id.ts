@@ -356,8 +356,8 @@
         <translation>Tunjukkan cara mengizinkannya</translation>
     </message>
     <message>
-        <source>Already switched on? Remove Quorvant from the list with –, add it again with +, then restart Quorvant.</source>
-        <translation>Sudah dinyalakan? Hapus Quorvant dari daftar dengan –, tambahkan lagi dengan +, lalu mulai ulang Quorvant.</translation>
+        <source>Already switched on? Restart your window manager, or log out and back in, then restart Quorvant.</source>
+        <translation>Sudah dinyalakan? Mulai ulang pengelola jendelamu, atau keluar lalu masuk lagi, kemudian mulai ulang Quorvant.</translation>
     </message>
     <message>
         <source>Restart Quorvant</source>
@@ -448,8 +448,8 @@
         <translation>Buka Quorvant saat Anda masuk</translation>
     </message>
     <message>
-        <source>Couldn&apos;t change this setting. Move Quorvant to the Applications folder and try again.</source>
-        <translation>Pengaturan ini tidak dapat diubah. Pindahkan Quorvant ke folder Applications, lalu coba lagi.</translation>
+        <source>Couldn&apos;t change this setting. Make sure your autostart folder can be written to and try again.</source>
+        <translation>Pengaturan ini tidak dapat diubah. Pastikan folder autostart Anda dapat ditulisi, lalu coba lagi.</translation>
     </message>
     <message>
         <source>Show a notice when a mode is applied</source>

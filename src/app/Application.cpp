@@ -287,7 +287,9 @@ SettingsPages Application::settingsPages()
         ModeDetail::Hooks{[this](const Mode& mode) { actions().apply(mode, false); }, {}, modeEditorSections()},
     };
     const std::optional<Bundle> bundle = Bundle::running();
-    AboutTab::Sources about{updates(), bundle ? bundle->helpURL() : QString(), [this] { problems().show(QString()); },
+    // Run from the build tree, without a bundle, the build's own setting gives the address.
+    AboutTab::Sources about{updates(), bundle ? bundle->helpURL() : QStringLiteral(QUORVANT_HELP_URL),
+                            [this] { problems().show(QString()); },
                             [this](const QUrl& url) { openLink(url); }};
     return SettingsPages(SettingsPages::Services{settings(), std::move(general),
                                                  TimePage::Sources{timeLog(), store(), weeklyReport()},
@@ -580,7 +582,8 @@ TrayIcon& Application::tray()
     };
     d->tray = std::make_unique<TrayIcon>(
         TrayIcon::Services{[this]() -> ModeStore& { return store(); }, preferences(), host(), m_platform.desktop(),
-                           log(), [this](const AppHandle& app) { actions().setLastFrontApp(app); }},
+                           log(), [this](const AppHandle& app) { actions().setLastFrontApp(app); },
+                           &m_platform.trayAppearance()},
         std::move(content));
     return *d->tray;
 }

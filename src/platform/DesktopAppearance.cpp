@@ -4,28 +4,41 @@
 
 namespace {
 
-// One string key of a GSettings schema; empty when the schema or the key is not installed
-// (asking GSettings for a missing schema would abort the process).
-QString settingsText(const char* schemaId, const char* key)
+const char* const interfaceSchema = "org.gnome.desktop.interface";
+const char* const colorSchemeKey = "color-scheme";
+const char* const themeKey = "gtk-theme";
+
+// The interface settings, with the keys of them this program reads; null settings when GIO or
+// the schema is missing (asking GSettings for a missing schema would abort the process).
+struct InterfaceSettings {
+    GSettings* settings = nullptr; // the caller unrefs it
+    bool hasColorScheme = false;
+    bool hasTheme = false;
+};
+
+InterfaceSettings interfaceSettings(const GioFunctions& g)
 {
-    const GioFunctions* const g = gio();
-    if (!g)
-        return {};
-    GSettingsSchemaSource* source = g->g_settings_schema_source_get_default();
+    GSettingsSchemaSource* source = g.g_settings_schema_source_get_default();
     if (!source)
         return {};
-    GSettingsSchema* schema = g->g_settings_schema_source_lookup(source, schemaId, TRUE);
+    GSettingsSchema* schema = g.g_settings_schema_source_lookup(source, interfaceSchema, TRUE);
     if (!schema)
         return {};
-    QString result;
-    if (g->g_settings_schema_has_key(schema, key)) {
-        GSettings* settings = g->g_settings_new_full(schema, nullptr, nullptr);
-        gchar* value = g->g_settings_get_string(settings, key);
-        result = QString::fromUtf8(value);
-        g_free(value);
-        g->g_object_unref(settings);
-    }
-    g->g_settings_schema_unref(schema);
+    const InterfaceSettings found{g.g_settings_new_full(schema, nullptr, nullptr),
+                                  g.g_settings_schema_has_key(schema, colorSchemeKey) != FALSE,
+                                  g.g_settings_schema_has_key(schema, themeKey) != FALSE};
+    g.g_settings_schema_unref(schema);
+    return found;
+}
+
+// One string key; empty when it is not installed.
+QString settingsText(const GioFunctions& g, GSettings* settings, bool installed, const char* key)
+{
+    if (!installed)
+        return {};
+    gchar* value = g.g_settings_get_string(settings, key);
+    QString result = QString::fromUtf8(value);
+    g_free(value);
     return result;
 }
 
@@ -51,10 +64,56 @@ std::optional<bool> DesktopAppearance::darkFrom(const QString& gtkThemeVariable,
     return std::nullopt;
 }
 
+std::optional<bool> DesktopAppearance::preference()
+{
+    QString colorScheme;
+    QString theme;
+    if (const GioFunctions* const g = gio()) {
+        if (const InterfaceSettings found = interfaceSettings(*g); found.settings) {
+            colorScheme = settingsText(*g, found.settings, found.hasColorScheme, colorSchemeKey);
+            theme = settingsText(*g, found.settings, found.hasTheme, themeKey);
+            g->g_object_unref(found.settings);
+        }
+    }
+    return darkFrom(qEnvironmentVariable("GTK_THEME"), colorScheme, theme);
+}
+
 bool DesktopAppearance::prefersDark()
 {
-    const char* schema = "org.gnome.desktop.interface";
-    return darkFrom(qEnvironmentVariable("GTK_THEME"), settingsText(schema, "color-scheme"),
-                    settingsText(schema, "gtk-theme"))
-        .value_or(false);
+    return preference().value_or(false);
+}
+
+DesktopSchemeWatch::DesktopSchemeWatch(std::function<void()> changed)
+    : m_changed(std::move(changed))
+{
+    const GioFunctions* const g = gio();
+    if (!g)
+        return;
+    const InterfaceSettings found = interfaceSettings(*g);
+    if (!found.settings)
+        return;
+    m_settings = found.settings;
+    g->g_signal_connect_data(found.settings, "changed", G_CALLBACK(&DesktopSchemeWatch::onChanged), this, nullptr,
+                             GConnectFlags(0));
+    // GSettings announces a change only of a key that was read since a handler was connected.
+    settingsText(*g, found.settings, found.hasColorScheme, colorSchemeKey);
+    settingsText(*g, found.settings, found.hasTheme, themeKey);
+}
+
+DesktopSchemeWatch::~DesktopSchemeWatch()
+{
+    // The last reference: the object goes, and its handler with it.
+    if (m_settings)
+        gio()->g_object_unref(m_settings);
+}
+
+void DesktopSchemeWatch::onChanged(void* settings, char* key, void* self)
+{
+    auto* watch = static_cast<DesktopSchemeWatch*>(self);
+    if (qstrcmp(key, colorSchemeKey) != 0 && qstrcmp(key, themeKey) != 0)
+        return;
+    // Read again, so that the next change is announced too.
+    settingsText(*gio(), static_cast<GSettings*>(settings), true, key);
+    if (watch->m_changed)
+        watch->m_changed();
 }

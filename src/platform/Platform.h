@@ -10,6 +10,7 @@ class DesktopPicture;
 class HotKeyGrabber;
 class IdleTime;
 class OwnWindows;
+class TrayAppearance;
 class WorkQueues;
 
 // Everything the program asks of the desktop it runs on, from one backend: x11/ for the real
@@ -33,6 +34,8 @@ public:
     virtual IdleTime& idleTime() = 0;
     virtual DesktopPicture& desktopPicture() = 0;
     virtual OwnWindows& ownWindows() = 0;
+    // The colours of the panel's tray and the desktop's light or dark preference.
+    virtual TrayAppearance& trayAppearance() = 0;
     virtual Clock& clock() = 0;
     // The main thread and the window engine's worker.
     virtual WorkQueues& queues() = 0;

@@ -48,7 +48,7 @@ QMap<QString, QString> notesByLanguage(const QJsonValue& value)
 QString UpdateFeed::versionOf(const std::optional<Bundle>& bundle)
 {
     const QString version = bundle ? bundle->version() : QString();
-    return version.isEmpty() ? QStringLiteral("0") : version;
+    return version.isEmpty() ? QStringLiteral(QUORVANT_VERSION) : version;
 }
 
 bool UpdateFeed::isNewer(const QString& candidate, const QString& reference)

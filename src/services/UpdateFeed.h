@@ -14,7 +14,8 @@
 // (release notes by language code), and how versions compare.
 namespace UpdateFeed {
 
-// The version of the running program: its bundle's, "0" without a bundle or a version there.
+// The version of the running program: its bundle's, else the version it was built as (a run
+// from the build tree has no bundle).
 QString versionOf(const std::optional<Bundle>& bundle);
 
 // Whether `candidate` is a newer version than `reference`. Both are split at "." (empty pieces

@@ -83,7 +83,7 @@ public:
 
     // The feed addresses, read afresh.
     QList<QUrl> feedURLs() const;
-    // The running version, read afresh: the bundle's, else "0".
+    // The running version, read afresh: the bundle's, else the build's.
     QString currentVersion() const;
     static bool isNewer(const QString& candidate, const QString& reference);
 

@@ -21,7 +21,7 @@ class AboutTab final : public QWidget {
 public:
     struct Sources {
         Updates& updates;
-        // The help pages' address as the bundle gives it; empty when there is none.
+        // The help pages' address as the bundle gives it, else the build's; empty: no Help link.
         QString helpAddress;
         // Opens the report window with an empty report.
         std::function<void()> reportProblem;

@@ -95,7 +95,7 @@ void SettingsState::setLaunchAtLogin(bool on)
         m_loginError.reset();
     else
         m_loginError = localized(QStringLiteral(
-            "Couldn't change this setting. Move Quorvant to the Applications folder and try again."));
+            "Couldn't change this setting. Make sure your autostart folder can be written to and try again."));
     m_launchAtLogin = m_services.loginItem.isEnabled();
     Q_EMIT changed();
 }

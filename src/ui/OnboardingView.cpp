@@ -126,7 +126,7 @@ void OnboardingView::refresh()
         access.actionTitle = text(QStringLiteral("Show how to allow it"));
         access.action = [this] { m_explanation->show(); };
         access.help = text(QStringLiteral(
-            "Already switched on? Remove Quorvant from the list with \u2013, add it again with +, then restart Quorvant."));
+            "Already switched on? Restart your window manager, or log out and back in, then restart Quorvant."));
         access.secondaryTitle = text(QStringLiteral("Restart Quorvant"));
         access.secondaryAction = [this] {
             if (m_actions.relaunch)

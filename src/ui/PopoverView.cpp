@@ -308,7 +308,7 @@ QWidget* PopoverView::accessBanner()
     stack->addLayout(buttons);
     stack->addWidget(warningText(
         text(QStringLiteral(
-            "Already switched on? Remove Quorvant from the list with \u2013, add it again with +, then restart Quorvant.")),
+            "Already switched on? Restart your window manager, or log out and back in, then restart Quorvant.")),
         9, 0.8));
     return warningCard(body);
 }

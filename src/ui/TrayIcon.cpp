@@ -8,14 +8,13 @@
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "platform/Preferences.h"
+#include "platform/TrayAppearance.h"
 #include "shell/WindowHost.h"
 #include "ui/StatusPopover.h"
+#include "ui/TrayIconPicture.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QIcon>
-#include <QPainter>
-#include <QPalette>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -26,32 +25,6 @@ namespace {
 QString productName()
 {
     return QStringLiteral("Quorvant");
-}
-
-QIcon trayIcon()
-{
-    // The grid of the program's symbol, drawn here in the text colour so that it reads on the
-    // panel like other icons. Drawn rather than looked up in the icon theme: reading the
-    // theme and rendering its picture would take longer than the rest of the way to the icon.
-    const QColor ink = QApplication::palette().color(QPalette::WindowText);
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap picture(size, size);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ink);
-        // Four rounded squares on a grid of 16.
-        painter.scale(size / 16.0, size / 16.0);
-        for (const int x : {1, 9}) {
-            for (const int y : {1, 9})
-                painter.drawRoundedRect(QRectF(x, y, 6, 6), 1, 1);
-        }
-        painter.end();
-        icon.addPixmap(picture);
-    }
-    return icon;
 }
 
 } // namespace
@@ -89,6 +62,10 @@ void TrayIcon::show()
         connect(&store, &ModeStore::lastAppliedChanged, this, &TrayIcon::postTitleUpdate);
         connect(&store, &ModeStore::modesChanged, this, &TrayIcon::postTitleUpdate);
         updateMenuBarTitle();
+        if (m_services.appearance) {
+            connect(m_services.appearance, &TrayAppearance::changed, this, &TrayIcon::redrawPicture);
+            redrawPicture();
+        }
     });
 }
 
@@ -118,7 +95,11 @@ void TrayIcon::postTitleUpdate()
 
 void TrayIcon::createStatusItem()
 {
-    m_statusItem = std::make_unique<QSystemTrayIcon>(trayIcon());
+    // Only what the tray publishes is asked before the icon shows: the desktop's preference
+    // waits for a later turn (redrawPicture).
+    m_ink = TrayIconPicture::inkFor(m_services.appearance ? m_services.appearance->iconColor() : std::nullopt,
+                                    std::nullopt);
+    m_statusItem = std::make_unique<QSystemTrayIcon>(TrayIconPicture::icon(m_ink));
     m_statusItem->setToolTip(productName());
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // No menu is attached: a click of either button opens the popover.
@@ -128,6 +109,21 @@ void TrayIcon::createStatusItem()
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         m_services.log.append(QStringLiteral("tray: no system tray on this desktop; hot keys and windows still work"));
     m_statusItem->show();
+}
+
+void TrayIcon::redrawPicture()
+{
+    if (!m_statusItem || !m_services.appearance)
+        return;
+    TrayAppearance& appearance = *m_services.appearance;
+    const std::optional<QColor> trayColor = appearance.iconColor();
+    // The preference matters only to a tray that publishes no colour.
+    const std::optional<QColor> ink =
+        TrayIconPicture::inkFor(trayColor, trayColor ? std::nullopt : appearance.panelIsDark());
+    if (ink == m_ink)
+        return;
+    m_ink = ink;
+    m_statusItem->setIcon(TrayIconPicture::icon(m_ink));
 }
 
 void TrayIcon::togglePopover()

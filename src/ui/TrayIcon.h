@@ -3,11 +3,13 @@
 #include "core/PreferenceKeys.h"
 #include "platform/PlatformTypes.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DiagnosticLog;
 class Desktop;
@@ -16,6 +18,7 @@ class Preferences;
 class QSystemTrayIcon;
 class QWidget;
 class StatusPopover;
+class TrayAppearance;
 class WindowHost;
 struct Mode;
 
@@ -47,13 +50,16 @@ public:
         DiagnosticLog& log;
         // Remembers the application that was frontmost when the popover opened.
         std::function<void(const AppHandle& app)> setLastFrontApp;
+        // The panel's colours, which the picture follows; none: the picture for any panel.
+        TrayAppearance* appearance = nullptr;
     };
 
     TrayIcon(const Services& services, PopoverContent content);
     ~TrayIcon() override;
 
     // Shows the icon with the popover's content, and from then on keeps the title in step with
-    // the active mode and the list (each change taken up in a later turn).
+    // the active mode and the list (each change taken up in a later turn), and the picture with
+    // the panel's colours.
     void show();
     // The icon's action: opens the popover next to the icon, or closes it.
     void togglePopover();
@@ -70,6 +76,8 @@ public:
     const QString& title() const { return m_title; }
     // The tray icon; nothing before show().
     QSystemTrayIcon* statusItem() const;
+    // The colour the picture is drawn in; nothing: the coloured tile.
+    const std::optional<QColor>& ink() const { return m_ink; }
     StatusPopover* popover() const;
 
 private:
@@ -77,12 +85,14 @@ private:
     void showPopover();
     void ensureContent();
     void postTitleUpdate();
+    void redrawPicture();
 
     Services m_services;
     PopoverContent m_content;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<StatusPopover> m_popover;
     QString m_title;
+    std::optional<QColor> m_ink;
     bool m_titleUpdatePosted = false;
     bool m_contentBuilt = false;
 };

@@ -265,11 +265,15 @@ TEST_F(SelfTestsOfTheProgram, TheUpdateTestChecksTheFeedAndInstallsOnlyWhenAsked
     TestHttpServer server;
     server.answer(QStringLiteral("/newer.json"),
                   {.body = R"({"version": "99.0", "url": "/Quorvant.zip", "notes": {"en": "A newer build."}})"});
-    server.answer(QStringLiteral("/same.json"), {.body = R"({"version": "0", "url": "/Quorvant.zip"})"});
+    const QString built = QStringLiteral(QUORVANT_VERSION);
+    server.answer(QStringLiteral("/same.json"),
+                  {.body = QStringLiteral(R"({"version": "%1", "url": "/Quorvant.zip"})").arg(built).toUtf8()});
+    server.answer(QStringLiteral("/older.json"), {.body = R"({"version": "0.0.1", "url": "/Quorvant.zip"})"});
     const QString newer = QStringLiteral("update check: newer 99.0 -> %1 | notes: A newer build.")
                               .arg(server.url(QStringLiteral("/Quorvant.zip")).toString());
-    // Run from the build tree the program has no bundle: its version is "0", and an
+    // Run from the build tree the program has no bundle: its version is the build's, and an
     // installation has nothing to replace.
+    const QString upToDate = QStringLiteral("update check: up to date (%1)").arg(built);
     const QString cannotReplace =
         QStringLiteral("install failed: ") + UpdateInstaller::message(UpdateInstaller::Problem::notWritable);
 
@@ -283,7 +287,8 @@ TEST_F(SelfTestsOfTheProgram, TheUpdateTestChecksTheFeedAndInstallsOnlyWhenAsked
         {"newer release", QStringLiteral("/newer.json"), QString(), {newer}},
         {"\"Install\" is not the word", QStringLiteral("/newer.json"), QStringLiteral("Install"), {newer}},
         {"\" install\" is not the word", QStringLiteral("/newer.json"), QStringLiteral(" install"), {newer}},
-        {"up to date", QStringLiteral("/same.json"), QStringLiteral("install"), {QStringLiteral("update check: up to date (0)")}},
+        {"up to date", QStringLiteral("/same.json"), QStringLiteral("install"), {upToDate}},
+        {"an older release is no update", QStringLiteral("/older.json"), QStringLiteral("install"), {upToDate}},
         {"no feed answers", QStringLiteral("/missing.json"), QStringLiteral("install"), {QStringLiteral("update check: failed")}},
         {"no feed at all", QString(), QString(), {QStringLiteral("update check: failed")}},
         {"install outside a bundle", QStringLiteral("/newer.json"), QStringLiteral("install"), {newer, cannotReplace}},

@@ -1,5 +1,6 @@
 # Installs the build into an empty folder as "Quorvant.app" and checks the bundle it makes.
-# Variables: BUILD_DIR (the build), OUT (a scratch folder), VERSION (the project version).
+# Variables: BUILD_DIR (the build), OUT (a scratch folder), VERSION (the project version),
+# HELP_URL (the help address the build was configured with).
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${OUT}")
 set(app "${OUT}/Quorvant.app")
@@ -35,6 +36,12 @@ foreach(key QuorvantUpdateURL QuorvantReportServer QuorvantHelpURL QuorvantUpdat
         message(FATAL_ERROR "Info.json has no text under ${key}")
     endif()
 endforeach()
+
+# The help address is the build's setting, empty unless one was given: no placeholder ships.
+string(JSON help ERROR_VARIABLE error GET "${info}" QuorvantHelpURL)
+if(error OR NOT help STREQUAL HELP_URL)
+    message(FATAL_ERROR "Info.json has the help address \"${help}\" (${error}), not \"${HELP_URL}\"")
+endif()
 
 file(STRINGS "${app}/share/applications/quorvant.desktop" entry)
 foreach(line "[Desktop Entry]" "Type=Application" "Name=Quorvant" "Exec=quorvant %F" "Icon=quorvant"

@@ -35,6 +35,15 @@ TEST(UpdateFeed, ComparesVersionsNumberByNumber)
     }
 }
 
+TEST(UpdateFeed, WithoutABundleTheRunningVersionIsTheBuilds)
+{
+    const QString built = UpdateFeed::versionOf(std::nullopt);
+    EXPECT_EQ(built, QStringLiteral(QUORVANT_VERSION));
+    // A run from the build tree is not offered an older release as an update.
+    EXPECT_FALSE(UpdateFeed::isNewer(QStringLiteral("0.0.1"), built));
+    EXPECT_FALSE(UpdateFeed::isNewer(built, built));
+}
+
 TEST(UpdateFeed, ArchiveAddressesStayOnTheFeedsHostAndScheme)
 {
     const struct {

@@ -121,7 +121,8 @@ TEST_F(AboutTabTest, ShowsTheVersionAndOpensAnEmptyReport)
     EXPECT_EQ(reports, 1);
 
     withBundle = false;
-    EXPECT_EQ(page()->versionLabel()->text(), QStringLiteral("Version 0"));
+    // Run from the build tree: the version the program was built as.
+    EXPECT_EQ(page()->versionLabel()->text(), QStringLiteral("Version " QUORVANT_VERSION));
 }
 
 TEST_F(AboutTabTest, TheCheckButtonWaitsForTheCheckAndTheStatusShowsBelowIt)

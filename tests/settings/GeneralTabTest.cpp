@@ -265,7 +265,7 @@ TEST(GeneralTabPermissions, AReadOnlyAutostartFolderShowsTheNoteAndLeavesTheSwit
                      true);
     ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
     const QString expected =
-        localized(QStringLiteral("Couldn't change this setting. Move Quorvant to the Applications folder and try again."));
+        localized(QStringLiteral("Couldn't change this setting. Make sure your autostart folder can be written to and try again."));
     EXPECT_TRUE(child.output.contains("switch: off\n")) << child.output.toStdString();
     EXPECT_TRUE(child.output.contains("note: " + expected.toUtf8() + "\n")) << child.output.toStdString();
     EXPECT_TRUE(QDir(autostart).isEmpty());

@@ -208,8 +208,8 @@ TEST_F(SettingsStateTest, TheLoginSwitchFollowsTheLoginItemAndAFailureIsShownUnt
     blocker.close();
     model.setLaunchAtLogin(true);
     EXPECT_FALSE(model.launchAtLogin()) << "what the login item says, not what was asked";
-    EXPECT_EQ(model.loginError(), localized(QStringLiteral("Couldn't change this setting. Move Quorvant to the "
-                                                           "Applications folder and try again.")));
+    EXPECT_EQ(model.loginError(), localized(QStringLiteral("Couldn't change this setting. Make sure your autostart "
+                                                           "folder can be written to and try again.")));
 
     ASSERT_TRUE(QFile::remove(blocker.fileName()));
     model.setLaunchAtLogin(true);

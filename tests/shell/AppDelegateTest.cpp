@@ -5,6 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimTrayAppearance.h"
 #include "shell/AppDelegate.h"
 #include "shell/HandedFiles.h"
 #include "shell/WindowHost.h"
@@ -136,7 +137,7 @@ protected:
         content.refresh = [this](QWidget&) { ++refreshes; };
         return std::make_unique<Program>(
             TrayIcon::Services{[this]() -> ModeStore& { return store; }, preferences, host, sim, log,
-                               [this](const AppHandle& app) { lastFrontApp = app; }},
+                               [this](const AppHandle& app) { lastFrontApp = app; }, &panel},
             std::move(content), recordingImport(), preferences, recordingLaunch());
     }
 
@@ -155,6 +156,7 @@ protected:
     WindowService windows{sim};
     ModeStore store{folder.filePath(QStringLiteral("modes.json")), preferences, clock, windows};
     WindowHost host;
+    SimTrayAppearance panel;
 
     bool stopAtSelfTests = false;
     bool stopAtSnapshots = false;
@@ -232,6 +234,38 @@ TEST_F(AppDelegateTest, WelcomeGuideOpensUnlessFinishedAndTrusted)
         EXPECT_EQ(steps.contains(QStringLiteral("trusted")), c.trustAsked);
         EXPECT_EQ(steps.contains(QStringLiteral("onboarding")), c.guide);
     }
+}
+
+TEST_F(AppDelegateTest, ThePictureFollowsTheTrayAndThePanel)
+{
+    const QColor trayGrey(0xDA, 0xDA, 0xDA);
+    panel.setPanelIsDark(true);
+    auto delegate = makeDelegate();
+    delegate->launch.applicationDidFinishLaunching();
+    // Before the icon shows only the tray's own colour is asked: none, so the tile.
+    EXPECT_EQ(delegate->tray.ink(), std::nullopt);
+    const qint64 tile = delegate->tray.statusItem()->icon().cacheKey();
+    runLaterTurns();
+    ASSERT_TRUE(delegate->tray.ink().has_value()) << "the dark panel is taken up in a later turn";
+    EXPECT_GT(delegate->tray.ink()->lightness(), 200);
+    EXPECT_NE(delegate->tray.statusItem()->icon().cacheKey(), tile) << "drawn again";
+
+    // Each change is drawn: the desktop's scheme, a tray with colours of its own, its going.
+    panel.setPanelIsDark(false);
+    ASSERT_TRUE(delegate->tray.ink().has_value());
+    EXPECT_LT(delegate->tray.ink()->lightness(), 60);
+    panel.setIconColor(trayGrey);
+    EXPECT_EQ(delegate->tray.ink(), trayGrey);
+    panel.setPanelIsDark(std::nullopt);
+    EXPECT_EQ(delegate->tray.ink(), trayGrey) << "the tray's colour comes before the preference";
+    panel.setIconColor(std::nullopt);
+    EXPECT_EQ(delegate->tray.ink(), std::nullopt);
+
+    // A tray that publishes its colour has the icon drawn in it from the start.
+    panel.setIconColor(trayGrey);
+    auto second = makeDelegate();
+    second->launch.applicationDidFinishLaunching();
+    EXPECT_EQ(second->tray.ink(), trayGrey);
 }
 
 TEST_F(AppDelegateTest, TitleFollowsTheActiveModeAndTheSetting)

@@ -23,6 +23,7 @@ public:
     IdleTime& idleTime() override { return m_inner.idleTime(); }
     DesktopPicture& desktopPicture() override { return m_inner.desktopPicture(); }
     OwnWindows& ownWindows() override { return m_inner.ownWindows(); }
+    TrayAppearance& trayAppearance() override { return m_inner.trayAppearance(); }
     Clock& clock() override { return m_inner.clock(); }
     WorkQueues& queues() override { return m_inner.queues(); }
 

@@ -10,6 +10,7 @@
 #include "platform/sim/SimHotKeyGrabber.h"
 #include "platform/sim/SimIdleTime.h"
 #include "platform/sim/SimOwnWindows.h"
+#include "platform/sim/SimTrayAppearance.h"
 
 // The simulated desktop as a whole platform, for tests and demos: a fake clock, queues that run
 // on demand on that clock, one in-memory desktop serving both connections, and simulated hot
@@ -28,6 +29,7 @@ public:
     IdleTime& idleTime() override { return idle; }
     DesktopPicture& desktopPicture() override { return picture; }
     OwnWindows& ownWindows() override { return windows; }
+    TrayAppearance& trayAppearance() override { return tray; }
     Clock& clock() override { return fakeClock; }
     WorkQueues& queues() override { return manualQueues; }
 
@@ -40,4 +42,5 @@ public:
     SimIdleTime idle;
     SimDesktopPicture picture;
     SimOwnWindows windows;
+    SimTrayAppearance tray;
 };

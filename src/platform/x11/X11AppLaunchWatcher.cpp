@@ -2,9 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/x11/X11Connection.h"
-
-#include <QSocketNotifier>
-#include <QTimer>
+#include "platform/x11/X11SocketReader.h"
 
 #include <xcb/xcb.h>
 
@@ -25,7 +23,7 @@ struct X11AppLaunchWatcher::State {
 
     X11Connection connection;
     // Declared after the connection, so it goes first: it watches the connection's socket.
-    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<X11SocketReader> reader;
 
     bool usable() const { return connection.isOpen(); }
 
@@ -58,8 +56,6 @@ X11AppLaunchWatcher::X11AppLaunchWatcher(const QByteArray& displayName, Desktop&
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, state.connection.root(), XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
-    state.notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
-    connect(state.notifier.get(), &QSocketNotifier::activated, this, [this] { readEvents(); });
 
     // What runs now was not launched. Changes from here on are already being watched, so none
     // falls between this reading and the first event.
@@ -67,54 +63,30 @@ X11AppLaunchWatcher::X11AppLaunchWatcher(const QByteArray& displayName, Desktop&
         for (const RunningApp& app : m_apps.runningApps())
             m_running.insert(app.handle);
     }
-    // The round trip above may have read events the socket will not announce again.
-    QTimer::singleShot(0, this, [this] { readEvents(); });
+    const xcb_window_t root = state.connection.root();
+    const xcb_atom_t clientList = state.connection.atom(X11Connection::NET_CLIENT_LIST);
+    // A new application's windows usually come as several changes: one look for all of them.
+    // Other events are errors of requests without answers: a window that went away meanwhile.
+    state.reader = std::make_unique<X11SocketReader>(
+        connection,
+        [root, clientList](const xcb_generic_event_t& event) {
+            if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            return change.window == root && change.atom == clientList;
+        },
+        [this] { look(); });
 }
 
 X11AppLaunchWatcher::~X11AppLaunchWatcher()
 {
-    // The notifier goes before the connection whose socket it watches.
-    m_state->notifier.reset();
+    // The reader goes before the connection whose socket it watches.
+    m_state->reader.reset();
 }
 
 bool X11AppLaunchWatcher::isOpen() const
 {
     return m_state->usable();
-}
-
-void X11AppLaunchWatcher::readEvents()
-{
-    State& state = *m_state;
-    if (!state.notifier)
-        return;
-    xcb_connection_t* connection = state.connection.raw();
-    const xcb_window_t root = state.connection.root();
-    const xcb_atom_t clientList = state.connection.atom(X11Connection::NET_CLIENT_LIST);
-    while (xcb_generic_event_t* raw = xcb_poll_for_event(connection)) {
-        const X11Connection::ReplyPtr<xcb_generic_event_t> event(raw);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            continue; // errors of requests without answers: a window that went away meanwhile
-        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-        if (change->window == root && change->atom == clientList)
-            lookSoon();
-    }
-    // A display that went away would keep the socket readable for ever.
-    if (xcb_connection_has_error(connection))
-        state.notifier->setEnabled(false);
-}
-
-void X11AppLaunchWatcher::lookSoon()
-{
-    // A new application's windows usually come as several changes: one look for all of them.
-    if (m_lookQueued)
-        return;
-    m_lookQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_lookQueued = false;
-        look();
-        // Waiting for answers reads events that the socket will not announce again.
-        readEvents();
-    });
 }
 
 void X11AppLaunchWatcher::look()

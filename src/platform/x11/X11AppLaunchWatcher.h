@@ -34,12 +34,9 @@ public:
 private:
     struct State;
 
-    void readEvents();
-    void lookSoon();
     void look();
 
     std::unique_ptr<State> m_state;
     Desktop& m_apps;
     QSet<AppHandle> m_running;
-    bool m_lookQueued = false;
 };

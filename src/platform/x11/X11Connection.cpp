@@ -56,6 +56,8 @@ const char* const atomNames[X11Connection::AtomCount] = {
     "_NET_WORKAREA",
     "_NET_WM_STRUT",
     "_NET_WM_STRUT_PARTIAL",
+    "MANAGER",
+    "_NET_SYSTEM_TRAY_COLORS",
 };
 
 // How long a waiter sleeps before it looks at the reply queue again, should a wake-up be lost.
@@ -78,6 +80,7 @@ X11Connection::X11Connection(const QByteArray& displayName, std::chrono::millise
     if (it.rem <= 0)
         return;
     m_root = it.data->root;
+    m_screenNumber = screenNumber;
     m_wakeSleeper = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_ready = internAtoms();
 }

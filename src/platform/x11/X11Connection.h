@@ -75,6 +75,8 @@ public:
         NET_WORKAREA,
         NET_WM_STRUT,
         NET_WM_STRUT_PARTIAL,
+        MANAGER,
+        NET_SYSTEM_TRAY_COLORS,
         AtomCount
     };
 
@@ -99,6 +101,8 @@ public:
     bool isOpen() const;
     xcb_connection_t* raw() const { return m_connection; }
     xcb_window_t root() const { return m_root; }
+    // The number of the display's screen the connection uses (the root window's).
+    int screenNumber() const { return m_screenNumber; }
     xcb_atom_t atom(Atom atom) const { return m_atoms[atom]; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
     Clock::time_point deadline() const { return Clock::now() + m_timeout; }
@@ -166,6 +170,7 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
+    int m_screenNumber = 0;
     uint32_t m_resourceMask = 0;
     std::chrono::milliseconds m_timeout;
     std::array<xcb_atom_t, AtomCount> m_atoms{};

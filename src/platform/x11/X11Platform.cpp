@@ -14,6 +14,7 @@
 #include "platform/x11/X11HotKeyGrabber.h"
 #include "platform/x11/X11IdleTime.h"
 #include "platform/x11/X11OwnWindows.h"
+#include "platform/x11/X11TrayAppearance.h"
 
 #include <QStringList>
 
@@ -74,6 +75,7 @@ struct X11Platform::Parts {
     ProcessCommandRunner runner;
     std::unique_ptr<DesktopPicture> picture;
     X11OwnWindows ownWindows;
+    std::unique_ptr<X11TrayAppearance> trayAppearance;
     // Last in, first out: the worker thread stops before the parts its tasks use go away.
     std::unique_ptr<ThreadWorkQueues> queues;
 };
@@ -160,6 +162,13 @@ DesktopPicture& X11Platform::desktopPicture()
 OwnWindows& X11Platform::ownWindows()
 {
     return d->ownWindows;
+}
+
+TrayAppearance& X11Platform::trayAppearance()
+{
+    if (!d->trayAppearance)
+        d->trayAppearance = std::make_unique<X11TrayAppearance>(m_options.displayName);
+    return *d->trayAppearance;
 }
 
 Clock& X11Platform::clock()

@@ -38,6 +38,7 @@ public:
     IdleTime& idleTime() override;
     DesktopPicture& desktopPicture() override;
     OwnWindows& ownWindows() override;
+    TrayAppearance& trayAppearance() override;
     Clock& clock() override;
     WorkQueues& queues() override;
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/TrayAppearance.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class DesktopSchemeWatch;
+
+// The system tray of an X display, as the freedesktop system tray specification describes it:
+// the owner of the selection _NET_SYSTEM_TRAY_S<screen> and the icon colours it publishes in
+// _NET_SYSTEM_TRAY_COLORS. Watched on a connection of its own, read on the main thread from
+// its socket: a new tray announces itself (MANAGER on the root window), the owner's colours
+// change, or the owner goes.
+class X11TrayAppearance final : public TrayAppearance {
+    Q_OBJECT
+
+public:
+    // Empty: $DISPLAY. A display that cannot be reached has no tray. Reads the tray at once
+    // (a few round trips, each bounded by a time-out).
+    explicit X11TrayAppearance(const QByteArray& displayName, QObject* parent = nullptr);
+    ~X11TrayAppearance() override;
+    X11TrayAppearance(const X11TrayAppearance&) = delete;
+    X11TrayAppearance& operator=(const X11TrayAppearance&) = delete;
+
+    std::optional<QColor> iconColor() override;
+    std::optional<bool> panelIsDark() override;
+
+    // The icon colour of a _NET_SYSTEM_TRAY_COLORS value: its first three cardinals, red, green
+    // and blue from 0 to 65535; nothing when there are fewer.
+    static std::optional<QColor> iconColorFrom(const QList<uint32_t>& cardinals);
+    // Whether the panel is dark in a session of `desktops` ($XDG_CURRENT_DESKTOP) with the
+    // desktop's `preference`: GNOME Shell and Unity draw their top bar dark in either scheme;
+    // other panels follow the preference.
+    static std::optional<bool> panelIsDarkFor(const QStringList& desktops, std::optional<bool> preference);
+
+private:
+    struct State;
+
+    void look();
+
+    std::unique_ptr<State> m_state;
+    std::unique_ptr<DesktopSchemeWatch> m_schemeWatch;
+};
