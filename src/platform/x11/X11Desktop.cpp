@@ -246,7 +246,11 @@ public:
         if (reservationsReadAt == changes + 1)
             return lastReservations;
         lastReservations = UsableArea::read(connection, connection.deadline());
-        reservationsReadAt = lastReservations ? changes + 1 : 0;
+        // Without a work area and without a dock there is nothing to watch for a change: a bar
+        // that a window manager maps inside its own frame, or that sets its strut only after it
+        // shows, would go untold. Such a reading is taken again next time.
+        const bool watchable = lastReservations && (lastReservations->workArea || !lastReservations->docks.isEmpty());
+        reservationsReadAt = watchable ? changes + 1 : 0;
         if (!lastReservations)
             return std::nullopt;
         const QSet<xcb_window_t> docks(lastReservations->docks.cbegin(), lastReservations->docks.cend());

@@ -440,10 +440,15 @@ TEST_F(TilingWindowManagerTest, SnapsAndTemplateFramesEndAboveTheBarAndATiledWin
     ASSERT_TRUE(pumpUntil([&] { return (bar = barTop(display)).has_value(); }));
     ASSERT_GT(*bar, 0);
     ASSERT_LT(*bar, screenSize.height());
-    const ScreenList seen = mainDesktop->screens();
+    // The bar may show a moment before it reserves its edge.
+    ScreenList seen;
+    const QRectF aboveTheBar(0, 0, screenSize.width(), *bar);
+    EXPECT_TRUE(pumpUntil([&] {
+        seen = mainDesktop->screens();
+        return seen.screens.size() == 1 && seen.screens.first().visibleFrame == aboveTheBar;
+    }));
     ASSERT_EQ(seen.screens.size(), 1);
-    EXPECT_EQ(seen.screens.first().visibleFrame, QRectF(0, 0, screenSize.width(), *bar))
-        << describe(seen.screens.first().visibleFrame);
+    EXPECT_EQ(seen.screens.first().visibleFrame, aboveTheBar) << describe(seen.screens.first().visibleFrame);
 
     // Every template's frames for four windows stay clear of the bar.
     for (const LayoutTemplate layout : LayoutTemplates::all()) {
