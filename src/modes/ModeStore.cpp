@@ -155,7 +155,7 @@ void ModeStore::updateLayout(const QUuid& id)
     setMode(index, mode);
 }
 
-void ModeStore::deleteMode(const QUuid& id)
+void ModeStore::deleteMode(QUuid id)
 {
     QList<Mode> modes = m_modes;
     modes.removeIf([&id](const Mode& mode) { return mode.id == id; });

@@ -98,8 +98,9 @@ public:
     // its applications has a window to capture.
     void updateLayout(const QUuid& id);
     // Removes every mode with this id and saves, also when none was removed. When it was the
-    // active mode, there is no active mode any more.
-    void deleteMode(const QUuid& id);
+    // active mode, there is no active mode any more. The id is a copy: a caller may name it
+    // from the list itself, which the removal replaces.
+    void deleteMode(QUuid id);
 
 Q_SIGNALS:
     void modesChanged();

@@ -22,8 +22,11 @@
 namespace {
 
 // How often, and how far apart, the switcher asks the window manager for the focus when the
-// toolkit's own request was not granted.
-constexpr int activationAttempts = 20;
+// toolkit's own request was not granted. Looks made before the window manager has mapped the
+// panel ask nothing and are not counted, up to mappingLooks of them: on a busy machine the
+// mapping alone may take longer than all the attempts.
+constexpr int activationAttempts = 60;
+constexpr int mappingLooks = 200;
 constexpr std::chrono::milliseconds activationRetry{50};
 
 } // namespace
@@ -116,10 +119,10 @@ void Palette::show()
     m_panel->raise();
     m_panel->activateWindow();
     m_view->searchField()->setFocus(Qt::OtherFocusReason);
-    QTimer::singleShot(0, this, [this] { requestActivation(activationAttempts); });
+    QTimer::singleShot(0, this, [this] { requestActivation(activationAttempts, mappingLooks); });
 }
 
-void Palette::requestActivation(int attempts)
+void Palette::requestActivation(int attempts, int looks)
 {
     if (!m_panel || !m_panel->isVisible())
         return;
@@ -136,10 +139,14 @@ void Palette::requestActivation(int attempts)
     // The toolkit asks with the time of the program's last input, which focus-stealing
     // prevention may refuse after a hot key another connection received; a pager's request
     // is let through. It only counts once the window manager has mapped the panel.
-    if (window && window->isExposed() && m_ownWindows)
+    const bool mapped = window && window->isExposed();
+    if (mapped && m_ownWindows)
         m_ownWindows->activate(m_panel->winId());
-    if (attempts > 1)
-        QTimer::singleShot(activationRetry, this, [this, attempts] { requestActivation(attempts - 1); });
+    const int attemptsLeft = mapped ? attempts - 1 : attempts;
+    const int looksLeft = looks - 1;
+    if (attemptsLeft > 0 && looksLeft > 0)
+        QTimer::singleShot(activationRetry, this,
+                           [this, attemptsLeft, looksLeft] { requestActivation(attemptsLeft, looksLeft); });
 }
 
 void Palette::hide()

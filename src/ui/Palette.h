@@ -71,8 +71,9 @@ private:
     // Deals with a key pressed while the panel has the focus; true when the key was used.
     bool handle(const QKeyEvent& event);
     void choose(const Mode& mode);
-    // Asks the window manager for the focus until the panel has it or `attempts` run out.
-    void requestActivation(int attempts);
+    // Asks the window manager for the focus until the panel has it or `attempts` (asked once the
+    // panel is mapped) or `looks` (all) run out.
+    void requestActivation(int attempts, int looks);
 
     ModeStore& m_store;
     Preferences& m_preferences;
