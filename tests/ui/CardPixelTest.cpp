@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProxyStyle>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -221,7 +223,10 @@ TEST(AppearanceSwitch, AForcedSchemeWinsAndAppliesFusionWithItsPalette)
         Appearance::force(scheme);
         EXPECT_EQ(Appearance::current(), scheme);
         Appearance::apply(*application);
-        EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        // Fusion, under the program's own adjustments.
+        const auto* proxy = qobject_cast<const QProxyStyle*>(QApplication::style());
+        ASSERT_NE(proxy, nullptr);
+        EXPECT_EQ(proxy->baseStyle()->name().toLower(), QStringLiteral("fusion"));
         EXPECT_EQ(Brand::isDark(QApplication::palette()), scheme == Appearance::Scheme::dark);
     }
     Appearance::force(std::nullopt);
