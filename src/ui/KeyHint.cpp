@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <cmath>
@@ -23,6 +24,15 @@ bool isModifierSign(const QString& sign)
 constexpr qreal leastInkShare = 0.62;
 constexpr qreal mostEnlargement = 1.9;
 constexpr qreal gap = 1; // between the ink of neighbouring signs
+
+// The ink of `text` from the baseline's left end. The font metrics' tight box of a sign drawn
+// from a fallback font is the box of the whole line there, not of the sign's outline.
+QRectF inkOf(const QString& text, const QFont& font)
+{
+    QPainterPath outline;
+    outline.addText(QPointF(0, 0), font, text);
+    return outline.boundingRect();
+}
 
 QFont scaled(QFont font, qreal factor)
 {
@@ -90,15 +100,15 @@ QFont struck(QFont font)
 QList<Sign> signs(const QString& keys, const QFont& font)
 {
     const QFontMetricsF lineMetrics(font);
-    const qreal capital = lineMetrics.tightBoundingRect(QStringLiteral("M")).height();
+    const qreal capital = inkOf(QStringLiteral("M"), font).height();
     const qreal baseline = (lineMetrics.ascent() - lineMetrics.descent()) / 2;
     QList<Sign> result;
     for (const QString& text : Characters::split(keys)) {
         QFont signFont = font;
-        QRectF ink = lineMetrics.tightBoundingRect(text);
+        QRectF ink = inkOf(text, font);
         if (isModifierSign(text) && ink.height() > 0 && ink.height() < leastInkShare * capital) {
             signFont = scaled(font, qMin(mostEnlargement, leastInkShare * capital / ink.height()));
-            ink = QFontMetricsF(signFont).tightBoundingRect(text);
+            ink = inkOf(text, signFont);
         }
         const qreal advance = QFontMetricsF(signFont).horizontalAdvance(text);
         result.append(Sign{text, signFont, qMax(advance, ink.width() + 2 * gap), ink.left(), ink.width(), baseline,
@@ -113,7 +123,7 @@ void drawCentred(QPainter& painter, const Sign& sign, const QRectF& place)
     // middle of a capital letter, where it reads as one of them.
     qreal y = place.center().y() + sign.baseline;
     if (isModifierSign(sign.text)) {
-        const QRectF ink = QFontMetricsF(sign.font).tightBoundingRect(sign.text);
+        const QRectF ink = inkOf(sign.text, sign.font);
         y = place.center().y() + sign.capitalMiddle - (ink.top() + ink.height() / 2);
     }
     const qreal x = place.left() + (place.width() - sign.inkWidth) / 2 - sign.inkLeft;
