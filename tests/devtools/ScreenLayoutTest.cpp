@@ -29,8 +29,8 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <iostream>
@@ -185,7 +185,7 @@ TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
             Appearance::apply(*qt);
             for (const Screen& screen : screens()) {
                 const std::string where = screen.name.toStdString() + (indonesian ? ", Indonesian" : ", English")
-                                          + (scheme == Appearance::Scheme::dark ? ", dark" : ", light");
+                                        + (scheme == Appearance::Scheme::dark ? ", dark" : ", light");
                 SCOPED_TRACE(where);
                 std::unique_ptr<QWidget> view = screen.build(application);
                 Shown shown(*view, scheme);
@@ -240,12 +240,11 @@ TEST(ScreenLayout, DarkDividersAndCheckBoxOutlinesCanBeSeen)
     // window and against the box's own face.
     QStyleOptionButton option;
     option.initFrom(box);
-    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
-                                .translated(box->mapTo(&window, QPoint(0, 0)));
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).translated(box->mapTo(&window, QPoint(0, 0)));
     double best = 0;
     for (int y = indicator.top() + 2; y < indicator.bottom() - 1; ++y)
         best = std::max(best, std::min(LayoutChecks::contrast(image.pixelColor(indicator.left(), y),
-                                                               dark.color(QPalette::Window)),
+                                                              dark.color(QPalette::Window)),
                                        LayoutChecks::contrast(image.pixelColor(indicator.left(), y),
                                                               dark.color(QPalette::Base))));
     EXPECT_GE(best, 1.5);

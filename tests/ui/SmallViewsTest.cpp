@@ -286,6 +286,7 @@ TEST(DesktopAppearance, ReadsTheDarkPreferenceFromWhatTheDesktopPublishes)
 } // namespace
 
 #include "ui/KeyHint.h"
+#include "ui/MenuLine.h"
 
 namespace {
 
@@ -331,7 +332,9 @@ TEST(KeySigns, EverySignOfAHintStandsApartAndTheControlSignIsNotASpeck)
     ensureApplication();
     for (const QString keys : {QStringLiteral("⌃⌥M"), QStringLiteral("⌃⌥S"), QStringLiteral("⌃⌥Z"), QStringLiteral("⌃⌥⇧1")}) {
         SCOPED_TRACE(keys.toStdString());
-        std::unique_ptr<QLabel> hint(KeyHint::label(keys, Brand::font(11, QFont::Normal, Brand::Design::monospaced)));
+        MenuLine line(QStringLiteral("gearshape"), QStringLiteral("Find a mode…"), keys);
+        QLabel* hint = line.shortcutLabel();
+        ASSERT_NE(hint, nullptr);
         QPalette colours = hint->palette();
         colours.setColor(QPalette::Window, Qt::white);
         colours.setColor(QPalette::PlaceholderText, Qt::black);
