@@ -1,12 +1,53 @@
 #include "ui/Appearance.h"
 
 #include "platform/DesktopAppearance.h"
+#include "ui/Brand.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace {
+
+// Fusion widens a push button with text to 80 points and otherwise gives its label only the
+// button margin on each side, so a short label ("Cancel") floats in room while a long one
+// ("Show welcome guide") touches the frame. Every text button gets the same room beside its
+// label instead, and keeps Fusion's least width.
+class ButtonRoomStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (type == CT_PushButton && button && !button->text.isEmpty() && !(button->features & QStyleOptionButton::Flat))
+            size.setWidth(qMax(size.width(), contents.width() + 2 * Appearance::buttonSideRoom));
+        return size;
+    }
+
+    // Fusion outlines a check box in a shade of the window colour that, in the dark look,
+    // cannot be told from the box's own face: the outline is drawn again in the hairline
+    // colour, over Fusion's, at the same place.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorCheckBox || !option || !painter || !Brand::isDark(option->palette))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->translate(0.5, 0.5);
+        painter->setPen(Brand::hairline(option->palette));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
 
 std::optional<Appearance::Scheme>& forcedScheme()
 {
@@ -80,7 +121,7 @@ void Appearance::force(std::optional<Scheme> scheme)
 void Appearance::apply(QApplication& application)
 {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        application.setStyle(fusion); // the application takes ownership
+        application.setStyle(new ButtonRoomStyle(fusion)); // the application owns the style, the style Fusion
     application.setPalette(palette(current()));
 }
 

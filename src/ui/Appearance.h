@@ -27,6 +27,9 @@ public:
     // effect at the next apply().
     static void force(std::optional<Scheme> scheme);
 
+    // The room between a text button's label and the outer edge of its frame, on each side.
+    static constexpr int buttonSideRoom = 18;
+
     // Sets the Fusion style and the palette of current() on the application.
     static void apply(QApplication& application);
     // Gives one widget tree the palette of `scheme` (for rendering both looks side by side).

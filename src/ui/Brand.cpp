@@ -56,6 +56,22 @@ QColor Brand::onLavender(const QPalette& palette)
     return QColor::fromRgbF(0.235f, 0.204f, 0.537f);
 }
 
+QColor Brand::hairline(const QPalette& palette)
+{
+    // The palette's mid tone derives from the button face, which in the dark look is hardly
+    // lighter than the window: a line in it would not show on the window or on a field.
+    if (isDark(palette))
+        return QColor(0x5A, 0x5A, 0x64);
+    return palette.color(QPalette::Mid);
+}
+
+QColor Brand::badge(const QPalette& palette)
+{
+    // Light lavender is made for whole selected rows; a small badge on the window or on a
+    // white card needs the stronger tint to be seen at all.
+    return isDark(palette) ? lavender(palette) : lilac();
+}
+
 QColor Brand::secondary(const QPalette& palette)
 {
     return primary(palette, isDark(palette) ? 0.55 : 0.5);

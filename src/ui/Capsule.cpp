@@ -39,7 +39,7 @@ void Capsule::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette colours = palette();
     const QRectF face(rect());
-    Brand::fillRounded(painter, face, face.height() / 2, Brand::lavender(colours));
+    Brand::fillRounded(painter, face, face.height() / 2, Brand::badge(colours));
     painter.setFont(font());
     painter.setPen(m_ink == Ink::onLavender ? Brand::onLavender(colours) : Brand::ink(colours));
     painter.drawText(face.marginsRemoved(QMarginsF(m_padding)), Qt::AlignCenter | Qt::TextSingleLine, m_text);

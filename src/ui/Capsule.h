@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-// A short text on a lavender capsule: a count badge, a layout chip. The text is plain and
+// A short text on a lavender capsule (Brand::badge): a count badge, a layout chip. The text is plain and
 // stays on one line; the capsule is as large as the text and its padding.
 class Capsule final : public QWidget {
 public:

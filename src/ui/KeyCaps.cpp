@@ -2,6 +2,7 @@
 
 #include "core/Characters.h"
 #include "ui/Brand.h"
+#include "ui/KeyHint.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -46,8 +47,8 @@ QList<QRectF> KeyCaps::capRects() const
     const qreal height = metrics.height() + 4;
     QList<QRectF> rects;
     qreal x = 0;
-    for (const QString& cap : m_caps) {
-        const qreal width = qMax<qreal>(12, metrics.horizontalAdvance(cap)) + 8;
+    for (const KeyHint::Sign& sign : KeyHint::signs(m_caps.join(QString()), capFont())) {
+        const qreal width = qMax<qreal>(12, sign.width) + 8;
         rects.append(QRectF(x, 0, width, height));
         x += width + spacing;
     }
@@ -69,12 +70,13 @@ void KeyCaps::paintEvent(QPaintEvent*)
     painter.setFont(capFont());
     const QPalette colours = palette();
     const QList<QRectF> rects = capRects();
-    for (qsizetype i = 0; i < rects.size(); ++i) {
+    const QList<KeyHint::Sign> signs = KeyHint::signs(m_caps.join(QString()), capFont());
+    for (qsizetype i = 0; i < rects.size() && i < signs.size(); ++i) {
         const QRectF& cap = rects[i];
         Brand::fillRounded(painter, cap.translated(0, edge), 4, Brand::primary(colours, 0.22));
         Brand::fillRounded(painter, cap, 4, Brand::primary(colours, 0.05));
         Brand::strokeInside(painter, cap, 4, Brand::primary(colours, 0.35), 1);
         painter.setPen(Brand::ink(colours));
-        painter.drawText(cap, Qt::AlignCenter | Qt::TextSingleLine, m_caps[i]);
+        KeyHint::drawCentred(painter, signs[i], cap);
     }
 }

@@ -31,8 +31,7 @@ MenuLine::MenuLine(const QString& icon, const QString& title, const std::optiona
     row->addStretch(1);
 
     if (shortcut) {
-        m_shortcut = Widgets::plainLabel(*shortcut, Brand::font(11, QFont::Normal, Brand::Design::monospaced),
-                                         {.secondary = true}, this);
+        m_shortcut = KeyHint::label(*shortcut, Brand::font(11, QFont::Normal, Brand::Design::monospaced), this);
         if (!shortcutWorks)
             KeyHint::markNotWorking(*m_shortcut);
         row->addWidget(m_shortcut, 0, Qt::AlignVCenter);

@@ -92,8 +92,7 @@ QWidget* ModeButton::content(const Shown& shown)
     row->setAlignment(texts, Qt::AlignVCenter);
 
     if (!shown.hint.isEmpty()) {
-        QLabel* hint = Widgets::plainLabel(shown.hint, Brand::font(11, QFont::Normal, Brand::Design::monospaced),
-                                           {.secondary = true}, line);
+        QLabel* hint = KeyHint::label(shown.hint, Brand::font(11, QFont::Normal, Brand::Design::monospaced), line);
         if (!shown.hintWorks)
             KeyHint::markNotWorking(*hint);
         row->addWidget(hint, 0, Qt::AlignVCenter);

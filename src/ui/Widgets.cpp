@@ -8,11 +8,25 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
 #include <QWheelEvent>
 
 namespace {
+
+// A line drawn in the hairline colour of the palette it has when it is painted.
+class Divider final : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Brand::hairline(palette()));
+    }
+};
 
 // Lets the wheel pass an unfocused picker by to its parent.
 class WheelPasser final : public QObject {
@@ -98,11 +112,10 @@ QString elidedLines(const QString& text, const QFont& font, double width, int li
 
 QFrame* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
+    auto* line = new Divider(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
-    line->setForegroundRole(QPalette::Mid);
     return line;
 }
 

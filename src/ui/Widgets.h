@@ -35,7 +35,8 @@ QString literalButtonText(QString text);
 // The program's own icon at `size` × `size`; without one installed, a tile in the accent colour.
 QWidget* applicationIcon(int size, QWidget* parent = nullptr);
 
-// A one-pixel horizontal line in the palette's mid colour, between groups of a view.
+// A one-pixel horizontal line in the hairline colour of its palette (Brand::hairline), between
+// groups of a view; it follows a change of palette.
 QFrame* divider(QWidget* parent = nullptr);
 
 // Makes a picker (a combo box, a time field) take the mouse wheel only once it has the focus

@@ -6,6 +6,7 @@
 #include "shell/HotKeys.h"
 #include "support/ApplicationOptions.h"
 #include "support/DesktopTestKit.h"
+#include "support/LayoutChecks.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -33,24 +34,6 @@ QSet<int> digitsSaveAndArrows()
         keys.insert(digit);
     keys.insert(raw(HotKeyId::save));
     return keys;
-}
-
-// The widgets of `view` shown now whose left or right edge lies outside it: a page wider than
-// the fixed window hides them, with nothing to scroll them into sight.
-QStringList outside(const QWidget& view)
-{
-    QStringList found;
-    for (const QWidget* widget : view.findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(&view))
-            continue;
-        const QRect where(widget->mapTo(&view, QPoint(0, 0)), widget->size());
-        if (where.left() < 0 || where.right() >= view.width())
-            found.append(QStringLiteral("%1 \"%2\" at x %3 to %4")
-                             .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
-                             .arg(where.left())
-                             .arg(where.right()));
-    }
-    return found;
 }
 
 // Every page of the settings window, at its fixed size, under every modifier set, with each set
@@ -84,7 +67,7 @@ TEST(SettingsWidth, NoPageIsWiderThanItsWindowWhateverKeysAreTaken)
                 // The page's scrolling form lays itself out in later turns of the event loop.
                 pumpUntil([] { return false; }, 200);
                 ASSERT_EQ(view.size(), QSize(800, 560));
-                const QStringList past = outside(view);
+                const QStringList past = LayoutChecks::outside(view);
                 EXPECT_TRUE(past.isEmpty()) << past.join(u'\n').toStdString();
             }
         }

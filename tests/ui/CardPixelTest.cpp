@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProxyStyle>
+#include <QPushButton>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -221,8 +224,19 @@ TEST(AppearanceSwitch, AForcedSchemeWinsAndAppliesFusionWithItsPalette)
         Appearance::force(scheme);
         EXPECT_EQ(Appearance::current(), scheme);
         Appearance::apply(*application);
-        EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        // Fusion, under the program's own adjustments.
+        const auto* proxy = qobject_cast<const QProxyStyle*>(QApplication::style());
+        const QStyle* base = proxy ? proxy->baseStyle() : QApplication::style();
+        EXPECT_EQ(base->name().toLower(), QStringLiteral("fusion"));
         EXPECT_EQ(Brand::isDark(QApplication::palette()), scheme == Appearance::Scheme::dark);
+    }
+    // A long label gets the same room beside it as a short one has inside Fusion's least width.
+    for (const QString title : {QStringLiteral("Show welcome guide"), QStringLiteral("Change shortcut keys"),
+                                QStringLiteral("Skip for now"), QStringLiteral("Cancel")}) {
+        SCOPED_TRACE(title.toStdString());
+        QPushButton button(title);
+        const int label = button.fontMetrics().horizontalAdvance(title);
+        EXPECT_GE(button.sizeHint().width() - label, 2 * Appearance::buttonSideRoom);
     }
     Appearance::force(std::nullopt);
     QApplication::setStyle(styleBefore);

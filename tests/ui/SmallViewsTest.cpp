@@ -3,6 +3,7 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/Preferences.h"
 #include "shell/Translations.h"
+#include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/HoverRow.h"
 #include "ui/IconTile.h"
@@ -280,6 +281,92 @@ TEST(DesktopAppearance, ReadsTheDarkPreferenceFromWhatTheDesktopPublishes)
                                               QString::fromUtf8(c.theme)),
                   c.dark)
             << c.variable << "|" << c.scheme << "|" << c.theme;
+}
+
+} // namespace
+
+#include "ui/KeyHint.h"
+#include "ui/MenuLine.h"
+
+namespace {
+
+// The columns of `image` holding ink (pixels unlike its top-left corner) as runs [first, last].
+QList<std::pair<int, int>> inkRuns(const QImage& image, int top, int bottom, int left, int right)
+{
+    const QRgb ground = image.pixel(0, 0);
+    QList<std::pair<int, int>> runs;
+    for (int x = left; x <= right; ++x) {
+        bool ink = false;
+        for (int y = top; y <= bottom && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < qGray(ground) - 60;
+        if (!ink)
+            continue;
+        if (!runs.isEmpty() && runs.last().second == x - 1)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
+}
+
+// The height of the ink in `image` between columns left and right.
+int inkHeight(const QImage& image, int left, int right)
+{
+    const QRgb ground = image.pixel(0, 0);
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = left; x <= right; ++x)
+            if (qGray(image.pixel(x, y)) < qGray(ground) - 60) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom - top + 1;
+}
+
+// A hot-key hint in the menus' and the mode rows' font: every sign stands apart from the
+// next (the option sign is wider than its advance in monospaced fonts), and the control sign
+// is not a speck beside the letter.
+TEST(KeySigns, EverySignOfAHintStandsApartAndTheControlSignIsNotASpeck)
+{
+    ensureApplication();
+    for (const QString keys : {QStringLiteral("⌃⌥M"), QStringLiteral("⌃⌥S"), QStringLiteral("⌃⌥Z"), QStringLiteral("⌃⌥⇧1")}) {
+        SCOPED_TRACE(keys.toStdString());
+        MenuLine line(QStringLiteral("gearshape"), QStringLiteral("Find a mode…"), keys);
+        QLabel* hint = line.shortcutLabel();
+        ASSERT_NE(hint, nullptr);
+        QPalette colours = hint->palette();
+        colours.setColor(QPalette::Window, Qt::white);
+        colours.setColor(QPalette::PlaceholderText, Qt::black);
+        hint->setPalette(colours);
+        hint->setAutoFillBackground(true);
+        hint->resize(hint->sizeHint() + QSize(4, 0));
+        const QImage image = hint->grab().toImage();
+        const QList<std::pair<int, int>> runs = inkRuns(image, 0, image.height() - 1, 0, image.width() - 1);
+        ASSERT_EQ(runs.size(), KeyCaps::caps(keys).size());
+        const int letter = inkHeight(image, runs.last().first, runs.last().second);
+        EXPECT_GE(inkHeight(image, runs.first().first, runs.first().second) * 10, letter * 4);
+    }
+}
+
+// The key caps of the General page: the control sign's ink is not a speck beside the letter's.
+TEST(KeySigns, TheControlSignFillsItsKeyCap)
+{
+    ensureApplication();
+    KeyCaps caps(QStringLiteral("⌃⌥M"));
+    QPalette colours = Appearance::palette(Appearance::Scheme::light);
+    caps.setPalette(colours);
+    caps.setAutoFillBackground(true);
+    caps.resize(caps.sizeHint());
+    QImage image = caps.grab().toImage();
+    const QList<QRectF> rects = caps.capRects();
+    ASSERT_EQ(rects.size(), 3);
+    // Ink inside each cap, away from its outline.
+    auto capInk = [&image](const QRectF& cap) {
+        const QRect inside = cap.toAlignedRect().adjusted(3, 3, -3, -3);
+        return inkHeight(image.copy(inside), 0, inside.width() - 1);
+    };
+    EXPECT_GE(capInk(rects[0]) * 10, capInk(rects[2]) * 4);
 }
 
 } // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+// Checks of a laid-out window shared by the layout table tests. Main thread.
+namespace LayoutChecks {
+
+inline QString describe(const QWidget& widget)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget.metaObject()->className()), widget.objectName());
+}
+
+// The widgets of `view` shown now whose left or right edge lies outside it: a page wider than
+// the fixed window hides them, with nothing to scroll them into sight.
+inline QStringList outside(const QWidget& view)
+{
+    QStringList found;
+    for (const QWidget* widget : view.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&view))
+            continue;
+        const QRect where(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+        if (where.left() < 0 || where.right() >= view.width())
+            found.append(describe(*widget) + QStringLiteral(" at x %1 to %2").arg(where.left()).arg(where.right()));
+    }
+    return found;
+}
+
+// The one-line labels of `view` shown now that are narrower than one of their lines, where
+// that line would fit the window: their text is cut.
+inline QStringList cutLabels(const QWidget& view)
+{
+    QStringList found;
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&view) || label->wordWrap() || label->text().isEmpty()
+            || label->textFormat() == Qt::RichText)
+            continue;
+        const QFontMetricsF metrics(label->font());
+        for (const QString& line : label->text().split(u'\n')) {
+            const qreal needed = metrics.horizontalAdvance(line);
+            if (needed > label->contentsRect().width() + 1 && needed < view.width())
+                found.append(QStringLiteral("%1 \"%2\" needs %3, has %4")
+                                 .arg(describe(*label), line)
+                                 .arg(needed)
+                                 .arg(label->contentsRect().width()));
+        }
+    }
+    return found;
+}
+
+// The contrast ratio of two opaque colours, 1 to 21.
+inline double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace LayoutChecks
