@@ -51,6 +51,12 @@
 
 namespace {
 
+// A count line with its no-break spaces as plain ones.
+QString spaced(QString text)
+{
+    return text.replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
 WindowSnapshot window(const QString& bundleID, const QString& title = QStringLiteral("Doc"), double x = 0)
 {
     return WindowSnapshot{bundleID, bundleID + QStringLiteral(" app"), title, 0, x, 40, 600, 400};
@@ -599,7 +605,7 @@ TEST_F(ModesTabTest, TheEditorShowsItsSectionsInOrderAndTheDisplaySectionOnlyWit
 
     ModeHeaderCard* header = editor->header();
     EXPECT_EQ(header->title(), QStringLiteral("🧑‍💻 Desk"));
-    EXPECT_EQ(header->countLine()->text(), localized(QStringLiteral("%d windows from %d apps"), 3, 2));
+    EXPECT_EQ(spaced(header->countLine()->text()), localized(QStringLiteral("%d windows from %d apps"), 3, 2));
     EXPECT_EQ(header->layoutChip()->text(), localized(QStringLiteral("As arranged")));
     EXPECT_EQ(header->thumbnail()->size(), QSize(170, 106));
     EXPECT_FALSE(editor->section(ModeDetail::Section::displaySetups)->isHidden());
@@ -635,7 +641,7 @@ TEST_F(ModesTabTest, TheEditorShowsItsSectionsInOrderAndTheDisplaySectionOnlyWit
     Mode empty = mode(QStringLiteral("Empty"), {});
     store.setModes({store.modes().first(), empty});
     state.setSelection(empty.id);
-    EXPECT_EQ(header->countLine()->text(), localized(QStringLiteral("%d windows from %d apps"), 0, 0));
+    EXPECT_EQ(spaced(header->countLine()->text()), localized(QStringLiteral("%d windows from %d apps"), 0, 0));
     EXPECT_TRUE(header->thumbnail()->windows().isEmpty());
     EXPECT_TRUE(header->applyButton()->isVisible());
     EXPECT_TRUE(editor->windows()->rows().isEmpty());
@@ -725,7 +731,8 @@ TEST_F(ModesTabTest, UpdateWithCurrentLayoutTakesTheModesApplicationsWindowsAsTh
     EXPECT_EQ(updated.layouts->value(QStringLiteral("1440x900")), updated.windows);
     EXPECT_EQ(updated.layouts->value(QStringLiteral("2560x1440")), desk.windows) << "other display sets stay";
     EXPECT_EQ(page->editor()->windows()->rows().size(), 2);
-    EXPECT_EQ(page->editor()->header()->countLine()->text(), localized(QStringLiteral("%d windows from %d apps"), 2, 1));
+    EXPECT_EQ(spaced(page->editor()->header()->countLine()->text()),
+              localized(QStringLiteral("%d windows from %d apps"), 2, 1));
 }
 
 // The page as the program builds it: Apply is the switch command, not a hot key.
