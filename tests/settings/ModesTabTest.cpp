@@ -26,6 +26,7 @@
 #include "ui/LayoutThumbnail.h"
 #include "ui/NBButton.h"
 #include "ui/SectionTitle.h"
+#include "ui/Widgets.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -572,6 +573,25 @@ TEST_F(ModesTabTest, ThePaneShowsTheEmptyStateTheSelectPromptOrTheEditor)
     EXPECT_EQ(placeholder->title()->text(), localized(QStringLiteral("Select a mode")));
     page->exportAction()->trigger();
     EXPECT_EQ(commands.last(), QStringLiteral("export"));
+}
+
+// The editor beside the mode list at the settings window's size: the icon's title keeps its one
+// line, and the count line may only break between its two counts.
+TEST_F(ModesTabTest, TheNarrowEditorKeepsItsTitlesWhole)
+{
+    const Mode desk = mode(QStringLiteral("Desk"), {window(QStringLiteral("org.example.Editor"), QStringLiteral("a")),
+                                                    window(QStringLiteral("org.example.Mail"))});
+    open({desk}, desk.id);
+    ModeDetail* editor = page->editor();
+    ASSERT_NE(editor, nullptr);
+    const QString iconTitle = localized(QStringLiteral("Icon (one emoji)"));
+    const QLabel* icon = nullptr;
+    for (const QLabel* label : editor->basics()->findChildren<QLabel*>())
+        icon = label->text() == iconTitle ? label : icon;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_GE(icon->width(), icon->fontMetrics().horizontalAdvance(iconTitle));
+
+    EXPECT_EQ(ModeHeaderCard::countText(desk).split(QLatin1Char(' ')).size(), 2);
 }
 
 TEST_F(ModesTabTest, TheEditorShowsItsSectionsInOrderAndTheDisplaySectionOnlyWithoutATemplate)
