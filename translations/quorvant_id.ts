@@ -320,10 +320,6 @@
         <translation>Simpan mode</translation>
     </message>
     <message>
-        <source>%d windows</source>
-        <translation>%d jendela</translation>
-    </message>
-    <message>
         <source>Move up</source>
         <translation>Naikkan</translation>
     </message>
@@ -766,6 +762,12 @@
     <message>
         <source>Find them in Settings → Modes.</source>
         <translation>Temukan di Pengaturan → Mode.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n windows</source>
+        <translation>
+            <numerusform>%n jendela</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>Automatic switching is off for %n of them. Find them in Settings → Modes.</source>

@@ -52,9 +52,11 @@ AlsoOpenSection::AlsoOpenSection(ExtrasForm& form, Dialogs& dialogs, SectionChan
     // The prompt is looked up without the modifier glyphs, as prompts are.
     m_field->setPlaceholderText(localizedWith(QStringLiteral("https://…"), {}, ShortcutModifier::ctrlOpt));
     m_field->setAccessibleName(title->text());
-    grid->addWidget(m_field, 0, 1);
-    grid->addWidget(m_add, 0, 2);
-    grid->addWidget(m_choose, 0, 3);
+    // The field takes the row's whole width; its buttons go under it, at its right end, as the
+    // editor beside the mode list leaves too little room for all three on one line.
+    grid->addWidget(m_field, 0, 1, 1, 3);
+    grid->addWidget(m_add, 2, 2);
+    grid->addWidget(m_choose, 2, 3);
     grid->setColumnStretch(1, 1);
     QPalette red = m_error->palette();
     red.setColor(QPalette::WindowText, SystemColors::red());

@@ -5,6 +5,7 @@
 #include "settings/FormGroup.h"
 #include "ui/Widgets.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLocale>
 #include <QRegularExpression>
@@ -28,10 +29,13 @@ QComboBox* picker()
 {
     auto* combo = new QComboBox;
     Widgets::ignoreWheelUnlessFocused(combo);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // As wide as its longest choice where there is room, narrower (its text cut) where the
-    // editor beside the mode list is narrow.
-    combo->setMinimumWidth(96);
+    // As wide as the choice it shows, which its arrow would cut were it narrower; the row's
+    // title takes the rest.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(0);
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo] { Widgets::fitShownChoice(combo); });
+    QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo,
+                     [combo] { Widgets::fitShownChoice(combo); });
     return combo;
 }
 

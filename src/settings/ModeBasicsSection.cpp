@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int fieldWidth = 180;
+// Wide enough for a name, and narrow enough to leave a title such as "Icon (one emoji)" its
+// one line in the editor beside the mode list.
+constexpr int fieldWidth = 150;
 
 QWidget* titled(const QString& title, QWidget* control)
 {

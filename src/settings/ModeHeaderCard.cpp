@@ -73,6 +73,22 @@ ModeHeaderCard::ModeHeaderCard(Readings readings, std::function<void()> apply, Q
     });
 }
 
+QString ModeHeaderCard::countText(const Mode& mode)
+{
+    const QString text =
+        localized(QStringLiteral("%d windows from %d apps"), qint64(mode.windows.size()), mode.appCount());
+    // Each number keeps the words on either side of it, so the narrow column breaks the line
+    // between the two counts ("3 windows / from 3 apps") and never leaves one word alone.
+    QString glued;
+    glued.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool besideNumber = (i > 0 && text.at(i - 1).isDigit()) || (i + 1 < text.size() && text.at(i + 1).isDigit());
+        glued += c == QLatin1Char(' ') && besideNumber ? QChar(0x00A0) : c;
+    }
+    return glued;
+}
+
 QString ModeHeaderCard::titleText(const Mode& mode)
 {
     return ModeButton::titleText(mode);
@@ -88,7 +104,7 @@ void ModeHeaderCard::refresh(const Mode& mode)
         m_titleText = title;
         elideTitle();
     }
-    m_count->setText(localized(QStringLiteral("%d windows from %d apps"), qint64(mode.windows.size()), mode.appCount()));
+    m_count->setText(countText(mode));
     m_chip->setText(mode.layoutTemplate ? LayoutTemplates::title(*mode.layoutTemplate)
                                         : localized(QStringLiteral("As arranged")));
 }

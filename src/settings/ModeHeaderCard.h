@@ -34,6 +34,8 @@ public:
     void refresh(const Mode& mode);
 
     // The title shown verbatim: the emoji, a blank and the name; the name alone without emoji.
+    // The count line under the title: its numbers held to their words by no-break spaces.
+    static QString countText(const Mode& mode);
     static QString titleText(const Mode& mode);
 
     // Parts, for tests. The title's whole text, before it is cut to two lines.

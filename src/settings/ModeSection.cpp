@@ -43,7 +43,9 @@ QPushButton* ModeSection::pushButton(const QString& text)
 
 QWidget* ModeSection::labelledRow(const QString& title, QWidget* control)
 {
-    return FormGroup::labelledRow(Widgets::plainLabel(title, Brand::body()), control);
+    // The title wraps rather than push its control past the row's end: a picker never gets
+    // narrower than the choice it shows.
+    return FormGroup::labelledRow(Widgets::plainLabel(title, Brand::body(), {.wraps = true}), control);
 }
 
 void ModeSection::showListRows(QList<SectionListRow*>& rows, qsizetype count,

@@ -125,7 +125,7 @@ void TimePage::refresh()
 
     QList<double> todays;
     for (const Row& row : sorted)
-        todays.append(row.today);
+        todays.append(static_cast<double>(TimeLog::shownMinutes(row.today)));
     const double scale = ValueBar::scale(todays);
     while (m_rows.size() < sorted.size()) {
         auto* row = new TimeRow;
@@ -231,7 +231,8 @@ void TimeRow::setRow(const TimePage::Row& row, int position, double scale)
     m_today->setText(TimeLog::text(row.today));
     m_week->setText(localized(QStringLiteral("%@ this week"), TimeLog::text(row.week)));
     m_bar->setFill(TimePage::barColors()[position % TimePage::barColors().size()]);
-    m_bar->setFraction(ValueBar::fraction(row.today, scale));
+    // The scale is in the whole minutes shown.
+    m_bar->setFraction(ValueBar::fraction(static_cast<double>(TimeLog::shownMinutes(row.today)), scale));
 }
 
 QString TimeRow::label() const

@@ -91,7 +91,8 @@ class TimeRow final : public QWidget {
 public:
     explicit TimeRow(QWidget* parent = nullptr);
 
-    // `position` counts from 0 in the sorted rows; `scale` is today's busiest time.
+    // `position` counts from 0 in the sorted rows; `scale` is today's busiest time in the
+    // whole minutes shown.
     void setRow(const TimePage::Row& row, int position, double scale);
 
     QString label() const;

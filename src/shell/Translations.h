@@ -23,4 +23,6 @@ public:
 
 private:
     std::unique_ptr<QTranslator> m_translator;
+    // English's own plural forms, in force whenever no translation is.
+    std::unique_ptr<QTranslator> m_englishPlurals;
 };

@@ -158,14 +158,21 @@ QString TimeLog::dayKey(const QDateTime& moment) const
     return key(moment, m_zone);
 }
 
-QString TimeLog::text(double seconds)
+qint64 TimeLog::shownMinutes(double seconds)
 {
     const double minutes = std::trunc(seconds / 60);
     // Only a hand-edited file can hold a value beyond any real duration (or not a number at
     // all); such a value shows as no time rather than as a wrapped-around figure.
     if (!(minutes >= 1) || minutes >= 9.2e18)
+        return 0;
+    return static_cast<qint64>(minutes);
+}
+
+QString TimeLog::text(double seconds)
+{
+    const qint64 m = shownMinutes(seconds);
+    if (m == 0)
         return QStringLiteral("\u2013");
-    const auto m = static_cast<qint64>(minutes);
     if (m < 60)
         return localized(QStringLiteral("%dm"), m);
     return localized(QStringLiteral("%dh %dm"), m / 60, m % 60);

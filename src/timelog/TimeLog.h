@@ -71,6 +71,10 @@ public:
     static QString key(const QDate& day);
     // The duration text: "–" under a minute, else "%dm" or "%dh %dm" (localized).
     static QString text(double seconds);
+    // The whole minutes that text() shows; 0 where it shows "–" (under a minute, or a value
+    // no real duration has). What is drawn beside the text measures this, so a bar never
+    // shows time that its text does not.
+    static qint64 shownMinutes(double seconds);
 
     // Replaces the log with sample hours for the first three modes (today and yesterday),
     // without saving.

@@ -117,6 +117,8 @@ SaveModeView::SaveModeView(std::shared_ptr<SaveModel> model, SaveHandler onSave,
     rows->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->installEventFilter(this);
+    // The rows grow when they are polished on show and when their icons come: the list follows.
+    rows->installEventFilter(this);
     appsGroup->addWidget(m_list);
     m_footnote = Widgets::plainLabel(QString(), Brand::caption(), {.secondary = true, .wraps = true});
     appsGroup->addWidget(m_footnote);
@@ -223,7 +225,7 @@ void SaveModeView::buildRows()
         connect(check, &QCheckBox::toggled, m_model.get(), [this, id](bool on) { m_model->setIncluded(id, on); });
         layout->addWidget(check, 0, Qt::AlignVCenter);
         layout->addStretch(1);
-        layout->addWidget(Widgets::plainLabel(localized(QStringLiteral("%d windows"), entry.windowCount),
+        layout->addWidget(Widgets::plainLabel(localizedCount(QStringLiteral("%n windows"), entry.windowCount),
                                               Brand::caption(), {.secondary = true}),
                           0, Qt::AlignVCenter);
 
@@ -336,6 +338,8 @@ bool SaveModeView::eventFilter(QObject* watched, QEvent* event)
         QPainter painter(m_list);
         painter.setRenderHint(QPainter::Antialiasing);
         Brand::fillRounded(painter, QRectF(m_list->rect()), 8, Brand::primary(palette(), 0.04));
+    } else if (watched == m_list->widget() && event->type() == QEvent::LayoutRequest) {
+        fitListHeight();
     }
     return QDialog::eventFilter(watched, event);
 }

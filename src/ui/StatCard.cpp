@@ -101,6 +101,8 @@ StatCard::StatCard(const QString& caption, const QColor& fill, qreal valuePixelS
     m_subline->setWordWrap(true);
     m_subline->hide();
     column->addWidget(m_subline);
+    // A card stretched to the height of a taller one beside it keeps its lines together at the top.
+    column->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -144,13 +144,15 @@ QWidget* WeeklyReportView::cards()
     m_focused = new StatCard(localized(QStringLiteral("Focused time")), Brand::mint(), 22, 3);
     m_focused->setValue(TimeLog::text(m_report.total));
     m_focused->setSubline(change(m_report.total, m_report.previousTotal));
-    layout->addWidget(m_focused, 1, Qt::AlignTop);
+    // Both cards take the row's full height, so they stand equally tall whichever one's lower
+    // line wraps.
+    layout->addWidget(m_focused, 1);
     const std::optional<BusiestDay> busiest = busiestDay(m_report.perDay);
     if (busiest && busiest->seconds > 0) {
         m_busiest = new StatCard(localized(QStringLiteral("Busiest day")), Brand::lilac(), 22, 3);
         m_busiest->setValue(dayName(m_report.start.date(), busiest->index, false));
         m_busiest->setSubline(TimeLog::text(busiest->seconds));
-        layout->addWidget(m_busiest, 1, Qt::AlignTop);
+        layout->addWidget(m_busiest, 1);
     }
     return row;
 }

@@ -4,12 +4,15 @@
 #include "ui/IconTile.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextLayout>
 #include <QWheelEvent>
 
@@ -50,6 +53,24 @@ protected:
 } // namespace
 
 namespace Widgets {
+
+int choiceWidth(const QComboBox* picker, const QString& text)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(picker);
+    option.editable = picker->isEditable();
+    option.currentText = text;
+    const QFontMetrics metrics(picker->font());
+    // One character's room more, as the picker's own size hint keeps.
+    const QSize content(metrics.horizontalAdvance(text) + metrics.horizontalAdvance(QLatin1Char('x')),
+                        metrics.height());
+    return picker->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, picker).width();
+}
+
+void fitShownChoice(QComboBox* picker)
+{
+    picker->setMinimumWidth(choiceWidth(picker, picker->currentText()));
+}
 
 void ignoreWheelUnlessFocused(QWidget* picker)
 {

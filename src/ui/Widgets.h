@@ -4,6 +4,7 @@
 #include <QString>
 
 class QFrame;
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -43,5 +44,12 @@ QFrame* divider(QWidget* parent = nullptr);
 // (a click or Tab gives it): a wheel turned over it while the form scrolls goes on to the form
 // instead of changing the value on the way.
 void ignoreWheelUnlessFocused(QWidget* picker);
+
+// Sets the picker's least width to what its shown choice needs beside the arrow, so a row
+// that squeezes it never cuts that text. Call again when the choice or the font changes.
+void fitShownChoice(QComboBox* picker);
+
+// The width `picker` needs to show `text` whole beside its arrow.
+int choiceWidth(const QComboBox* picker, const QString& text);
 
 } // namespace Widgets

@@ -26,6 +26,7 @@
 #include "ui/LayoutThumbnail.h"
 #include "ui/NBButton.h"
 #include "ui/SectionTitle.h"
+#include "ui/Widgets.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -50,6 +51,12 @@
 #include <utility>
 
 namespace {
+
+// A count line with its no-break spaces as plain ones.
+QString spaced(QString text)
+{
+    return text.replace(QChar(0x00A0), QLatin1Char(' '));
+}
 
 WindowSnapshot window(const QString& bundleID, const QString& title = QStringLiteral("Doc"), double x = 0)
 {
@@ -568,6 +575,25 @@ TEST_F(ModesTabTest, ThePaneShowsTheEmptyStateTheSelectPromptOrTheEditor)
     EXPECT_EQ(commands.last(), QStringLiteral("export"));
 }
 
+// The editor beside the mode list at the settings window's size: the icon's title keeps its one
+// line, and the count line may only break between its two counts.
+TEST_F(ModesTabTest, TheNarrowEditorKeepsItsTitlesWhole)
+{
+    const Mode desk = mode(QStringLiteral("Desk"), {window(QStringLiteral("org.example.Editor"), QStringLiteral("a")),
+                                                    window(QStringLiteral("org.example.Mail"))});
+    open({desk}, desk.id);
+    ModeDetail* editor = page->editor();
+    ASSERT_NE(editor, nullptr);
+    const QString iconTitle = localized(QStringLiteral("Icon (one emoji)"));
+    const QLabel* icon = nullptr;
+    for (const QLabel* label : editor->basics()->findChildren<QLabel*>())
+        icon = label->text() == iconTitle ? label : icon;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_GE(icon->width(), icon->fontMetrics().horizontalAdvance(iconTitle));
+
+    EXPECT_EQ(ModeHeaderCard::countText(desk).split(QLatin1Char(' ')).size(), 2);
+}
+
 TEST_F(ModesTabTest, TheEditorShowsItsSectionsInOrderAndTheDisplaySectionOnlyWithoutATemplate)
 {
     Mode desk = mode(QStringLiteral("Desk"), {window(QStringLiteral("org.example.Editor"), QStringLiteral("a")),
@@ -599,7 +625,7 @@ TEST_F(ModesTabTest, TheEditorShowsItsSectionsInOrderAndTheDisplaySectionOnlyWit
 
     ModeHeaderCard* header = editor->header();
     EXPECT_EQ(header->title(), QStringLiteral("🧑‍💻 Desk"));
-    EXPECT_EQ(header->countLine()->text(), localized(QStringLiteral("%d windows from %d apps"), 3, 2));
+    EXPECT_EQ(spaced(header->countLine()->text()), localized(QStringLiteral("%d windows from %d apps"), 3, 2));
     EXPECT_EQ(header->layoutChip()->text(), localized(QStringLiteral("As arranged")));
     EXPECT_EQ(header->thumbnail()->size(), QSize(170, 106));
     EXPECT_FALSE(editor->section(ModeDetail::Section::displaySetups)->isHidden());
@@ -635,7 +661,7 @@ TEST_F(ModesTabTest, TheEditorShowsItsSectionsInOrderAndTheDisplaySectionOnlyWit
     Mode empty = mode(QStringLiteral("Empty"), {});
     store.setModes({store.modes().first(), empty});
     state.setSelection(empty.id);
-    EXPECT_EQ(header->countLine()->text(), localized(QStringLiteral("%d windows from %d apps"), 0, 0));
+    EXPECT_EQ(spaced(header->countLine()->text()), localized(QStringLiteral("%d windows from %d apps"), 0, 0));
     EXPECT_TRUE(header->thumbnail()->windows().isEmpty());
     EXPECT_TRUE(header->applyButton()->isVisible());
     EXPECT_TRUE(editor->windows()->rows().isEmpty());
@@ -725,7 +751,8 @@ TEST_F(ModesTabTest, UpdateWithCurrentLayoutTakesTheModesApplicationsWindowsAsTh
     EXPECT_EQ(updated.layouts->value(QStringLiteral("1440x900")), updated.windows);
     EXPECT_EQ(updated.layouts->value(QStringLiteral("2560x1440")), desk.windows) << "other display sets stay";
     EXPECT_EQ(page->editor()->windows()->rows().size(), 2);
-    EXPECT_EQ(page->editor()->header()->countLine()->text(), localized(QStringLiteral("%d windows from %d apps"), 2, 1));
+    EXPECT_EQ(spaced(page->editor()->header()->countLine()->text()),
+              localized(QStringLiteral("%d windows from %d apps"), 2, 1));
 }
 
 // The page as the program builds it: Apply is the switch command, not a hot key.

@@ -172,7 +172,7 @@ TEST_F(TimePageTest, BarsAreScaledToTodaysBusiestModeAndColouredByPosition)
     TimeLog::Days days;
     for (int i = 0; i < 6; ++i) {
         modes.append(mode(QStringLiteral("Mode %1").arg(i)));
-        days[today][id(modes[i])] = i == 0 ? 2 * hour : i == 1 ? 1
+        days[today][id(modes[i])] = i == 0 ? 4 * hour : i == 1 ? 60
                                                                : 600 - i * 60;
         days[yesterday][id(modes[i])] = 3 * hour;
     }
@@ -184,9 +184,9 @@ TEST_F(TimePageTest, BarsAreScaledToTodaysBusiestModeAndColouredByPosition)
     EXPECT_EQ(rowWidgets[0]->label(), QStringLiteral("Mode 0"));
     EXPECT_TRUE(rowWidgets[0]->isEmphasized());
     EXPECT_FALSE(rowWidgets[1]->isEmphasized());
-    EXPECT_EQ(rowWidgets[0]->todayText(), TimeLog::text(2 * hour));
-    EXPECT_EQ(rowWidgets[0]->weekText(), thisWeek(TimeLog::text(5 * hour)));
-    // The busiest fills the width; one second still shows four points.
+    EXPECT_EQ(rowWidgets[0]->todayText(), TimeLog::text(4 * hour));
+    EXPECT_EQ(rowWidgets[0]->weekText(), thisWeek(TimeLog::text(7 * hour)));
+    // The busiest fills the width; one minute still shows four points.
     const ValueBar* first = rowWidgets[0]->bar();
     EXPECT_GT(first->width(), 200);
     EXPECT_EQ(first->barRect().width(), first->width());
@@ -197,8 +197,8 @@ TEST_F(TimePageTest, BarsAreScaledToTodaysBusiestModeAndColouredByPosition)
         EXPECT_EQ(rowWidgets[i]->bar()->fill(), colors[i]) << i;
 
     // The totals count the listed modes only.
-    EXPECT_EQ(shown.todayCard()->value(), TimeLog::text(2 * hour + 1 + 480 + 420 + 360 + 300));
-    EXPECT_EQ(shown.weekCard()->value(), TimeLog::text(2 * hour + 1 + 480 + 420 + 360 + 300 + 6 * 3 * hour));
+    EXPECT_EQ(shown.todayCard()->value(), TimeLog::text(4 * hour + 60 + 480 + 420 + 360 + 300));
+    EXPECT_EQ(shown.weekCard()->value(), TimeLog::text(4 * hour + 60 + 480 + 420 + 360 + 300 + 6 * 3 * hour));
 }
 
 TEST_F(TimePageTest, HandEditedHugeAndNegativeValuesKeepTheBarsInTheirFrames)
@@ -213,14 +213,34 @@ TEST_F(TimePageTest, HandEditedHugeAndNegativeValuesKeepTheBarsInTheirFrames)
                                     {QStringLiteral("Small"), false, TimeLog::text(90), thisWeek(dash)},
                                     {QStringLiteral("Negative"), false, dash, thisWeek(dash)}}));
     const QList<TimeRow*> rowWidgets = shown.modeRows();
-    EXPECT_EQ(rowWidgets[0]->bar()->barRect().width(), rowWidgets[0]->bar()->width());
-    EXPECT_EQ(rowWidgets[1]->bar()->barRect().width(), 4);
+    // The value no duration has reads "–" and draws no bar: the minute and a half is the busiest.
+    EXPECT_TRUE(rowWidgets[0]->bar()->barRect().isEmpty());
+    EXPECT_EQ(rowWidgets[1]->bar()->barRect().width(), rowWidgets[1]->bar()->width());
     EXPECT_TRUE(rowWidgets[2]->bar()->barRect().isEmpty());
     for (const TimeRow* row : rowWidgets)
         EXPECT_TRUE(row->bar()->barRect().isEmpty() || QRectF(row->bar()->rect()).contains(row->bar()->barRect()))
             << row->label().toStdString();
     EXPECT_EQ(shown.todayCard()->value(), dash);
     EXPECT_EQ(shown.weekCard()->value(), dash);
+}
+
+// A minute's tick can credit a little less than 60 seconds: such a row reads "–" and its bar
+// shows no time either, also when it is the only time of today.
+TEST_F(TimePageTest, ARowUnderAMinuteDrawsNoBarBesideItsDash)
+{
+    const QString dash = QStringLiteral("\u2013");
+    for (const double seconds : {57.0, 59.999}) {
+        const Mode work = mode(QStringLiteral("Work")), play = mode(QStringLiteral("Play"));
+        const TimePage& alone = open({work}, {{today, {{id(work), seconds}}}});
+        ASSERT_EQ(alone.modeRows().size(), 1);
+        EXPECT_EQ(alone.modeRows()[0]->todayText(), dash) << seconds;
+        EXPECT_TRUE(alone.modeRows()[0]->bar()->barRect().isEmpty()) << seconds;
+
+        const TimePage& beside = open({work, play}, {{today, {{id(work), seconds}, {id(play), 120}}}});
+        ASSERT_EQ(beside.modeRows().size(), 2);
+        EXPECT_EQ(beside.modeRows()[0]->bar()->barRect().width(), beside.modeRows()[0]->bar()->width()) << seconds;
+        EXPECT_TRUE(beside.modeRows()[1]->bar()->barRect().isEmpty()) << seconds;
+    }
 }
 
 TEST_F(TimePageTest, RedrawsInPlaceWhenTheModesChange)

@@ -1,6 +1,7 @@
 #include "support/TestApplication.h"
 
 #include "core/Localized.h"
+#include "shell/Translations.h"
 #include "shell/WindowHost.h"
 #include "ui/LayoutThumbnail.h"
 #include "ui/SaveModeView.h"
@@ -16,7 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace {
 
@@ -207,3 +212,52 @@ TEST_F(SaveModeViewTest, ApplicationNamesAreShownAsTheyAre)
 }
 
 } // namespace
+
+// The list is as tall as its rows, which their applications' icons make taller than their
+// text alone, up to 180; only a longer list scrolls.
+TEST_F(SaveModeViewTest, AppListGrowsWithItsRowsThenScrolls)
+{
+    QPixmap picture(64, 64);
+    picture.fill(Qt::darkCyan);
+    const QIcon icon(picture);
+    for (const int apps : {2, 4, 9}) {
+        QList<WindowSnapshot> windows;
+        for (int i = 0; i < apps; ++i)
+            windows.append(window(QStringLiteral("app%1").arg(i), QStringLiteral("w%1").arg(i)));
+        model = std::make_shared<SaveModel>(windows, [icon](const QString&) { return icon; });
+        auto view = makeView();
+        view->show();
+        // The layouts settle through posted requests.
+        QCoreApplication::sendPostedEvents();
+        QScrollArea* list = view->appList();
+        const int rows = list->widget()->sizeHint().height();
+        if (rows <= SaveModeView::listMaximumHeight) {
+            EXPECT_EQ(list->height(), rows) << apps;
+            EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << apps;
+        } else {
+            EXPECT_EQ(list->height(), SaveModeView::listMaximumHeight) << apps;
+            EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << apps;
+        }
+        EXPECT_EQ(apps < 9, rows <= SaveModeView::listMaximumHeight) << apps;
+    }
+}
+
+// A row counts its windows in the language's plural forms.
+TEST_F(SaveModeViewTest, RowsCountWindowsInPluralForms)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale indonesian(QLocale::Indonesian, QLocale::Indonesia);
+    for (const auto& [locale, one, two] :
+         {std::tuple{english, "1 window", "2 windows"}, std::tuple{indonesian, "1 jendela", "2 jendela"}}) {
+        const Translations translations(locale);
+        auto view = makeView();
+        QStringList counts;
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            if (label->text().endsWith(QLatin1String("window")) || label->text().endsWith(QLatin1String("windows"))
+                || label->text().endsWith(QLatin1String("jendela")))
+                counts.append(label->text());
+        }
+        counts.sort();
+        EXPECT_EQ(counts, (QStringList{one, one, two})) << locale.name().toStdString();
+    }
+}

@@ -185,6 +185,19 @@ TEST_F(WeeklyReportViewTest, ShowsTheBusiestDayAndTheTopFiveModes)
     EXPECT_EQ(view->modeTimes()[0]->text(), TimeLog::text(10 * hour));
 }
 
+// The change line under the focused time wraps onto two lines, the busiest day's takes one:
+// the two cards still stand equally tall, side by side.
+TEST_F(WeeklyReportViewTest, TheTwoCardsStandEquallyTallWhicheverLineWraps)
+{
+    const auto view = open(sampleWeek());
+    ASSERT_NE(view->busiestCard(), nullptr);
+    const QRect focused = view->focusedCard()->geometry();
+    const QRect busiest = view->busiestCard()->geometry();
+    EXPECT_EQ(focused.top(), busiest.top());
+    EXPECT_EQ(focused.height(), busiest.height());
+    EXPECT_EQ(focused.width(), busiest.width());
+}
+
 TEST_F(WeeklyReportViewTest, AMinuteNextToTenHoursStillShowsSixPoints)
 {
     const auto view = open(week({11 * hour, 0, 0, 0, 0, 0, 0},
