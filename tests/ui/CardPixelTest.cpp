@@ -231,8 +231,8 @@ TEST(AppearanceSwitch, AForcedSchemeWinsAndAppliesFusionWithItsPalette)
         EXPECT_EQ(Brand::isDark(QApplication::palette()), scheme == Appearance::Scheme::dark);
     }
     // A long label gets the same room beside it as a short one has inside Fusion's least width.
-    for (const QString title : {QStringLiteral("Show welcome guide"), QStringLiteral("Change shortcut keys"),
-                                QStringLiteral("Skip for now"), QStringLiteral("Cancel")}) {
+    for (const QString& title : {QStringLiteral("Show welcome guide"), QStringLiteral("Change shortcut keys"),
+                                 QStringLiteral("Skip for now"), QStringLiteral("Cancel")}) {
         SCOPED_TRACE(title.toStdString());
         QPushButton button(title);
         const int label = button.fontMetrics().horizontalAdvance(title);

@@ -330,7 +330,7 @@ int inkHeight(const QImage& image, int left, int right)
 TEST(KeySigns, EverySignOfAHintStandsApartAndTheControlSignIsNotASpeck)
 {
     ensureApplication();
-    for (const QString keys : {QStringLiteral("⌃⌥M"), QStringLiteral("⌃⌥S"), QStringLiteral("⌃⌥Z"), QStringLiteral("⌃⌥⇧1")}) {
+    for (const QString& keys : {QStringLiteral("⌃⌥M"), QStringLiteral("⌃⌥S"), QStringLiteral("⌃⌥Z"), QStringLiteral("⌃⌥⇧1")}) {
         SCOPED_TRACE(keys.toStdString());
         MenuLine line(QStringLiteral("gearshape"), QStringLiteral("Find a mode…"), keys);
         QLabel* hint = line.shortcutLabel();
