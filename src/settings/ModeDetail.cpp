@@ -10,9 +10,9 @@
 #include "ui/Brand.h"
 #include "ui/SymbolIcons.h"
 #include "ui/SystemColors.h"
+#include "ui/WrappingRow.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -101,18 +101,18 @@ QWidget* ModeDetail::builtSection(const SectionBuilder& builder, const QString& 
 QWidget* ModeDetail::actionsRow()
 {
     auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    // Beside the mode list a long "Update with current layout" (Indonesian) leaves no room for
+    // Delete on the same line: Delete then goes under it.
+    auto* line = new WrappingRow(row);
     m_update = new QPushButton(localized(QStringLiteral("Update with current layout")));
     m_update->setAutoDefault(false);
-    line->addWidget(m_update, 0, Qt::AlignVCenter);
-    line->addStretch(1);
+    line->addAtStart(m_update);
     m_delete = new QPushButton(localized(QStringLiteral("Delete")));
     m_delete->setAutoDefault(false);
     QPalette red = m_delete->palette();
     red.setColor(QPalette::ButtonText, SystemColors::red());
     m_delete->setPalette(red);
-    line->addWidget(m_delete, 0, Qt::AlignVCenter);
+    line->addAtEnd(m_delete);
     for (QPushButton* button : {m_update, m_delete})
         button->setIconSize(QSize(iconSize, iconSize));
 

@@ -33,8 +33,6 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include <iostream>
-
 #include <memory>
 #include <optional>
 
@@ -45,8 +43,6 @@ using Build = std::function<std::unique_ptr<QWidget>(Application&)>;
 struct Screen {
     QString name;
     Build build;
-    // A fault another change mends: reported, not failed.
-    const char* known = nullptr;
 };
 
 std::shared_ptr<SaveModel> saveModel(int apps)
@@ -81,8 +77,7 @@ QList<Screen> screens()
     for (const SettingsView::Item& item : SettingsView::items()) {
         const SettingsTab tab = item.tab;
         list.append({QStringLiteral("settings ") + item.title,
-                     [tab](Application& application) { return settingsPage(application, tab); },
-                     tab == SettingsTab::modes ? "the mode editor's labels" : nullptr});
+                     [tab](Application& application) { return settingsPage(application, tab); }});
     }
     for (const int apps : {2, 4, 9})
         list.append({QStringLiteral("save window, %1 apps").arg(apps),
@@ -91,16 +86,14 @@ QList<Screen> screens()
                              saveModel(apps),
                              [](const QString&, const QList<WindowSnapshot>&, const std::optional<LayoutTemplate>&) {},
                              [] {});
-                     },
-                     "the save window's list of apps"});
+                     }});
     list.append({QStringLiteral("gallery"),
                  [](Application& application) {
                      return std::make_unique<TemplateGalleryView>(
                          application.store(), [](const ModeRecipe&) {}, [](const Mode&) {}, [] {},
                          TemplateGalleryView::standardColumns(),
                          TemplateGalleryView::AppSources{&application.installed(), &application.icons()});
-                 },
-                 "the gallery's rows of cards"});
+                 }});
     list.append({QStringLiteral("popover"), [](Application& application) {
                      TimeLog& timeLog = application.timeLog();
                      return std::make_unique<PopoverView>(
@@ -119,8 +112,7 @@ QList<Screen> screens()
                      const QDateTime start = application.weeklyReport().lastWeek().start;
                      return std::make_unique<WeeklyReportView>(
                          Snapshots::sampleWeek(application.store().modes(), start), WeeklyReportView::Actions{});
-                 },
-                 "the weekly report's stat cards"});
+                 }});
     list.append({QStringLiteral("update window"), [](Application& application) {
                      return std::make_unique<UpdateView>(Snapshots::sampleRelease(), application.updates(),
                                                          UpdateView::Actions{});
@@ -189,14 +181,8 @@ TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
                 SCOPED_TRACE(where);
                 std::unique_ptr<QWidget> view = screen.build(application);
                 Shown shown(*view, scheme);
-                QStringList faults = LayoutChecks::outside(*view) + LayoutChecks::cutLabels(*view);
-                if (faults.isEmpty())
-                    continue;
-                if (screen.known)
-                    std::cout << "[ KNOWN    ] " << where << " (" << screen.known
-                              << ", mended elsewhere):\n  " << faults.join(QStringLiteral("\n  ")).toStdString() << '\n';
-                else
-                    ADD_FAILURE() << faults.join(u'\n').toStdString();
+                const QStringList faults = LayoutChecks::outside(*view) + LayoutChecks::cutLabels(*view);
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
             }
         }
     }

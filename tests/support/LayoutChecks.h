@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
 
@@ -11,9 +15,25 @@
 // Checks of a laid-out window shared by the layout table tests. Main thread.
 namespace LayoutChecks {
 
+// The widget's class, then its name or else the text it shows, and the least width its layout
+// asks for: enough to find the one that forces a window wider.
 inline QString describe(const QWidget& widget)
 {
-    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget.metaObject()->className()), widget.objectName());
+    QString shown = widget.objectName();
+    if (shown.isEmpty()) {
+        if (const auto* label = qobject_cast<const QLabel*>(&widget))
+            shown = label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
+            shown = button->text();
+        else if (const auto* picker = qobject_cast<const QComboBox*>(&widget))
+            shown = picker->currentText();
+        else if (const auto* field = qobject_cast<const QLineEdit*>(&widget))
+            shown = field->text().isEmpty() ? field->placeholderText() : field->text();
+    }
+    const int least = widget.layout() ? widget.layout()->totalMinimumSize().width() : widget.minimumSizeHint().width();
+    return QStringLiteral("%1 \"%2\" (least width %3)")
+        .arg(QString::fromLatin1(widget.metaObject()->className()), shown)
+        .arg(std::max(least, widget.minimumWidth()));
 }
 
 // The widgets of `view` shown now whose left or right edge lies outside it: a page wider than
