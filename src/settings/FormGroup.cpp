@@ -43,7 +43,9 @@ QWidget* FormGroup::insertRow(int index, QWidget* row)
 QWidget* FormGroup::labelledRow(QWidget* label, QWidget* control)
 {
     auto* layout = new QHBoxLayout;
-    layout->setSpacing(12);
+    // The title takes what the control leaves: in the editor beside the mode list a title such
+    // as "Switch to this mode" keeps its one line by a few pixels.
+    layout->setSpacing(8);
     layout->addWidget(label, 1, Qt::AlignVCenter);
     layout->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
     return row(layout);

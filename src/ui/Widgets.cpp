@@ -61,10 +61,19 @@ int choiceWidth(const QComboBox* picker, const QString& text)
     option.editable = picker->isEditable();
     option.currentText = text;
     const QFontMetrics metrics(picker->font());
-    // One character's room more, as the picker's own size hint keeps.
-    const QSize content(metrics.horizontalAdvance(text) + metrics.horizontalAdvance(QLatin1Char('x')),
-                        metrics.height());
-    return picker->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, picker).width();
+    // What the picker draws in its edit field: the choice's icon and the gap after it, then the
+    // text, a pixel in from either side. Anything narrower cuts the text at the arrow.
+    int content = metrics.horizontalAdvance(text) + 2;
+    const int index = picker->findText(text);
+    if (index >= 0 && !picker->itemIcon(index).isNull())
+        content += picker->iconSize().width() + 4;
+    // The frame and the arrow around the edit field, as the style lays them out at the size it
+    // proposes; its proposal keeps spare room beside the text, which a narrow row needs more.
+    const QStyle* style = picker->style();
+    const QSize proposed = style->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(content, metrics.height()), picker);
+    option.rect = QRect(QPoint(0, 0), proposed);
+    const int field = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker).width();
+    return proposed.width() - field + content;
 }
 
 void fitShownChoice(QComboBox* picker)

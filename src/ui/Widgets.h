@@ -45,11 +45,12 @@ QFrame* divider(QWidget* parent = nullptr);
 // instead of changing the value on the way.
 void ignoreWheelUnlessFocused(QWidget* picker);
 
-// Sets the picker's least width to what its shown choice needs beside the arrow, so a row
-// that squeezes it never cuts that text. Call again when the choice or the font changes.
+// Sets the picker's least width to what its shown choice (icon and text) needs beside the
+// arrow, and no more, so that a row that squeezes it never cuts that text and leaves the rest
+// to its title. Call again when the choice or the font changes.
 void fitShownChoice(QComboBox* picker);
 
-// The width `picker` needs to show `text` whole beside its arrow.
+// The least width at which `picker` shows `text` (with its item's icon) whole beside its arrow.
 int choiceWidth(const QComboBox* picker, const QString& text);
 
 } // namespace Widgets

@@ -8,6 +8,7 @@
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimIdleTime.h"
+#include "settings/AutoSwitchSection.h"
 #include "settings/FormSwitch.h"
 #include "settings/ModeBasicsSection.h"
 #include "settings/ModeListModel.h"
@@ -575,21 +576,33 @@ TEST_F(ModesTabTest, ThePaneShowsTheEmptyStateTheSelectPromptOrTheEditor)
     EXPECT_EQ(commands.last(), QStringLiteral("export"));
 }
 
-// The editor beside the mode list at the settings window's size: the icon's title keeps its one
-// line, and the count line may only break between its two counts.
+// The editor beside the mode list at the settings window's size: the row titles that fit beside
+// their fields keep their one line (the picker narrows to its shown choice rather than the title
+// wrap), and the count line may only break between its two counts.
 TEST_F(ModesTabTest, TheNarrowEditorKeepsItsTitlesWhole)
 {
+    sections.autoSwitch = [this](SectionChange change) {
+        return ModeDetail::SectionBody::of(new AutoSwitchSection(clock, {}, std::move(change)));
+    };
     const Mode desk = mode(QStringLiteral("Desk"), {window(QStringLiteral("org.example.Editor"), QStringLiteral("a")),
                                                     window(QStringLiteral("org.example.Mail"))});
     open({desk}, desk.id);
     ModeDetail* editor = page->editor();
     ASSERT_NE(editor, nullptr);
-    const QString iconTitle = localized(QStringLiteral("Icon (one emoji)"));
-    const QLabel* icon = nullptr;
-    for (const QLabel* label : editor->basics()->findChildren<QLabel*>())
-        icon = label->text() == iconTitle ? label : icon;
-    ASSERT_NE(icon, nullptr);
-    EXPECT_GE(icon->width(), icon->fontMetrics().horizontalAdvance(iconTitle));
+    struct Row {
+        ModeDetail::Section section;
+        const char* title;
+    };
+    for (const Row& row : {Row{ModeDetail::Section::basics, "Icon (one emoji)"},
+                           Row{ModeDetail::Section::autoSwitch, "Switch to this mode"}}) {
+        const QString title = localized(QString::fromUtf8(row.title));
+        SCOPED_TRACE(title.toStdString());
+        const QLabel* label = nullptr;
+        for (const QLabel* candidate : editor->section(row.section)->findChildren<QLabel*>())
+            label = candidate->text() == title ? candidate : label;
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(title));
+    }
 
     EXPECT_EQ(ModeHeaderCard::countText(desk).split(QLatin1Char(' ')).size(), 2);
 }

@@ -10,6 +10,9 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidget>
@@ -139,6 +142,44 @@ TEST_F(WidgetsTest, APickerTakesTheWheelOnlyOnceFocused)
     ASSERT_TRUE(picker->hasFocus());
     EXPECT_TRUE(turnWheelDown());
     EXPECT_EQ(picker->currentIndex(), 1) << "a focused picker takes the wheel";
+}
+
+// A picker fitted to its shown choice draws that choice, icon and text, as it does with room to
+// spare: nothing of it is cut at the arrow.
+TEST_F(WidgetsTest, APickerFittedToItsShownChoiceShowsItWhole)
+{
+    QPixmap square(16, 16);
+    square.fill(Qt::red);
+    for (const bool withIcon : {false, true}) {
+        SCOPED_TRACE(withIcon ? "with an icon" : "text only");
+        QComboBox picker;
+        picker.addItem(withIcon ? QIcon(square) : QIcon(), QStringLiteral("Only when I choose it"));
+        Widgets::fitShownChoice(&picker);
+        const int least = picker.minimumWidth();
+        const int height = picker.sizeHint().height();
+        const auto field = [&picker] {
+            QStyleOptionComboBox option;
+            option.initFrom(&picker);
+            return picker.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &picker);
+        };
+
+        picker.resize(least + 200, height);
+        const QImage roomy = render(picker);
+        // The last column the choice inks, against a column of the empty field near the arrow.
+        const int empty = field().right() - 2;
+        int last = 0;
+        for (int x = 0; x < empty; ++x) {
+            for (int y = 0; y < height; ++y)
+                last = roomy.pixel(x, y) != roomy.pixel(empty, y) ? x : last;
+        }
+        ASSERT_GT(last, 100);
+
+        picker.resize(least, height);
+        const QImage fitted = render(picker);
+        EXPECT_LT(last, field().right());
+        EXPECT_TRUE(fitted.copy(0, 0, last + 1, height) == roomy.copy(0, 0, last + 1, height))
+            << "the choice is drawn as with room to spare";
+    }
 }
 
 } // namespace
