@@ -162,7 +162,11 @@ TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
     SimPlatform platform;
     Application application(platform, optionsIn(folder.path()));
     application.store().setPersist(false);
-    application.store().setModes(Snapshots::sampleModes(platform.desktop().screens()));
+    QList<Mode> modes = Snapshots::sampleModes(platform.desktop().screens());
+    // The mode editor shows the first mode: with items under "Also open with this mode" too.
+    modes.first().openItems = QStringList{QStringLiteral("https://docs.example.com/team/handbook"),
+                                          QStringLiteral("/home/someone/Documents/Quarterly plan with a rather long name.odt")};
+    application.store().setModes(modes);
     const QPalette before = QApplication::palette();
     const QString styleBefore = QApplication::style()->name();
 

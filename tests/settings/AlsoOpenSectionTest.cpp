@@ -4,6 +4,7 @@
 #include "platform/ShortcutsFolder.h"
 #include "settings/ExtrasForm.h"
 #include "settings/FakeDialogs.h"
+#include "settings/FormGroup.h"
 #include "settings/SectionHarness.h"
 #include "settings/SectionListRow.h"
 #include "support/TestApplication.h"
@@ -75,6 +76,26 @@ protected:
     std::unique_ptr<ExtrasForm> form;
     SectionHarness<AlsoOpenSection> editor;
 };
+
+// In the editor beside the mode list the link field takes its row's width after its title, and
+// Add and Choose file… sit under its right end, each wide enough for its label.
+TEST_F(AlsoOpenSectionTest, TheLinkFieldSpansItsRowInTheNarrowEditor)
+{
+    section().setFixedWidth(editorFormWidth() - 2 * editorFormMargin);
+    section().show();
+    QApplication::processEvents();
+    const QLineEdit* field = section().linkField();
+    const QWidget* row = field->parentWidget();
+    const int fieldRight = field->geometry().right();
+    EXPECT_EQ(fieldRight, row->width() - 1 - FormGroup::rowPadding) << "to the row's end";
+    EXPECT_GE(field->width(), row->width() * 2 / 3);
+    for (const QPushButton* button : {section().addButton(), section().chooseFilesButton()}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_GT(button->y(), field->geometry().bottom()) << "under the field";
+        EXPECT_LE(button->geometry().right(), fieldRight);
+    }
+}
 
 TEST_F(AlsoOpenSectionTest, AddingSkipsDuplicatesAndStopsAtTwentyEntries)
 {

@@ -17,6 +17,7 @@
 #include "settings/ExtrasForm.h"
 #include "settings/FakeDialogs.h"
 #include "settings/FormGroup.h"
+#include "settings/SectionHarness.h"
 #include "support/Renders.h"
 #include "support/TestApplication.h"
 
@@ -30,8 +31,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int paneWidth = 420;
 
 WindowSnapshot window(const char* bundleID, const char* appName)
 {
@@ -80,9 +79,9 @@ protected:
     {
         section->refresh(mode);
         auto pane = std::make_unique<QWidget>();
-        pane->setFixedWidth(paneWidth);
+        pane->setFixedWidth(editorFormWidth());
         auto* layout = new QVBoxLayout(pane.get());
-        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setContentsMargins(editorFormMargin, editorFormMargin, editorFormMargin, editorFormMargin);
         layout->addWidget(FormGroup::section(section, title, symbol));
         const QImage image = render(*pane, GetParam());
         ASSERT_FALSE(image.isNull());

@@ -5,9 +5,13 @@
 // the store has announced the change. Every edit is counted.
 
 #include "modes/Mode.h"
+#include "settings/ModesTab.h"
 #include "settings/SectionChange.h"
+#include "settings/SettingsView.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QStyle>
 
 #include <memory>
 
@@ -33,6 +37,17 @@ struct SectionHarness {
         section->refresh(mode);
     }
 };
+
+// The width of the mode editor's form beside the mode list in the settings window: what the
+// sidebar and its rule, the list at its ideal width, the divider and the form's scroll bar leave.
+inline int editorFormWidth()
+{
+    return SettingsView::width - SettingsView::sidebarWidth - 2 - ModesTab::listIdealWidth - 1
+         - QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+// The margin of that form around its sections.
+constexpr int editorFormMargin = 16;
 
 // A choice of the user in a picker: the index moves, then the picker reports the activation.
 inline void choose(QComboBox* picker, int index)
