@@ -10,5 +10,12 @@
             <numerusform>%n windows</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>from %n apps</source>
+        <translation>
+            <numerusform>from %n app</numerusform>
+            <numerusform>from %n apps</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

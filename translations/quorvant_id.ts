@@ -560,10 +560,6 @@
         <translation>Terapkan</translation>
     </message>
     <message>
-        <source>%d windows from %d apps</source>
-        <translation>%d jendela dari %d aplikasi</translation>
-    </message>
-    <message>
         <source>Basics</source>
         <translation>Dasar</translation>
     </message>
@@ -767,6 +763,12 @@
         <source>%n windows</source>
         <translation>
             <numerusform>%n jendela</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>from %n apps</source>
+        <translation>
+            <numerusform>dari %n aplikasi</numerusform>
         </translation>
     </message>
     <message numerus="yes">

@@ -75,18 +75,12 @@ ModeHeaderCard::ModeHeaderCard(Readings readings, std::function<void()> apply, Q
 
 QString ModeHeaderCard::countText(const Mode& mode)
 {
-    const QString text =
-        localized(QStringLiteral("%d windows from %d apps"), qint64(mode.windows.size()), mode.appCount());
-    // Each number keeps the words on either side of it, so the narrow column breaks the line
-    // between the two counts ("3 windows / from 3 apps") and never leaves one word alone.
-    QString glued;
-    glued.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const bool besideNumber = (i > 0 && text.at(i - 1).isDigit()) || (i + 1 < text.size() && text.at(i + 1).isDigit());
-        glued += c == QLatin1Char(' ') && besideNumber ? QChar(0x00A0) : c;
-    }
-    return glued;
+    // Two counts, each in its own plural form ("1 window", "from 2 apps"). Each keeps its words
+    // together, so the narrow column breaks the line only between the two and never leaves one
+    // word alone.
+    const auto unbroken = [](QString text) { return text.replace(QLatin1Char(' '), QChar(0x00A0)); };
+    return unbroken(localizedCount(QStringLiteral("%n windows"), mode.windows.size())) + QLatin1Char(' ')
+         + unbroken(localizedCount(QStringLiteral("from %n apps"), mode.appCount()));
 }
 
 QString ModeHeaderCard::titleText(const Mode& mode)

@@ -34,7 +34,8 @@ public:
     void refresh(const Mode& mode);
 
     // The title shown verbatim: the emoji, a blank and the name; the name alone without emoji.
-    // The count line under the title: its numbers held to their words by no-break spaces.
+    // The count line under the title, "3 windows from 2 apps" in the plural forms of the
+    // language: each count held together by no-break spaces, a plain one between the two.
     static QString countText(const Mode& mode);
     static QString titleText(const Mode& mode);
 

@@ -17,6 +17,7 @@
 #include "settings/ModesPlaceholder.h"
 #include "settings/SettingsPages.h"
 #include "settings/SettingsState.h"
+#include "shell/Translations.h"
 #include "support/Renders.h"
 #include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
@@ -49,6 +50,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -99,6 +101,8 @@ protected:
     void SetUp() override
     {
         ensureApplication();
+        // As the program speaks English: with the plural forms of its counts.
+        english.emplace(QLocale(QLocale::English, QLocale::UnitedStates));
         ASSERT_TRUE(folder.isValid());
         QObject::connect(&store, &ModeStore::modesChanged, [this] { ++saves; });
     }
@@ -220,6 +224,7 @@ protected:
         QString action;
     };
 
+    std::optional<Translations> english;
     QTemporaryDir folder;
     FakeClock clock;
     SimDesktop desktop{clock};
@@ -607,6 +612,28 @@ TEST_F(ModesTabTest, TheNarrowEditorKeepsItsTitlesWhole)
     EXPECT_EQ(ModeHeaderCard::countText(desk).split(QLatin1Char(' ')).size(), 2);
 }
 
+// The header's count line says each count in its plural form.
+TEST_F(ModesTabTest, TheCountLineCountsWindowsAndAppsInPluralForms)
+{
+    struct Case {
+        QStringList bundleIDs; // one window each
+        const char* english;
+        const char* indonesian;
+    };
+    const QString a = QStringLiteral("org.example.A"), b = QStringLiteral("org.example.B");
+    for (const Case& c : {Case{{a}, "1 window from 1 app", "1 jendela dari 1 aplikasi"},
+                          Case{{a, a}, "2 windows from 1 app", "2 jendela dari 1 aplikasi"},
+                          Case{{a, b}, "2 windows from 2 apps", "2 jendela dari 2 aplikasi"}}) {
+        QList<WindowSnapshot> shown;
+        for (const QString& id : c.bundleIDs)
+            shown.append(window(id));
+        const Mode counted = mode(QStringLiteral("Counted"), shown);
+        EXPECT_EQ(spaced(ModeHeaderCard::countText(counted)).toStdString(), c.english);
+        const Translations indonesian(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+        EXPECT_EQ(spaced(ModeHeaderCard::countText(counted)).toStdString(), c.indonesian);
+    }
+}
+
 TEST_F(ModesTabTest, TheEditorShowsItsSectionsInOrderAndTheDisplaySectionOnlyWithoutATemplate)
 {
     Mode desk = mode(QStringLiteral("Desk"), {window(QStringLiteral("org.example.Editor"), QStringLiteral("a")),
@@ -638,7 +665,7 @@ TEST_F(ModesTabTest, TheEditorShowsItsSectionsInOrderAndTheDisplaySectionOnlyWit
 
     ModeHeaderCard* header = editor->header();
     EXPECT_EQ(header->title(), QStringLiteral("🧑‍💻 Desk"));
-    EXPECT_EQ(spaced(header->countLine()->text()), localized(QStringLiteral("%d windows from %d apps"), 3, 2));
+    EXPECT_EQ(spaced(header->countLine()->text()), QStringLiteral("3 windows from 2 apps"));
     EXPECT_EQ(header->layoutChip()->text(), localized(QStringLiteral("As arranged")));
     EXPECT_EQ(header->thumbnail()->size(), QSize(170, 106));
     EXPECT_FALSE(editor->section(ModeDetail::Section::displaySetups)->isHidden());
@@ -674,7 +701,7 @@ TEST_F(ModesTabTest, TheEditorShowsItsSectionsInOrderAndTheDisplaySectionOnlyWit
     Mode empty = mode(QStringLiteral("Empty"), {});
     store.setModes({store.modes().first(), empty});
     state.setSelection(empty.id);
-    EXPECT_EQ(spaced(header->countLine()->text()), localized(QStringLiteral("%d windows from %d apps"), 0, 0));
+    EXPECT_EQ(spaced(header->countLine()->text()), QStringLiteral("0 windows from 0 apps"));
     EXPECT_TRUE(header->thumbnail()->windows().isEmpty());
     EXPECT_TRUE(header->applyButton()->isVisible());
     EXPECT_TRUE(editor->windows()->rows().isEmpty());
@@ -765,7 +792,7 @@ TEST_F(ModesTabTest, UpdateWithCurrentLayoutTakesTheModesApplicationsWindowsAsTh
     EXPECT_EQ(updated.layouts->value(QStringLiteral("2560x1440")), desk.windows) << "other display sets stay";
     EXPECT_EQ(page->editor()->windows()->rows().size(), 2);
     EXPECT_EQ(spaced(page->editor()->header()->countLine()->text()),
-              localized(QStringLiteral("%d windows from %d apps"), 2, 1));
+              QStringLiteral("2 windows from 1 app"));
 }
 
 // The page as the program builds it: Apply is the switch command, not a hot key.
