@@ -133,8 +133,7 @@ public:
         layout->addWidget(&view);
         m_window.show();
         layout->activate();
-        // Scrolling forms lay themselves out in later turns of the event loop.
-        pumpUntil([] { return false; }, 150);
+        EXPECT_TRUE(LayoutChecks::settle(view)) << "the screen's layout never came to rest";
     }
 
     ~Shown()

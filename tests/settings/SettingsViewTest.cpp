@@ -4,6 +4,7 @@
 #include "platform/Preferences.h"
 #include "platform/sim/SimPlatform.h"
 #include "support/DesktopTestKit.h"
+#include "support/LayoutChecks.h"
 #include "support/Renders.h"
 #include "support/TestApplication.h"
 
@@ -143,7 +144,7 @@ TEST_P(SettingsViewLooks, DrawTheSelectedRowInTheLooksLavender)
     const SettingsView& view = *new SettingsView(m_state, pages(), &sheet);
     sheet.resize(view.size());
     sheet.show();
-    pumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(LayoutChecks::settle(sheet)) << "the page's layout never came to rest";
     const QImage image = sheet.grab().toImage();
     ASSERT_EQ(image.size() / image.devicePixelRatio(), QSize(800, 560));
     const QString name = QStringLiteral("settings-window-%1.png")

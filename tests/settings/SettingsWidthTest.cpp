@@ -64,8 +64,7 @@ TEST(SettingsWidth, NoPageIsWiderThanItsWindowWhateverKeysAreTaken)
                 application.settings().setTab(item.tab);
                 SettingsView view(application.settings(), application.settingsPages());
                 view.show();
-                // The page's scrolling form lays itself out in later turns of the event loop.
-                pumpUntil([] { return false; }, 200);
+                ASSERT_TRUE(LayoutChecks::settle(view)) << "the page's layout never came to rest";
                 ASSERT_EQ(view.size(), QSize(800, 560));
                 const QStringList past = LayoutChecks::outside(view);
                 EXPECT_TRUE(past.isEmpty()) << past.join(u'\n').toStdString();

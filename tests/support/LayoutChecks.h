@@ -9,11 +9,36 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "support/DesktopTestKit.h"
+
 #include <algorithm>
 #include <cmath>
 
 // Checks of a laid-out window shared by the layout table tests. Main thread.
 namespace LayoutChecks {
+
+// Runs the event loop until the widgets of `view` stop moving: scrolling forms lay themselves
+// out over several turns of the loop, more of them on a busy machine. True once three turns in
+// a row changed nothing; false when they still move after ten seconds.
+inline bool settle(const QWidget& view)
+{
+    auto geometries = [&view] {
+        QList<QRect> all;
+        for (const QWidget* widget : view.findChildren<QWidget*>())
+            all.append(QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size()));
+        return all;
+    };
+    QList<QRect> last = geometries();
+    int still = 0;
+    return pumpUntil(
+        [&] {
+            const QList<QRect> now = geometries();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 3;
+        },
+        10000);
+}
 
 // The widget's class, then its name or else the text it shows, and the least width its layout
 // asks for: enough to find the one that forces a window wider.
