@@ -12,7 +12,8 @@
 //   - first opening of the popover: the tray icon's click until the popover is drawn;
 //   - one key typed in the mode editor: a letter typed into the Name field of the first mode
 //     with the settings window open on the Modes page and the popover built, until every
-//     window has followed (the mode list is saved on every key);
+//     window has followed (every key saves the mode list: it is encoded and handed to the
+//     list's writer thread, whose write is not waited for);
 //   - the child's peak resident memory (VmHWM).
 //
 // Prints figures, asserts nothing.
@@ -89,7 +90,8 @@ int runCase(const QString& folder, bool startOnly, int keysTyped)
     const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
     double storeLoad = 0;
     {
-        // The load as the program's store makes it, the rewrite in its own form included.
+        // The load as the program's store makes it; the rewrite in its own form is handed to
+        // the store's writer thread, which the store's destruction waits for, after the count.
         SimPlatform platform;
         WindowService windows{platform.sim};
         Preferences preferences{QDir(folder).filePath(QStringLiteral("load-preferences.json"))};

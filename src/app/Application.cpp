@@ -354,6 +354,12 @@ ModeStore& Application::store()
         d->store = std::make_unique<ModeStore>(QDir(m_options.dataFolder).filePath(QStringLiteral("modes.json")),
                                                preferences(), m_platform.clock(), windows(), storedFileReporter(),
                                                saving);
+        // main() never destroys this object: an orderly quit (the tray's Quit, the session's
+        // signal, an update's restart) writes the list still waiting here, and logs its failure.
+        if (QCoreApplication* const app = QCoreApplication::instance()) {
+            ModeStore* const store = d->store.get();
+            QObject::connect(app, &QCoreApplication::aboutToQuit, store, [store] { store->finishSaving(); });
+        }
     }
     return *d->store;
 }

@@ -13,10 +13,6 @@
 
 #include <utility>
 
-namespace {
-
-} // namespace
-
 ModeStore::ModeStore(QString filePath, Preferences& preferences, Clock& clock, WindowService& windows,
                      StoredFile::Reporter reporter, Saving saving, QObject* parent)
     : QObject(parent)
@@ -51,7 +47,14 @@ void ModeStore::load()
 
 void ModeStore::save()
 {
-    m_lastSaveFailed = m_persist && !m_file.save(m_text.text(m_modes));
+    m_latestForFile = m_persist;
+    if (m_persist)
+        m_file.saveLater(m_text.text(m_modes));
+}
+
+bool ModeStore::lastSaveFailed()
+{
+    return m_latestForFile && !m_file.finishSaving();
 }
 
 void ModeStore::setModes(const QList<Mode>& modes)

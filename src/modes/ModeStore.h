@@ -20,8 +20,10 @@ class WindowService;
 // The user's modes and the little switch state that goes with them. The list lives in the
 // mode-list file and is written whole, atomically, at every assignment: there is no separate
 // save step anywhere. Only the modes that changed are encoded again for it, so a save after
-// one edit costs one mode's encoding and the writing of the file. The file is read once, when
-// the store is created.
+// one edit costs one mode's encoding; the writing itself is done by the file's own thread
+// (StoredFile::saveLater), so that typing in a long list never waits for the disk. A list
+// assigned while an earlier one still waits to be written replaces it there. The file is read
+// once, when the store is created.
 //
 // A file that cannot be decoded is copied aside and the store starts empty; the next change
 // replaces the broken file. When that copy cannot be made completely, the broken file is the
@@ -82,8 +84,17 @@ public:
 
     // True when the latest assignment's list is not in the file: its save failed, or the file
     // is left alone (see StoredFile). The list is then kept in memory only, and a command must
-    // not say it was saved. Never while persist() is off.
-    bool lastSaveFailed() const { return m_lastSaveFailed; }
+    // not say it was saved. Never when persist() was off at that assignment. Waits for the
+    // write to end (finishSaving()).
+    bool lastSaveFailed();
+
+    // Waits until the latest list is written or its write has failed, and reports what is
+    // still to be reported. For the end of the run and for whoever reads the file next. The
+    // destructor waits the same way but reports nothing.
+    void finishSaving() { m_file.finishSaving(); }
+    // True while a list waits to be written, is being written, or the outcome of its write is
+    // not yet reported (which a later turn of the event loop does).
+    bool saving() const { return m_file.saving(); }
 
     // While false nothing is written to the file (sample data of self-tests and snapshots).
     bool persist() const { return m_persist; }
@@ -123,6 +134,6 @@ private:
     std::optional<QUuid> m_lastApplied;
     bool m_usedShortcut = false;
     bool m_persist = true;
-    bool m_lastSaveFailed = false;
+    bool m_latestForFile = false; // whether the latest assignment was handed to the file
     std::optional<QList<WindowSnapshot>> m_layoutBeforeSwitch;
 };

@@ -3,14 +3,19 @@
 #include "platform/UnreadableFileCopy.h"
 
 #include <QFile>
+#include <QObject>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -72,6 +77,107 @@ std::optional<Error> openRegular(const QString& path, int flags, qint64 limit, D
 
 } // namespace
 
+// The thread that writes what saveLater() hands it, one save at a time, and keeps the outcomes
+// for the main thread. Made and destroyed on the main thread.
+class StoredFile::Writer {
+public:
+    using Outcome = std::optional<QString>; // nothing: written; else why not
+
+    // `written` is called on the main thread, in a later turn of the event loop, when outcomes
+    // wait to be taken.
+    Writer(QString path, std::function<void()> written)
+        : m_path(std::move(path))
+        , m_written(std::move(written))
+        , m_thread([this] { run(); })
+    {
+    }
+
+    // Writes what is still waiting, then ends the thread.
+    ~Writer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void put(QByteArray bytes)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_pending = std::move(bytes);
+        }
+        m_wake.notify_one();
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return !m_pending && !m_writing; });
+    }
+
+    std::deque<Outcome> takeOutcomes()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_outcomes, {});
+    }
+
+    bool busy() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_pending || m_writing || !m_outcomes.empty();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            QByteArray bytes;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_pending || m_stopping; });
+                if (!m_pending)
+                    return;
+                bytes = std::move(*m_pending);
+                m_pending.reset();
+                m_writing = true;
+            }
+            Outcome outcome = replace(m_path, bytes);
+            bool first = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_writing = false;
+                first = m_outcomes.empty();
+                m_outcomes.push_back(std::move(outcome));
+            }
+            m_idle.notify_all();
+            // One call for however many outcomes gather before the main thread takes them. Gone
+            // with the context when the writer is destroyed first.
+            if (first)
+                QMetaObject::invokeMethod(&m_context, m_written, Qt::QueuedConnection);
+        }
+    }
+
+    const QString m_path;
+    const std::function<void()> m_written;
+    QObject m_context; // lives on the main thread, which runs m_written
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::optional<QByteArray> m_pending; // the latest bytes, not yet begun
+    bool m_writing = false;
+    bool m_stopping = false;
+    std::deque<Outcome> m_outcomes;
+
+    std::thread m_thread; // last: starts once the rest is ready
+};
+
 std::variant<QByteArray, Error> StoredFile::read(const QString& path, qint64 limit)
 {
     Descriptor file;
@@ -131,6 +237,8 @@ StoredFile::StoredFile(QString path, qint64 limit, Reporter reporter)
 {
 }
 
+StoredFile::~StoredFile() = default;
+
 std::optional<QByteArray> StoredFile::load()
 {
     std::variant<QByteArray, Error> result = read(m_path, m_limit);
@@ -158,21 +266,66 @@ void StoredFile::undecodable(const QByteArray& bytes, const QDateTime& moment)
     report(Event::Kind::copyFailed, copy.path());
 }
 
+std::optional<QString> StoredFile::replace(const QString& path, const QByteArray& bytes)
+{
+    // The destructor discards the temporary file of a save that fails; the old file stays.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return std::nullopt;
+    return file.errorString();
+}
+
 bool StoredFile::save(const QByteArray& bytes)
 {
+    // A write still waiting on the writer thread must not land after these newer bytes.
+    finishSaving();
     if (m_leftAlone)
         return false;
-    // The destructor discards the temporary file of a save that fails; the old file stays.
-    QSaveFile file(m_path);
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!saved) {
+    if (const std::optional<QString> error = replace(m_path, bytes)) {
         m_lastSaveFailed = true;
-        report(Event::Kind::saveFailed, file.errorString());
+        report(Event::Kind::saveFailed, *error);
         return false;
     }
     if (std::exchange(m_lastSaveFailed, false))
         report(Event::Kind::savedAgain, QString());
     return true;
+}
+
+void StoredFile::saveLater(QByteArray bytes)
+{
+    if (m_leftAlone)
+        return;
+    if (!m_writer)
+        m_writer = std::make_unique<Writer>(m_path, [this] { reportWritten(); });
+    m_writer->put(std::move(bytes));
+}
+
+bool StoredFile::finishSaving()
+{
+    if (m_writer) {
+        m_writer->waitUntilIdle();
+        reportWritten();
+    }
+    return !m_leftAlone && !m_lastSaveFailed;
+}
+
+bool StoredFile::saving() const
+{
+    return m_writer && m_writer->busy();
+}
+
+void StoredFile::reportWritten()
+{
+    if (!m_writer)
+        return;
+    for (const Writer::Outcome& outcome : m_writer->takeOutcomes()) {
+        if (outcome) {
+            m_lastSaveFailed = true;
+            report(Event::Kind::saveFailed, *outcome);
+        } else if (std::exchange(m_lastSaveFailed, false)) {
+            report(Event::Kind::savedAgain, QString());
+        }
+    }
 }
 
 void StoredFile::report(Event::Kind kind, const QString& detail) const

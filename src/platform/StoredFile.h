@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -17,9 +18,15 @@
 // decoded when its bytes cannot be copied aside first (UnreadableFileCopy). Changes then stay
 // in memory.
 //
+// A file that changes often and may be large is better saved with saveLater(): the bytes go to
+// a thread of the file's own, which writes them while the caller goes on; bytes given again
+// before the thread has begun the previous ones replace them, so the file always ends with the
+// latest.
+//
 // What happens to the file goes to the reporter, for the diagnostic log and, when a save
-// fails, the user. Main thread only; the reporter is called inside load(), undecodable() and
-// save().
+// fails, the user. Main thread only; the reporter is called on the main thread, inside load(),
+// undecodable(), save() and finishSaving(), and, for the outcome of saveLater(), in a later
+// turn of the event loop.
 class StoredFile {
 public:
     enum class Failure {
@@ -59,6 +66,11 @@ public:
 
     // `reporter` may be empty.
     StoredFile(QString path, qint64 limit, Reporter reporter);
+    // Waits for the bytes given to saveLater() to be written, so that the file ends with the
+    // latest of them, but reports nothing: the reporter's owner may already be gone.
+    ~StoredFile();
+    StoredFile(const StoredFile&) = delete;
+    StoredFile& operator=(const StoredFile&) = delete;
 
     const QString& path() const { return m_path; }
 
@@ -73,14 +85,32 @@ public:
     // reported and leaves the file as it was; the next save tries again. True when the bytes
     // are now in the file: false after a failure, and always while the file is left alone.
     bool save(const QByteArray& bytes);
+    // save() on the file's writer thread: returns at once. Bytes not yet begun when newer ones
+    // come are never written. Its failure is reported like that of save(), in a later turn of
+    // the event loop or by finishSaving(), whichever comes first.
+    void saveLater(QByteArray bytes);
+    // Waits until the bytes last given to saveLater() are written or have failed, and reports
+    // what is still to be reported. Then answers as save() would have for them: true when the
+    // latest bytes are in the file.
+    bool finishSaving();
+    // True while bytes given to saveLater() are waiting or being written, or their outcome is
+    // not yet reported.
+    bool saving() const;
     bool leftAlone() const { return m_leftAlone; }
 
 private:
+    class Writer;
+
     void report(Event::Kind kind, const QString& detail) const;
+    // Reports the outcomes of the writer's finished saves, oldest first.
+    void reportWritten();
+    // Nothing when `bytes` now fill the file at `path`, else why not.
+    static std::optional<QString> replace(const QString& path, const QByteArray& bytes);
 
     QString m_path;
     qint64 m_limit;
     Reporter m_reporter;
     bool m_leftAlone = false;
     bool m_lastSaveFailed = false;
+    std::unique_ptr<Writer> m_writer; // made by the first saveLater()
 };

@@ -5,6 +5,7 @@
 #include "modes/ModeTransfer.h"
 #include "platform/AppCatalog.h"
 #include "platform/Preferences.h"
+#include "platform/QuitSignals.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimPlatform.h"
 #include "settings/ModeEdit.h"
@@ -14,6 +15,7 @@
 #include "support/ChildTest.h"
 #include "support/LogMessages.h"
 #include "support/TestApplication.h"
+#include "support/TestFiles.h"
 #include "timelog/TimeLog.h"
 #include "ui/HUD.h"
 #include "ui/HUDContent.h"
@@ -26,10 +28,13 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <sys/stat.h>
@@ -69,6 +74,13 @@ QString shownBanner(Application& application)
     return shown.join(QStringLiteral(" | "));
 }
 
+// The mode list is written on a thread of its own: until that write has ended and what
+// happened to it has reached the banner, in a later turn of the event loop.
+void waitForSaves(ModeStore& store)
+{
+    processEventsUntil([&store] { return !store.saving(); });
+}
+
 // Not a test of its own: the program run by the table test. It changes every stored file
 // twice and says what the banner shows after each round.
 TEST(StoredFilesChild, DISABLED_ChangesEveryFileTwice)
@@ -88,6 +100,7 @@ TEST(StoredFilesChild, DISABLED_ChangesEveryFileTwice)
         timeLog.tick();
         application.preferences().setNumber(QStringLiteral("layoutGap"), round);
         application.log().append(QStringLiteral("round %1").arg(round));
+        waitForSaves(store);
 
         std::cout << "banner: " << shownBanner(application).toStdString() << std::endl;
     }
@@ -358,6 +371,7 @@ TEST(UnsavedCommandsChild, DISABLED_RunsEveryCommandThatSaves)
     for (int round = 0; round < 2; ++round) {
         for (const auto& [name, command] : commands) {
             command();
+            waitForSaves(store);
             std::cout << name << ": " << shownBanner(application).toStdString() << std::endl;
         }
     }
@@ -410,4 +424,82 @@ TEST(StoredFiles, EveryCommandWhoseSaveFailsSaysSoEveryTime)
     QFile file(modesFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArrayLiteral("[]"));
+}
+
+// --- The last edit at an orderly quit ------------------------------------------------------
+
+namespace {
+
+const char quitWayVariable[] = "QUORVANT_TEST_QUIT_WAY";
+
+// Enough modes that writing their list takes a while: an exit that does not wait for it
+// leaves the file as it was.
+QList<Mode> longList()
+{
+    QList<Mode> modes;
+    for (int k = 0; k < 1500; ++k) {
+        Mode mode;
+        mode.id = QUuid(static_cast<uint>(k + 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+        mode.name = QStringLiteral("Mode %1").arg(k);
+        for (int w = 0; w < 8; ++w) {
+            WindowSnapshot window;
+            window.bundleID = QStringLiteral("org.example.App%1").arg(w);
+            window.appName = QStringLiteral("App %1").arg(w);
+            window.title = QStringLiteral("Document %1 of a mode with a long list").arg(w);
+            window.setFrame(QRectF(w * 100, 40, 800, 600));
+            mode.windows.append(window);
+        }
+        modes.append(mode);
+    }
+    return modes;
+}
+
+} // namespace
+
+// Not a test of its own: the program run by the quit test. It renames the first mode and quits
+// at once, the way QUORVANT_TEST_QUIT_WAY names, then ends as the program's main() does: the
+// application object is never destroyed.
+TEST(QuitChild, DISABLED_EditsAndQuits)
+{
+    const QString folder = qEnvironmentVariable(childVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the quit test";
+    ensureApplication();
+    const QuitSignals quitSignals;
+    SimPlatform platform;
+    auto* const application = new Application(platform, optionsOver(folder));
+    ModeStore& store = application->store();
+    Mode renamed = store.modes().constFirst();
+    renamed.name = QStringLiteral("Renamed");
+    store.setMode(0, renamed);
+    if (qEnvironmentVariable(quitWayVariable) == QStringLiteral("signal"))
+        ::raise(SIGTERM);
+    else
+        QTimer::singleShot(0, application->popoverActions().quit);
+    QCoreApplication::exec();
+    std::cout << "quit" << std::endl;
+    std::_Exit(0);
+}
+
+// The mode list is written on a thread of its own; a quit from the tray or by the session's
+// signal waits for the latest list before the program ends.
+TEST(StoredFiles, AnOrderlyQuitWritesTheLastEditFirst)
+{
+    const QList<Mode> modes = longList();
+    QList<Mode> edited = modes;
+    edited.first().name = QStringLiteral("Renamed");
+    for (const char* way : {"tray", "signal"}) {
+        SCOPED_TRACE(way);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString modesFile = folder.filePath(QStringLiteral("modes.json"));
+        ASSERT_TRUE(TestFiles::writeAll(modesFile, Mode::encodeList(modes)));
+
+        const ChildRun child = runChildTest(
+            QStringLiteral("QuitChild.DISABLED_EditsAndQuits"),
+            {{QString::fromLatin1(childVariable), folder.path()}, {QString::fromLatin1(quitWayVariable), way}}, false);
+        ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+        ASSERT_TRUE(child.output.contains("quit\n")) << child.output.toStdString();
+        EXPECT_TRUE(TestFiles::readAll(modesFile) == Mode::encodeList(edited)) << "the last edit is not in the file";
+    }
 }

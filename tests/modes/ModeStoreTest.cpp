@@ -5,6 +5,8 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
+#include "support/ChildTest.h"
+#include "support/TestApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -22,7 +25,9 @@
 #include <iostream>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -91,18 +96,28 @@ protected:
     {
         auto store = std::make_unique<ModeStore>(path(), preferences, clock, windows);
         QObject::connect(store.get(), &ModeStore::modesChanged, [this] { ++modesChanges; });
+        m_store = store.get();
         return store;
     }
 
+    // Written by hand after whatever the latest store still had to write.
     void writeFile(const QByteArray& bytes) const
     {
+        if (m_store)
+            m_store->finishSaving();
         QDir().mkpath(folder());
         QFile file(path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
-    QByteArray readFile() const { return readFile(path()); }
+    // The mode list as the latest store has written it by now: its write is waited for.
+    QByteArray readFile() const
+    {
+        if (m_store)
+            m_store->finishSaving();
+        return readFile(path());
+    }
     static QByteArray readFile(const QString& filePath)
     {
         QFile file(filePath);
@@ -123,6 +138,7 @@ protected:
     WindowService windows{sim};
     Preferences preferences{preferencesPath()};
     int modesChanges = 0;
+    QPointer<ModeStore> m_store; // the latest made by makeStore()
 };
 
 } // namespace
@@ -645,4 +661,103 @@ TEST_F(ModeStoreTest, AWriterKilledMidSaveLeavesTheOldOrTheNewFileWhole)
         ASSERT_TRUE(onDisk) << "a partial file after the kill";
         EXPECT_TRUE(*onDisk == listA() || *onDisk == listB());
     }
+}
+
+// --- Writing on the file's own thread ------------------------------------------------------
+
+// Lists given faster than they can be written: each replaces the one still waiting, and
+// however the writing ends, the file holds the latest list in the store's own bytes.
+TEST_F(ModeStoreTest, TheFileEndsWithTheLatestOfListsGivenFasterThanTheyAreWritten)
+{
+    const struct {
+        const char* how;
+        std::function<void(std::unique_ptr<ModeStore>&)> end;
+    } ends[] = {
+        {"finishSaving()", [](std::unique_ptr<ModeStore>& store) { store->finishSaving(); }},
+        {"the event loop",
+         [](std::unique_ptr<ModeStore>& store) {
+             ASSERT_TRUE(processEventsUntil([&store] { return !store->saving(); }));
+         }},
+        {"the store's destruction", [](std::unique_ptr<ModeStore>& store) { store.reset(); }},
+    };
+    ensureApplication();
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.how);
+        writeFile(Mode::encodeList(listA()));
+        auto store = makeStore();
+        QList<Mode> latest;
+        for (int k = 0; k < 40; ++k) {
+            latest = k % 2 ? listA() : listB();
+            latest[k % latest.size()].name = QStringLiteral("Edit %1").arg(k);
+            store->setModes(latest);
+        }
+        end.end(store);
+        if (store) {
+            EXPECT_FALSE(store->saving());
+            EXPECT_FALSE(store->lastSaveFailed());
+        }
+        EXPECT_TRUE(readFile(path()) == Mode::encodeList(latest)) << "not the latest list";
+        EXPECT_EQ(otherFiles(), QStringList()) << "a temporary file left behind";
+    }
+}
+
+namespace {
+
+const char unwritableFileVariable[] = "QUORVANT_TEST_MODESTORE_UNWRITABLE_FILE";
+
+} // namespace
+
+// Not a test of its own: the child of the test below, run as an ordinary user over a mode list
+// it may not write. It says what its reporter hears, and when.
+TEST(ModeStoreUnwritableChild, DISABLED_SavesAndReports)
+{
+    const QString path = qEnvironmentVariable(unwritableFileVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the failed-write test";
+    ensureApplication();
+    FakeClock clock;
+    SimDesktop sim(clock);
+    WindowService windows(sim);
+    Preferences preferences(QFileInfo(path).absoluteDir().filePath(QStringLiteral("preferences.json")));
+    QList<StoredFile::Event::Kind> heard;
+    ModeStore store(path, preferences, clock, windows,
+                    [&heard](const StoredFile::Event& event) { heard.append(event.kind); });
+    store.finishSaving();
+    heard.clear(); // the rewrite of the list at the start
+
+    const auto assign = [&](const QString& name) {
+        store.setModes({simpleMode(name)});
+        std::cout << name.toStdString() << ": heard during the assignment " << heard.size();
+        const bool ended = processEventsUntil([&heard] { return !heard.isEmpty(); });
+        std::cout << ", then " << (ended ? int(heard.constFirst()) : -1) << std::endl;
+        heard.clear();
+    };
+    assign(QStringLiteral("Refused"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    assign(QStringLiteral("Allowed"));
+}
+
+// A write that fails on the store's thread still reaches the reporter, on the main thread in a
+// later turn of the event loop, and so does the first one that works again. As an ordinary
+// user: root writes a read-only file all the same.
+TEST_F(ModeStoreTest, AFailedWriteOnTheThreadReachesTheReporter)
+{
+    if (const std::optional<QString> why = childCannotRun(true))
+        GTEST_SKIP() << why->toStdString();
+    writeFile(Mode::encodeList({}));
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0444), 0);
+    for (const QString& owned : {m_dir.path(), folder(), path()})
+        ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), childUser(true), childGroup(true)), 0);
+
+    const ChildRun child = runChildTest(QStringLiteral("ModeStoreUnwritableChild.DISABLED_SavesAndReports"),
+                                        {{QString::fromLatin1(unwritableFileVariable), path()}}, true);
+    ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+    const auto said = [](const char* name, StoredFile::Event::Kind kind) {
+        return QStringLiteral("%1: heard during the assignment 0, then %2\n").arg(QLatin1String(name)).arg(int(kind));
+    };
+    EXPECT_TRUE(child.output.contains(said("Refused", StoredFile::Event::Kind::saveFailed).toUtf8()))
+        << child.output.toStdString();
+    EXPECT_TRUE(child.output.contains(said("Allowed", StoredFile::Event::Kind::savedAgain).toUtf8()))
+        << child.output.toStdString();
+    EXPECT_EQ(Mode::decodeList(readFile()).value_or(QList<Mode>()).value(0).name, QStringLiteral("Allowed"));
 }

@@ -86,6 +86,7 @@ struct Place {
     QString path(const QString& name) const { return dir.filePath(name); }
     QByteArray storeFile() const
     {
+        store->finishSaving();
         QFile file(store->filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -207,6 +208,7 @@ TEST_F(ModeTransferTest, ExportThenImportElsewhereGivesTheSameModesWithNewIdsAnd
         EXPECT_EQ(sameId, arrived[i]) << "mode " << i;
     }
     // The store saved them: a fresh store on the same file reads them back.
+    to.store->finishSaving();
     EXPECT_EQ(ModeStore(to.store->filePath(), to.preferences, to.clock, to.windows).modes(), imported);
 
     // Exporting the imported modes writes the same file, but for the ids and the trigger.

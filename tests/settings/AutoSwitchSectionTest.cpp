@@ -304,6 +304,7 @@ TEST(AutoSwitchSectionOnTheStore, RenamingTheModeAndChangingItsSymbolLeaveTheSch
     edit([](Mode& mode) { mode.name = QStringLiteral("Weekend"); });
     edit([](Mode& mode) { mode.symbol = QStringLiteral("🌅"); });
 
+    store.finishSaving();
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QJsonObject stored = QJsonDocument::fromJson(saved.readAll()).array().at(0).toObject();

@@ -23,9 +23,10 @@ Mode named(const QString& name)
 
 class ModeEditTest : public ::testing::Test {
 protected:
-    // The names in the mode-list file, in order.
-    QStringList storedNames() const
+    // The names in the mode-list file, in order, once the store's write has ended.
+    QStringList storedNames()
     {
+        store.finishSaving();
         QStringList names;
         for (const Mode& mode : Mode::decodeList(TestFiles::readAll(store.filePath())).value_or(QList<Mode>()))
             names.append(mode.name);

@@ -149,8 +149,10 @@ protected:
         return *page;
     }
 
-    QList<Mode> stored() const
+    // The list in the file, once the store's write has ended.
+    QList<Mode> stored()
     {
+        store.finishSaving();
         return Mode::decodeList(TestFiles::readAll(store.filePath())).value_or(QList<Mode>());
     }
 
