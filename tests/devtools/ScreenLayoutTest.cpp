@@ -16,6 +16,7 @@
 #include "ui/Brand.h"
 #include "ui/OnboardingView.h"
 #include "ui/PopoverView.h"
+#include "ui/RecipeCard.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 #include "ui/TemplateGalleryView.h"
@@ -29,14 +30,18 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QImage>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -75,6 +80,13 @@ std::unique_ptr<QWidget> settingsPage(Application& application, SettingsTab tab)
     return std::make_unique<SettingsView>(application.settings(), application.settingsPages());
 }
 
+std::unique_ptr<TemplateGalleryView> gallery(Application& application)
+{
+    return std::make_unique<TemplateGalleryView>(
+        application.store(), [](const ModeRecipe&) {}, [](const Mode&) {}, [] {}, TemplateGalleryView::standardColumns(),
+        TemplateGalleryView::AppSources{&application.installed(), &application.icons()});
+}
+
 QList<Screen> screens()
 {
     QList<Screen> list;
@@ -93,14 +105,7 @@ QList<Screen> screens()
                              [] {});
                      },
                      "the save window's list of apps"});
-    list.append({QStringLiteral("gallery"),
-                 [](Application& application) {
-                     return std::make_unique<TemplateGalleryView>(
-                         application.store(), [](const ModeRecipe&) {}, [](const Mode&) {}, [] {},
-                         TemplateGalleryView::standardColumns(),
-                         TemplateGalleryView::AppSources{&application.installed(), &application.icons()});
-                 },
-                 "the gallery's rows of cards"});
+    list.append({QStringLiteral("gallery"), [](Application& application) { return gallery(application); }});
     list.append({QStringLiteral("popover"), [](Application& application) {
                      TimeLog& timeLog = application.timeLog();
                      return std::make_unique<PopoverView>(
@@ -158,22 +163,14 @@ private:
     QWidget m_window;
 };
 
-// Every screen at its fixed size, light and dark, in English and Indonesian: no widget reaches
-// past its window and no one-line label is cut where its text fits the window.
-TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
+// Runs `check` in English and in Indonesian, each in the light and in the dark look, which the
+// application is given first. `where` names the language and the look.
+void inEveryLanguageAndLook(const std::function<void(const std::string& where, Appearance::Scheme scheme)>& check)
 {
-    ensureApplication();
     auto* qt = qobject_cast<QApplication*>(QCoreApplication::instance());
     ASSERT_NE(qt, nullptr);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    SimPlatform platform;
-    Application application(platform, optionsIn(folder.path()));
-    application.store().setPersist(false);
-    application.store().setModes(Snapshots::sampleModes(platform.desktop().screens()));
     const QPalette before = QApplication::palette();
     const QString styleBefore = QApplication::style()->name();
-
     for (const bool indonesian : {false, true}) {
         std::optional<Translations> translations;
         if (indonesian) {
@@ -183,26 +180,88 @@ TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
         for (const Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
             Appearance::force(scheme);
             Appearance::apply(*qt);
-            for (const Screen& screen : screens()) {
-                const std::string where = screen.name.toStdString() + (indonesian ? ", Indonesian" : ", English")
-                                        + (scheme == Appearance::Scheme::dark ? ", dark" : ", light");
-                SCOPED_TRACE(where);
-                std::unique_ptr<QWidget> view = screen.build(application);
-                Shown shown(*view, scheme);
-                QStringList faults = LayoutChecks::outside(*view) + LayoutChecks::cutLabels(*view);
-                if (faults.isEmpty())
-                    continue;
-                if (screen.known)
-                    std::cout << "[ KNOWN    ] " << where << " (" << screen.known
-                              << ", mended elsewhere):\n  " << faults.join(QStringLiteral("\n  ")).toStdString() << '\n';
-                else
-                    ADD_FAILURE() << faults.join(u'\n').toStdString();
-            }
+            check(std::string(indonesian ? "Indonesian" : "English")
+                      + (scheme == Appearance::Scheme::dark ? ", dark" : ", light"),
+                  scheme);
         }
     }
     Appearance::force(std::nullopt);
     QApplication::setStyle(styleBefore);
     QApplication::setPalette(before);
+}
+
+// Every screen at its fixed size, light and dark, in English and Indonesian: no widget reaches
+// past its window and no one-line label is cut where its text fits the window.
+TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
+{
+    ensureApplication();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SimPlatform platform;
+    Application application(platform, optionsIn(folder.path()));
+    application.store().setPersist(false);
+    application.store().setModes(Snapshots::sampleModes(platform.desktop().screens()));
+
+    inEveryLanguageAndLook([&application](const std::string& languageAndLook, Appearance::Scheme scheme) {
+        for (const Screen& screen : screens()) {
+            const std::string where = screen.name.toStdString() + ", " + languageAndLook;
+            SCOPED_TRACE(where);
+            std::unique_ptr<QWidget> view = screen.build(application);
+            Shown shown(*view, scheme);
+            QStringList faults = LayoutChecks::outside(*view) + LayoutChecks::cutLabels(*view);
+            if (faults.isEmpty())
+                continue;
+            if (screen.known)
+                std::cout << "[ KNOWN    ] " << where << " (" << screen.known << ", mended elsewhere):\n  "
+                          << faults.join(QStringLiteral("\n  ")).toStdString() << '\n';
+            else
+                ADD_FAILURE() << faults.join(u'\n').toStdString();
+        }
+    });
+}
+
+// The gallery at its fixed size: the second row of cards shows whole, and the window's edge
+// cuts the third row's cards well below their tops, so that their outlines, emoji and
+// miniatures say that more follow, in either look and language.
+TEST(ScreenLayout, TheGalleryShowsTheTopsOfItsThirdRow)
+{
+    ensureApplication();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SimPlatform platform;
+    Application application(platform, optionsIn(folder.path()));
+
+    inEveryLanguageAndLook([&application](const std::string& where, Appearance::Scheme scheme) {
+        SCOPED_TRACE(where);
+        std::unique_ptr<TemplateGalleryView> view = gallery(application);
+        Shown shown(*view, scheme);
+        QWidget* window = view->window();
+        const QWidget* viewport = view->scrollArea()->viewport();
+        // The first line of pixels the cards do not reach.
+        const int cut = std::min(viewport->mapTo(window, QPoint(0, viewport->height())).y(),
+                                 view->mapTo(window, QPoint(0, view->size().height())).y());
+        const QImage image = window->grab().toImage();
+        const QColor background = Appearance::palette(scheme).color(QPalette::Window);
+        const QList<RecipeCard*> cards = view->cards();
+        ASSERT_EQ(cards.size(), 9);
+        for (int i = 3; i < 9; ++i) {
+            SCOPED_TRACE(cards.at(i)->recipe().id.toStdString());
+            const QRect face(cards.at(i)->mapTo(window, QPoint(0, 0)),
+                             cards.at(i)->size() - QSize(RecipeCard::shadowRoom, RecipeCard::shadowRoom));
+            if (i < 6) {
+                EXPECT_LT(face.bottom(), cut) << "a card of the second row is cut";
+                continue;
+            }
+            // Past the card's padding, into its emoji and miniature, and short of its end.
+            EXPECT_GE(cut - face.top(), RecipeCard::padding + 12);
+            EXPECT_LT(cut, face.bottom());
+            // Its top edge stands out from the window.
+            double edge = 0;
+            for (int y = face.top(); y < face.top() + 2; ++y)
+                edge = std::max(edge, LayoutChecks::contrast(image.pixelColor(face.center().x(), y), background));
+            EXPECT_GE(edge, 1.5);
+        }
+    });
 }
 
 // The dark look's dividers and empty check boxes, as drawn: their lines stand out from what
