@@ -116,6 +116,27 @@ TEST(X11TrayAppearance, FollowsTheTrayItsColoursAndItsGoing)
     EXPECT_EQ(changes, 3);
 }
 
+// The first reading runs beside the caller: a change made before the first question is seen,
+// and an appearance never asked ends cleanly.
+TEST(X11TrayAppearance, AChangeWhileTheFirstReadingRunsIsSeen)
+{
+    ensureApplication();
+    PrivateDesktop display(PrivateDesktop::Options{.windowManager = false});
+    ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
+    const QColor light(0xDA, 0xDA, 0xDA);
+    const QColor dark(0x3C, 0x3C, 0x3C);
+    FakeTray tray(display.displayName());
+    tray.start(light);
+
+    {
+        X11TrayAppearance neverAsked(display.displayName());
+    }
+
+    X11TrayAppearance appearance(display.displayName());
+    tray.setColors(dark);
+    ASSERT_TRUE(processEventsUntil([&] { return appearance.iconColor() == dark; }, 10000));
+}
+
 TEST(X11TrayAppearance, WithoutADisplayThereIsNoTray)
 {
     ensureApplication();
