@@ -163,6 +163,19 @@ private:
     QWidget m_window;
 };
 
+// The program over the simulated desktop, its files in a folder of their own.
+struct SimulatedProgram {
+    SimulatedProgram()
+    {
+        ensureApplication();
+        application = std::make_unique<Application>(platform, optionsIn(folder.path()));
+    }
+
+    QTemporaryDir folder;
+    SimPlatform platform;
+    std::unique_ptr<Application> application;
+};
+
 // Runs `check` in English and in Indonesian, each in the light and in the dark look, which the
 // application is given first. `where` names the language and the look.
 void inEveryLanguageAndLook(const std::function<void(const std::string& where, Appearance::Scheme scheme)>& check)
@@ -194,13 +207,11 @@ void inEveryLanguageAndLook(const std::function<void(const std::string& where, A
 // past its window and no one-line label is cut where its text fits the window.
 TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
 {
-    ensureApplication();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    SimPlatform platform;
-    Application application(platform, optionsIn(folder.path()));
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
     application.store().setPersist(false);
-    application.store().setModes(Snapshots::sampleModes(platform.desktop().screens()));
+    application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
 
     inEveryLanguageAndLook([&application](const std::string& languageAndLook, Appearance::Scheme scheme) {
         for (const Screen& screen : screens()) {
@@ -225,11 +236,9 @@ TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
 // miniatures say that more follow, in either look and language.
 TEST(ScreenLayout, TheGalleryShowsTheTopsOfItsThirdRow)
 {
-    ensureApplication();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    SimPlatform platform;
-    Application application(platform, optionsIn(folder.path()));
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
 
     inEveryLanguageAndLook([&application](const std::string& where, Appearance::Scheme scheme) {
         SCOPED_TRACE(where);

@@ -114,27 +114,15 @@ TEST(X11TrayAppearance, FollowsTheTrayItsColoursAndItsGoing)
     second.setColors(light);
     ASSERT_TRUE(processEventsUntil([&] { return appearance.iconColor() == light; }, 10000));
     EXPECT_EQ(changes, 3);
-}
 
-// The first reading runs beside the caller: a change made before the first question is seen,
-// and an appearance never asked ends cleanly.
-TEST(X11TrayAppearance, AChangeWhileTheFirstReadingRunsIsSeen)
-{
-    ensureApplication();
-    PrivateDesktop display(PrivateDesktop::Options{.windowManager = false});
-    ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
-    const QColor light(0xDA, 0xDA, 0xDA);
-    const QColor dark(0x3C, 0x3C, 0x3C);
-    FakeTray tray(display.displayName());
-    tray.start(light);
-
+    // The first reading runs beside its caller: a change made before the first question is
+    // seen, and an appearance never asked ends cleanly.
     {
         X11TrayAppearance neverAsked(display.displayName());
     }
-
-    X11TrayAppearance appearance(display.displayName());
-    tray.setColors(dark);
-    ASSERT_TRUE(processEventsUntil([&] { return appearance.iconColor() == dark; }, 10000));
+    X11TrayAppearance later(display.displayName());
+    second.setColors(dark);
+    ASSERT_TRUE(processEventsUntil([&] { return later.iconColor() == dark; }, 10000));
 }
 
 TEST(X11TrayAppearance, WithoutADisplayThereIsNoTray)
