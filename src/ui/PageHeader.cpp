@@ -22,12 +22,20 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, const QStr
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(Widgets::plainLabel(title, Brand::font(20, QFont::Bold), {.wraps = true}, this));
+    m_titleLine = new QHBoxLayout;
+    m_titleLine->setSpacing(12);
+    m_titleLine->addWidget(Widgets::plainLabel(title, Brand::font(20, QFont::Bold), {.wraps = true}, this), 1);
+    column->addLayout(m_titleLine);
     m_subtitle = Widgets::plainLabel(subtitle, Brand::callout(), {.secondary = true}, this);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_subtitle);
     row->addLayout(column, 1);
     row->setAlignment(column, Qt::AlignVCenter);
+}
+
+void PageHeader::addToTitleLine(QWidget* widget)
+{
+    m_titleLine->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
 void PageHeader::paintEvent(QPaintEvent*)

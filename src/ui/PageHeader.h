@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 
 // The header of a page: a 36-pixel icon tile on a black hard shadow, the title in large bold
@@ -12,6 +13,10 @@ class PageHeader : public QWidget {
 public:
     PageHeader(const QString& title, const QString& subtitle, const QString& symbol, const QColor& tint,
                QWidget* parent = nullptr);
+
+    // Puts `widget` (a button) at the end of the title's line; the subtitle keeps the whole
+    // width below it.
+    void addToTitleLine(QWidget* widget);
 
     QLabel* subtitleLabel() const { return m_subtitle; }
 
@@ -24,5 +29,6 @@ private:
 
     QString m_subtitleText;
     QWidget* m_tile;
+    QHBoxLayout* m_titleLine;
     QLabel* m_subtitle;
 };

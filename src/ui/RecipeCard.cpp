@@ -18,12 +18,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr int shadowRoom = 3; // ceil(RecipeCard::shadow)
-
-} // namespace
-
 RecipeCard::RecipeCard(ModeRecipe recipe, InstalledAppCache& installed, AppIconStack::IconSource icons,
                        std::function<void()> add, std::function<void()> use, QWidget* parent)
     : QWidget(parent)

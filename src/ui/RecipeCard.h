@@ -27,6 +27,8 @@ public:
     static constexpr int padding = 12;
     static constexpr qreal radius = 12;
     static constexpr qreal shadow = 3;
+    // Below and to the right of the face, inside the widget: room for the shadow.
+    static constexpr int shadowRoom = 3; // ceil(shadow)
     static constexpr qreal lineWidth = 1.5;
     static constexpr qreal unavailableOpacity = 0.55;
 

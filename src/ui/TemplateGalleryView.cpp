@@ -33,8 +33,11 @@ TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseA
 
     setSizeGripEnabled(false);
     setFixedSize(width, height);
+    // The cards scroll to the window's bottom edge, with the window's padding below the last
+    // row: two rows of cards fill the room under the header all but exactly, and the third
+    // row's tops, cut by the edge, show that more follow. "Done" sits on the title's line.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
+    column->setContentsMargins(padding, padding, padding, 0);
     column->setSpacing(0);
 
     auto* header = new PageHeader(
@@ -42,6 +45,10 @@ TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseA
         localized(QStringLiteral("Pick one: Quorvant uses the apps you already have and arranges them for you.")),
         QStringLiteral("sparkles"), Brand::yellow(), this);
     header->layout()->setContentsMargins(0, 0, 0, 16);
+    m_done = new QPushButton(localized(QStringLiteral("Done")), header);
+    m_done->setAutoDefault(false);
+    m_done->setDefault(true);
+    header->addToTitleLine(m_done);
     column->addWidget(header);
 
     m_scroll = new QScrollArea(this);
@@ -53,10 +60,12 @@ TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseA
     gridBox->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* grid = new QGridLayout(gridBox);
-    // Room for the last column's and row's shadows.
-    grid->setContentsMargins(0, 0, 6, 6);
-    grid->setHorizontalSpacing(columns.spacing);
-    grid->setVerticalSpacing(14);
+    // Room for the last column's and row's shadows, and the window's padding below the end.
+    grid->setContentsMargins(0, 0, 6, 6 + padding);
+    // A card's widget holds its shadow below and to its right: the faces stand the given
+    // distance apart.
+    grid->setHorizontalSpacing(columns.spacing - RecipeCard::shadowRoom);
+    grid->setVerticalSpacing(rowSpacing - RecipeCard::shadowRoom);
     grid->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     const int count = std::max(columns.count, 1);
     for (int c = 0; c < count; ++c) {
@@ -78,15 +87,6 @@ TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseA
     column->addWidget(m_scroll, 1);
     tintScrollBar();
 
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(0, 12, 0, 0);
-    footer->addStretch(1);
-    m_done = new QPushButton(localized(QStringLiteral("Done")), this);
-    m_done->setAutoDefault(false);
-    m_done->setDefault(true);
-    footer->addWidget(m_done);
-    column->addLayout(footer);
-
     connect(m_done, &QPushButton::clicked, this, &TemplateGalleryView::closeGallery);
     connect(m_model.get(), &TemplateGalleryModel::addedChanged, this, [this](const QString& recipeID) {
         if (RecipeCard* changed = card(recipeID))
@@ -101,7 +101,7 @@ void TemplateGalleryView::tintScrollBar()
 {
     // The style draws the handle in the button colour, nearly the window's own in the light
     // look: a slim handle of the text colour, mixed into the window's, on a clear track shows
-    // that more cards lie below the two rows in view.
+    // that more cards lie below the rows in view.
     const QPalette own = palette();
     const QColor window = own.color(QPalette::Window);
     const QColor text = own.color(QPalette::WindowText);
@@ -109,13 +109,14 @@ void TemplateGalleryView::tintScrollBar()
     const QColor handle = QColor::fromRgbF(float(window.redF() + (text.redF() - window.redF()) * share),
                                            float(window.greenF() + (text.greenF() - window.greenF()) * share),
                                            float(window.blueF() + (text.blueF() - window.blueF()) * share));
+    // The track ends where the window's padding begins, although the cards run on under it.
     m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0 0 %2px 0; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px;"
                        " margin: 0 1px; }"
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(handle.name()));
+            .arg(handle.name(), QString::number(padding)));
 }
 
 void TemplateGalleryView::changeEvent(QEvent* event)

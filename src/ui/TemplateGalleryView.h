@@ -18,8 +18,9 @@ class QScrollArea;
 class RecipeCard;
 class TemplateGalleryModel;
 
-// The content of the ready-made-modes window: a header, the recipe cards in a scrolling grid
-// (available recipes first) and "Done". "Add" on a card hands its recipe to `add` and, when
+// The content of the ready-made-modes window: a header with "Done" on the title's line, then
+// the recipe cards in a grid (available recipes first) that scrolls to the window's bottom
+// edge, where the third row's tops show. "Add" on a card hands its recipe to `add` and, when
 // that stored a new mode, turns the card's button into "Use it now", which calls `close` and
 // then `use` with that mode (nothing when the mode was deleted meanwhile). The view makes its
 // own model when it is built, so each opening starts afresh: applications are looked up
@@ -56,6 +57,8 @@ public:
     static constexpr int width = 720;
     static constexpr int height = 560;
     static constexpr int padding = 22;
+    // Between the faces of two rows of cards.
+    static constexpr int rowSpacing = 14;
 
     // `store` must outlive the view.
     TemplateGalleryView(ModeStore& store, AddAction onAdd, UseAction onUse, CloseAction onClose, Columns columns,

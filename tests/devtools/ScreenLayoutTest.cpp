@@ -16,6 +16,7 @@
 #include "ui/Brand.h"
 #include "ui/OnboardingView.h"
 #include "ui/PopoverView.h"
+#include "ui/RecipeCard.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 #include "ui/TemplateGalleryView.h"
@@ -29,12 +30,17 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QImage>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -71,6 +77,13 @@ std::unique_ptr<QWidget> settingsPage(Application& application, SettingsTab tab)
     return std::make_unique<SettingsView>(application.settings(), application.settingsPages());
 }
 
+std::unique_ptr<TemplateGalleryView> gallery(Application& application)
+{
+    return std::make_unique<TemplateGalleryView>(
+        application.store(), [](const ModeRecipe&) {}, [](const Mode&) {}, [] {}, TemplateGalleryView::standardColumns(),
+        TemplateGalleryView::AppSources{&application.installed(), &application.icons()});
+}
+
 QList<Screen> screens()
 {
     QList<Screen> list;
@@ -87,13 +100,7 @@ QList<Screen> screens()
                              [](const QString&, const QList<WindowSnapshot>&, const std::optional<LayoutTemplate>&) {},
                              [] {});
                      }});
-    list.append({QStringLiteral("gallery"),
-                 [](Application& application) {
-                     return std::make_unique<TemplateGalleryView>(
-                         application.store(), [](const ModeRecipe&) {}, [](const Mode&) {}, [] {},
-                         TemplateGalleryView::standardColumns(),
-                         TemplateGalleryView::AppSources{&application.installed(), &application.icons()});
-                 }});
+    list.append({QStringLiteral("gallery"), [](Application& application) { return gallery(application); }});
     list.append({QStringLiteral("popover"), [](Application& application) {
                      TimeLog& timeLog = application.timeLog();
                      return std::make_unique<PopoverView>(
@@ -149,26 +156,27 @@ private:
     QWidget m_window;
 };
 
-// Every screen at its fixed size, light and dark, in English and Indonesian: no widget reaches
-// past its window and no one-line label is cut where its text fits the window.
-TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
+// The program over the simulated desktop, its files in a folder of their own.
+struct SimulatedProgram {
+    SimulatedProgram()
+    {
+        ensureApplication();
+        application = std::make_unique<Application>(platform, optionsIn(folder.path()));
+    }
+
+    QTemporaryDir folder;
+    SimPlatform platform;
+    std::unique_ptr<Application> application;
+};
+
+// Runs `check` in English and in Indonesian, each in the light and in the dark look, which the
+// application is given first. `where` names the language and the look.
+void inEveryLanguageAndLook(const std::function<void(const std::string& where, Appearance::Scheme scheme)>& check)
 {
-    ensureApplication();
     auto* qt = qobject_cast<QApplication*>(QCoreApplication::instance());
     ASSERT_NE(qt, nullptr);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    SimPlatform platform;
-    Application application(platform, optionsIn(folder.path()));
-    application.store().setPersist(false);
-    QList<Mode> modes = Snapshots::sampleModes(platform.desktop().screens());
-    // The mode editor shows the first mode: with items under "Also open with this mode" too.
-    modes.first().openItems = QStringList{QStringLiteral("https://docs.example.com/team/handbook"),
-                                          QStringLiteral("/home/someone/Documents/Quarterly plan with a rather long name.odt")};
-    application.store().setModes(modes);
     const QPalette before = QApplication::palette();
     const QString styleBefore = QApplication::style()->name();
-
     for (const bool indonesian : {false, true}) {
         std::optional<Translations> translations;
         if (indonesian) {
@@ -178,20 +186,82 @@ TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
         for (const Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
             Appearance::force(scheme);
             Appearance::apply(*qt);
-            for (const Screen& screen : screens()) {
-                const std::string where = screen.name.toStdString() + (indonesian ? ", Indonesian" : ", English")
-                                        + (scheme == Appearance::Scheme::dark ? ", dark" : ", light");
-                SCOPED_TRACE(where);
-                std::unique_ptr<QWidget> view = screen.build(application);
-                Shown shown(*view, scheme);
-                const QStringList faults = LayoutChecks::outside(*view) + LayoutChecks::cutLabels(*view);
-                EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-            }
+            check(std::string(indonesian ? "Indonesian" : "English")
+                      + (scheme == Appearance::Scheme::dark ? ", dark" : ", light"),
+                  scheme);
         }
     }
     Appearance::force(std::nullopt);
     QApplication::setStyle(styleBefore);
     QApplication::setPalette(before);
+}
+
+// Every screen at its fixed size, light and dark, in English and Indonesian: no widget reaches
+// past its window and no one-line label is cut where its text fits the window.
+TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    QList<Mode> modes = Snapshots::sampleModes(program.platform.desktop().screens());
+    // The mode editor shows the first mode: with items under "Also open with this mode" too.
+    modes.first().openItems = QStringList{QStringLiteral("https://docs.example.com/team/handbook"),
+                                          QStringLiteral("/home/someone/Documents/Quarterly plan with a rather long name.odt")};
+    application.store().setModes(modes);
+
+    inEveryLanguageAndLook([&application](const std::string& languageAndLook, Appearance::Scheme scheme) {
+        for (const Screen& screen : screens()) {
+            const std::string where = screen.name.toStdString() + ", " + languageAndLook;
+            SCOPED_TRACE(where);
+            std::unique_ptr<QWidget> view = screen.build(application);
+            Shown shown(*view, scheme);
+            const QStringList faults = LayoutChecks::outside(*view) + LayoutChecks::cutLabels(*view);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        }
+    });
+}
+
+// The gallery at its fixed size: the second row of cards shows whole, and the window's edge
+// cuts the third row's cards well below their tops, so that their outlines, emoji and
+// miniatures say that more follow, in either look and language.
+TEST(ScreenLayout, TheGalleryShowsTheTopsOfItsThirdRow)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+
+    inEveryLanguageAndLook([&application](const std::string& where, Appearance::Scheme scheme) {
+        SCOPED_TRACE(where);
+        std::unique_ptr<TemplateGalleryView> view = gallery(application);
+        Shown shown(*view, scheme);
+        QWidget* window = view->window();
+        const QWidget* viewport = view->scrollArea()->viewport();
+        // The first line of pixels the cards do not reach.
+        const int cut = std::min(viewport->mapTo(window, QPoint(0, viewport->height())).y(),
+                                 view->mapTo(window, QPoint(0, view->size().height())).y());
+        const QImage image = window->grab().toImage();
+        const QColor background = Appearance::palette(scheme).color(QPalette::Window);
+        const QList<RecipeCard*> cards = view->cards();
+        ASSERT_EQ(cards.size(), 9);
+        for (int i = 3; i < 9; ++i) {
+            SCOPED_TRACE(cards.at(i)->recipe().id.toStdString());
+            const QRect face(cards.at(i)->mapTo(window, QPoint(0, 0)),
+                             cards.at(i)->size() - QSize(RecipeCard::shadowRoom, RecipeCard::shadowRoom));
+            if (i < 6) {
+                EXPECT_LT(face.bottom(), cut) << "a card of the second row is cut";
+                continue;
+            }
+            // Past the card's padding, into its emoji and miniature, and short of its end.
+            EXPECT_GE(cut - face.top(), RecipeCard::padding + 12);
+            EXPECT_LT(cut, face.bottom());
+            // Its top edge stands out from the window.
+            double edge = 0;
+            for (int y = face.top(); y < face.top() + 2; ++y)
+                edge = std::max(edge, LayoutChecks::contrast(image.pixelColor(face.center().x(), y), background));
+            EXPECT_GE(edge, 1.5);
+        }
+    });
 }
 
 // The dark look's dividers and empty check boxes, as drawn: their lines stand out from what

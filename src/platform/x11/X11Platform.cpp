@@ -82,7 +82,11 @@ struct X11Platform::Parts {
 
 std::unique_ptr<Platform> Platform::native()
 {
-    return std::make_unique<X11Platform>();
+    auto platform = std::make_unique<X11Platform>();
+    // The tray is read on a thread of its own while the program builds itself, so that the
+    // icon is drawn in the tray's colours without waiting for the display.
+    platform->trayAppearance();
+    return platform;
 }
 
 X11Platform::X11Platform(Options options)

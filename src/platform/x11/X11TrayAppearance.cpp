@@ -66,42 +66,82 @@ struct X11TrayAppearance::State {
         const auto answer = connection.reply<xcb_get_selection_owner_reply_t>(cookie.sequence, connection.deadline());
         return answer ? answer->owner : xcb_window_t{XCB_WINDOW_NONE};
     }
+
+    // Reads the owner and its colours; whether the colour changed.
+    bool look()
+    {
+        owner = currentOwner();
+        std::optional<QColor> now;
+        if (owner != XCB_WINDOW_NONE) {
+            // Watched before its colours are read, so that no change falls between. An owner
+            // gone meanwhile answers with nothing, and its successor announces itself.
+            connection.watchProperties(owner, X11Connection::AlsoDestruction::yes);
+            const auto answer = connection.propertyReply(
+                connection.requestProperty(owner, connection.atom(X11Connection::NET_SYSTEM_TRAY_COLORS), 12),
+                connection.deadline());
+            now = iconColorFrom(X11Connection::cardinals(answer.get()));
+        }
+        if (now == color)
+            return false;
+        color = now;
+        return true;
+    }
+
+    // Connects, asks for the tray's announcements and reads the tray once. Any thread; touches
+    // nothing but its own connection.
+    static std::unique_ptr<State> open(const QByteArray& displayName)
+    {
+        auto state = std::make_unique<State>(displayName);
+        if (!state->connection.isOpen())
+            return state;
+        state->selection = state->internSelection();
+        if (!state->usable())
+            return state;
+        // A tray that takes the selection says so to the root window's structure watchers.
+        // Other clients' masks on the root window are their own. (Flushed by hand: the
+        // connection's own flush would throw away the events read here.)
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(state->connection.raw(), state->connection.root(), XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(state->connection.raw());
+        state->look();
+        return state;
+    }
 };
 
 X11TrayAppearance::X11TrayAppearance(const QByteArray& displayName, QObject* parent)
     : TrayAppearance(parent)
-    , m_state(std::make_unique<State>(displayName))
+    , m_firstReading(std::async(std::launch::async, [displayName] { return State::open(displayName); }))
 {
-    State& state = *m_state;
-    if (!state.connection.isOpen())
-        return;
-    state.selection = state.internSelection();
-    if (!state.usable())
-        return;
-    xcb_connection_t* connection = state.connection.raw();
-    // A tray that takes the selection says so to the root window's structure watchers. Other
-    // clients' masks on the root window are their own. (Flushed by hand: the connection's own
-    // flush would throw away the events read here.)
-    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, state.connection.root(), XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
-    look();
-    // A new tray usually sets its colours right after it announces itself: one look for both.
-    // Other events are errors of requests without answers: an owner that went away meanwhile.
-    state.reader = std::make_unique<X11SocketReader>(
-        connection, [&state](const xcb_generic_event_t& event) { return state.asksForLook(event); },
-        [this] { look(); });
 }
 
 X11TrayAppearance::~X11TrayAppearance()
 {
-    // The reader goes before the connection whose socket it watches.
-    m_state->reader.reset();
+    // A reading still under way is waited for (its time-outs bound it) by the future's end. The
+    // reader goes before the connection whose socket it watches.
+    if (m_state)
+        m_state->reader.reset();
+}
+
+X11TrayAppearance::State& X11TrayAppearance::state()
+{
+    if (m_state)
+        return *m_state;
+    m_state = m_firstReading.get();
+    State& state = *m_state;
+    if (state.usable()) {
+        // A new tray usually sets its colours right after it announces itself: one look for
+        // both. Other events are errors of requests without answers: an owner that went away
+        // meanwhile. What came while the reading ran waits in the connection for the reader.
+        state.reader = std::make_unique<X11SocketReader>(
+            state.connection.raw(), [&state](const xcb_generic_event_t& event) { return state.asksForLook(event); },
+            [this] { look(); });
+    }
+    return state;
 }
 
 std::optional<QColor> X11TrayAppearance::iconColor()
 {
-    return m_state->color;
+    return state().color;
 }
 
 std::optional<bool> X11TrayAppearance::panelIsDark()
@@ -134,20 +174,6 @@ std::optional<bool> X11TrayAppearance::panelIsDarkFor(const QStringList& desktop
 
 void X11TrayAppearance::look()
 {
-    State& state = *m_state;
-    state.owner = state.currentOwner();
-    std::optional<QColor> color;
-    if (state.owner != XCB_WINDOW_NONE) {
-        // Watched before its colours are read, so that no change falls between. An owner gone
-        // meanwhile answers with nothing, and its successor announces itself.
-        state.connection.watchProperties(state.owner, X11Connection::AlsoDestruction::yes);
-        const auto answer = state.connection.propertyReply(
-            state.connection.requestProperty(state.owner, state.connection.atom(X11Connection::NET_SYSTEM_TRAY_COLORS), 12),
-            state.connection.deadline());
-        color = iconColorFrom(X11Connection::cardinals(answer.get()));
-    }
-    if (color == state.color)
-        return;
-    state.color = color;
-    Q_EMIT changed();
+    if (state().look())
+        Q_EMIT changed();
 }

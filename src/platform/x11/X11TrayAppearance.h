@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 
 class DesktopSchemeWatch;
@@ -20,8 +21,10 @@ class X11TrayAppearance final : public TrayAppearance {
     Q_OBJECT
 
 public:
-    // Empty: $DISPLAY. A display that cannot be reached has no tray. Reads the tray at once
-    // (a few round trips, each bounded by a time-out).
+    // Empty: $DISPLAY. A display that cannot be reached has no tray. The first reading of the
+    // tray (a connection and a few round trips, each bounded by a time-out) starts at once on a
+    // thread of its own, so that the caller's main thread goes on meanwhile; the first question
+    // waits for what is left of it, and the watching starts then.
     explicit X11TrayAppearance(const QByteArray& displayName, QObject* parent = nullptr);
     ~X11TrayAppearance() override;
     X11TrayAppearance(const X11TrayAppearance&) = delete;
@@ -41,8 +44,11 @@ public:
 private:
     struct State;
 
+    // The first reading's result, once it is there.
+    State& state();
     void look();
 
+    std::future<std::unique_ptr<State>> m_firstReading;
     std::unique_ptr<State> m_state;
     std::unique_ptr<DesktopSchemeWatch> m_schemeWatch;
 };

@@ -114,6 +114,15 @@ TEST(X11TrayAppearance, FollowsTheTrayItsColoursAndItsGoing)
     second.setColors(light);
     ASSERT_TRUE(processEventsUntil([&] { return appearance.iconColor() == light; }, 10000));
     EXPECT_EQ(changes, 3);
+
+    // The first reading runs beside its caller: a change made before the first question is
+    // seen, and an appearance never asked ends cleanly.
+    {
+        X11TrayAppearance neverAsked(display.displayName());
+    }
+    X11TrayAppearance later(display.displayName());
+    second.setColors(dark);
+    ASSERT_TRUE(processEventsUntil([&] { return later.iconColor() == dark; }, 10000));
 }
 
 TEST(X11TrayAppearance, WithoutADisplayThereIsNoTray)
