@@ -175,6 +175,7 @@ void ProblemReport::sendTo(QList<QUrl> remaining, const QByteArray& body, Done d
     request.post = body;
     request.contentType = "application/json";
     request.timeout = m_sources.timeout;
+    request.deadline = m_sources.deadline;
     request.maxBytes = maxReplyBytes;
     HttpFetch::start(m_network, request, &m_transfers,
                      [this, remaining, body, done](const HttpFetch::Result& reply) {

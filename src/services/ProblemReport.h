@@ -67,7 +67,8 @@ public:
         std::function<QString()> version;    // the running program's
         std::function<QString()> os;         // the operating system, as people name it
         std::function<QString()> machineID;
-        std::chrono::milliseconds timeout{20'000}; // without a byte moving, per address
+        std::chrono::milliseconds timeout{20'000};  // without a byte moving, per address
+        std::chrono::milliseconds deadline{60'000}; // the whole answer, however it trickles, per address
     };
     // The addresses, the version, the operating system and the machine identifier of this
     // program on this computer; the facts and the log file are the caller's.

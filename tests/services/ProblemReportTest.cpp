@@ -48,6 +48,7 @@ protected:
         sources.os = [] { return QStringLiteral("Debian GNU/Linux 12 (bookworm)"); };
         sources.machineID = [] { return machineId; };
         sources.timeout = 400ms;
+        sources.deadline = 2000ms;
         auto made = std::make_unique<ProblemReport>(clock, stored ? *stored : preferences, network, sources);
         made->setPresenter([this](const QString& note) { offers.push_back(note); });
         return made;
@@ -238,6 +239,10 @@ TEST_F(ProblemReportTest, EachReplyGivesItsOutcomeAndOnlyAUsableOneEndsTheWalk)
         {"a JSON array", Answer{.body = R"([{"ok": true}])"}, fromSecond, true},
         {"a reply past its size limit", Answer{.generatedBytes = 2 * 1024 * 1024}, fromSecond, true},
         {"a stalled reply", Answer{.stall = true}, fromSecond, true},
+        // A byte every 100 ms never falls silent for the time-out; only the deadline ends it.
+        {"a reply that trickles past its deadline",
+         Answer{.body = R"({"ok": true, "id": "R-5", "padding": "................................"})", .trickleMs = 100},
+         fromSecond, true},
         {"a refused connection", std::nullopt, fromSecond, true},
     };
     for (const auto& c : cases) {
