@@ -394,6 +394,31 @@ TEST_F(WindowEngineTest, HungAppCostsOneTimeOutPerPassAndDoesNotHoldUpOthers)
     EXPECT_TRUE(failures.isEmpty());
 }
 
+// The capture a switch takes for its undo reads every window of the mode's applications with
+// all that placing them needs: the first pass reads each window once, so a hung application
+// costs its time-out once before the others move, not once for the capture and again.
+TEST_F(WindowEngineTest, WithACaptureTheFirstPassReadsEachWindowOnce)
+{
+    const AppHandle hung = addApp(10, QStringLiteral("frozen"));
+    addWindow(hung, QStringLiteral("F"));
+    sim.setHung(hung, true);
+    const AppHandle editor = addApp(11, QStringLiteral("editor"));
+    const WindowId editorWindow = addWindow(editor, QStringLiteral("E"));
+    const AppHandle chat = addApp(12, QStringLiteral("chat"));
+    const WindowId chatWindow = addWindow(chat, QStringLiteral("C"));
+
+    engine.apply(modeOf({snapshot(QStringLiteral("frozen"), QStringLiteral("F"), 0, target(0)),
+                         snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(1))}),
+                 [](const QList<WindowSnapshot>&) {});
+    queues.runDue(); // the first pass only
+    EXPECT_EQ(sim.windowFrame(editorWindow), target(1));
+    EXPECT_EQ(clock.monotonic(), sim.requestTimeout());
+    for (const WindowId window : {editorWindow, chatWindow}) {
+        EXPECT_EQ(requestTimes(SimRequest::Kind::title, window).size(), 1) << window;
+        EXPECT_EQ(requestTimes(SimRequest::Kind::workspace, window).size(), 1) << window;
+    }
+}
+
 TEST_F(WindowEngineTest, VerificationCorrectsADriftingWindowAtMostTwice)
 {
     struct Case {
