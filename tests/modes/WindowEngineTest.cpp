@@ -93,6 +93,14 @@ public: // the table cases set the fixture up
         return sim.addWindow(app, spec);
     }
 
+    // "frozen", pid 10, with one window "F": every request to it waits the time-out and fails.
+    void addHungApp()
+    {
+        const AppHandle hung = addApp(10, QStringLiteral("frozen"));
+        addWindow(hung, QStringLiteral("F"));
+        sim.setHung(hung, true);
+    }
+
     // The log's messages without their dates.
     QStringList logLines() const
     {
@@ -376,9 +384,7 @@ TEST_F(WindowEngineTest, HidesOtherAppsButNotOwnProcessOrThoseAlreadyHidden)
 
 TEST_F(WindowEngineTest, HungAppCostsOneTimeOutPerPassAndDoesNotHoldUpOthers)
 {
-    const AppHandle hung = addApp(10, QStringLiteral("frozen"));
-    addWindow(hung, QStringLiteral("F"));
-    sim.setHung(hung, true);
+    addHungApp();
     const AppHandle fine = addApp(11, QStringLiteral("fine"));
     const WindowId window = addWindow(fine, QStringLiteral("W"));
 
@@ -399,9 +405,7 @@ TEST_F(WindowEngineTest, HungAppCostsOneTimeOutPerPassAndDoesNotHoldUpOthers)
 // costs its time-out once before the others move, not once for the capture and again.
 TEST_F(WindowEngineTest, WithACaptureTheFirstPassReadsEachWindowOnce)
 {
-    const AppHandle hung = addApp(10, QStringLiteral("frozen"));
-    addWindow(hung, QStringLiteral("F"));
-    sim.setHung(hung, true);
+    addHungApp();
     const AppHandle editor = addApp(11, QStringLiteral("editor"));
     const WindowId editorWindow = addWindow(editor, QStringLiteral("E"));
     const AppHandle chat = addApp(12, QStringLiteral("chat"));
