@@ -293,15 +293,21 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<Windo
     const QList<WindowService::VisibleApp> visible = capture ? capture->visible : QList<WindowService::VisibleApp>();
     for (const WindowService::VisibleApp& app : visible)
         captureJobs.append(Job{app.processes, WindowService::captureParts});
-    const auto jobsOf = [](const QList<Target>& group) {
-        QList<Job> jobs;
-        for (const Target& target : group) {
-            const bool matchTitles = std::any_of(target.windows.begin(), target.windows.end(),
-                                                 [](const WindowSnapshot& snapshot) { return !snapshot.title.isEmpty(); });
-            jobs.append(Job{target.processes, Desktop::minimizedPart | Desktop::workspacePart
-                                                  | (matchTitles ? Desktop::titlePart : 0)});
-        }
-        return jobs;
+    constexpr int lookUpParts = Desktop::minimizedPart | Desktop::workspacePart | Desktop::titlePart;
+    const auto jobOf = [](const Target& target) {
+        const bool matchTitles = std::any_of(target.windows.begin(), target.windows.end(),
+                                             [](const WindowSnapshot& snapshot) { return !snapshot.title.isEmpty(); });
+        return Job{target.processes, lookUpParts & ~(matchTitles ? 0 : Desktop::titlePart)};
+    };
+    // The capture reads every standard window of its applications with every part a look-up
+    // needs: an application it holds is not read a second time for the move. The position of
+    // its read among the capture's, else -1.
+    static_assert((WindowService::captureParts & lookUpParts) == lookUpParts);
+    const auto capturedAt = [&visible](const Target& target) -> qsizetype {
+        const auto held = std::find_if(visible.begin(), visible.end(), [&](const WindowService::VisibleApp& app) {
+            return app.processes == target.processes;
+        });
+        return held == visible.end() ? -1 : held - visible.begin();
     };
 
     // The capture comes first: from the moment it is taken, an undo needs it to put the
@@ -331,17 +337,41 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<Windo
         takeCapture(read);
         if (current) {
             const QList<MoveResult> results = fanOutOrTogether(targets, true, [&](const QList<Target>& group) {
-                return move(group, readJobs(jobsOf(group)), generation);
+                QList<Job> jobs;
+                for (const Target& target : group) {
+                    if (capturedAt(target) < 0)
+                        jobs.append(jobOf(target));
+                }
+                const QList<WindowService::AppWindows> lookedUp = readJobs(jobs);
+                QList<WindowService::AppWindows> reads;
+                qsizetype next = 0;
+                for (const Target& target : group) {
+                    const qsizetype at = capturedAt(target);
+                    reads.append(at >= 0 ? read.at(at) : lookedUp.at(next++));
+                }
+                return move(group, reads, generation);
             });
             for (const MoveResult& result : results)
                 moved.add(result);
         }
     } else {
         // The display server answers every read: the capture and the look-ups in one batch.
-        const QList<WindowService::AppWindows> read = readJobs(captureJobs + jobsOf(targets));
+        QList<Job> jobs = captureJobs;
+        QList<qsizetype> readAt;
+        for (const Target& target : targets) {
+            const qsizetype at = capturedAt(target);
+            readAt.append(at >= 0 ? at : jobs.size());
+            if (at < 0)
+                jobs.append(jobOf(target));
+        }
+        const QList<WindowService::AppWindows> read = readJobs(jobs);
         takeCapture(read);
-        if (current)
-            moved = move(targets, read.mid(visible.size()), generation);
+        if (current) {
+            QList<WindowService::AppWindows> reads;
+            for (qsizetype at : std::as_const(readAt))
+                reads.append(read.at(at));
+            moved = move(targets, reads, generation);
+        }
     }
 
     QList<Placement> placed;

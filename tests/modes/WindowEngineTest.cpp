@@ -93,6 +93,14 @@ public: // the table cases set the fixture up
         return sim.addWindow(app, spec);
     }
 
+    // "frozen", pid 10, with one window "F": every request to it waits the time-out and fails.
+    void addHungApp()
+    {
+        const AppHandle hung = addApp(10, QStringLiteral("frozen"));
+        addWindow(hung, QStringLiteral("F"));
+        sim.setHung(hung, true);
+    }
+
     // The log's messages without their dates.
     QStringList logLines() const
     {
@@ -376,9 +384,7 @@ TEST_F(WindowEngineTest, HidesOtherAppsButNotOwnProcessOrThoseAlreadyHidden)
 
 TEST_F(WindowEngineTest, HungAppCostsOneTimeOutPerPassAndDoesNotHoldUpOthers)
 {
-    const AppHandle hung = addApp(10, QStringLiteral("frozen"));
-    addWindow(hung, QStringLiteral("F"));
-    sim.setHung(hung, true);
+    addHungApp();
     const AppHandle fine = addApp(11, QStringLiteral("fine"));
     const WindowId window = addWindow(fine, QStringLiteral("W"));
 
@@ -392,6 +398,29 @@ TEST_F(WindowEngineTest, HungAppCostsOneTimeOutPerPassAndDoesNotHoldUpOthers)
     queues.runAll();
     EXPECT_EQ(logLines().size(), 7);
     EXPECT_TRUE(failures.isEmpty());
+}
+
+// The capture a switch takes for its undo reads every window of the mode's applications with
+// all that placing them needs: the first pass reads each window once, so a hung application
+// costs its time-out once before the others move, not once for the capture and again.
+TEST_F(WindowEngineTest, WithACaptureTheFirstPassReadsEachWindowOnce)
+{
+    addHungApp();
+    const AppHandle editor = addApp(11, QStringLiteral("editor"));
+    const WindowId editorWindow = addWindow(editor, QStringLiteral("E"));
+    const AppHandle chat = addApp(12, QStringLiteral("chat"));
+    const WindowId chatWindow = addWindow(chat, QStringLiteral("C"));
+
+    engine.apply(modeOf({snapshot(QStringLiteral("frozen"), QStringLiteral("F"), 0, target(0)),
+                         snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(1))}),
+                 [](const QList<WindowSnapshot>&) {});
+    queues.runDue(); // the first pass only
+    EXPECT_EQ(sim.windowFrame(editorWindow), target(1));
+    EXPECT_EQ(clock.monotonic(), sim.requestTimeout());
+    for (const WindowId window : {editorWindow, chatWindow}) {
+        EXPECT_EQ(requestTimes(SimRequest::Kind::title, window).size(), 1) << window;
+        EXPECT_EQ(requestTimes(SimRequest::Kind::workspace, window).size(), 1) << window;
+    }
 }
 
 TEST_F(WindowEngineTest, VerificationCorrectsADriftingWindowAtMostTwice)
