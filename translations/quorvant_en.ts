@@ -17,5 +17,47 @@
             <numerusform>from %n apps</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%d apps</source>
+        <translation>
+            <numerusform>%d app</numerusform>
+            <numerusform>%d apps</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%d apps arranged</source>
+        <translation>
+            <numerusform>%d app arranged</numerusform>
+            <numerusform>%d apps arranged</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%d apps arranged · %d hidden</source>
+        <translation>
+            <numerusform>%d app arranged · %d hidden</numerusform>
+            <numerusform>%d apps arranged · %d hidden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%d displays (%@)</source>
+        <translation>
+            <numerusform>%d display (%@)</numerusform>
+            <numerusform>%d displays (%@)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%d modes exported</source>
+        <translation>
+            <numerusform>%d mode exported</numerusform>
+            <numerusform>%d modes exported</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%d modes imported</source>
+        <translation>
+            <numerusform>%d mode imported</numerusform>
+            <numerusform>%d modes imported</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -160,10 +160,16 @@ private:
     bool m_consistent = true;
 };
 
-QString translated(const QString& key)
+// `count` picks the plural form of a table entry that has them; -1: none.
+QString translated(const QString& key, int count = -1)
 {
     // QCoreApplication::translate gives the key back when no table has an entry for it.
-    return QCoreApplication::translate("Quorvant", key.toUtf8().constData());
+    return QCoreApplication::translate("Quorvant", key.toUtf8().constData(), nullptr, count);
+}
+
+int pluralCount(qint64 count)
+{
+    return static_cast<int>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
 }
 
 QString filled(const QString& key, const QString& translation, const QList<TextValue>& values)
@@ -193,7 +199,10 @@ QString withModifier(QString text, ShortcutModifier modifier)
 
 QString localizedWith(const QString& key, const QList<TextValue>& values, ShortcutModifier modifier)
 {
-    const QString translation = withModifier(translated(key), modifier);
+    // A text that starts its values with a number takes the table's plural form for it
+    // ("%d apps" reads "1 app"); a table entry without plural forms is the same for every number.
+    const qint64* first = values.isEmpty() ? nullptr : std::get_if<qint64>(&values.first());
+    const QString translation = withModifier(translated(key, first ? pluralCount(*first) : -1), modifier);
     if (values.isEmpty())
         return translation;
     // The glyphs hold no "%", so the key and its translation keep their placeholders.
@@ -208,7 +217,5 @@ QString localizedWith(const QString& key, const QList<TextValue>& values)
 QString localizedCount(const QString& key, qint64 count)
 {
     // Qt puts the number in place of "%n", in the translation's plural form for it or in the key.
-    const int n = static_cast<int>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
-    const QString text = QCoreApplication::translate("Quorvant", key.toUtf8().constData(), nullptr, n);
-    return withModifier(text, ShortcutModifier::current());
+    return withModifier(translated(key, pluralCount(count)), ShortcutModifier::current());
 }

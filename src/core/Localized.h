@@ -15,6 +15,7 @@ using TextValue = std::variant<qint64, QString>;
 // placeholders are filled by Quorvant's own formatter (a translation is never used as a C
 // format); a translation whose placeholders do not match the key's falls back to the key.
 // Without values the text is not formatted at all, so a "%" stays as it is.
+// When the first value is a number, a table entry with plural forms gives the one for it.
 // Every "⌃⌥" of the text itself (not of a value filled in) is written as the glyphs of the
 // modifier set in force.
 QString localizedWith(const QString& key, const QList<TextValue>& values);

@@ -107,6 +107,40 @@ TEST(Localized, ACountTakesThePluralFormOfItsTable)
                   QStringLiteral("Peralihan otomatis dimatikan untuk %1 di antaranya. Temukan di Pengaturan → Mode.").arg(count));
 }
 
+// Texts whose first value counts something read in the singular for one, in English; the
+// Indonesian table has one form for every number.
+TEST(Localized, ATextCountingWithItsFirstValueTakesThePluralFormForIt)
+{
+    ensureApplication();
+    const struct {
+        const char* key;
+        QList<TextValue> values;
+        const char* english;
+        const char* indonesian;
+    } cases[] = {
+        {"%d apps", {qint64(1)}, "1 app", "1 aplikasi"},
+        {"%d apps", {qint64(0)}, "0 apps", "0 aplikasi"},
+        {"%d apps", {qint64(2)}, "2 apps", "2 aplikasi"},
+        {"%d apps arranged", {qint64(1)}, "1 app arranged", "1 aplikasi ditata"},
+        {"%d apps arranged · %d hidden", {qint64(1), qint64(2)}, "1 app arranged · 2 hidden", "1 aplikasi ditata · 2 disembunyikan"},
+        {"%d apps arranged · %d hidden", {qint64(3), qint64(1)}, "3 apps arranged · 1 hidden", "3 aplikasi ditata · 1 disembunyikan"},
+        {"%d displays (%@)", {qint64(1), QStringLiteral("1920×1080")}, "1 display (1920×1080)", "1 layar (1920×1080)"},
+        {"%d modes imported", {qint64(1)}, "1 mode imported", "1 mode diimpor"},
+        {"%d modes exported", {qint64(1)}, "1 mode exported", "1 mode diekspor"},
+        {"%d modes exported", {qint64(4)}, "4 modes exported", "4 mode diekspor"},
+        {"Mode %d", {qint64(1)}, "Mode 1", "Mode 1"},
+    };
+    for (const bool indonesian : {false, true}) {
+        const Translations translations(indonesian ? QLocale(QLocale::Indonesian, QLocale::Indonesia)
+                                                   : QLocale(QLocale::English, QLocale::UnitedStates));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + (indonesian ? ", Indonesian" : ", English"));
+            EXPECT_EQ(localizedWith(QString::fromUtf8(c.key), c.values),
+                      QString::fromUtf8(indonesian ? c.indonesian : c.english));
+        }
+    }
+}
+
 TEST(Localized, WithoutValuesTheTextIsNotFormatted)
 {
     ensureApplication();
