@@ -2,6 +2,7 @@
 
 #include "ui/Brand.h"
 #include "ui/SectionTitle.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -84,6 +85,7 @@ QScrollArea* FormGroup::scrolling(QWidget* form)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(form);
     scroll->viewport()->setAutoFillBackground(false);
+    Widgets::tintScrollBar(scroll);
     form->setAutoFillBackground(false);
     return scroll;
 }

@@ -8,13 +8,12 @@
 #include "ui/PageHeader.h"
 #include "ui/RecipeCard.h"
 #include "ui/TemplateGalleryModel.h"
+#include "ui/Widgets.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -85,7 +84,8 @@ TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseA
     }
     m_scroll->setWidget(gridBox);
     column->addWidget(m_scroll, 1);
-    tintScrollBar();
+    // The track ends where the window's padding begins, although the cards run on under it.
+    Widgets::tintScrollBar(m_scroll, padding);
 
     connect(m_done, &QPushButton::clicked, this, &TemplateGalleryView::closeGallery);
     connect(m_model.get(), &TemplateGalleryModel::addedChanged, this, [this](const QString& recipeID) {
@@ -96,35 +96,6 @@ TemplateGalleryView::TemplateGalleryView(ModeStore& store, AddAction onAdd, UseA
 }
 
 TemplateGalleryView::~TemplateGalleryView() = default;
-
-void TemplateGalleryView::tintScrollBar()
-{
-    // The style draws the handle in the button colour, nearly the window's own in the light
-    // look: a slim handle of the text colour, mixed into the window's, on a clear track shows
-    // that more cards lie below the rows in view.
-    const QPalette own = palette();
-    const QColor window = own.color(QPalette::Window);
-    const QColor text = own.color(QPalette::WindowText);
-    constexpr qreal share = 0.4;
-    const QColor handle = QColor::fromRgbF(float(window.redF() + (text.redF() - window.redF()) * share),
-                                           float(window.greenF() + (text.greenF() - window.greenF()) * share),
-                                           float(window.blueF() + (text.blueF() - window.blueF()) * share));
-    // The track ends where the window's padding begins, although the cards run on under it.
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0 0 %2px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px;"
-                       " margin: 0 1px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(handle.name(), QString::number(padding)));
-}
-
-void TemplateGalleryView::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        tintScrollBar();
-}
 
 QList<RecipeCard*> TemplateGalleryView::cards() const
 {

@@ -78,12 +78,7 @@ public:
     // Escape: nothing.
     void reject() override;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    // The scroll bar's handle in a colour that stands out from the window in either look.
-    void tintScrollBar();
     void addRecipe(const ModeRecipe& recipe);
     void useRecipe(const QString& recipeID);
     void closeGallery();

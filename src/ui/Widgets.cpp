@@ -3,6 +3,7 @@
 #include "ui/Brand.h"
 #include "ui/IconTile.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -10,6 +11,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -48,6 +50,53 @@ protected:
         event->ignore();
         return true;
     }
+};
+
+// Tints the scroll bar of the area it watches (see Widgets::tintScrollBar), now and at each
+// change of the area's palette. A child of the area.
+class ScrollBarTint final : public QObject {
+public:
+    ScrollBarTint(QAbstractScrollArea* area, int endMargin)
+        : QObject(area)
+        , m_area(area)
+        , m_endMargin(endMargin)
+    {
+        area->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_area && event->type() == QEvent::PaletteChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const QPalette own = m_area->palette();
+        const QColor window = own.color(QPalette::Window);
+        const QColor text = own.color(QPalette::WindowText);
+        constexpr float share = 0.4F;
+        const QColor handle = QColor::fromRgbF(window.redF() + (text.redF() - window.redF()) * share,
+                                               window.greenF() + (text.greenF() - window.greenF()) * share,
+                                               window.blueF() + (text.blueF() - window.blueF()) * share);
+        const QString sheet =
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0 0 %2px 0; }"
+                           "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px;"
+                           " margin: 0 1px; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                .arg(handle.name(), QString::number(m_endMargin));
+        // The same sheet again would polish the bar again for nothing.
+        QScrollBar* bar = m_area->verticalScrollBar();
+        if (bar->styleSheet() != sheet)
+            bar->setStyleSheet(sheet);
+    }
+
+    QAbstractScrollArea* m_area;
+    int m_endMargin;
 };
 
 } // namespace
@@ -147,6 +196,11 @@ QFrame* divider(QWidget* parent)
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
     return line;
+}
+
+void tintScrollBar(QAbstractScrollArea* area, int endMargin)
+{
+    new ScrollBarTint(area, endMargin);
 }
 
 } // namespace Widgets

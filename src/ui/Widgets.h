@@ -6,6 +6,7 @@
 class QFrame;
 class QComboBox;
 class QLabel;
+class QAbstractScrollArea;
 class QWidget;
 
 // Small widgets the views build again and again. Without a parent the caller's layout takes
@@ -52,5 +53,11 @@ void fitShownChoice(QComboBox* picker);
 
 // The least width at which `picker` shows `text` (with its item's icon) whole beside its arrow.
 int choiceWidth(const QComboBox* picker, const QString& text);
+
+// Draws the area's vertical scroll bar as a slim handle of the text colour mixed into the
+// window's, on a clear track, again whenever the area's palette changes: the style's own
+// handle is nearly the window's colour in the light look, and nothing would say that more lies
+// below. `endMargin` keeps the track that far short of the area's bottom.
+void tintScrollBar(QAbstractScrollArea* area, int endMargin = 0);
 
 } // namespace Widgets

@@ -1,5 +1,7 @@
+#include "support/LayoutChecks.h"
 #include "support/TestApplication.h"
 
+#include "ui/Appearance.h"
 #include "ui/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
@@ -179,6 +183,37 @@ TEST_F(WidgetsTest, APickerFittedToItsShownChoiceShowsItWhole)
         EXPECT_LT(last, field().right());
         EXPECT_TRUE(fitted.copy(0, 0, last + 1, height) == roomy.copy(0, 0, last + 1, height))
             << "the choice is drawn as with room to spare";
+    }
+}
+
+// The style draws a scroll bar's handle nearly in the window's colour in the light look: a
+// tinted one stands out from the window in either look, and follows a change of look.
+TEST_F(WidgetsTest, ATintedScrollBarsHandleStandsOutInEitherLook)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    auto* tall = new QWidget;
+    tall->setFixedSize(100, 2000);
+    area->setWidget(tall);
+    layout->addWidget(area);
+    Widgets::tintScrollBar(area);
+    window.resize(200, 300);
+    window.show();
+    for (const Appearance::Scheme scheme :
+         {Appearance::Scheme::light, Appearance::Scheme::dark, Appearance::Scheme::light}) {
+        SCOPED_TRACE(scheme == Appearance::Scheme::dark ? "dark" : "light");
+        Appearance::apply(window, scheme);
+        ASSERT_TRUE(LayoutChecks::settle(window));
+        const QImage image = window.grab().toImage();
+        const QScrollBar* bar = area->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        // The handle is at the top, at least 32 tall.
+        const QPoint onHandle = bar->mapTo(&window, QPoint(bar->width() / 2, 16));
+        EXPECT_GE(LayoutChecks::contrast(image.pixelColor(onHandle), Appearance::palette(scheme).color(QPalette::Window)),
+                  1.5);
     }
 }
 
