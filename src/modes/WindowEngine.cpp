@@ -300,14 +300,34 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<Windo
         return Job{target.processes, lookUpParts & ~(matchTitles ? 0 : Desktop::titlePart)};
     };
     // The capture reads every standard window of its applications with every part a look-up
-    // needs: an application it holds is not read a second time for the move. The position of
-    // its read among the capture's, else -1.
+    // needs: an application it holds is not read a second time for the move. For a group of
+    // targets, the jobs left to read, and for each target the position of its read among the
+    // capture's reads followed by those jobs' reads.
     static_assert((WindowService::captureParts & lookUpParts) == lookUpParts);
-    const auto capturedAt = [&visible](const Target& target) -> qsizetype {
-        const auto held = std::find_if(visible.begin(), visible.end(), [&](const WindowService::VisibleApp& app) {
-            return app.processes == target.processes;
-        });
-        return held == visible.end() ? -1 : held - visible.begin();
+    struct LookUps {
+        QList<Job> jobs;
+        QList<qsizetype> readAt;
+    };
+    const auto lookUpsFor = [&visible, &jobOf](const QList<Target>& group) {
+        LookUps lookUps;
+        for (const Target& target : group) {
+            const auto held = std::find_if(visible.begin(), visible.end(), [&](const WindowService::VisibleApp& app) {
+                return app.processes == target.processes;
+            });
+            if (held != visible.end()) {
+                lookUps.readAt.append(held - visible.begin());
+                continue;
+            }
+            lookUps.readAt.append(visible.size() + lookUps.jobs.size());
+            lookUps.jobs.append(jobOf(target));
+        }
+        return lookUps;
+    };
+    const auto readsOf = [](const LookUps& lookUps, const QList<WindowService::AppWindows>& read) {
+        QList<WindowService::AppWindows> reads;
+        for (const qsizetype at : lookUps.readAt)
+            reads.append(read.at(at));
+        return reads;
     };
 
     // The capture comes first: from the moment it is taken, an undo needs it to put the
@@ -337,41 +357,19 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<Windo
         takeCapture(read);
         if (current) {
             const QList<MoveResult> results = fanOutOrTogether(targets, true, [&](const QList<Target>& group) {
-                QList<Job> jobs;
-                for (const Target& target : group) {
-                    if (capturedAt(target) < 0)
-                        jobs.append(jobOf(target));
-                }
-                const QList<WindowService::AppWindows> lookedUp = readJobs(jobs);
-                QList<WindowService::AppWindows> reads;
-                qsizetype next = 0;
-                for (const Target& target : group) {
-                    const qsizetype at = capturedAt(target);
-                    reads.append(at >= 0 ? read.at(at) : lookedUp.at(next++));
-                }
-                return move(group, reads, generation);
+                const LookUps lookUps = lookUpsFor(group);
+                return move(group, readsOf(lookUps, read + readJobs(lookUps.jobs)), generation);
             });
             for (const MoveResult& result : results)
                 moved.add(result);
         }
     } else {
         // The display server answers every read: the capture and the look-ups in one batch.
-        QList<Job> jobs = captureJobs;
-        QList<qsizetype> readAt;
-        for (const Target& target : targets) {
-            const qsizetype at = capturedAt(target);
-            readAt.append(at >= 0 ? at : jobs.size());
-            if (at < 0)
-                jobs.append(jobOf(target));
-        }
-        const QList<WindowService::AppWindows> read = readJobs(jobs);
+        const LookUps lookUps = lookUpsFor(targets);
+        const QList<WindowService::AppWindows> read = readJobs(captureJobs + lookUps.jobs);
         takeCapture(read);
-        if (current) {
-            QList<WindowService::AppWindows> reads;
-            for (qsizetype at : std::as_const(readAt))
-                reads.append(read.at(at));
-            moved = move(targets, reads, generation);
-        }
+        if (current)
+            moved = move(targets, readsOf(lookUps, read), generation);
     }
 
     QList<Placement> placed;

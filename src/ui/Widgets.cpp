@@ -83,12 +83,12 @@ private:
                                                window.greenF() + (text.greenF() - window.greenF()) * share,
                                                window.blueF() + (text.blueF() - window.blueF()) * share);
         const QString sheet =
-            QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0 0 %2px 0; }"
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: %3px; margin: 0 0 %2px 0; }"
                            "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px;"
                            " margin: 0 1px; }"
                            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-                .arg(handle.name(), QString::number(m_endMargin));
+                .arg(handle.name(), QString::number(m_endMargin), QString::number(Widgets::tintedScrollBarWidth));
         // The same sheet again would polish the bar again for nothing.
         QScrollBar* bar = m_area->verticalScrollBar();
         if (bar->styleSheet() != sheet)

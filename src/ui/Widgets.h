@@ -59,5 +59,7 @@ int choiceWidth(const QComboBox* picker, const QString& text);
 // handle is nearly the window's colour in the light look, and nothing would say that more lies
 // below. `endMargin` keeps the track that far short of the area's bottom.
 void tintScrollBar(QAbstractScrollArea* area, int endMargin = 0);
+// The width of such a scroll bar.
+constexpr int tintedScrollBarWidth = 10;
 
 } // namespace Widgets

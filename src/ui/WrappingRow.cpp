@@ -27,8 +27,7 @@ WrappingRow::~WrappingRow()
 void WrappingRow::addAtStart(QWidget* widget)
 {
     addChildWidget(widget);
-    m_items.insert(m_endFrom, new QWidgetItem(widget));
-    ++m_endFrom;
+    addItem(new QWidgetItem(widget));
     invalidate();
 }
 

@@ -8,10 +8,9 @@
 #include "settings/ModesTab.h"
 #include "settings/SectionChange.h"
 #include "settings/SettingsView.h"
+#include "ui/Widgets.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QStyle>
 
 #include <memory>
 
@@ -43,7 +42,7 @@ struct SectionHarness {
 inline int editorFormWidth()
 {
     return SettingsView::width - SettingsView::sidebarWidth - 2 - ModesTab::listIdealWidth - 1
-         - QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+         - Widgets::tintedScrollBarWidth;
 }
 
 // The margin of that form around its sections.
