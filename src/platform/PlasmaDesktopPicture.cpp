@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // Calls visit(number, desktop) once for each screen that has a desktop in the current activity.
@@ -108,7 +110,7 @@ std::optional<QList<PlasmaDesktopPicture::PlasmaScreen>> PlasmaDesktopPicture::p
 }
 
 std::optional<PlasmaDesktopPicture::PlasmaScreen> PlasmaDesktopPicture::plasmaScreenOf(int screen,
-                                                                                       const QList<PlasmaScreen>& all)
+                                                                                       const QList<PlasmaScreen>& all) const
 {
     const QList<QRect> geometries = m_screenGeometries();
     if (screen < 0 || screen >= geometries.size())

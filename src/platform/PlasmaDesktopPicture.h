@@ -46,7 +46,7 @@ private:
 
     std::optional<QList<PlasmaScreen>> plasmaScreens();
     // The Plasma screen showing Qt's screen `screen`, found in `all`; nothing when none matches.
-    std::optional<PlasmaScreen> plasmaScreenOf(int screen, const QList<PlasmaScreen>& all);
+    std::optional<PlasmaScreen> plasmaScreenOf(int screen, const QList<PlasmaScreen>& all) const;
 
     CommandRunner& m_runner;
     ScreenGeometries m_screenGeometries;
