@@ -1,5 +1,6 @@
 #include "platform/PlasmaDesktopPicture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -73,6 +74,28 @@ std::optional<QJsonArray> printedArray(const QByteArray& reply)
     return document.array();
 }
 
+// The picture Plasma shows from a wallpaper package, a folder of contents/images/<w>x<h>.<ext>
+// (as Plasma's own wallpapers are): the one made for the screen's size, else the largest; empty
+// when the folder holds none.
+QString packageImage(const QString& folder, const QSize& screen)
+{
+    const QFileInfoList files =
+        QDir(folder + QStringLiteral("/contents/images")).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    QString largest;
+    qint64 largestPixels = -1;
+    for (const QFileInfo& file : files) {
+        const QStringList size = file.completeBaseName().split(QLatin1Char('x'));
+        const QSize made(size.value(0).toInt(), size.value(1).toInt());
+        if (made == screen)
+            return file.absoluteFilePath();
+        if (qint64(made.width()) * made.height() > largestPixels) {
+            largest = file.absoluteFilePath();
+            largestPixels = qint64(made.width()) * made.height();
+        }
+    }
+    return largest;
+}
+
 } // namespace
 
 PlasmaDesktopPicture::PlasmaDesktopPicture(CommandRunner& runner, ScreenGeometries screenGeometries)
@@ -136,13 +159,18 @@ std::optional<QString> PlasmaDesktopPicture::picture(int screen)
     const std::optional<QList<PlasmaScreen>> all = plasmaScreens();
     if (!all || all->isEmpty())
         return std::nullopt;
-    const QString image = plasmaScreenOf(screen, *all).value_or(all->first()).image;
-    if (image.startsWith(QLatin1Char('/')))
-        return image;
-    const QUrl url(image);
-    if (image.isEmpty() || !url.isLocalFile())
+    const PlasmaScreen shown = plasmaScreenOf(screen, *all).value_or(all->first());
+    const QUrl url(shown.image);
+    const QString path = shown.image.startsWith(QLatin1Char('/')) ? shown.image
+                       : url.isLocalFile()                        ? url.toLocalFile()
+                                                                  : QString();
+    if (path.isEmpty())
         return std::nullopt;
-    return url.toLocalFile();
+    if (!QFileInfo(path).isDir())
+        return path;
+    // A package cannot be put back as a file; the picture it shows can.
+    const QString image = packageImage(path, shown.geometry.size());
+    return image.isEmpty() ? std::nullopt : std::optional(image);
 }
 
 bool PlasmaDesktopPicture::setPicture(int screen, const QString& path)

@@ -17,6 +17,9 @@
 // "screen" + Plasma's number for it, which Plasma keeps per output. A screen that matches none
 // has no monitor name, reads Plasma's first screen and sets every screen.
 //
+// A desktop showing a wallpaper package (a folder of pictures in several sizes) reports the
+// package's picture for its size, which can be set again as a file.
+//
 // The shell refuses scripts while its widgets are locked; reads then know nothing and sets fail.
 class PlasmaDesktopPicture final : public DesktopPicture {
 public:

@@ -4,9 +4,11 @@
 #include "platform/PlasmaDesktopPicture.h"
 #include "platform/ProcessCommandRunner.h"
 #include "platform/XfceDesktopPicture.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -404,6 +406,25 @@ TEST(PlasmaDesktopPicture, EachScreenIsThePlasmaScreenOfTheSameGeometry)
     shell.screens = {plasmaScreen(0, left, QString()), plasmaScreen(1, right, QStringLiteral("https://example.com/a.jpg"))};
     EXPECT_FALSE(picture.picture(0));
     EXPECT_FALSE(picture.picture(1));
+}
+
+TEST(PlasmaDesktopPicture, AWallpaperPackageIsThePictureItShowsOnThatScreen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString package = folder.filePath(QStringLiteral("Next"));
+    for (const char* name : {"1920x1080.png", "3840x2160.png", "1280x1024.png"})
+        ASSERT_TRUE(TestFiles::writeAll(package + QStringLiteral("/contents/images/") + QLatin1String(name), "png"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Empty/contents/images"))));
+    PlasmaShell shell;
+    PlasmaDesktopPicture picture = plasmaOn(shell);
+    shell.screens = {plasmaScreen(0, left, QUrl::fromLocalFile(package + QLatin1Char('/')).toString()),
+                     plasmaScreen(1, right, package),
+                     plasmaScreen(2, elsewhere, folder.filePath(QStringLiteral("Empty")))};
+
+    EXPECT_EQ(picture.picture(0), package + QStringLiteral("/contents/images/1920x1080.png")); // made for it
+    EXPECT_EQ(picture.picture(1), package + QStringLiteral("/contents/images/3840x2160.png")); // the largest
+    EXPECT_FALSE(picture.picture(2));
 }
 
 TEST(PlasmaDesktopPicture, SetsThatScreensDesktopOrEveryScreenWhenItIsUnknown)
