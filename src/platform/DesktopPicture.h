@@ -7,9 +7,9 @@
 // The desktop picture of each screen. Screens are numbered as in the platform's screen list
 // (Desktop::screens(), Qt's order). Pictures are absolute file paths. Main thread.
 //
-// Backends differ in what they can tell apart: GNOME-family desktops and the X root window
-// keep one picture for all screens, so every screen reports and takes the same one; XFCE keeps
-// one per monitor.
+// Backends differ in what they can tell apart: the GSettings desktops (GNOME family, MATE,
+// Cinnamon), LXQt and the X root window keep one picture for all screens, so every screen
+// reports and takes the same one; XFCE keeps one per monitor, KDE Plasma one per screen.
 class DesktopPicture {
 public:
     virtual ~DesktopPicture() = default;

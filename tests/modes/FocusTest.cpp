@@ -1,7 +1,7 @@
 #include "modes/Focus.h"
 
 #include "platform/DesktopPicture.h"
-#include "platform/GnomeDesktopPicture.h"
+#include "platform/GSettingsDesktopPicture.h"
 #include "platform/Preferences.h"
 #include "platform/XfceDesktopPicture.h"
 #include "platform/sim/FakeClock.h"
@@ -349,7 +349,7 @@ TEST_F(FocusTest, TheDesktopsOwnToolsGetEachMonitorsPictureBack)
     const QString uri = QStringLiteral("picture-uri");
     const QString darkUri = QStringLiteral("picture-uri-dark");
     auto gvariant = [](const QString& path) {
-        return GnomeDesktopPicture::variantString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        return GSettingsDesktopPicture::variantString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
     };
     const struct {
         const char* what;
@@ -368,8 +368,18 @@ TEST_F(FocusTest, TheDesktopsOwnToolsGetEachMonitorsPictureBack)
          {{xfce + "eDP-1/workspace0/last-image", one},
           {xfce + "eDP-1/workspace1/last-image", one},
           {xfce + "HDMI-1/workspace0/last-image", two}}},
+        {"MATE keeps a path for all screens",
+         [](CommandRunner& runner) { return std::make_unique<GSettingsDesktopPicture>(runner, GSettingsDesktopPicture::mate()); },
+         {{QStringLiteral("picture-filename"), GSettingsDesktopPicture::variantString(one)}},
+         {{QStringLiteral("picture-filename"), GSettingsDesktopPicture::variantString(one)}}},
+        {"Cinnamon keeps a file URI for all screens",
+         [](CommandRunner& runner) {
+             return std::make_unique<GSettingsDesktopPicture>(runner, GSettingsDesktopPicture::cinnamon());
+         },
+         {{uri, gvariant(one)}},
+         {{uri, gvariant(one)}}},
         {"GNOME keeps one for all screens",
-         [](CommandRunner& runner) { return std::make_unique<GnomeDesktopPicture>(runner); },
+         [](CommandRunner& runner) { return std::make_unique<GSettingsDesktopPicture>(runner, GSettingsDesktopPicture::gnome()); },
          {{uri, gvariant(one)}, {darkUri, gvariant(two)}},
          {{uri, gvariant(one)}, {darkUri, gvariant(one)}}},
     };

@@ -1,9 +1,22 @@
-#include "platform/GnomeDesktopPicture.h"
+#include "platform/DesktopsOwnPicture.h"
+#include "platform/GSettingsDesktopPicture.h"
+#include "platform/LxqtDesktopPicture.h"
+#include "platform/PlasmaDesktopPicture.h"
+#include "platform/ProcessCommandRunner.h"
 #include "platform/XfceDesktopPicture.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -32,10 +45,10 @@ public:
 
 const QString schema = QStringLiteral("org.gnome.desktop.background");
 
-TEST(GnomeDesktopPicture, SetsBothPictureKeysAsQuotedFileUris)
+TEST(GSettingsDesktopPicture, SetsBothPictureKeysAsQuotedFileUris)
 {
     FakeRunner runner;
-    GnomeDesktopPicture picture(runner);
+    GSettingsDesktopPicture picture(runner, GSettingsDesktopPicture::gnome());
 
     EXPECT_TRUE(picture.setPicture(0, QStringLiteral("/home/u/My Pictures/it's.png")));
 
@@ -47,12 +60,12 @@ TEST(GnomeDesktopPicture, SetsBothPictureKeysAsQuotedFileUris)
     EXPECT_EQ(runner.calls, expected);
 }
 
-TEST(GnomeDesktopPicture, ReadsTheLightKeyAsAPath)
+TEST(GSettingsDesktopPicture, ReadsTheLightKeyAsAPath)
 {
     FakeRunner runner;
     runner.answers.insert(QStringLiteral("get ") + schema + QStringLiteral(" picture-uri"),
                           QStringLiteral("'file:///usr/share/backgrounds/a%20b.jpg'\n"));
-    GnomeDesktopPicture picture(runner);
+    GSettingsDesktopPicture picture(runner, GSettingsDesktopPicture::gnome());
 
     EXPECT_EQ(picture.picture(0), QStringLiteral("/usr/share/backgrounds/a b.jpg"));
     EXPECT_EQ(picture.picture(1), QStringLiteral("/usr/share/backgrounds/a b.jpg")); // one for all screens
@@ -60,11 +73,11 @@ TEST(GnomeDesktopPicture, ReadsTheLightKeyAsAPath)
     EXPECT_EQ(runner.calls.first().arguments, (QStringList{QStringLiteral("get"), schema, QStringLiteral("picture-uri")}));
 }
 
-TEST(GnomeDesktopPicture, UnknownWhenTheValueIsNoLocalFileOrTheToolFails)
+TEST(GSettingsDesktopPicture, UnknownWhenTheValueIsNoLocalFileOrTheToolFails)
 {
     FakeRunner runner;
     const QString key = QStringLiteral("get ") + schema + QStringLiteral(" picture-uri");
-    GnomeDesktopPicture picture(runner);
+    GSettingsDesktopPicture picture(runner, GSettingsDesktopPicture::gnome());
 
     runner.answers.insert(key, QStringLiteral("''\n"));
     EXPECT_FALSE(picture.picture(0));
@@ -74,14 +87,14 @@ TEST(GnomeDesktopPicture, UnknownWhenTheValueIsNoLocalFileOrTheToolFails)
     EXPECT_FALSE(picture.picture(0));
 }
 
-TEST(GnomeDesktopPicture, VariantStringsRoundTrip)
+TEST(GSettingsDesktopPicture, VariantStringsRoundTrip)
 {
     for (const QString& text : {QStringLiteral("plain"), QStringLiteral("it's"), QStringLiteral("back\\slash"),
                                 QStringLiteral("")}) {
-        EXPECT_EQ(GnomeDesktopPicture::parseVariantString(GnomeDesktopPicture::variantString(text)), text)
+        EXPECT_EQ(GSettingsDesktopPicture::parseVariantString(GSettingsDesktopPicture::variantString(text)), text)
             << text.toStdString();
     }
-    EXPECT_FALSE(GnomeDesktopPicture::parseVariantString(QStringLiteral("@as []")));
+    EXPECT_FALSE(GSettingsDesktopPicture::parseVariantString(QStringLiteral("@as []")));
 }
 
 const QString listing = QStringLiteral(
@@ -194,6 +207,326 @@ TEST(XfceDesktopPicture, NothingToSetWhenTheChannelHasNoPictures)
     EXPECT_FALSE(picture.setPicture(0, QStringLiteral("/p.png")));
     EXPECT_FALSE(picture.picture(0));
     EXPECT_FALSE(XfceDesktopPicture::available(runner));
+}
+
+// gsettings as a desktop session has it: values kept by dconf, whose service the session bus
+// starts on demand. Every command runs on a session bus of its own (dbus-run-session) with a
+// configuration folder of the test's own, so nothing reaches the user's desktop settings.
+class PrivateGSettings final : public CommandRunner {
+public:
+    explicit PrivateGSettings(const QString& folder)
+        : m_environment{QStringLiteral("XDG_CONFIG_HOME=") + folder + QStringLiteral("/config"),
+                        QStringLiteral("XDG_RUNTIME_DIR=") + folder, QStringLiteral("GSETTINGS_BACKEND=dconf")}
+    {
+    }
+
+    // The bus and the settings service start anew for every command, which takes a while on a
+    // busy machine: the time-out is the test's, not the caller's.
+    Result run(const QString& program, const QStringList& arguments, int) override
+    {
+        return m_runner.run(QStringLiteral("env"),
+                            m_environment + QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"), program}
+                                + arguments,
+                            60000);
+    }
+
+private:
+    QStringList m_environment;
+    ProcessCommandRunner m_runner;
+};
+
+QString fileUri(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+TEST(GSettingsDesktopPicture, EachDesktopsKeysTakeThePictureInTheirFormAndGiveBackTheOneBefore)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    PrivateGSettings gsettings(folder.path());
+    const QString own = QStringLiteral("/usr/share/backgrounds/own.png");
+    const QString picture = folder.filePath(QStringLiteral("My Pictures/it's #1.png"));
+    const struct {
+        const char* what;
+        GSettingsDesktopPicture::Setting setting;
+        QString stored; // the value as gsettings gives it
+    } cases[] = {
+        {"MATE: a path", GSettingsDesktopPicture::mate(), picture},
+        {"Cinnamon: a file URI", GSettingsDesktopPicture::cinnamon(), fileUri(picture)},
+        {"GNOME: file URIs, light and dark", GSettingsDesktopPicture::gnome(), fileUri(picture)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(GSettingsDesktopPicture::available(gsettings, c.setting))
+            << c.setting.schema.toStdString() << " is not installed (scripts/debian-packages-test)";
+        GSettingsDesktopPicture backend(gsettings, c.setting);
+        EXPECT_TRUE(backend.setPicture(0, own));
+        EXPECT_EQ(backend.picture(0), own);
+
+        EXPECT_TRUE(backend.setPicture(0, picture));
+        for (const QString& key : c.setting.keys) {
+            const CommandRunner::Result stored = gsettings.run(QStringLiteral("gsettings"),
+                                                               {QStringLiteral("get"), c.setting.schema, key}, 5000);
+            const std::optional<QString> value =
+                GSettingsDesktopPicture::parseVariantString(QString::fromUtf8(stored.output).trimmed());
+            EXPECT_EQ(value.value_or(QString()).toStdString(), c.stored.toStdString()) << key.toStdString();
+        }
+        EXPECT_EQ(backend.picture(0), picture);
+        EXPECT_EQ(backend.picture(1), picture); // one for all screens
+
+        EXPECT_TRUE(backend.setPicture(0, own));
+        EXPECT_EQ(backend.picture(0), own);
+    }
+}
+
+TEST(GSettingsDesktopPicture, APathKeyHoldingNoAbsolutePathIsUnknown)
+{
+    FakeRunner runner;
+    const QString key = QStringLiteral("get org.mate.background picture-filename");
+    GSettingsDesktopPicture picture(runner, GSettingsDesktopPicture::mate());
+
+    runner.answers.insert(key, QStringLiteral("''\n"));
+    EXPECT_FALSE(picture.picture(0));
+    runner.answers.insert(key, QStringLiteral("'file:///usr/share/a.png'\n"));
+    EXPECT_FALSE(picture.picture(0));
+    runner.answers.insert(key, QStringLiteral("'/usr/share/backgrounds/mate/desktop/Stripes.png'\n"));
+    EXPECT_EQ(picture.picture(0), QStringLiteral("/usr/share/backgrounds/mate/desktop/Stripes.png"));
+}
+
+// Answers by program, and says which it was asked to run.
+class ToolsRunner final : public CommandRunner {
+public:
+    Result run(const QString& program, const QStringList& arguments, int) override
+    {
+        asked.append(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+        const auto found = answers.constFind(program);
+        if (found == answers.cend())
+            return Result{false, -1, {}};
+        return Result{true, 0, found->toUtf8()};
+    }
+
+    QHash<QString, QString> answers;
+    QStringList asked;
+};
+
+TEST(DesktopsOwnPicture, EachSessionGetsItsDesktopsOwnSetting)
+{
+    ToolsRunner tools;
+    tools.answers = {
+        {QStringLiteral("gsettings"), QStringLiteral("picture-filename\npicture-uri\npicture-uri-dark\n")},
+        {QStringLiteral("xfconf-query"), listing},
+        {QStringLiteral("dbus-send"), QStringLiteral("   []\n")},
+        {QStringLiteral("pcmanfm-qt"), QStringLiteral("pcmanfm-qt 1.2.0\n")},
+    };
+    const struct {
+        const char* session; // $XDG_CURRENT_DESKTOP
+        const char* tool;    // how the backend begins to set a picture; "" for the root window
+    } cases[] = {
+        {"ubuntu:GNOME", "gsettings set org.gnome.desktop.background picture-uri "},
+        {"MATE", "gsettings set org.mate.background picture-filename "},
+        {"X-Cinnamon", "gsettings set org.cinnamon.desktop.background picture-uri "},
+        {"XFCE", "xfconf-query"},
+        {"KDE", "dbus-send"},
+        {"kde", "dbus-send"},
+        {"LXQt", "pcmanfm-qt"},
+        {"i3", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session);
+        const QStringList desktops = QString::fromLatin1(c.session).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        const std::unique_ptr<DesktopPicture> backend = desktopsOwnPicture(desktops, tools);
+        ASSERT_EQ(backend != nullptr, *c.tool != '\0');
+        if (!backend)
+            continue;
+        tools.asked.clear();
+        backend->setPicture(0, QStringLiteral("/p.png"));
+        EXPECT_TRUE(tools.asked.value(0).startsWith(QString::fromLatin1(c.tool))) << tools.asked.value(0).toStdString();
+    }
+
+    // A session whose tool does not answer gets the root window.
+    tools.answers.remove(QStringLiteral("dbus-send"));
+    EXPECT_FALSE(desktopsOwnPicture({QStringLiteral("KDE")}, tools));
+}
+
+// Plasma's shell as dbus-send reaches it: a read script is answered with the screens' desktops
+// as the script prints them; other scripts are kept and succeed, unless the widgets are locked.
+class PlasmaShell final : public CommandRunner {
+public:
+    Result run(const QString& program, const QStringList& arguments, int) override
+    {
+        if (program != QLatin1String("dbus-send") || arguments.size() != 6 || locked)
+            return Result{true, 1, {}};
+        const QString script = arguments.last().mid(QStringLiteral("string:").size());
+        if (script.contains(QLatin1String("readConfig")))
+            return Result{true, 0, QByteArrayLiteral("   ") + QJsonDocument(screens).toJson(QJsonDocument::Compact) + '\n'};
+        calls.append(arguments);
+        return Result{true, 0, QByteArrayLiteral("   \n")};
+    }
+
+    QString lastScript() const { return calls.isEmpty() ? QString() : calls.last().last(); }
+
+    QJsonArray screens;
+    bool locked = false;
+    QList<QStringList> calls;
+};
+
+QJsonObject plasmaScreen(int number, const QRect& geometry, const QString& image)
+{
+    return QJsonObject{{QStringLiteral("screen"), number}, {QStringLiteral("x"), geometry.x()}, {QStringLiteral("y"), geometry.y()}, {QStringLiteral("width"), geometry.width()}, {QStringLiteral("height"), geometry.height()}, {QStringLiteral("image"), image}};
+}
+
+const QRect left(0, 0, 1920, 1080);
+const QRect right(1920, 0, 2560, 1440);
+const QRect elsewhere(5000, 0, 800, 600);
+
+PlasmaDesktopPicture plasmaOn(PlasmaShell& shell)
+{
+    // Plasma numbers the right screen first (it is primary); Qt lists the left one first.
+    shell.screens = {plasmaScreen(2, left, QStringLiteral("/pics/left.png")),
+                     plasmaScreen(0, right, QStringLiteral("file:///pics/right%20one.png"))};
+    return PlasmaDesktopPicture(shell, [] { return QList<QRect>{left, right, elsewhere}; });
+}
+
+TEST(PlasmaDesktopPicture, EachScreenIsThePlasmaScreenOfTheSameGeometry)
+{
+    PlasmaShell shell;
+    PlasmaDesktopPicture picture = plasmaOn(shell);
+
+    EXPECT_EQ(picture.monitor(0), QStringLiteral("screen2"));
+    EXPECT_EQ(picture.monitor(1), QStringLiteral("screen0"));
+    EXPECT_EQ(picture.monitor(2), QString());
+    EXPECT_EQ(picture.picture(0), QStringLiteral("/pics/left.png"));
+    EXPECT_EQ(picture.picture(1), QStringLiteral("/pics/right one.png"));
+    // A screen Plasma does not show reads Plasma's first.
+    EXPECT_EQ(picture.picture(2), QStringLiteral("/pics/right one.png"));
+
+    // A desktop with another kind of wallpaper, or a remote one, has no picture to read.
+    shell.screens = {plasmaScreen(0, left, QString()), plasmaScreen(1, right, QStringLiteral("https://example.com/a.jpg"))};
+    EXPECT_FALSE(picture.picture(0));
+    EXPECT_FALSE(picture.picture(1));
+}
+
+TEST(PlasmaDesktopPicture, AWallpaperPackageIsThePictureItShowsOnThatScreen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString package = folder.filePath(QStringLiteral("Next"));
+    for (const char* name : {"1920x1080.png", "3840x2160.png", "1280x1024.png"})
+        ASSERT_TRUE(TestFiles::writeAll(package + QStringLiteral("/contents/images/") + QLatin1String(name), "png"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Empty/contents/images"))));
+    PlasmaShell shell;
+    PlasmaDesktopPicture picture = plasmaOn(shell);
+    shell.screens = {plasmaScreen(0, left, QUrl::fromLocalFile(package + QLatin1Char('/')).toString()),
+                     plasmaScreen(1, right, package),
+                     plasmaScreen(2, elsewhere, folder.filePath(QStringLiteral("Empty")))};
+
+    EXPECT_EQ(picture.picture(0), package + QStringLiteral("/contents/images/1920x1080.png")); // made for it
+    EXPECT_EQ(picture.picture(1), package + QStringLiteral("/contents/images/3840x2160.png")); // the largest
+    EXPECT_FALSE(picture.picture(2));
+}
+
+TEST(PlasmaDesktopPicture, SetsThatScreensDesktopOrEveryScreenWhenItIsUnknown)
+{
+    PlasmaShell shell;
+    PlasmaDesktopPicture picture = plasmaOn(shell);
+
+    EXPECT_TRUE(picture.setPicture(0, QStringLiteral("/pics/sea.png")));
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls.last().mid(0, 5),
+              (QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
+                           QStringLiteral("--dest=org.kde.PlasmaShell"), QStringLiteral("/PlasmaShell"),
+                           QStringLiteral("org.kde.PlasmaShell.evaluateScript")}));
+    const QString image = PlasmaDesktopPicture::scriptString(QStringLiteral("file:///pics/sea.png"));
+    EXPECT_TRUE(shell.lastScript().contains(QStringLiteral("var image = ") + image + QLatin1Char(';')));
+    EXPECT_TRUE(shell.lastScript().contains(QLatin1String("var only = 2;")));
+    EXPECT_TRUE(shell.lastScript().contains(QLatin1String("desktop.writeConfig(\"Image\", image)")));
+
+    EXPECT_TRUE(picture.setPicture(1, QStringLiteral("/pics/sea.png")));
+    EXPECT_TRUE(shell.lastScript().contains(QLatin1String("var only = 0;")));
+    EXPECT_TRUE(picture.setPicture(2, QStringLiteral("/pics/sea.png")));
+    EXPECT_TRUE(shell.lastScript().contains(QLatin1String("var only = -1;")));
+}
+
+TEST(PlasmaDesktopPicture, NoPathCanChangeTheScript)
+{
+    const QString hostile[] = {
+        QStringLiteral("/pics/\"; desktops().forEach(function(d) { d.remove(); }); \".png"),
+        QStringLiteral("/pics/it's \\\".png"),
+        QStringLiteral("/pics/line\nbreak\r.png"),
+        QStringLiteral("/pics/sep\u2028arator\u2029.png"),
+        QStringLiteral("/pics/%1 %2 ${x} `t`.png"),
+        QStringLiteral("/pics/gr\u00fcn \U0001F305.png"),
+    };
+    for (const QString& path : hostile) {
+        SCOPED_TRACE(path.toStdString());
+        const QString literal = PlasmaDesktopPicture::scriptString(path);
+        // Nothing but the quotes and plain characters: the literal cannot end early.
+        static const QRegularExpression plain(QStringLiteral("^\"([A-Za-z0-9/._-]|\\\\u[0-9a-f]{4})*\"$"));
+        EXPECT_TRUE(plain.match(literal).hasMatch()) << literal.toStdString();
+        // And it stands for the path itself (a JSON string is read as JavaScript reads it).
+        const QJsonDocument read = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(literal).toUtf8());
+        EXPECT_EQ(read.array().at(0).toString(), path);
+
+        PlasmaShell shell;
+        PlasmaDesktopPicture picture = plasmaOn(shell);
+        EXPECT_TRUE(picture.setPicture(0, path));
+        EXPECT_TRUE(shell.lastScript().contains(PlasmaDesktopPicture::scriptString(QUrl::fromLocalFile(path).toString())));
+    }
+}
+
+TEST(PlasmaDesktopPicture, ALockedShellTellsNothingAndTakesNothing)
+{
+    PlasmaShell shell;
+    PlasmaDesktopPicture picture = plasmaOn(shell);
+    shell.locked = true;
+
+    EXPECT_FALSE(PlasmaDesktopPicture::available(shell));
+    EXPECT_EQ(picture.monitor(0), QString());
+    EXPECT_FALSE(picture.picture(0));
+    EXPECT_FALSE(picture.setPicture(0, QStringLiteral("/pics/sea.png")));
+}
+
+TEST(LxqtDesktopPicture, HandsThePictureToPcmanfmQtAndReadsItBackFromItsSettings)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString settings = folder.filePath(QStringLiteral("settings.conf"));
+    FakeRunner runner;
+    LxqtDesktopPicture picture(runner, settings);
+
+    EXPECT_FALSE(picture.picture(0)); // no settings yet
+    EXPECT_TRUE(picture.setPicture(0, QStringLiteral("/pics/a, b.png")));
+    picture.setPicture(0, QStringLiteral("-rf.png"));
+    ASSERT_EQ(runner.calls.size(), 2);
+    EXPECT_EQ(runner.calls.first(),
+              (FakeRunner::Call{QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper"), QStringLiteral("/pics/a, b.png")}}));
+    // Absolute, so the picture is never taken for an option.
+    EXPECT_TRUE(runner.calls.last().arguments.last().startsWith(QLatin1Char('/')));
+
+    const struct {
+        const char* what;
+        QByteArray file;
+        std::optional<QString> picture;
+    } cases[] = {
+        {"as pcmanfm-qt writes it",
+         "[Desktop]\nBgColor=#000000\nWallpaper=/usr/share/lxqt/wallpapers/waves.png\nWallpaperMode=stretch\n",
+         QStringLiteral("/usr/share/lxqt/wallpapers/waves.png")},
+        {"a path with a comma, quoted", "[Desktop]\nWallpaper=\"/pics/a, b.png\"\n", QStringLiteral("/pics/a, b.png")},
+        {"no picture", "[Desktop]\nWallpaper=\nWallpaperMode=none\n", std::nullopt},
+        {"another section's", "[System]\nWallpaper=/pics/x.png\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(settings);
+        QFile::remove(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.file);
+        file.close();
+        EXPECT_EQ(picture.picture(0), c.picture);
+        EXPECT_EQ(picture.picture(1), c.picture); // one for all screens
+    }
 }
 
 } // namespace

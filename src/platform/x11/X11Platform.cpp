@@ -4,10 +4,9 @@
 #include "platform/CurrentDesktopEntries.h"
 #include "platform/DesktopAppCatalog.h"
 #include "platform/DesktopEntriesWatcher.h"
-#include "platform/GnomeDesktopPicture.h"
+#include "platform/DesktopsOwnPicture.h"
 #include "platform/ProcessCommandRunner.h"
 #include "platform/ThreadWorkQueues.h"
-#include "platform/XfceDesktopPicture.h"
 #include "platform/x11/X11AppLaunchWatcher.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11DesktopPicture.h"
@@ -36,28 +35,12 @@ private:
     std::function<ScreenList()> m_screens;
 };
 
-// Desktops that draw their background from org.gnome.desktop.background.
-bool gnomeFamilySession(const QStringList& desktops)
-{
-    static const QStringList family = {QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("Budgie"),
-                                       QStringLiteral("Pantheon"), QStringLiteral("ubuntu"),
-                                       QStringLiteral("GNOME-Flashback"), QStringLiteral("GNOME-Classic")};
-    for (const QString& desktop : desktops) {
-        if (family.contains(desktop, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
-// gsettings on a GNOME-family desktop, xfconf on XFCE, otherwise the X root window.
+// The desktop's own picture setting where it has one, otherwise the X root window.
 std::unique_ptr<DesktopPicture> choosePicture(CommandRunner& runner, const QByteArray& displayName)
 {
-    // The schema is often installed on desktops that ignore it, so the session decides first.
     const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (gnomeFamilySession(desktops) && GnomeDesktopPicture::available(runner))
-        return std::make_unique<GnomeDesktopPicture>(runner);
-    if (desktops.contains(QStringLiteral("XFCE"), Qt::CaseInsensitive) && XfceDesktopPicture::available(runner))
-        return std::make_unique<XfceDesktopPicture>(runner);
+    if (std::unique_ptr<DesktopPicture> own = desktopsOwnPicture(desktops, runner))
+        return own;
     return std::make_unique<X11DesktopPicture>(displayName);
 }
 
