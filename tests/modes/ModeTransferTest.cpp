@@ -147,9 +147,10 @@ protected:
             c.expected(expected);
 
             place.store->setModes({});
-            ASSERT_EQ(transfer(place)->importFile(writeFile(QStringLiteral("checked.quorvant"), ModeTransfer::encode({mode}))),
-                      1)
-                << c.what;
+            if (transfer(place)->importFile(writeFile(QStringLiteral("checked.quorvant"), ModeTransfer::encode({mode}))) != 1) {
+                ADD_FAILURE() << c.what << ": not imported";
+                continue;
+            }
             Mode imported = place.store->modes().constFirst();
             imported.id = expected.id;
             EXPECT_EQ(imported, expected) << c.what;

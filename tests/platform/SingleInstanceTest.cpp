@@ -260,9 +260,10 @@ TEST(LockFile, AFileNoRunningInstanceHoldsIsTakenOverAndOneThatIsHeldIsNot)
 
         SingleInstance start(dir.path(), dir.path());
         const bool taken = c.holder == Holder::nobody;
-        ASSERT_EQ(start.claim(), taken);
+        const bool claimed = start.claim();
+        EXPECT_EQ(claimed, taken);
         EXPECT_EQ(start.problem(), QString());
-        if (!taken)
+        if (!claimed || !taken)
             continue;
         qint64 pid = 0;
         EXPECT_TRUE(QLockFile(lock).getLockInfo(&pid, nullptr, nullptr));
