@@ -123,10 +123,15 @@ TEST_F(SelfTestsOfTheProgram, TheLayoutCheckRunsWithAnyValueAndAloneWhateverElse
     EXPECT_TRUE(server.requests().isEmpty()) << "the update test ran";
 }
 
-// Without any display (no DISPLAY, no platform chosen): a check that needs none draws
-// offscreen; a run that needs one ends with one line that says why, not with the toolkit's abort.
+// Without a display (no DISPLAY, or one that cannot be opened, and no platform but X11 chosen):
+// a check that needs none draws offscreen; a run that needs one ends with one line that says
+// why, not with the toolkit's abort.
 TEST_F(SelfTestsOfTheProgram, WithoutADisplayAChecksRunsAndARunThatNeedsOneSaysWhyInOneLine)
 {
+    const QString absent = QStringLiteral(":4711");
+    if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X4711")))
+        GTEST_SKIP() << "display " << absent.toStdString() << " exists here";
+    const QString cannotOpen = QStringLiteral(" needs an X11 display, and DISPLAY=:4711 cannot be opened\n");
     const QString layoutOk = QStringLiteral("LAYOUT CHECK OK: 13 templates × 1–9 windows × 4 gaps × 2 screens");
     struct Case {
         const char* name;
@@ -153,64 +158,34 @@ TEST_F(SelfTestsOfTheProgram, WithoutADisplayAChecksRunsAndARunThatNeedsOneSaysW
          SelfTests::noDisplayStatus,
          {},
          QStringLiteral("Quorvant needs an X11 display, and DISPLAY is not set\n")},
+        {"the launch, the toolkit told to use X11",
+         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("Quorvant needs an X11 display, and DISPLAY is not set\n")},
+        {"the launch on a display that cannot be opened", {{QStringLiteral("DISPLAY"), absent}}, SelfTests::noDisplayStatus, {}, QStringLiteral("Quorvant") + cannotOpen},
+        {"the same, the toolkit told to use X11",
+         {{QStringLiteral("DISPLAY"), absent}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("Quorvant") + cannotOpen},
+        {"the snap test on a display that cannot be opened",
+         {{QStringLiteral("DISPLAY"), absent},
+          {QStringLiteral("QUORVANT_POPOVER_SNAP_TEST"), QStringLiteral("quorvantsnaptarget")}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("QUORVANT_POPOVER_SNAP_TEST") + cannotOpen},
+        {"the layout check on a display that cannot be opened",
+         {{QStringLiteral("DISPLAY"), absent}, {QStringLiteral("QUORVANT_LAYOUT_CHECK"), QString()}},
+         0,
+         {layoutOk},
+         QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QProcessEnvironment environment = home.environment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         for (const auto& [name, value] : c.switches)
-            environment.insert(name, value);
-        const ProgramRun run = runProgram(environment);
-        EXPECT_TRUE(run.endedWith(c.status)) << run.exitCode << " " << run.why();
-        EXPECT_EQ(linesOf(run.output), c.output);
-        if (!c.error.isNull()) {
-            EXPECT_EQ(QString::fromUtf8(run.errors), c.error);
-        }
-    }
-    EXPECT_FALSE(QFileInfo::exists(home.modesFile()));
-}
-
-// A display that cannot be opened, or none where the toolkit is told to use X11, ends the start
-// as a missing display does: one line and the same status, or a check drawn offscreen.
-TEST_F(SelfTestsOfTheProgram, ADisplayThatCannotBeOpenedEndsTheStartAsAMissingOneDoes)
-{
-    const QString absent = QStringLiteral(":4711");
-    if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X4711")))
-        GTEST_SKIP() << "display " << absent.toStdString() << " exists here";
-    const QString layoutOk = QStringLiteral("LAYOUT CHECK OK: 13 templates × 1–9 windows × 4 gaps × 2 screens");
-    const QString cannotOpen = QStringLiteral(" needs an X11 display, and DISPLAY=:4711 cannot be opened\n");
-    struct Case {
-        const char* name;
-        QList<std::pair<QString, QString>> variables;
-        int status;
-        QStringList output;
-        QString error;
-    };
-    const QList<Case> cases{
-        {"the launch", {{QStringLiteral("DISPLAY"), absent}}, SelfTests::noDisplayStatus, {}, QStringLiteral("Quorvant") + cannotOpen},
-        {"the launch, the toolkit told to use X11",
-         {{QStringLiteral("DISPLAY"), absent}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
-         SelfTests::noDisplayStatus,
-         {},
-         QStringLiteral("Quorvant") + cannotOpen},
-        {"no display, the toolkit told to use X11",
-         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
-         SelfTests::noDisplayStatus,
-         {},
-         QStringLiteral("Quorvant needs an X11 display, and DISPLAY is not set\n")},
-        {"the snap test",
-         {{QStringLiteral("DISPLAY"), absent},
-          {QStringLiteral("QUORVANT_POPOVER_SNAP_TEST"), QStringLiteral("quorvantsnaptarget")}},
-         SelfTests::noDisplayStatus,
-         {},
-         QStringLiteral("QUORVANT_POPOVER_SNAP_TEST") + cannotOpen},
-        {"the layout check", {{QStringLiteral("DISPLAY"), absent}, {QStringLiteral("QUORVANT_LAYOUT_CHECK"), QString()}}, 0, {layoutOk}, QString()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QProcessEnvironment environment = home.environment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        for (const auto& [name, value] : c.variables)
             environment.insert(name, value);
         const ProgramRun run = runProgram(environment);
         EXPECT_TRUE(run.endedWith(c.status)) << run.exitCode << " " << run.why();
