@@ -6,10 +6,11 @@
 //  - every added mode switches only when chosen (no trigger);
 //  - every added mode keeps only open items the import's rule keeps, as that rule writes them:
 //    public links, and paths in the home folder;
-//    names, symbols, window titles and app names hold no invisible format character besides
-//    the ones emoji are built with, no control character, no line or paragraph separator and
-//    at most four combining marks in a row; every window frame is finite and within the
-//    import's bounds.
+//    names, symbols, window titles, app names, application identities and display-set keys
+//    hold no invisible format character besides the ones emoji are built with, no control
+//    character, no line or paragraph separator, at most four combining marks and joiners in a
+//    row and no two joiners in a row, and take at most eight code units per character of their
+//    bound; every window frame is finite and within the import's bounds.
 #include "modes/ModeExtras.h"
 #include "modes/ModeStore.h"
 #include "modes/ModeTransfer.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
@@ -83,15 +85,19 @@ struct Scratch {
 bool onlyKeptCharacters(const QString& text)
 {
     int marks = 0;
+    char32_t previous = 0;
     for (const char32_t c : text.toUcs4()) {
         const QChar::Category category = QChar::category(c);
         const bool emojiPart = c == 0x200D || (c >= 0xE0020 && c <= 0xE007F);
         if ((category == QChar::Other_Format && !emojiPart) || category == QChar::Other_Control
             || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
             return false;
-        marks = QChar::isMark(c) ? marks + 1 : 0;
+        if (c == 0x200D && previous == 0x200D)
+            return false;
+        marks = QChar::isMark(c) || c == 0x200D ? marks + 1 : 0;
         if (marks > 4)
             return false;
+        previous = c;
     }
     return true;
 }
@@ -116,13 +122,24 @@ int characterCount(const QString& text)
     return count;
 }
 
+// A text within its bound of `characters`, counted also in the code units it is stored in.
+bool withinBound(const QString& text, int characters)
+{
+    return characterCount(text) <= characters && text.size() <= qsizetype(characters) * 8;
+}
+
 void requireImportRules(const Mode& mode)
 {
     require(!mode.trigger, "an imported mode switches only when chosen");
     require(!mode.name.trimmed().isEmpty() && onlyKeptCharacters(mode.name),
             "a name is set and shows no format or control character, separator or pile of marks");
     require(!mode.symbol || onlyKeptCharacters(*mode.symbol), "a symbol shows no format character");
-    require(!mode.symbol || characterCount(*mode.symbol) <= ModeTransfer::maxSymbolLength, "a symbol is cut");
+    static const QRegularExpression numbered(QStringLiteral("^(.*) [0-9]+$"), QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch unique = numbered.match(mode.name);
+    require(withinBound(mode.name, ModeTransfer::maxNameLength)
+                || (unique.hasMatch() && withinBound(unique.captured(1), ModeTransfer::maxNameLength)),
+            "a name is cut, but for the number that makes it unique");
+    require(!mode.symbol || withinBound(*mode.symbol, ModeTransfer::maxSymbolLength), "a symbol is cut");
     for (const QString& item : mode.openItems.value_or(QStringList{})) {
         require(ModeExtras::importedItem(item) == item, "an open item is one the import keeps, as it keeps it");
         const std::optional<QUrl> url = ModeExtras::webURL(item);
@@ -130,6 +147,9 @@ void requireImportRules(const Mode& mode)
                 "an open item is a public link without user info or a path in the home folder");
     }
     auto requireWindows = [](const QList<WindowSnapshot>& windows) {
+        for (const WindowSnapshot& window : windows)
+            require(onlyKeptCharacters(window.bundleID) && withinBound(window.bundleID, ModeTransfer::maxWindowTextLength),
+                    "an application identity is cleaned and cut");
         for (const WindowSnapshot& window : windows) {
             require(ModeTransfer::isUsableFrame(window), "a frame is finite and within bounds");
             require(std::isfinite(window.x) && std::isfinite(window.y) && std::isfinite(window.width)
@@ -138,16 +158,23 @@ void requireImportRules(const Mode& mode)
                     "a frame has finite numbers and usable sides");
             require(onlyKeptCharacters(window.title) && onlyKeptCharacters(window.appName),
                     "a title and an app name show no format character");
-            require(characterCount(window.title) <= ModeTransfer::maxWindowTextLength
-                        && characterCount(window.appName) <= ModeTransfer::maxWindowTextLength,
+            require(withinBound(window.title, ModeTransfer::maxWindowTextLength)
+                        && withinBound(window.appName, ModeTransfer::maxWindowTextLength),
                     "a title and an app name are cut");
         }
     };
     requireWindows(mode.windows);
-    for (const QList<WindowSnapshot>& windows : mode.layouts.value_or(QMap<QString, QList<WindowSnapshot>>{}))
-        requireWindows(windows);
+    const QMap<QString, QList<WindowSnapshot>> layouts = mode.layouts.value_or(QMap<QString, QList<WindowSnapshot>>{});
+    for (auto layout = layouts.cbegin(); layout != layouts.cend(); ++layout) {
+        require(onlyKeptCharacters(layout.key()) && withinBound(layout.key(), ModeTransfer::maxLayoutKeyLength),
+                "a display-set key is cleaned and cut");
+        requireWindows(layout.value());
+    }
     for (const AppRef& app : mode.quitApps.value_or(QList<AppRef>{}))
-        require(onlyKeptCharacters(app.name), "an app name shows no format character");
+        require(onlyKeptCharacters(app.name) && onlyKeptCharacters(app.bundleID)
+                    && withinBound(app.name, ModeTransfer::maxWindowTextLength)
+                    && withinBound(app.bundleID, ModeTransfer::maxWindowTextLength),
+                "an app to quit is cleaned and cut");
 }
 
 Scratch& scratch()

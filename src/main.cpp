@@ -27,22 +27,28 @@ int main(int argc, char** argv)
     // The screenshot run draws offscreen, on the simulated desktop's fixed screen.
     const bool snapshotRun = Snapshots::requested();
     const std::unique_ptr<QTemporaryFile> snapshotScreen = snapshotRun ? Snapshots::useFixedScreen() : nullptr;
-    // Without a display the toolkit would abort: a check that needs none draws offscreen, and
-    // any other run says in one line why it ends.
-    const bool offscreenCheck = !snapshotRun && qEnvironmentVariableIsEmpty("DISPLAY")
-                             && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-                             && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    // Without a display the toolkit would abort, and so it would on one it cannot open: a check
+    // that needs none draws offscreen, and any other run says in one line why it ends.
+    const QByteArray toolkitPlatform = qgetenv("QT_QPA_PLATFORM");
+    const bool onX11 = toolkitPlatform == "xcb"
+                    || (toolkitPlatform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    const bool offscreenCheck = !snapshotRun && onX11
+                             && (qEnvironmentVariableIsEmpty("DISPLAY") || !Platform::nativeDisplayOpens());
     if (offscreenCheck) {
         if (!SelfTests::endsWithoutDisplay()) {
-            std::fprintf(stderr, "%s\n", qUtf8Printable(SelfTests::noDisplayLine()));
+            std::fprintf(stderr, "%s\n", qUtf8Printable(SelfTests::noDisplayLine(qEnvironmentVariable("DISPLAY"))));
             return SelfTests::noDisplayStatus;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
     // The program an installed update restarts into must look for the display again.
-    if (offscreenCheck)
-        qunsetenv("QT_QPA_PLATFORM");
+    if (offscreenCheck) {
+        if (toolkitPlatform.isEmpty())
+            qunsetenv("QT_QPA_PLATFORM");
+        else
+            qputenv("QT_QPA_PLATFORM", toolkitPlatform);
+    }
     QApplication::setApplicationName(QStringLiteral("Quorvant"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVANT_VERSION));
     // Closing the last window (settings, the welcome guide) leaves the program in the tray.

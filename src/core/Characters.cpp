@@ -19,11 +19,16 @@ QStringList Characters::split(const QString& text)
 
 QString Characters::leading(const QString& text, qsizetype count)
 {
+    const qsizetype units = count * unitsPerCharacter;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    while (taken < count && finder.toNextBoundary() != -1)
-        ++taken;
-    return taken < count ? text : text.left(finder.position());
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1 || next > units)
+            break;
+        end = next;
+    }
+    return text.left(end);
 }
 
 QString Characters::trailing(const QString& text, qsizetype count)
@@ -67,43 +72,49 @@ bool Characters::isInvisibleFormat(char32_t c)
 QString Characters::plainText(const QString& text, LineBreaks breaks)
 {
     const QChar lineBreak = breaks == LineBreaks::kept ? QLatin1Char('\n') : QLatin1Char(' ');
+    constexpr char32_t joiner = 0x200D;
     QString plain;
     plain.reserve(text.size());
+    int piled = 0;       // marks and joiners kept on the last letter
+    bool joined = false; // the last character kept is a joiner
+    auto keep = [&](QStringView kept, char32_t c) {
+        plain.append(kept);
+        joined = c == joiner;
+        if (c != joiner && !QChar::isMark(c))
+            piled = 0;
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text.at(i);
         if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            if (!isInvisibleFormat(QChar::surrogateToUcs4(unit, text.at(i + 1))))
-                plain.append(text.mid(i, 2));
+            const char32_t c = QChar::surrogateToUcs4(unit, text.at(i + 1));
+            if (!isInvisibleFormat(c) && (!QChar::isMark(c) || piled++ < maxMarks))
+                keep(QStringView(text).mid(i, 2), c);
             ++i;
             continue;
         }
         if (unit == QLatin1Char('\r')) {
             if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
-            plain.append(lineBreak);
+            keep(QStringView(&lineBreak, 1), lineBreak.unicode());
         } else if (unit == QLatin1Char('\n') || unit == QChar(0x85) || unit == QChar::LineSeparator
                    || unit == QChar::ParagraphSeparator) {
-            plain.append(lineBreak);
+            keep(QStringView(&lineBreak, 1), lineBreak.unicode());
         } else if (unit == QLatin1Char('\t')) {
-            plain.append(QLatin1Char(' '));
+            keep(u" ", ' ');
+        } else if (unit.unicode() == joiner) {
+            if (!joined && piled++ < maxMarks)
+                keep(QStringView(&unit, 1), joiner);
+        } else if (unit.isMark()) {
+            if (piled++ < maxMarks)
+                keep(QStringView(&unit, 1), unit.unicode());
         } else if (!unit.isSurrogate() && unit.category() != QChar::Other_Control && !isInvisibleFormat(unit.unicode())) {
-            plain.append(unit);
+            keep(QStringView(&unit, 1), unit.unicode());
         }
     }
     return plain;
 }
 
-QString Characters::withMarksCapped(const QString& text, int most)
+QString Characters::line(const QString& text, qsizetype count)
 {
-    QString kept;
-    kept.reserve(text.size());
-    int marks = 0;
-    for (const char32_t c : text.toUcs4()) {
-        if (!QChar::isMark(c))
-            marks = 0;
-        else if (++marks > most)
-            continue;
-        kept.append(QString::fromUcs4(&c, 1));
-    }
-    return kept;
+    return leading(plainText(text, LineBreaks::spaced), count);
 }

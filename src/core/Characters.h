@@ -9,7 +9,17 @@ namespace Characters {
 
 // Every character of `text`, in order.
 QStringList split(const QString& text);
-// The first `count` characters of `text` (all of it when it has fewer).
+// UTF-16 code units a text cut to n characters may take: n × unitsPerCharacter. A family of
+// three joined people takes 8; only a character piled up from joiners or tags by the hundred
+// takes more.
+inline constexpr qsizetype unitsPerCharacter = 8;
+// Combining marks and joiners (U+200D) in a row on one letter that plainText() keeps. No script
+// needs more than a few; marks stacked by the thousand smear over the lines around them.
+inline constexpr int maxMarks = 4;
+
+// The first `count` characters of `text` (all of it when it has fewer), within
+// count × unitsPerCharacter UTF-16 code units: what does not fit goes with the character it is
+// part of.
 QString leading(const QString& text, qsizetype count);
 // The last `count` characters of `text` (all of it when it has fewer).
 QString trailing(const QString& text, qsizetype count);
@@ -28,15 +38,15 @@ enum class LineBreaks {
     kept,   // each one a line feed
     spaced, // each one a space: the text is one line
 };
-// Text from outside (a server's answer) as it may be shown: a tab becomes a space, line breaks
-// as `breaks` says, and every other control character and every invisible format character
-// is removed, so it can neither reorder nor hide what is shown around it. Unpaired surrogates
-// are removed too.
+// Text from outside (a server's answer, an imported file) as it may be shown and stored: a tab
+// becomes a space, line breaks as `breaks` says, and every other control character and every
+// invisible format character is removed, so it can neither reorder nor hide what is shown
+// around it. Unpaired surrogates are removed too. No letter keeps more than maxMarks combining
+// marks and joiners in a row, and a joiner right after another goes: one joins all there is.
 QString plainText(const QString& text, LineBreaks breaks);
 
-// `text` with at most `most` combining marks in a row: each further mark stacked on the same
-// letter is dropped. Marks drawn on one letter by the thousand smear over the lines around it;
-// no script needs more than a few.
-QString withMarksCapped(const QString& text, int most);
+// Text from outside as one line of at most `count` characters: plainText() with line breaks as
+// spaces, cut by leading().
+QString line(const QString& text, qsizetype count);
 
 } // namespace Characters

@@ -302,11 +302,12 @@ bool SelfTests::endsWithoutDisplay()
     return isSet(templateTestVariable) || isSet(updateTestVariable);
 }
 
-QString SelfTests::noDisplayLine()
+QString SelfTests::noDisplayLine(const QString& display)
 {
     const bool snapTest = isSet(popoverSnapVariable) && !endsWithoutDisplay();
     return (snapTest ? QString::fromLatin1(popoverSnapVariable) : QStringLiteral("Quorvant"))
-         + QStringLiteral(" needs an X11 display, and DISPLAY is not set");
+         + (display.isEmpty() ? QStringLiteral(" needs an X11 display, and DISPLAY is not set")
+                              : QStringLiteral(" needs an X11 display, and DISPLAY=%1 cannot be opened").arg(display));
 }
 
 bool SelfTests::keepsModeListUnsaved()

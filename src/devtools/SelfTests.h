@@ -56,8 +56,9 @@ public:
     // test, the update test): it may draw offscreen when there is no display.
     static bool endsWithoutDisplay();
     // The line that says why a run that needs a display cannot go on without one: it names the
-    // switch that needs it, if any. Such a run ends with `noDisplayStatus`.
-    static QString noDisplayLine();
+    // switch that needs it, if any, and `display`, the value of DISPLAY that could not be
+    // opened (empty when DISPLAY is not set). Such a run ends with `noDisplayStatus`.
+    static QString noDisplayLine(const QString& display);
     static constexpr int noDisplayStatus = 3;
 
     // The layout check's problem lines; empty when every check passed.

@@ -27,49 +27,11 @@ namespace {
 
 const QString fileSuffix = QStringLiteral("quorvant");
 
-// C0 and C1 control characters (tab and line breaks among them).
-bool hasControlCharacter(const QString& text)
+// A text that names a thing to open or run (a link, a path, a shortcut) is kept only as it is:
+// cleaning it would name another thing.
+bool isClean(const QString& text)
 {
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            return true;
-    }
-    return false;
-}
-
-// The texts of a mode that are shown as its label or used to open and run things. Quorvant
-// itself never stores a control character in them, so one in a file marks it as not ours.
-std::optional<QString> controlCharacterProblem(const Mode& mode)
-{
-    if (hasControlCharacter(mode.name))
-        return QStringLiteral("a name holds a control character");
-    if (mode.symbol && hasControlCharacter(*mode.symbol))
-        return QStringLiteral("a symbol holds a control character");
-    if (mode.shortcutName && hasControlCharacter(*mode.shortcutName))
-        return QStringLiteral("a shortcut name holds a control character");
-    for (const QString& item : mode.openItems.value_or(QStringList{})) {
-        if (hasControlCharacter(item))
-            return QStringLiteral("an open item holds a control character");
-    }
-    return std::nullopt;
-}
-
-// `text` on one line as a label shows it: line and paragraph separators and control characters
-// become spaces, the format characters an import does not keep go, no letter carries more than
-// maxMarks combining marks, and the whole is cut to `count` characters.
-QString shownText(const QString& text, int count)
-{
-    QString kept;
-    kept.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        if (category == QChar::Other_Control || category == QChar::Separator_Line
-            || category == QChar::Separator_Paragraph)
-            kept.append(QLatin1Char(' '));
-        else if (ModeTransfer::isKeptCharacter(c))
-            kept.append(QString::fromUcs4(&c, 1));
-    }
-    return Characters::leading(Characters::withMarksCapped(kept, ModeTransfer::maxMarks), count);
+    return Characters::plainText(text, Characters::LineBreaks::spaced) == text;
 }
 
 // The file's `text` as one log line can show it: control and format characters written as
@@ -182,16 +144,7 @@ std::optional<QList<Mode>> ModeTransfer::decode(const QByteArray& bytes, QString
         return fail(QStringLiteral("the format is \"%1\"").arg(format));
     if (modes->isEmpty())
         return fail(QStringLiteral("the file has no modes"));
-    for (const Mode& mode : *modes) {
-        if (const std::optional<QString> problem = controlCharacterProblem(mode))
-            return fail(*problem);
-    }
     return modes;
-}
-
-bool ModeTransfer::isKeptCharacter(char32_t c)
-{
-    return !Characters::isInvisibleFormat(c);
 }
 
 bool ModeTransfer::isUsableFrame(const WindowSnapshot& window)
@@ -226,8 +179,9 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
     int switchingTurnedOff = 0;
     for (qsizetype i = 0; i < fileModes->size() && i < maxModes; ++i) {
         Mode mode = fileModes->at(i);
-        // Texts shown as labels lose what would hide or reorder what the user reads; a window
-        // whose frame could not be placed is dropped, and so is a mode left without windows.
+        // Texts shown as labels lose what would hide or reorder what the user reads and are cut
+        // to their bounds; a window whose frame could not be placed is dropped, and so is a mode
+        // left without windows.
         auto keptWindows = [this, i](const QList<WindowSnapshot>& windows) {
             QList<WindowSnapshot> kept;
             for (WindowSnapshot window : windows) {
@@ -236,8 +190,9 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
                              .arg(QString::number(i + 1), loggable(window.bundleID)));
                     continue;
                 }
-                window.title = shownText(window.title, maxWindowTextLength);
-                window.appName = shownText(window.appName, maxWindowTextLength);
+                window.bundleID = Characters::line(window.bundleID, maxWindowTextLength);
+                window.title = Characters::line(window.title, maxWindowTextLength);
+                window.appName = Characters::line(window.appName, maxWindowTextLength);
                 kept.append(std::move(window));
             }
             return kept;
@@ -248,35 +203,40 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
         if (mode.layouts) {
             QMap<QString, QList<WindowSnapshot>> layouts;
             for (auto layout = mode.layouts->cbegin(); layout != mode.layouts->cend(); ++layout) {
-                // A layout all of whose windows are dropped goes; one that was empty stays.
-                if (QList<WindowSnapshot> windows = keptWindows(layout.value()); !windows.isEmpty() || layout->isEmpty())
-                    layouts.insert(layout.key(), std::move(windows));
+                // The editor shows the key. A layout all of whose windows are dropped goes; one
+                // that was empty stays; of two keys that clean alike the first stays.
+                const QString key = Characters::line(layout.key(), maxLayoutKeyLength);
+                if (QList<WindowSnapshot> windows = keptWindows(layout.value());
+                    (!windows.isEmpty() || layout->isEmpty()) && !layouts.contains(key))
+                    layouts.insert(key, std::move(windows));
             }
             mode.layouts = layouts;
         }
         if (mode.quitApps) {
-            for (AppRef& app : *mode.quitApps)
-                app.name = shownText(app.name, maxWindowTextLength);
+            for (AppRef& app : *mode.quitApps) {
+                app.bundleID = Characters::line(app.bundleID, maxWindowTextLength);
+                app.name = Characters::line(app.name, maxWindowTextLength);
+            }
         }
         if (mode.symbol)
-            mode.symbol = shownText(*mode.symbol, maxSymbolLength);
+            mode.symbol = Characters::line(*mode.symbol, maxSymbolLength);
         // The file's identifiers are never used: an import only ever adds.
         mode.id = QUuid::createUuid();
-        QString name = shownText(mode.name, maxNameLength);
+        QString name = Characters::line(mode.name, maxNameLength);
         if (name.trimmed().isEmpty())
             name = localized(QStringLiteral("Imported mode"));
         mode.name = uniqueName(name, names);
         names.insert(mode.name);
         // A picture is kept only when it is a file on this machine; a relative path would
         // depend on the program's working folder.
-        if (mode.wallpaper && (mode.wallpaper->contains(QChar(0)) || !QFileInfo(*mode.wallpaper).isAbsolute() || !QFileInfo::exists(*mode.wallpaper)))
+        if (mode.wallpaper && (!isClean(*mode.wallpaper) || !QFileInfo(*mode.wallpaper).isAbsolute() || !QFileInfo::exists(*mode.wallpaper)))
             mode.wallpaper.reset();
         // Open items from another machine are held to a narrower rule than typed ones: only
         // what opens as a document, never a program, a loopback service or a guessed link.
         if (mode.openItems) {
             QStringList items;
             for (const QString& item : *mode.openItems) {
-                if (const std::optional<QString> kept = ModeExtras::importedItem(item))
+                if (const std::optional<QString> kept = ModeExtras::importedItem(item); kept && isClean(*kept))
                     items.append(*kept);
                 else
                     tell(QStringLiteral("import: mode %1 drops the open item \"%2\"").arg(QString::number(i + 1), loggable(item)));
@@ -284,7 +244,7 @@ std::optional<int> ModeTransfer::importFile(const QString& path)
             mode.openItems = items;
         }
         // Only a plain file name in the Shortcuts folder may be run.
-        if (mode.shortcutName && !ShortcutsFolder::isValidName(*mode.shortcutName))
+        if (mode.shortcutName && (!ShortcutsFolder::isValidName(*mode.shortcutName) || !isClean(*mode.shortcutName)))
             mode.shortcutName.reset();
         // A mode from someone else switches only when the user chooses it: switching by itself,
         // it would hide applications and open its items unasked.

@@ -47,10 +47,12 @@ public:
     static constexpr qint64 formatVersion = 1;
     static constexpr qint64 maxFileSize = 4'999'999; // bytes; one more is refused
     static constexpr int maxModes = 100;             // modes looked at in one file
-    static constexpr int maxNameLength = 60;         // user-perceived characters
-    static constexpr int maxSymbolLength = 16;       // user-perceived characters
-    static constexpr int maxWindowTextLength = 200;  // a window's title or app name, likewise
-    static constexpr int maxMarks = 4;               // combining marks in a row on one letter
+    // Bounds of imported texts, in user-perceived characters; each text also takes at most
+    // Characters::unitsPerCharacter UTF-16 code units per character of its bound.
+    static constexpr int maxNameLength = 60;
+    static constexpr int maxSymbolLength = 16;
+    static constexpr int maxWindowTextLength = 200; // a window's title, app name or identity
+    static constexpr int maxLayoutKeyLength = 200;  // a display set's key: 16 displays of 3840x2160 fit
     // Bounds of an imported window's frame, in points: no side smaller than a window anyone
     // could use, nothing beyond any screen arrangement.
     static constexpr double minWindowSide = 20;
@@ -64,16 +66,14 @@ public:
     // Where the import tells what it dropped; unset, nothing is told.
     void setLog(Log log) { m_log = std::move(log); }
 
-    // Whether the import keeps `c` in a text shown as a label: no invisible format character
-    // (Unicode category Cf) but the ones emoji are built with, the zero width joiner and the
-    // tag characters of subdivision flags.
-    static bool isKeptCharacter(char32_t c);
     // Whether an imported frame is kept: finite, sides from minWindowSide, within maxCoordinate.
     static bool isUsableFrame(const WindowSnapshot& window);
 
     // Imports the file at `path` and returns the number of modes added (at least 1); nothing,
     // and the store unchanged, on any failure, whose kind lastError() then tells. The modes
-    // arrive without their automatic switching.
+    // arrive without their automatic switching. Their names, symbols, window and application
+    // texts and display-set keys arrive as one clean line each (Characters::line) within their
+    // bounds; an open item, picture or shortcut name that cleaning would change is dropped.
     std::optional<int> importFile(const QString& path);
     Error lastError() const { return m_lastError; }
     // The subtitle of the banner that confirms the last import that added modes: where to find
@@ -90,8 +90,8 @@ public:
     // The transfer file of these modes.
     static QByteArray encode(const QList<Mode>& modes);
     // The modes of a transfer file, decoded strictly: nothing when the bytes are not valid
-    // UTF-8 JSON in the file's form, the format name is not exactly formatName, the list is
-    // empty, or a name, symbol, open item or shortcut name holds a control character.
+    // UTF-8 JSON in the file's form, the format name is not exactly formatName or the list is
+    // empty. Their texts are as the file holds them; importFile() cleans them.
     static std::optional<QList<Mode>> decode(const QByteArray& bytes, QString* error = nullptr);
 
 private:

@@ -43,4 +43,7 @@ public:
     // The platform the program was built for, on the session's display ($DISPLAY). Without a
     // display it still works: the desktop is untrusted and empty, hot keys are refused.
     static std::unique_ptr<Platform> native();
+    // Whether the session's display ($DISPLAY) can be opened: a connection is made and closed
+    // at once. The toolkit ends the program on one it cannot open.
+    static bool nativeDisplayOpens();
 };

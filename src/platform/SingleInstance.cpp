@@ -11,7 +11,7 @@
 #include <QJsonParseError>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -20,6 +20,8 @@
 #include <optional>
 #include <variant>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +71,72 @@ std::optional<uid_t> peerUser(qintptr descriptor)
     return credentials.uid;
 }
 
+// Why a lock file is not taken over, after its path: `reason` says what it is.
+QString unusableLock(const QString& reason)
+{
+    return QStringLiteral("is not a usable lock file (%1); remove it and start Quorvant again").arg(reason);
+}
+
+// What came of taking the lock file: its descriptor, now locked; held by a running instance;
+// or why it cannot be taken, as a phrase after its path.
+struct LockTaken {
+    int descriptor = -1;
+    bool held = false;
+    QString problem;
+};
+
+// The lock is an exclusive flock() on the file, not the file: the kernel lets it go when its
+// holder ends, however it ends. So a file that holds no live lock (empty, garbled, written on
+// another computer, left by a process that has gone) is taken over as it is, and a running
+// instance's lock (QLockFile takes the same flock) is seen as held. Two starts that find the
+// same file race for its flock, which one of them wins. The file the lock was taken on may have
+// been removed by an instance that ended meanwhile: what is locked must still be what `path`
+// names, else the new file is tried.
+LockTaken takeLock(const QByteArray& path)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Not blocking: a pipe put there meanwhile must not hold the start. No link is
+        // followed, so a file elsewhere is never written.
+        const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
+            const int error = errno;
+            return {-1, false,
+                    error == ELOOP ? unusableLock(QStringLiteral("a link"))
+                                   : QStringLiteral("cannot be written (%1)").arg(QString::fromLocal8Bit(strerror(error)))};
+        }
+        struct stat opened {};
+        if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(descriptor);
+            return {-1, false, unusableLock(QStringLiteral("not a regular file"))};
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(descriptor);
+            if (error == EWOULDBLOCK)
+                return {-1, true, {}};
+            return {-1, false, QStringLiteral("cannot be locked (%1)").arg(QString::fromLocal8Bit(strerror(error)))};
+        }
+        struct stat named {};
+        if (::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            return {descriptor, false, {}};
+        ::close(descriptor);
+    }
+    return {-1, false, QStringLiteral("cannot be locked (it is replaced again and again)")};
+}
+
+// Who holds the lock, in QLockFile's form, for a person looking at the file and for an earlier
+// version that reads it: process id, program name, host name, machine and boot identifiers.
+// Only the flock counts, so a write that fails (a full disk) leaves the lock as good.
+void writeOwner(int descriptor)
+{
+    const QByteArray owner = QByteArray::number(qint64(::getpid())) + '\n'
+                           + QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(QLatin1Char('/'), -1)) + '\n'
+                           + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+                           + QSysInfo::bootUniqueId() + '\n';
+    if (::ftruncate(descriptor, 0) == 0 && ::pwrite(descriptor, owner.constData(), size_t(owner.size()), 0) == owner.size())
+        ::fdatasync(descriptor);
+}
+
 QString absolutePath(const QString& file)
 {
     // Not QDir::isAbsolutePath(), which also takes ":name" for a resource.
@@ -115,7 +183,18 @@ SingleInstance::~SingleInstance()
     m_peers.clear();
     delete m_server;
     m_server = nullptr;
-    m_lock.reset();
+    if (m_lock >= 0) {
+        // Removed while still locked, and only when it is still this instance's file; a start
+        // that opened it meanwhile finds it gone once it has the flock, and tries again.
+        const QByteArray path = QFile::encodeName(lockPath());
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(m_lock, &locked) == 0 && ::lstat(path.constData(), &named) == 0 && named.st_dev == locked.st_dev
+            && named.st_ino == locked.st_ino)
+            ::unlink(path.constData());
+        ::close(m_lock);
+        m_lock = -1;
+    }
 }
 
 QString SingleInstance::defaultRuntimeFolder()
@@ -138,7 +217,7 @@ QString SingleInstance::socketPath() const
 
 bool SingleInstance::claim()
 {
-    if (m_lock)
+    if (m_lock >= 0)
         return true;
     m_problem.clear();
     if (const QString unfit = unfitFolder(m_lockFolder, Folder::Lock); !unfit.isEmpty()) {
@@ -146,11 +225,9 @@ bool SingleInstance::claim()
         return false;
     }
 
-    // A lock that is there is read by QLockFile with a blocking open and line by line: a pipe
-    // would hold this start in open() for good, a link to an endless device would read until
-    // memory runs out. So it is first checked as every stored file is read, and only a regular
-    // file of a lock's size is left to QLockFile. A link to nothing is refused too: QLockFile
-    // could neither make the lock there nor read one.
+    // A lock file that is there is first checked as every stored file is read: only a regular
+    // file of a lock's size is taken over. Anything else (a pipe, a link to a device, a folder,
+    // something unreadable, a link to nothing) is left for the user to look at.
     const std::variant<QByteArray, StoredFile::Error> found = StoredFile::read(lockPath(), lockSizeLimit);
     std::optional<StoredFile::Error> unusable;
     if (const StoredFile::Error* error = std::get_if<StoredFile::Error>(&found))
@@ -163,25 +240,21 @@ bool SingleInstance::claim()
             unusable.reset();
     }
     if (unusable) {
-        m_problem = QStringLiteral("Quorvant cannot lock its data folder: %1 is not a usable lock file (%2); remove it "
-                                   "and start Quorvant again")
-                        .arg(lockPath(), unusable->reason);
+        m_problem = QStringLiteral("Quorvant cannot lock its data folder: %1 %2").arg(lockPath(), unusableLock(unusable->reason));
         return false;
     }
 
-    auto lock = std::make_unique<QLockFile>(lockPath());
-    // A running instance keeps its lock however long it runs; only a lock whose process has
-    // gone is stale and taken over.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() != QLockFile::LockFailedError)
-            m_problem = QStringLiteral("Quorvant cannot lock its data folder: %1 cannot be written").arg(lockPath());
+    const LockTaken taken = takeLock(QFile::encodeName(lockPath()));
+    if (taken.descriptor < 0) {
+        if (!taken.held)
+            m_problem = QStringLiteral("Quorvant cannot lock its data folder: %1 %2").arg(lockPath(), taken.problem);
         else if (const QString unfit = unfitFolder(m_runtimeFolder, Folder::Runtime); !unfit.isEmpty())
             m_problem = QStringLiteral("Quorvant is already running, and files cannot be handed over to it: %1 %2")
                             .arg(m_runtimeFolder, unfit);
         return false;
     }
-    m_lock = std::move(lock);
+    m_lock = taken.descriptor;
+    writeOwner(m_lock);
 
     if (const QString unfit = unfitFolder(m_runtimeFolder, Folder::Runtime); !unfit.isEmpty()) {
         qWarning("Single instance: later starts cannot hand files over: %s %s", qPrintable(m_runtimeFolder),

@@ -8,11 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 class QTimer;
 
 // Keeps the program to one running instance per data folder. The first start holds a lock file
@@ -60,11 +57,13 @@ public:
     QString socketPath() const;
 
     // True when this is the first instance: it now holds the lock and listens for later starts,
-    // unless the runtime folder is not the user's alone (then nothing can be handed to it).
-    // False when it must not run: another running instance holds the lock (hand the files over
-    // with handOver() unless problem() says otherwise), or the lock cannot be taken at all
-    // (also when the lock file is not a regular file of a lock's size: a pipe, a link to a
-    // device, a folder, something unreadable; problem() then names it for the user to remove).
+    // unless the runtime folder is not the user's alone (then nothing can be handed to it). A
+    // lock file that no running instance holds (empty, garbled, another computer's, a process's
+    // that has gone) is taken over. False when it must not run: another running instance holds
+    // the lock (hand the files over with handOver() unless problem() says otherwise), or the
+    // lock cannot be taken at all (also when the lock file is not a regular file of a lock's
+    // size: a pipe, a link, a folder, something unreadable; problem() then names it for the user
+    // to remove).
     bool claim();
 
     // After claim() returned false: why this start can neither run nor hand its files over, in
@@ -90,7 +89,8 @@ private:
     QString m_lockFolder;
     QString m_runtimeFolder;
     QString m_problem;
-    std::unique_ptr<QLockFile> m_lock;
+    // The lock file, locked, while this is the first instance; -1 before.
+    int m_lock = -1;
     QLocalServer* m_server = nullptr;
     struct Peer {
         QByteArray received;

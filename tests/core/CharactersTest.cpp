@@ -30,11 +30,38 @@ TEST(Characters, PlainTextCanNeitherReorderNorHideWhatIsAroundIt)
          QStringLiteral("ab"), QStringLiteral("ab")},
         {"unpaired surrogates", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00),
          QStringLiteral("ab"), QStringLiteral("ab")},
+        {"no more than four marks and joiners piled on one letter",
+         QStringLiteral("Z") + QStringLiteral("\u0301\u200D").repeated(50) + QStringLiteral("y\u0301"),
+         QStringLiteral("Z\u0301\u200D\u0301\u200Dy\u0301"), QStringLiteral("Z\u0301\u200D\u0301\u200Dy\u0301")},
+        {"one joiner of a row", QStringLiteral("a") + QStringLiteral("\u200D").repeated(10'000) + QStringLiteral("b"),
+         QStringLiteral("a\u200Db"), QStringLiteral("a\u200Db")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Characters::plainText(c.text, LineBreaks::kept), c.kept) << c.what;
         EXPECT_EQ(Characters::plainText(c.text, LineBreaks::spaced), c.spaced) << c.what;
     }
+}
+
+TEST(Characters, LeadingCountsTheCodeUnitsItKeeps)
+{
+    const QString family = QStringLiteral("👩‍👩‍👧");                          // 8 code units
+    const QString familyOfFour = QStringLiteral("👩‍👩‍👧‍👦");             // 11
+    const QString joined = QStringLiteral("😀\u200D").repeated(100) + QStringLiteral("😀"); // one character
+    const struct {
+        const char* what;
+        QString text;
+        qsizetype count;
+        QString kept;
+    } cases[] = {
+        {"fewer characters", QStringLiteral("ab"), 3, QStringLiteral("ab")},
+        {"cut by characters", QStringLiteral("abcd"), 3, QStringLiteral("abc")},
+        {"families to the last unit", family.repeated(4), 3, family.repeated(3)},
+        {"a family of four takes 11", familyOfFour.repeated(3), 3, familyOfFour.repeated(2)},
+        {"a character longer than all units", joined + QStringLiteral("a"), 3, QString()},
+        {"the one before it stays", QStringLiteral("a") + joined, 3, QStringLiteral("a")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Characters::leading(c.text, c.count), c.kept) << c.what;
 }
 
 TEST(Characters, LeadingBytesCutsOnlyBetweenWholeCharacters)

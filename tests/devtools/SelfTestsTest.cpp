@@ -123,10 +123,15 @@ TEST_F(SelfTestsOfTheProgram, TheLayoutCheckRunsWithAnyValueAndAloneWhateverElse
     EXPECT_TRUE(server.requests().isEmpty()) << "the update test ran";
 }
 
-// Without any display (no DISPLAY, no platform chosen): a check that needs none draws
-// offscreen; a run that needs one ends with one line that says why, not with the toolkit's abort.
+// Without a display (no DISPLAY, or one that cannot be opened, and no platform but X11 chosen):
+// a check that needs none draws offscreen; a run that needs one ends with one line that says
+// why, not with the toolkit's abort.
 TEST_F(SelfTestsOfTheProgram, WithoutADisplayAChecksRunsAndARunThatNeedsOneSaysWhyInOneLine)
 {
+    const QString absent = QStringLiteral(":4711");
+    if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X4711")))
+        GTEST_SKIP() << "display " << absent.toStdString() << " exists here";
+    const QString cannotOpen = QStringLiteral(" needs an X11 display, and DISPLAY=:4711 cannot be opened\n");
     const QString layoutOk = QStringLiteral("LAYOUT CHECK OK: 13 templates × 1–9 windows × 4 gaps × 2 screens");
     struct Case {
         const char* name;
@@ -153,6 +158,28 @@ TEST_F(SelfTestsOfTheProgram, WithoutADisplayAChecksRunsAndARunThatNeedsOneSaysW
          SelfTests::noDisplayStatus,
          {},
          QStringLiteral("Quorvant needs an X11 display, and DISPLAY is not set\n")},
+        {"the launch, the toolkit told to use X11",
+         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("Quorvant needs an X11 display, and DISPLAY is not set\n")},
+        {"the launch on a display that cannot be opened", {{QStringLiteral("DISPLAY"), absent}}, SelfTests::noDisplayStatus, {}, QStringLiteral("Quorvant") + cannotOpen},
+        {"the same, the toolkit told to use X11",
+         {{QStringLiteral("DISPLAY"), absent}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("Quorvant") + cannotOpen},
+        {"the snap test on a display that cannot be opened",
+         {{QStringLiteral("DISPLAY"), absent},
+          {QStringLiteral("QUORVANT_POPOVER_SNAP_TEST"), QStringLiteral("quorvantsnaptarget")}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("QUORVANT_POPOVER_SNAP_TEST") + cannotOpen},
+        {"the layout check on a display that cannot be opened",
+         {{QStringLiteral("DISPLAY"), absent}, {QStringLiteral("QUORVANT_LAYOUT_CHECK"), QString()}},
+         0,
+         {layoutOk},
+         QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -147,9 +147,10 @@ protected:
             c.expected(expected);
 
             place.store->setModes({});
-            ASSERT_EQ(transfer(place)->importFile(writeFile(QStringLiteral("checked.quorvant"), ModeTransfer::encode({mode}))),
-                      1)
-                << c.what;
+            if (transfer(place)->importFile(writeFile(QStringLiteral("checked.quorvant"), ModeTransfer::encode({mode}))) != 1) {
+                ADD_FAILURE() << c.what << ": not imported";
+                continue;
+            }
             Mode imported = place.store->modes().constFirst();
             imported.id = expected.id;
             EXPECT_EQ(imported, expected) << c.what;
@@ -348,31 +349,6 @@ TEST_F(ModeTransferTest, BadFilesAreRefusedAndLeaveTheStoreAlone)
         {"an overlong UTF-8 slash in an item",
          withMode([](QJsonObject& m) { m.insert(QStringLiteral("openItems"), QJsonArray{QStringLiteral("@SLASH@")}); })
              .replace("@SLASH@", QByteArray("\xC0\xAF")),
-         Error::notTransferFile},
-        {"a line break in a name",
-         withMode([](QJsonObject& m) { m.insert(QStringLiteral("name"), QStringLiteral("Fine\nRunning")); }),
-         Error::notTransferFile},
-        {"an escape character in a name",
-         withMode([](QJsonObject& m) { m.insert(QStringLiteral("name"), QStringLiteral("\x1b[31mRed")); }),
-         Error::notTransferFile},
-        {"a C1 control character in a name",
-         withMode([](QJsonObject& m) { m.insert(QStringLiteral("name"), QStringLiteral("Fine") + QChar(0x9b)); }),
-         Error::notTransferFile},
-        {"a NUL in an item",
-         withMode([](QJsonObject& m) {
-             m.insert(QStringLiteral("openItems"), QJsonArray{QString::fromUtf16(u"https://a.example/\0x", 20)});
-         }),
-         Error::notTransferFile},
-        {"a line break in an item",
-         withMode([](QJsonObject& m) {
-             m.insert(QStringLiteral("openItems"), QJsonArray{QStringLiteral("https://a.example/\nx")});
-         }),
-         Error::notTransferFile},
-        {"a tab in a shortcut name",
-         withMode([](QJsonObject& m) { m.insert(QStringLiteral("shortcutName"), QStringLiteral("Start\twork")); }),
-         Error::notTransferFile},
-        {"a control character in a symbol",
-         withMode([](QJsonObject& m) { m.insert(QStringLiteral("symbol"), QStringLiteral("\x07")); }),
          Error::notTransferFile},
         {"only modes without windows", ModeTransfer::encode({windowlessMode(QStringLiteral("Empty"))}), Error::noModes},
         {"the first hundred modes without windows", ModeTransfer::encode(windowless), Error::noModes},
@@ -912,6 +888,103 @@ TEST_F(ModeTransferTest, ImportedTextsLoseInvisibleFormatCharactersAndFramesAreB
               2);
     EXPECT_EQ(place.store->modes().constLast().name, imported + QStringLiteral(" 2"));
     EXPECT_EQ(place.store->modes().constFirst().name, imported);
+}
+
+// What an import stores is bounded in code units, not only in characters drawn, and a control
+// character in any text is cleaned or drops what holds it, never the whole file.
+TEST_F(ModeTransferTest, ImportedTextsAreCappedByWhatIsStoredAndControlCharactersAreCleaned)
+{
+    const QString joiner = QStringLiteral("\u200D");
+    const QString marksBetweenJoiners = QStringLiteral("Z") + QStringLiteral("\u0301\u200D").repeated(50);
+    const QString joinersBetweenLetters = QStringLiteral("a") + joiner.repeated(10'000) + QStringLiteral("b");
+    const QString joinedEmoji = (QStringLiteral("😀") + joiner).repeated(2'000) + QStringLiteral("😀"); // one character
+    const QString tags = QString::fromUcs4(U"\U000E0067").repeated(1'000);
+    const QString evilKey = QStringLiteral("1920x1080\u202E\u2028evil") + QString(10'000, QLatin1Char('9'));
+    const QString picture = files.filePath(QStringLiteral("calm\tpicture.png"));
+    ASSERT_TRUE(QFile(picture).open(QIODevice::WriteOnly));
+    const WindowSnapshot good = simpleMode(QString()).windows.constFirst();
+
+    const QList<ChangeCase> cases = {
+        {"marks between joiners: no more than four on the letter",
+         [&](Mode& m) {
+             m.name = marksBetweenJoiners;
+             m.windows.first().title = marksBetweenJoiners;
+         },
+         [](Mode& m) {
+             m.name = QStringLiteral("Z\u0301\u200D\u0301\u200D");
+             m.windows.first().title = m.name;
+         }},
+        {"10,000 joiners between two letters: one",
+         [&](Mode& m) {
+             m.name = joinersBetweenLetters;
+             m.symbol = joinersBetweenLetters;
+             m.windows.first().title = joinersBetweenLetters;
+             m.windows.first().appName = joinersBetweenLetters;
+         },
+         [](Mode& m) {
+             m.name = QStringLiteral("a\u200Db");
+             m.symbol = m.name;
+             m.windows.first().title = m.name;
+             m.windows.first().appName = m.name;
+         }},
+        {"one character of 2,000 joined emoji is more than any text holds",
+         [&](Mode& m) {
+             m.name = joinedEmoji;
+             m.symbol = joinedEmoji;
+             m.windows.first().title = QStringLiteral("Doc ") + joinedEmoji;
+         },
+         [](Mode& m) {
+             m.name = QStringLiteral("Imported mode");
+             m.symbol = QString();
+             m.windows.first().title = QStringLiteral("Doc ");
+         }},
+        {"a flag of 1,000 tags likewise",
+         [&](Mode& m) { m.windows.first().appName = QStringLiteral("Editor 🏴") + tags; },
+         [](Mode& m) { m.windows.first().appName = QStringLiteral("Editor "); }},
+        {"a display-set key on one line, cut to 200 characters",
+         [&](Mode& m) { m.layouts = QMap<QString, QList<WindowSnapshot>>{{evilKey, {good}}}; },
+         [&](Mode& m) {
+             m.layouts = QMap<QString, QList<WindowSnapshot>>{
+                 {QStringLiteral("1920x1080 evil") + QString(186, QLatin1Char('9')), {good}}};
+         }},
+        {"of two keys that clean alike the first stays",
+         [&](Mode& m) {
+             m.layouts = QMap<QString, QList<WindowSnapshot>>{{QStringLiteral("1920x1080"), {good}},
+                                                              {QStringLiteral("1920x1080\u200E"), {good, good}}};
+         },
+         [&](Mode& m) { m.layouts = QMap<QString, QList<WindowSnapshot>>{{QStringLiteral("1920x1080"), {good}}}; }},
+        {"control characters in names and symbols are cleaned",
+         [](Mode& m) {
+             m.name = QStringLiteral("Fine\nRunning\x1b[31m") + QChar(0x9b);
+             m.symbol = QStringLiteral("\x07");
+         },
+         [](Mode& m) {
+             m.name = QStringLiteral("Fine Running[31m");
+             m.symbol = QString();
+         }},
+        {"application identities are cleaned",
+         [](Mode& m) {
+             m.windows.first().bundleID = QStringLiteral("org.example.\u202EEditor\n");
+             m.quitApps = QList<AppRef>{{QStringLiteral("sla\u2066ck"), QStringLiteral("Slack")}};
+         },
+         [](Mode& m) {
+             m.windows.first().bundleID = QStringLiteral("org.example.Editor ");
+             m.quitApps = QList<AppRef>{{QStringLiteral("slack"), QStringLiteral("Slack")}};
+         }},
+        {"items, a picture and a shortcut that cleaning would change are dropped",
+         [&](Mode& m) {
+             m.openItems = QStringList{QStringLiteral("https://a.example/\nx"), QString::fromUtf16(u"https://a.example/\0x", 20),
+                                       QStringLiteral("https://a.example/\u202Efdp.exe"), QStringLiteral("https://a.example/")};
+             m.wallpaper = picture;
+             m.shortcutName = QStringLiteral("Start\twork");
+         },
+         [](Mode& m) {
+             m.openItems = QStringList{QStringLiteral("https://a.example/")};
+             m.wallpaper.reset();
+             m.shortcutName.reset();
+         }},
+    };
+    expectImported(cases);
 }
 
 TEST_F(ModeTransferTest, ExportAsksWritesAtomicallyAndReportsFailures)

@@ -2,6 +2,7 @@
 
 #include "support/ChildTest.h"
 #include "support/TestApplication.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,13 +11,18 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QRandomGenerator>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <iostream>
+#include <latch>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -199,6 +205,110 @@ TEST_F(SingleInstanceTest, TheLockAndSocketOfAnInstanceThatDiedAreTakenOver)
     EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/y.quorvant")}));
     ASSERT_TRUE(spinUntil([&] { return !m_received.isEmpty(); }));
     EXPECT_EQ(m_received.first(), QStringList{QStringLiteral("/y.quorvant")});
+}
+
+// The lock is what a running instance holds, not what a file says: a file left behind, whatever
+// it holds, is taken over, and a later start then hands its files to the one that took it.
+TEST(LockFile, AFileNoRunningInstanceHoldsIsTakenOverAndOneThatIsHeldIsNot)
+{
+    ensureApplication();
+    QByteArray garbled(4000, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(garbled.data()), garbled.size() / 4);
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    // As a lock file names its owner: process, program, host, machine and boot.
+    const auto owner = [](qint64 pid, const QByteArray& host, const QByteArray& machine) {
+        return QByteArray::number(pid) + "\nquorvant\n" + host + '\n' + machine + '\n' + QSysInfo::bootUniqueId() + '\n';
+    };
+    const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    // Who holds the lock on the file, if anyone.
+    enum class Holder {
+        nobody,
+        instance,
+        earlierVersion
+    };
+    using enum Holder;
+    const struct {
+        const char* what;
+        QByteArray contents;
+        Holder holder;
+    } cases[] = {
+        {"empty", "", nobody},
+        {"4,000 random bytes", garbled, nobody},
+        {"another computer's, naming a process that runs here",
+         owner(::getpid(), "elsewhere.example", "0123456789abcdef0123456789abcdef"), nobody},
+        {"a process's that has gone", owner(ended, here, QSysInfo::machineUniqueId()), nobody},
+        {"a running instance's", {}, instance},
+        {"an earlier version's, held through QLockFile", {}, earlierVersion},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString lock = dir.filePath(QStringLiteral("quorvant.lock"));
+        SingleInstance running(dir.path(), dir.path());
+        QLockFile earlier(lock);
+        if (c.holder == Holder::instance)
+            ASSERT_TRUE(running.claim());
+        else if (c.holder == Holder::earlierVersion)
+            ASSERT_TRUE(earlier.tryLock(0));
+        else
+            ASSERT_TRUE(TestFiles::writeAll(lock, c.contents));
+
+        SingleInstance start(dir.path(), dir.path());
+        const bool taken = c.holder == Holder::nobody;
+        const bool claimed = start.claim();
+        EXPECT_EQ(claimed, taken);
+        EXPECT_EQ(start.problem(), QString());
+        if (!claimed || !taken)
+            continue;
+        qint64 pid = 0;
+        EXPECT_TRUE(QLockFile(lock).getLockInfo(&pid, nullptr, nullptr));
+        EXPECT_EQ(pid, qint64(::getpid()));
+        QStringList received;
+        QObject::connect(&start, &SingleInstance::filesReceived, [&](const QStringList& files) { received = files; });
+        SingleInstance later(dir.path(), dir.path());
+        ASSERT_FALSE(later.claim());
+        EXPECT_EQ(later.problem(), QString());
+        EXPECT_TRUE(handOverFromAnotherThread(later, {QStringLiteral("/left.quorvant")}));
+        EXPECT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
+    }
+}
+
+// Starts that find the same file left behind race for it: one of them wins, every time.
+TEST(LockFile, OfStartsRacingForAFileLeftBehindExactlyOneWins)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A runtime folder others may write to: no socket is made, only the lock is raced for.
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    constexpr int starts = 8;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(TestFiles::writeAll(dir.filePath(QStringLiteral("quorvant.lock")), QByteArray(round * 10, 'x')));
+        std::vector<std::unique_ptr<SingleInstance>> instances;
+        for (int at = 0; at < starts; ++at)
+            instances.push_back(std::make_unique<SingleInstance>(dir.path(), shared));
+        std::latch ready(starts);
+        std::atomic<int> won = 0;
+        std::vector<std::thread> racers;
+        for (int at = 0; at < starts; ++at) {
+            racers.emplace_back([&, at] {
+                ready.arrive_and_wait();
+                if (instances[at]->claim())
+                    ++won;
+            });
+        }
+        for (std::thread& racer : racers)
+            racer.join();
+        EXPECT_EQ(won, 1);
+    }
 }
 
 TEST_F(SingleInstanceTest, MalformedOrOversizedMessagesAreDroppedWithoutASignal)
@@ -468,6 +578,12 @@ TEST(LockFile, AnythingButALockFileIsNamedForRemovalAndNeverHoldsTheStart)
         {"a link to nothing",
          [](const QByteArray& path) { return ::symlink((path + ".gone").constData(), path.constData()) == 0; },
          "a link to nothing"},
+        {"a link to a file",
+         [](const QByteArray& path) {
+             return QFile(QFile::decodeName(path + ".real")).open(QIODevice::WriteOnly)
+                 && ::symlink((path + ".real").constData(), path.constData()) == 0;
+         },
+         "a link"},
         {"a folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; },
          "not a regular file"},
         {"larger than any lock", regular(100 * 1024 * 1024, 0600), "larger than 4096 bytes"},

@@ -17,6 +17,8 @@
 
 #include <QStringList>
 
+#include <xcb/xcb.h>
+
 namespace {
 
 // A desktop whose monitors come from elsewhere than Qt; what docks leave free of them is read
@@ -70,6 +72,14 @@ std::unique_ptr<Platform> Platform::native()
     // icon is drawn in the tray's colours without waiting for the display.
     platform->trayAppearance();
     return platform;
+}
+
+bool Platform::nativeDisplayOpens()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool opened = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return opened;
 }
 
 X11Platform::X11Platform(Options options)
