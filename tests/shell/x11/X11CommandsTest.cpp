@@ -370,7 +370,8 @@ TEST_F(X11CommandsTest, ThreeTerminalsSavedInOneModeAllComeBack)
 
 // A window that takes no more than 400 x 300 (the maximum size of its WM_NORMAL_HINTS): the window
 // manager moves it but keeps its size, so none of these snaps puts it where it was sent. Each is
-// said as such; the window is there, so they count towards no problem report.
+// said as such; the window is there, so they count towards no problem report. A snap is said to
+// have moved the window exactly when the window stands at its place.
 TEST_F(X11CommandsTest, ASnapToASizeTheWindowCannotTakeIsNotLoggedAsMoved)
 {
     const Client small = startClient(QStringLiteral("QuorvantSmall"), QStringLiteral("title=Small;geometry=300x200+200+200;maxsize=400x300"));
@@ -386,11 +387,17 @@ TEST_F(X11CommandsTest, ASnapToASizeTheWindowCannotTakeIsNotLoggedAsMoved)
         ASSERT_TRUE(pumpUntil([&] {
             return logMessages(log).contains(notMoved) || logMessages(log).contains(moved);
         })) << logMessages(log).join(u'\n').toStdString();
-        EXPECT_TRUE(logMessages(log).contains(notMoved)) << logMessages(log).join(u'\n').toStdString();
-        EXPECT_EQ(bannerTexts(), keptBanner());
         const QRect frame = driver->externalFrame(small.window);
         const QRectF target = Layout::frame(action.unitRect(), area, Layout::gap(preferences));
-        EXPECT_LT(frame.width(), target.width() - WindowEngine::tolerance) << describe(QRectF(frame));
+        // Fluxbox gives a window any size it is asked for, its largest notwithstanding.
+        const bool stands = within(frame, target, WindowEngine::tolerance);
+        if (display.windowManager() == PrivateDesktop::WindowManager::openbox)
+            EXPECT_FALSE(stands) << describe(QRectF(frame));
+        EXPECT_TRUE(logMessages(log).contains(stands ? moved : notMoved))
+            << describe(QRectF(frame)) << "\n"
+            << logMessages(log).join(u'\n').toStdString();
+        if (!stands)
+            EXPECT_EQ(bannerTexts(), keptBanner());
     }
     EXPECT_FALSE(reportOffered(*this));
     driver->stopApp(small.app);
