@@ -288,6 +288,14 @@
         <translation>Terus terjadi? Pengaturan → Tentang → Laporkan masalah</translation>
     </message>
     <message>
+        <source>This window can't go there</source>
+        <translation>Jendela ini tidak dapat ditempatkan di sana</translation>
+    </message>
+    <message>
+        <source>Your window manager keeps its place or size</source>
+        <translation>Pengelola jendela Anda mempertahankan posisi atau ukurannya</translation>
+    </message>
+    <message>
         <source>Name</source>
         <translation>Nama</translation>
     </message>

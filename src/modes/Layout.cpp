@@ -223,8 +223,7 @@ std::optional<Layout::SnapMove> Layout::snapFocusedWindow(SnapAction action, con
     }
 
     // A frame that cannot be read snaps on the first screen, the one holding the origin.
-    const std::optional<QRectF> before = desktop.frame(*window);
-    const QPointF middle = before.value_or(QRectF()).center();
+    const QPointF middle = desktop.frame(*window).value_or(QRectF()).center();
     std::optional<ScreenInfo> screen;
     for (const ScreenInfo& candidate : screens.screens) {
         if (holds(candidate.frame, middle)) {
@@ -239,7 +238,8 @@ std::optional<Layout::SnapMove> Layout::snapFocusedWindow(SnapAction action, con
 
     if (beforeMove)
         beforeMove(*target, *window);
-    const SnapMove move{*target, *window, before, frame(action.unitRect(), axVisibleFrame(*screen), gap)};
+    const SnapMove move{*target, *window, frame(action.unitRect(), axVisibleFrame(*screen), gap),
+                        desktop.sizeStep(*window)};
     // Maximised and full-screen states are dropped by the desktop before it moves the window.
     desktop.setFrame(move.window, move.target);
     return move;
@@ -247,9 +247,5 @@ std::optional<Layout::SnapMove> Layout::snapFocusedWindow(SnapAction action, con
 
 bool Layout::snapTook(const SnapMove& move, const std::optional<QRectF>& now)
 {
-    if (!now)
-        return false;
-    if (WindowEngine::standsAt(*now, move.target, std::nullopt))
-        return true;
-    return move.before && !WindowEngine::standsAt(*now, *move.before, std::nullopt);
+    return now && WindowEngine::standsAt(*now, move.target, move.sizeStep);
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -54,13 +55,13 @@ public:
     // The "snapEnabled" preference: a stored boolean as it is, anything else true.
     static bool snapEnabled(const Preferences& preferences);
 
-    // A snap asked of the window manager: the window, its application, where it stood before
-    // (nothing when that could not be read) and the frame asked for.
+    // A snap asked of the window manager: the window, its application, the frame asked for and
+    // the steps the window's size goes in (nothing when it takes any size).
     struct SnapMove {
         AppHandle app;
         WindowId window = 0;
-        std::optional<QRectF> before;
         QRectF target;
+        std::optional<QSizeF> sizeStep;
     };
 
     // Snaps the focused window of `app` (else of the frontmost application, else of the one
@@ -75,8 +76,9 @@ public:
                                                      Desktop& desktop, const ScreenList& screens, double gap,
                                                      DiagnosticLog& log, const SnapTarget& beforeMove = {});
 
-    // Whether a snapped window read at `now` shows the move done: it stands at the target, or
-    // has left the frame it had before (a window manager may adjust the frame asked for).
+    // Whether a snapped window read at `now` shows the move done: it stands at the target as a
+    // switch's window must stand at its frame. A window the window manager keeps elsewhere (a
+    // tiled one, or one that cannot take the target's size) did not snap.
     static bool snapTook(const SnapMove& move, const std::optional<QRectF>& now);
 
     // Checks every template for 1 to 9 windows in `area` with `gap`: slot count, frames

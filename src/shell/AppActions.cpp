@@ -307,9 +307,12 @@ void AppActions::snap(SnapAction action)
         snapFailed(action);
         return;
     }
-    confirmSnap(*move, snapChecks, [this, action](bool moved) {
-        m_services.log.append(QStringLiteral("snap ") + caseName(action) + QStringLiteral(" moved=") + flag(moved));
-        if (!moved)
+    confirmSnap(*move, snapChecks, [this, action](SnapOutcome outcome) {
+        m_services.log.append(QStringLiteral("snap ") + caseName(action) + QStringLiteral(" moved=")
+                              + flag(outcome == SnapOutcome::moved));
+        if (outcome == SnapOutcome::kept)
+            snapKept();
+        else if (outcome == SnapOutcome::gone)
             snapFailed(action);
     });
 }
@@ -323,14 +326,22 @@ void AppActions::snapFailed(SnapAction action)
     s.problems.shortcutFailed(action.title());
 }
 
-void AppActions::confirmSnap(const Layout::SnapMove& move, int checksLeft, std::function<void(bool moved)> done)
+void AppActions::snapKept()
 {
-    if (Layout::snapTook(move, m_services.desktop.frame(move.window))) {
-        done(true);
+    beep();
+    m_services.banner.show(localized(QStringLiteral("This window can't go there")),
+                           localized(QStringLiteral("Your window manager keeps its place or size")));
+}
+
+void AppActions::confirmSnap(const Layout::SnapMove& move, int checksLeft, std::function<void(SnapOutcome outcome)> done)
+{
+    const std::optional<QRectF> now = m_services.desktop.frame(move.window);
+    if (Layout::snapTook(move, now)) {
+        done(SnapOutcome::moved);
         return;
     }
     if (checksLeft <= 0) {
-        done(false);
+        done(now ? SnapOutcome::kept : SnapOutcome::gone);
         return;
     }
     const std::weak_ptr<bool> alive = m_alive;
@@ -372,8 +383,8 @@ void AppActions::snapFromPopover(SnapAction action)
                 beep();
                 return;
             }
-            confirmSnap(*move, snapChecks, [this](bool moved) {
-                if (!moved)
+            confirmSnap(*move, snapChecks, [this](SnapOutcome outcome) {
+                if (outcome != SnapOutcome::moved)
                     beep();
             });
         },

@@ -91,8 +91,9 @@ public:
 
     // How long after activating the application the popover's snap moves its window.
     static constexpr std::chrono::milliseconds popoverSnapDelay{150};
-    // A snapped window is read back this often until it shows the move, for snapChecks times
-    // at most: a window the window manager keeps where it is (tiled) is a snap that failed.
+    // A snapped window is read back this often until it stands at its target, for snapChecks
+    // times at most: a window the window manager keeps elsewhere (tiled, or at a size it can
+    // take) did not snap.
     static constexpr std::chrono::milliseconds snapCheckDelay{100};
     static constexpr int snapChecks = 20;
     // The identifiers of the command windows in the window host.
@@ -154,10 +155,20 @@ private:
     void showSwitched(const QString& title, const WindowService::ApplyResult& result);
     // The saved banner, or when the mode list could not be written, the banner that says so.
     void showSaved(const QString& label, bool written);
+    // What the snapped window read back at last.
+    enum class SnapOutcome {
+        moved, // it stands at its target
+        kept,  // the window manager keeps it elsewhere: tiled, or at a size it can take
+        gone,  // it can no longer be read (closed meanwhile)
+    };
     // Reads the snapped window back, now and then again after snapCheckDelay while `checksLeft`
-    // lasts, and tells `done` whether it shows the move (on the main thread, maybe later).
-    void confirmSnap(const Layout::SnapMove& move, int checksLeft, std::function<void(bool moved)> done);
+    // lasts, and tells `done` what it shows (on the main thread, maybe later).
+    void confirmSnap(const Layout::SnapMove& move, int checksLeft, std::function<void(SnapOutcome outcome)> done);
+    // A hot-key snap that found no window to move: it counts towards offering a problem report.
     void snapFailed(SnapAction action);
+    // A hot-key snap whose window the window manager keeps elsewhere: nothing is broken, so it
+    // counts towards nothing.
+    void snapKept();
     void showUndone(const WindowService::ApplyResult& result);
     void captured(quint64 command, const QList<WindowSnapshot>& windows);
 

@@ -216,31 +216,31 @@ TEST_F(SnapTest, NoWindowOrNoApplicationSnapsNothing)
     EXPECT_TRUE(sim.requests(SimRequest::Kind::setFrame).isEmpty());
 }
 
-// A snap shows as done when the window stands at its target or has left where it was (a
-// window manager may round or adjust the frame); a window still where it was did not move.
+// A snap shows as done only when the window stands at its target, within the tolerance a
+// switch allows and, for a window whose size goes in steps, within a step of its size.
 TEST(SnapTook, TheWindowReadBackSaysWhetherTheSnapWasCarriedOut)
 {
-    const QRectF before(100, 100, 400, 300);
     const QRectF target(8, 8, 944, 1064);
+    const QSizeF cell(9, 17);
     struct Case {
         const char* name;
-        std::optional<QRectF> before;
+        std::optional<QSizeF> sizeStep;
         std::optional<QRectF> now;
         bool took;
     };
     const QList<Case> cases{
-        {"at its target", before, target, true},
-        {"within two pixels of it", before, target.adjusted(2, -2, 1, 0), true},
-        {"moved, but rounded by the window manager", before, QRectF(8, 8, 940, 1060), true},
-        {"still where it was (tiled)", before, before, false},
-        {"two pixels from where it was", before, before.translated(2, 0), false},
-        {"unreadable now", before, std::nullopt, false},
-        {"already at its target before", target, target, true},
-        {"unreadable before, now at its target", std::nullopt, target, true},
-        {"unreadable before, now elsewhere", std::nullopt, before, false},
+        {"at its target", std::nullopt, target, true},
+        {"within two pixels of it", std::nullopt, target.adjusted(2, -2, 1, 0), true},
+        {"moved, but at the largest size it takes", std::nullopt, QRectF(8, 8, 402, 325), false},
+        {"moved, but four pixels short", std::nullopt, QRectF(8, 8, 940, 1060), false},
+        {"a cell short, in cells", cell, QRectF(8, 8, 936, 1048), true},
+        {"more than a cell short, in cells", cell, QRectF(8, 8, 932, 1048), false},
+        {"in cells, but placed off", cell, QRectF(11, 8, 936, 1048), false},
+        {"where it was (tiled)", std::nullopt, QRectF(100, 100, 400, 300), false},
+        {"unreadable", std::nullopt, std::nullopt, false},
     };
     for (const Case& c : cases) {
-        const Layout::SnapMove move{AppHandle{}, 1, c.before, target};
+        const Layout::SnapMove move{AppHandle{}, 1, target, c.sizeStep};
         EXPECT_EQ(Layout::snapTook(move, c.now), c.took) << c.name;
     }
 }

@@ -56,6 +56,14 @@ WindowSnapshot snapshot(const QString& bundleID, const QString& title, const QRe
     return window;
 }
 
+// How a window reacts to moves, set up by `set`.
+SimStubbornness stubborn(const std::function<void(SimStubbornness&)>& set)
+{
+    SimStubbornness stubbornness;
+    set(stubbornness);
+    return stubbornness;
+}
+
 SimAppSpec appSpec(qint64 pid, const QString& bundleID)
 {
     SimAppSpec spec;
@@ -679,28 +687,68 @@ TEST_F(Commands, ASnapThatMovesAWindowIsLoggedAndQuiet)
     EXPECT_EQ(hud.panel(), nullptr);
 }
 
-// A tiling window manager keeps a tiled window where it is: the snap that moved nothing is a
-// failure, said as one, once the window has had its time to move.
-TEST_F(Commands, ASnapTheWindowManagerIgnoresFailsLikeASnapWithoutAWindow)
+// A snap is done when the window reads back at its target, as a switch's window must stand at
+// its frame. A window the window manager keeps elsewhere (tiled, or at the largest size it takes)
+// is said as such once it has had its time to move; nothing is broken, so it does not count
+// towards offering a problem report.
+TEST_F(Commands, ASnapTheWindowManagerKeepsElsewhereIsSaidAsSuchAndCountsTowardsNothing)
+{
+    const struct {
+        const char* name;
+        SimStubbornness stubbornness;
+        QSizeF sizeStep;
+        bool moved;
+    } cases[] = {
+        {"tiled", stubborn([](SimStubbornness& s) { s.ignoresMoves = true; }), {}, false},
+        {"moved, but at the largest size it takes", stubborn([](SimStubbornness& s) { s.sizeDrift = QSizeF(-300, -500); }), {}, false},
+        {"moved, but a little off", stubborn([](SimStubbornness& s) { s.drift = QPointF(0, 3); }), {}, false},
+        {"a terminal, rounded down to its character cells", stubborn([](SimStubbornness& s) { s.times = 0; }),
+         QSizeF(9, 17), true},
+    };
+    const QStringList kept{QStringLiteral("This window can't go there"),
+                           QStringLiteral("Your window manager keeps its place or size")};
+    qint64 pid = 20;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const AppHandle app = sim.addApp(appSpec(pid++, QStringLiteral("app")));
+        const WindowId window =
+            sim.addWindow(app, SimWindowSpec{QStringLiteral("Window"), editorStart, {}, false, false, 0, test.sizeStep});
+        sim.setStubborn(window, test.stubbornness);
+        sim.setFocus(app, window);
+        const qsizetype linesBefore = commandLines().size();
+        const QStringList bannerBefore = banner();
+        const int beepsBefore = beeps;
+
+        // Three in a row, which would offer a report if they counted.
+        for (int k = 0; k < 3; ++k) {
+            actions.snap(SnapAction::leftHalf);
+            queues.advance(AppActions::snapCheckDelay * AppActions::snapChecks);
+        }
+        const QString moved = test.moved ? QStringLiteral("snap leftHalf moved=true") : QStringLiteral("snap leftHalf moved=false");
+        EXPECT_EQ(commandLines().mid(linesBefore), (QStringList{QStringLiteral("snap leftHalf trusted=true"), moved,
+                                                                QStringLiteral("snap leftHalf trusted=true"), moved,
+                                                                QStringLiteral("snap leftHalf trusted=true"), moved}));
+        EXPECT_EQ(beeps - beepsBefore, test.moved ? 0 : 3);
+        EXPECT_EQ(banner(), test.moved ? bannerBefore : kept);
+        EXPECT_TRUE(reportNotes.isEmpty());
+        sim.removeApp(app);
+    }
+}
+
+// The window is known only once it has had its time to move; from the popover a window kept
+// elsewhere only beeps, as a popover snap without a window does.
+TEST_F(Commands, ATiledWindowsSnapIsToldAfterItsLastCheck)
 {
     addEditorAndBrowser();
     sim.setFocus(editor, editorWindow);
-    SimStubbornness tiled;
-    tiled.ignoresMoves = true;
-    sim.setStubborn(editorWindow, tiled);
+    sim.setStubborn(editorWindow, stubborn([](SimStubbornness& s) { s.ignoresMoves = true; }));
     actions.snap(SnapAction::leftHalf);
     EXPECT_EQ(commandLines(), QStringList{QStringLiteral("snap leftHalf trusted=true")}) << "not yet known";
     EXPECT_EQ(beeps, 0);
-
     queues.advance(AppActions::snapCheckDelay * AppActions::snapChecks);
-    EXPECT_EQ(commandLines(), (QStringList{QStringLiteral("snap leftHalf trusted=true"),
-                                           QStringLiteral("snap leftHalf moved=false")}));
-    EXPECT_EQ(frameOf(editorWindow), editorStart);
     EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(banner(), (QStringList{QStringLiteral("No window to move here"),
-                                     QStringLiteral("Keeps happening? Settings → About → Report a problem")}));
+    EXPECT_EQ(frameOf(editorWindow), editorStart);
 
-    // From the popover the same window only beeps, as a popover snap without a window does.
     actions.setLastFrontApp(editor);
     actions.snapFromPopover(SnapAction::rightHalf);
     queues.advance(AppActions::popoverSnapDelay + AppActions::snapCheckDelay * (AppActions::snapChecks - 1));
@@ -708,6 +756,7 @@ TEST_F(Commands, ASnapTheWindowManagerIgnoresFailsLikeASnapWithoutAWindow)
     queues.advance(AppActions::snapCheckDelay);
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(commandLines().size(), 2) << "no log line of its own";
+    EXPECT_TRUE(reportNotes.isEmpty());
 }
 
 TEST_F(Commands, ASnapRightAfterASwitchIsNotPutBackByTheSwitchsChecks)

@@ -13,7 +13,7 @@
 //                       [--minimized]
 //                       [--window "title=T;geometry=WxH+X+Y;frame=WxH+X+Y;type=dialog;
 //                                  minimized;transient;notitle;nopid;nodelete;
-//                                  gtkextents=L,R,T,B"]...
+//                                  gtkextents=L,R,T,B;maxsize=WxH"]...
 // --display names the X display instead of $DISPLAY; --start-after waits that many
 // milliseconds before connecting, as an application that is slow to start.
 // Without --window the single-window options describe one window. "geometry" is the client
@@ -21,7 +21,8 @@
 // window manager for its frame extents first). "transient" makes the window transient for
 // the process's first window; "nopid" leaves out _NET_WM_PID on that window only; "nodelete"
 // leaves WM_DELETE_WINDOW out of its WM_PROTOCOLS (it lists WM_TAKE_FOCUS only), so the window
-// cannot be asked to close.
+// cannot be asked to close. "maxsize" is the largest client area the window takes (the
+// maximum size of its WM_NORMAL_HINTS), as a dialog or a fixed-size tool window has.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
@@ -39,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +63,7 @@ struct WindowSpec {
     bool withPid = true;
     bool takesDelete = true;
     std::optional<std::vector<uint32_t>> gtkExtents;
+    std::optional<std::pair<int, int>> maxSize;
 };
 
 struct Options {
@@ -153,6 +156,14 @@ WindowSpec parseWindow(const std::string& text)
             if (extents.size() != 4)
                 usage("gtkextents wants L,R,T,B");
             spec.gtkExtents = extents;
+        } else if (key == "maxsize") {
+            int width = 0;
+            int height = 0;
+            int consumed = 0;
+            if (std::sscanf(value.c_str(), "%dx%d%n", &width, &height, &consumed) != 2
+                || consumed != static_cast<int>(value.size()) || width <= 0 || height <= 0)
+                usage("bad maxsize \"" + value + "\" (want WxH)");
+            spec.maxSize = std::pair(width, height);
         } else {
             usage("unknown window key \"" + key + "\"");
         }
@@ -428,6 +439,8 @@ private:
         xcb_icccm_size_hints_set_position(&sizeHints, 1, area.x, area.y);
         xcb_icccm_size_hints_set_size(&sizeHints, 1, area.width, area.height);
         xcb_icccm_size_hints_set_win_gravity(&sizeHints, XCB_GRAVITY_NORTH_WEST);
+        if (spec.maxSize)
+            xcb_icccm_size_hints_set_max_size(&sizeHints, spec.maxSize->first, spec.maxSize->second);
         xcb_icccm_set_wm_normal_hints(m_connection, window.id, &sizeHints);
 
         xcb_icccm_wm_hints_t hints{};

@@ -9,6 +9,8 @@
 #include "support/X11CommandStack.h"
 #include "support/X11DesktopDriver.h"
 
+#include "core/PreferenceKeys.h"
+#include "core/WindowIds.h"
 #include "modes/Displays.h"
 #include "modes/Layout.h"
 #include "modes/LayoutTemplate.h"
@@ -41,6 +43,19 @@
 namespace {
 
 constexpr QSize screenSize{1920, 1080};
+
+// The banner of a snap whose window the window manager keeps elsewhere.
+QStringList keptBanner()
+{
+    return {QStringLiteral("This window can't go there"), QStringLiteral("Your window manager keeps its place or size")};
+}
+
+// Whether repeated failures have offered a problem report (the report window opened by itself).
+bool reportOffered(X11CommandStack& stack)
+{
+    return PreferenceKeys::reportOfferedAt.read(stack.preferences).has_value()
+        || stack.host.window(WindowIds::report) != nullptr;
+}
 
 class X11CommandsTest : public ::testing::Test, protected X11CommandStack {
 protected:
@@ -353,6 +368,41 @@ TEST_F(X11CommandsTest, ThreeTerminalsSavedInOneModeAllComeBack)
         driver->stopApp(terminal.app);
 }
 
+// A window that takes no more than 400 x 300 (the maximum size of its WM_NORMAL_HINTS): the window
+// manager moves it but keeps its size, so none of these snaps puts it where it was sent. Each is
+// said as such; the window is there, so they count towards no problem report. A snap is said to
+// have moved the window exactly when the window stands at its place.
+TEST_F(X11CommandsTest, ASnapToASizeTheWindowCannotTakeIsNotLoggedAsMoved)
+{
+    const Client small = startClient(QStringLiteral("QuorvantSmall"), QStringLiteral("title=Small;geometry=300x200+200+200;maxsize=400x300"));
+    ASSERT_NE(small.window, WindowId(0));
+    mainDesktop->activate(small.app);
+    ASSERT_TRUE(pumpUntil([&] { return mainDesktop->frontmostApp() == std::optional<AppHandle>(small.app); }));
+
+    const QRectF area = Layout::axVisibleFrame(screens.screens.first());
+    for (const SnapAction action : {SnapAction::leftThird, SnapAction::center, SnapAction::rightThird}) {
+        const QString moved = QStringLiteral("snap %1 moved=true").arg(AppActions::caseName(action));
+        const QString notMoved = QStringLiteral("snap %1 moved=false").arg(AppActions::caseName(action));
+        actions->snap(action);
+        ASSERT_TRUE(pumpUntil([&] {
+            return logMessages(log).contains(notMoved) || logMessages(log).contains(moved);
+        })) << logMessages(log).join(u'\n').toStdString();
+        const QRect frame = driver->externalFrame(small.window);
+        const QRectF target = Layout::frame(action.unitRect(), area, Layout::gap(preferences));
+        // Fluxbox gives a window any size it is asked for, its largest notwithstanding.
+        const bool stands = within(frame, target, WindowEngine::tolerance);
+        if (display.windowManager() == PrivateDesktop::WindowManager::openbox)
+            EXPECT_FALSE(stands) << describe(QRectF(frame));
+        EXPECT_TRUE(logMessages(log).contains(stands ? moved : notMoved))
+            << describe(QRectF(frame)) << "\n"
+            << logMessages(log).join(u'\n').toStdString();
+        if (!stands)
+            EXPECT_EQ(bannerTexts(), keptBanner());
+    }
+    EXPECT_FALSE(reportOffered(*this));
+    driver->stopApp(small.app);
+}
+
 // i3, as Debian configures it, tiles every ordinary window and keeps its own layout for them: it
 // neither moves a tiled window nor minimises one. The switch's banner and log say what happened.
 class TilingWindowManagerTest : public ::testing::Test, protected X11CommandStack {
@@ -470,13 +520,18 @@ TEST_F(TilingWindowManagerTest, SnapsAndTemplateFramesEndAboveTheBarAndATiledWin
     mainDesktop->activate(notes);
     ASSERT_TRUE(pumpUntil([&] { return mainDesktop->frontmostApp() == std::optional<AppHandle>(notes); }));
     actions->snap(SnapAction::maximize);
-    ASSERT_TRUE(pumpUntil([&] { return logMessages(log).contains(QStringLiteral("snap maximize moved=true")); }))
-        << logMessages(log).join(u'\n').toStdString();
+    // Where i3 puts it is what the bar test is about; whether it stands at its place is read back
+    // as for any window.
+    ASSERT_TRUE(pumpUntil([&] {
+        const QStringList lines = logMessages(log);
+        return lines.contains(QStringLiteral("snap maximize moved=true")) || lines.contains(QStringLiteral("snap maximize moved=false"));
+    })) << logMessages(log).join(u'\n').toStdString();
     const QRect snapped = driver->externalFrame(floating.first());
     EXPECT_LE(snapped.y() + snapped.height(), *bar) << describe(QRectF(snapped));
     EXPECT_GT(snapped.height(), screenSize.height() / 2);
 
-    // A tiled window stays where i3 keeps it: its snap is a failure, said as one.
+    // A tiled window stays where i3 keeps it: its snap did not happen and is said as such, and
+    // since the window is there, it counts towards no problem report.
     const AppHandle terminal = driver->startClient(
         {QStringLiteral("--class"), QStringLiteral("QuorvantTiled"), QStringLiteral("--window"),
          QStringLiteral("title=Tiled;frame=600x450+40+40")},
@@ -486,13 +541,17 @@ TEST_F(TilingWindowManagerTest, SnapsAndTemplateFramesEndAboveTheBarAndATiledWin
     mainDesktop->activate(terminal);
     ASSERT_TRUE(pumpUntil([&] { return mainDesktop->frontmostApp() == std::optional<AppHandle>(terminal); }));
     const QRect where = driver->externalFrame(tiled.first());
-    actions->snap(SnapAction::center);
-    ASSERT_TRUE(pumpUntil([&] { return logMessages(log).contains(QStringLiteral("snap center moved=false")); }))
-        << logMessages(log).join(u'\n').toStdString();
-    EXPECT_FALSE(logMessages(log).contains(QStringLiteral("snap center moved=true")));
-    EXPECT_EQ(driver->externalFrame(tiled.first()), where);
-    EXPECT_EQ(bannerTexts(), (QStringList{QStringLiteral("No window to move here"),
-                                          QStringLiteral("Keeps happening? Settings → About → Report a problem")}));
+    for (const SnapAction action : {SnapAction::center, SnapAction::middleThird, SnapAction::leftHalf}) {
+        const QString moved = QStringLiteral("snap %1 moved=true").arg(AppActions::caseName(action));
+        const QString notMoved = QStringLiteral("snap %1 moved=false").arg(AppActions::caseName(action));
+        actions->snap(action);
+        ASSERT_TRUE(pumpUntil([&] { return logMessages(log).contains(notMoved); }))
+            << logMessages(log).join(u'\n').toStdString();
+        EXPECT_FALSE(logMessages(log).contains(moved));
+        EXPECT_EQ(driver->externalFrame(tiled.first()), where);
+        EXPECT_EQ(bannerTexts(), keptBanner());
+    }
+    EXPECT_FALSE(reportOffered(*this));
 
     driver->stopApp(notes);
     driver->stopApp(terminal);
