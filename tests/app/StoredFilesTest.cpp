@@ -425,52 +425,54 @@ TEST(UnsavedCommandsChild, DISABLED_RunsEveryCommandThatSaves)
 }
 
 // A command whose save fails says so in its banner, never that it saved, and so does every
-// failed save of the run, not just the first. Run as an unprivileged user (root writes a
-// read-only file all the same).
+// failed save of the run, not just the first: also over a list that could not be read at the
+// start, which no change may replace. Run as an unprivileged user (root writes a read-only file
+// all the same).
 TEST(StoredFiles, EveryCommandWhoseSaveFailsSaysSoEveryTime)
 {
     const uid_t user = childUser(true);
     const gid_t group = childGroup(true);
-    QTemporaryDir base;
-    ASSERT_TRUE(base.isValid());
-    const QString home = base.filePath(QStringLiteral("home"));
-    const QString folder = base.filePath(QStringLiteral("data"));
-    ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
-    {
-        QFile file(modesFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write("[]"), 2);
-    }
-    ASSERT_EQ(::chmod(QFile::encodeName(modesFile).constData(), 0444), 0);
-    for (const QString& owned : {base.path(), home, folder, modesFile})
-        ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+    const struct {
+        mode_t permissions;
+        const char* what;
+    } lists[] = {{0444, "read-only"}, {0000, "unreadable"}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.what);
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString folder = base.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
+        ASSERT_TRUE(TestFiles::writeAll(modesFile, "[]"));
+        ASSERT_EQ(::chmod(QFile::encodeName(modesFile).constData(), list.permissions), 0);
+        for (const QString& owned : {base.path(), home, folder, modesFile})
+            ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
 
-    const ChildRun child =
-        runChild(QStringLiteral("UnsavedCommandsChild.DISABLED_RunsEveryCommandThatSaves"), folder, home);
-    ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+        const ChildRun child =
+            runChild(QStringLiteral("UnsavedCommandsChild.DISABLED_RunsEveryCommandThatSaves"), folder, home);
+        ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
 
-    const QString failed = QStringLiteral("Couldn't save modes.json | Check that you can write to ") + folder;
-    const char* const commands[] = {"save new mode", "save new mode with a layout", "add ready-made mode",
-                                    "import", "hand-over", "edit in the settings",
-                                    "reorder in the settings", "delete in the settings"};
-    const QStringList said = QString::fromUtf8(child.output).split(QLatin1Char('\n'));
-    for (const char* command : commands) {
-        SCOPED_TRACE(command);
-        const QString prefix = QString::fromLatin1(command) + QStringLiteral(": ");
-        const QStringList rounds =
-            said.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
-        EXPECT_EQ(rounds.join(QLatin1Char('\n')).toStdString(),
-                  QStringList(2, prefix + failed).join(QLatin1Char('\n')).toStdString());
+        const QString failed = QStringLiteral("Couldn't save modes.json | Check that you can write to ") + folder;
+        const char* const commands[] = {"save new mode", "save new mode with a layout", "add ready-made mode",
+                                        "import", "hand-over", "edit in the settings",
+                                        "reorder in the settings", "delete in the settings"};
+        const QStringList said = QString::fromUtf8(child.output).split(QLatin1Char('\n'));
+        for (const char* command : commands) {
+            SCOPED_TRACE(command);
+            const QString prefix = QString::fromLatin1(command) + QStringLiteral(": ");
+            const QStringList rounds =
+                said.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
+            EXPECT_EQ(rounds.join(QLatin1Char('\n')).toStdString(),
+                      QStringList(2, prefix + failed).join(QLatin1Char('\n')).toStdString());
+        }
+        FakeClock clock;
+        EXPECT_GE(logMessages(DiagnosticLog(folder, clock)).filter(modesFile + QStringLiteral(" not saved:")).size(),
+                  qsizetype(std::size(commands)) * 2);
+        EXPECT_EQ(TestFiles::readAll(modesFile), QByteArrayLiteral("[]"));
     }
-    FakeClock clock;
-    EXPECT_GE(logMessages(DiagnosticLog(folder, clock)).filter(modesFile + QStringLiteral(" not saved:")).size(),
-              qsizetype(std::size(commands)) * 2);
-    QFile file(modesFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArrayLiteral("[]"));
 }
 
 // --- A full disk ---------------------------------------------------------------------------
@@ -725,8 +727,11 @@ TEST(StoredFiles, AFullDiskLeavesEveryFileAsItWasAndSaysSo)
         launcher.insert(1, QStringLiteral("--map-root-user"));
     const ChildRun child = runChildTest(QStringLiteral("FullDiskChild.DISABLED_SavesOnAFullDisk"),
                                         {{QString::fromLatin1(fullDiskVariable), base.path()}}, false, 600000, launcher);
-    if (!child.output.contains("in a namespace of its own"))
-        GTEST_SKIP() << "no mount namespace can be made here: " << child.errors.trimmed().toStdString();
+    if (!child.output.contains("in a namespace of its own")) {
+        const QByteArray why = child.errors.trimmed();
+        GTEST_SKIP() << "no mount namespace can be made here: "
+                     << (why.isEmpty() ? QByteArrayLiteral("unshare could not be started") : why).toStdString();
+    }
     if (const qsizetype at = child.output.indexOf("cannot mount a file system"); at >= 0)
         GTEST_SKIP() << child.output.mid(at).trimmed().toStdString();
     EXPECT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
