@@ -575,9 +575,10 @@ qint64 fillUntil(const QString& folder, qint64 free)
     while (::write(fd, block.constData(), size_t(block.size())) > 0) {
     }
     struct stat status {};
-    if (free > 0 && ::fstat(fd, &status) == 0)
-        ::ftruncate(fd, status.st_size - free);
+    const bool filled = free == 0 || (::fstat(fd, &status) == 0 && ::ftruncate(fd, status.st_size - free) == 0);
     ::close(fd);
+    if (!filled)
+        return -1;
     struct statvfs room {};
     if (::statvfs(QFile::encodeName(folder).constData(), &room) != 0)
         return -1;
