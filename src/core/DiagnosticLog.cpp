@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 #include <utility>
@@ -41,11 +40,10 @@ void DiagnosticLog::append(const QString& message)
     std::optional<StoredFile::Error> error = StoredFile::append(path, line);
     if (error && error->failure == StoredFile::Failure::missing) {
         // No file yet: the line becomes the whole file.
-        QSaveFile fresh(path);
-        if (fresh.open(QIODevice::WriteOnly) && fresh.write(line) == line.size() && fresh.commit())
-            error.reset();
+        if (const std::optional<QString> failed = StoredFile::replace(path, line))
+            error->reason = *failed;
         else
-            error->reason = fresh.errorString();
+            error.reset();
     }
     if (error && !std::exchange(m_lossTold, true))
         qWarning("%s: lines are not written: %s", qPrintable(path), qPrintable(error->reason));

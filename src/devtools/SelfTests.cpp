@@ -8,6 +8,7 @@
 #include "modes/ModeTransfer.h"
 #include "modes/SnapAction.h"
 #include "platform/Desktop.h"
+#include "platform/StoredFile.h"
 #include "services/Updates.h"
 #include "shell/AppActions.h"
 #include "timelog/TimeLog.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRectF>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
 
@@ -68,14 +68,6 @@ void writeLine(const QString& line)
 {
     std::fflush(stdout);
     std::_Exit(status);
-}
-
-// Replaces the file whole; a failure is left for the reading that follows to find.
-void replaceFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
 }
 
 [[noreturn]] void layoutCheck()
@@ -139,7 +131,7 @@ void appendMode(ModeStore& store, const Mode& mode)
     }
 
     const QString file = QDir(folder).filePath(QStringLiteral("test.quorvant"));
-    replaceFile(file, ModeTransfer::encode(store.modes()));
+    StoredFile::replace(file, ModeTransfer::encode(store.modes())); // failing, the reading below finds it
 
     ModeTransfer& transfer = sources.transfer();
     const QList<Mode> before = store.modes();
@@ -157,7 +149,7 @@ void appendMode(ModeStore& store, const Mode& mode)
     const qsizetype copies = std::min(before.size(), after.size());
     writeLine(QStringLiteral("import same windows: ") + flag(windowsOf(after.mid(after.size() - copies)) == windowsOf(before)));
 
-    replaceFile(file, QByteArrayLiteral(R"({"format":"nope","modes":[]})"));
+    StoredFile::replace(file, QByteArrayLiteral(R"({"format":"nope","modes":[]})"));
     writeLine(QStringLiteral("bad file rejected: ") + flag(!transfer.importFile(file).has_value()));
 
     // Weekdays counted from Sunday (1) to Saturday (7).

@@ -7,6 +7,7 @@
 #include "modes/Layout.h"
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
+#include "platform/StoredFile.h"
 #include "platform/sim/SimPlatform.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
@@ -32,7 +33,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -182,10 +182,7 @@ void Snapshots::render(QWidget& view, const QString& fileName, const QString& fo
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG") || png.isEmpty())
         return;
-    QSaveFile file(QDir(folder).filePath(fileName + QStringLiteral(".png")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
-        return; // the old image, if any, stays
-    file.commit();
+    StoredFile::replace(QDir(folder).filePath(fileName + QStringLiteral(".png")), png); // failing, the old image stays
 }
 
 bool Snapshots::requested()

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QSet>
 #include <QUuid>
 
@@ -290,10 +289,8 @@ void ModeTransfer::exportModes()
 
     const QList<Mode> modes = m_store.modes();
     const QByteArray bytes = encode(modes);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        m_alert(localized(QStringLiteral("Couldn't save the file.")), file.errorString());
+    if (const std::optional<QString> failed = StoredFile::replace(path, bytes)) {
+        m_alert(localized(QStringLiteral("Couldn't save the file.")), *failed);
         return;
     }
     m_banner(localized(QStringLiteral("%d modes exported"), static_cast<qint64>(modes.size())),

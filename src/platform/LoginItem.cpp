@@ -1,9 +1,10 @@
 #include "platform/LoginItem.h"
 
+#include "platform/StoredFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <glib.h>
 
@@ -138,8 +139,5 @@ bool LoginItem::setEnabled(bool on)
                            + QByteArrayLiteral("\n"
                                                "Icon=quorvant\n"
                                                "Terminal=false\n");
-    QSaveFile file(m_entryPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(entry) != entry.size())
-        return false;
-    return file.commit();
+    return !StoredFile::replace(m_entryPath, entry);
 }

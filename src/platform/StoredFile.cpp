@@ -3,8 +3,9 @@
 #include "platform/UnreadableFileCopy.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -74,6 +75,113 @@ std::optional<Error> openRegular(const QString& path, int flags, qint64 limit, D
         return systemError(errno);
     return misfit(status, limit);
 }
+
+QString reasonOf(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+// The file a save at `path` replaces: that of a link there, followed as far as it goes, so
+// that a link kept in place of the file stays a link; `path` itself when the chain of links
+// does not end.
+QString replacedPath(const QString& path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; info.isSymLink(); ++depth) {
+        if (depth == 40)
+            return path;
+        info.setFile(info.symLinkTarget());
+    }
+    return info.filePath();
+}
+
+// The new content of a file while it is being written: unnamed (so that a crash meanwhile
+// leaves nothing behind) where the file system allows, else under a name of its own beside
+// the file. Whatever is not put in the file's place is removed when this goes.
+class Replacement {
+public:
+    explicit Replacement(QByteArray target)
+        : m_target(std::move(target))
+    {
+    }
+    ~Replacement()
+    {
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // Nothing when the new file is open in `folder`, the target's, else why not. `mode` as
+    // for open().
+    std::optional<QString> open(const QByteArray& folder, mode_t mode)
+    {
+        m_file.fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (m_file.fd >= 0)
+            return std::nullopt;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return reasonOf(errno);
+        return nameFresh([this, mode](const QByteArray& name) {
+            m_file.fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+            return m_file.fd >= 0;
+        });
+    }
+
+    int fd() const { return m_file.fd; }
+
+    // Gives an unnamed file a name beside the target (a named one has it already) and closes
+    // it: what close() reports is the last word on whether the bytes were written.
+    std::optional<QString> finish()
+    {
+        if (m_name.isEmpty()) {
+            const QByteArray own = "/proc/self/fd/" + QByteArray::number(m_file.fd);
+            const std::optional<QString> failed = nameFresh([&](const QByteArray& name) {
+                if (::linkat(AT_FDCWD, own.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                    return true;
+                // Without /proc; this needs a privilege that ordinary users lack.
+                return errno == ENOENT && ::linkat(m_file.fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0;
+            });
+            if (failed)
+                return failed;
+        }
+        if (::close(std::exchange(m_file.fd, -1)) != 0 && errno != EINTR)
+            return reasonOf(errno);
+        return std::nullopt;
+    }
+
+    // Puts the finished file in the target's place.
+    std::optional<QString> commit()
+    {
+        if (::rename(m_name.constData(), m_target.constData()) != 0)
+            return reasonOf(errno);
+        m_name.clear();
+        return std::nullopt;
+    }
+
+private:
+    // Calls `make` with fresh names beside the target until it succeeds (the name is then
+    // kept) or fails for another reason than the name being taken.
+    std::optional<QString> nameFresh(const std::function<bool(const QByteArray&)>& make)
+    {
+        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QByteArray name = m_target + '.';
+            for (int k = 0; k < 6; ++k)
+                name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+            if (make(name)) {
+                m_name = name;
+                return std::nullopt;
+            }
+            if (errno != EEXIST)
+                return reasonOf(errno);
+        }
+        return reasonOf(EEXIST);
+    }
+
+    const QByteArray m_target;
+    Descriptor m_file;
+    QByteArray m_name; // the new file's name, until it is the target's
+};
 
 } // namespace
 
@@ -247,8 +355,8 @@ std::optional<QByteArray> StoredFile::load()
     const Error& error = std::get<Error>(result);
     if (error.failure == Failure::missing)
         return std::nullopt;
-    m_leftAlone = true;
-    report(Event::Kind::leftAlone, error.reason);
+    leaveAlone(Event::Kind::leftAlone, error.reason,
+               QStringLiteral("left as it is since it could not be read (%1)").arg(error.reason));
     return std::nullopt;
 }
 
@@ -262,25 +370,62 @@ void StoredFile::undecodable(const QByteArray& bytes, const QDateTime& moment)
         return;
     }
     // The file is now the only copy of whatever it held.
+    leaveAlone(Event::Kind::copyFailed, copy.path(),
+               QStringLiteral("left as it is since it could not be decoded nor copied to %1").arg(copy.path()));
+}
+
+void StoredFile::leaveAlone(Event::Kind kind, const QString& detail, QString why)
+{
     m_leftAlone = true;
-    report(Event::Kind::copyFailed, copy.path());
+    m_leftAloneWhy = std::move(why);
+    report(kind, detail);
 }
 
 std::optional<QString> StoredFile::replace(const QString& path, const QByteArray& bytes)
 {
-    // The destructor discards the temporary file of a save that fails; the old file stays.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return std::nullopt;
-    return file.errorString();
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return QStringLiteral("no usable path");
+    const QString replaced = replacedPath(path);
+    const QByteArray target = QFile::encodeName(replaced);
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return QStringLiteral("a folder is in its place");
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        return reasonOf(errno);
+
+    // Readable by no one else until it has the old file's permissions; a new file gets those
+    // the umask leaves.
+    Replacement replacement(target);
+    if (std::optional<QString> failed = replacement.open(QFile::encodeName(QFileInfo(replaced).absolutePath()), exists ? 0600 : 0666))
+        return failed;
+    if (exists)
+        ::fchmod(replacement.fd(), existing.st_mode & 07777); // failing, it stays private
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t put =
+            ::write(replacement.fd(), bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (put < 0 && errno != EINTR)
+            return reasonOf(errno);
+        if (put > 0)
+            written += put;
+    }
+    // A file system that keeps written bytes in memory may find only now that it has no room
+    // for them.
+    if (::fsync(replacement.fd()) != 0)
+        return reasonOf(errno);
+    if (std::optional<QString> failed = replacement.finish())
+        return failed;
+    return replacement.commit();
 }
 
 bool StoredFile::save(const QByteArray& bytes)
 {
     // A write still waiting on the writer thread must not land after these newer bytes.
     finishSaving();
-    if (m_leftAlone)
+    if (m_leftAlone) {
+        report(Event::Kind::saveFailed, m_leftAloneWhy);
         return false;
+    }
     if (const std::optional<QString> error = replace(m_path, bytes)) {
         m_lastSaveFailed = true;
         report(Event::Kind::saveFailed, *error);
@@ -293,8 +438,10 @@ bool StoredFile::save(const QByteArray& bytes)
 
 void StoredFile::saveLater(QByteArray bytes)
 {
-    if (m_leftAlone)
+    if (m_leftAlone) {
+        report(Event::Kind::saveFailed, m_leftAloneWhy);
         return;
+    }
     if (!m_writer)
         m_writer = std::make_unique<Writer>(m_path, [this] { reportWritten(); });
     m_writer->put(std::move(bytes));

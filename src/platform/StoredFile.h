@@ -16,7 +16,7 @@
 // only when it is a regular file and never past a size limit. A file that is there but cannot
 // be read is the user's and is left alone for the rest of the run; so is one that cannot be
 // decoded when its bytes cannot be copied aside first (UnreadableFileCopy). Changes then stay
-// in memory.
+// in memory, and each save says it failed.
 //
 // A file that changes often and may be large is better saved with saveLater(): the bytes go to
 // a thread of the file's own, which writes them while the caller goes on; bytes given again
@@ -25,8 +25,8 @@
 //
 // What happens to the file goes to the reporter, for the diagnostic log and, when a save
 // fails, the user. Main thread only; the reporter is called on the main thread, inside load(),
-// undecodable(), save() and finishSaving(), and, for the outcome of saveLater(), in a later
-// turn of the event loop.
+// undecodable(), save(), saveLater() (for a file left alone) and finishSaving(), and, for the
+// outcome of saveLater(), in a later turn of the event loop.
 class StoredFile {
 public:
     enum class Failure {
@@ -64,6 +64,15 @@ public:
     // is written anywhere else. Nothing on success; `missing` when there is no file yet.
     static std::optional<Error> append(const QString& path, const QByteArray& bytes);
 
+    // Replaces the file at `path` (the file a link there leads to) with `bytes` in one piece:
+    // they go to a new file in the same folder, which takes the old one's place only once every
+    // byte is written and synced to the disk. Nothing when `bytes` now fill the file; else why
+    // not (plain English, for the log), and the old file, if any, is as it was, with no other
+    // file left behind. An existing file the program may not write is not replaced. The new
+    // file keeps the old one's permissions. Any thread; every file the program writes whole
+    // is written this way.
+    static std::optional<QString> replace(const QString& path, const QByteArray& bytes);
+
     // `reporter` may be empty.
     StoredFile(QString path, qint64 limit, Reporter reporter);
     // Waits for the bytes given to saveLater() to be written, so that the file ends with the
@@ -81,13 +90,15 @@ public:
     // `moment`, so that the next save may replace the file; when the copy fails, the file is
     // left alone from now on. Empty bytes need no copy.
     void undecodable(const QByteArray& bytes, const QDateTime& moment);
-    // Replaces the file with `bytes` in one piece, unless it is left alone. A failure is
-    // reported and leaves the file as it was; the next save tries again. True when the bytes
-    // are now in the file: false after a failure, and always while the file is left alone.
+    // Replaces the file with `bytes` in one piece (replace()), unless it is left alone. A
+    // failure is reported and leaves the file as it was; the next save tries again. True when
+    // the bytes are now in the file: false after a failure, and always while the file is left
+    // alone, when every save is reported as failed (the change stays in memory only).
     bool save(const QByteArray& bytes);
     // save() on the file's writer thread: returns at once. Bytes not yet begun when newer ones
     // come are never written. Its failure is reported like that of save(), in a later turn of
-    // the event loop or by finishSaving(), whichever comes first.
+    // the event loop or by finishSaving(), whichever comes first; that of a file left alone at
+    // once.
     void saveLater(QByteArray bytes);
     // Waits until the bytes last given to saveLater() are written or have failed, and reports
     // what is still to be reported. Then answers as save() would have for them: true when the
@@ -102,15 +113,15 @@ private:
     class Writer;
 
     void report(Event::Kind kind, const QString& detail) const;
+    void leaveAlone(Event::Kind kind, const QString& detail, QString why);
     // Reports the outcomes of the writer's finished saves, oldest first.
     void reportWritten();
-    // Nothing when `bytes` now fill the file at `path`, else why not.
-    static std::optional<QString> replace(const QString& path, const QByteArray& bytes);
 
     QString m_path;
     qint64 m_limit;
     Reporter m_reporter;
     bool m_leftAlone = false;
+    QString m_leftAloneWhy; // for the failed saves of a file left alone
     bool m_lastSaveFailed = false;
     std::unique_ptr<Writer> m_writer; // made by the first saveLater()
 };

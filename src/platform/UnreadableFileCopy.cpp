@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -35,12 +34,7 @@ bool UnreadableFileCopy::write(const QByteArray& bytes) const
         return holds(m_path, bytes);
 
     // Written in one piece so that a copy of that name is never half a file.
-    QSaveFile copy(m_path);
-    if (!copy.open(QIODevice::WriteOnly))
-        return false;
-    if (copy.write(bytes) != bytes.size())
-        return false; // the destructor discards the temporary file
-    if (!copy.commit())
+    if (StoredFile::replace(m_path, bytes))
         return false;
 
     // Only a copy that reads back byte for byte may let the original be replaced.

@@ -3,10 +3,10 @@
 #include "platform/AppAliases.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/StoredFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -67,9 +67,5 @@ QStringList DiagnosticsFile::lines() const
 void DiagnosticsFile::write() const
 {
     QDir().mkpath(m_folderPath);
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write((lines().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    file.commit();
+    StoredFile::replace(filePath(), (lines().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }

@@ -1,17 +1,21 @@
 #include "app/Application.h"
+#include "core/Banner.h"
 #include "core/DiagnosticLog.h"
 #include "modes/ModeRecipe.h"
 #include "modes/ModeStore.h"
 #include "modes/ModeTransfer.h"
 #include "platform/AppCatalog.h"
+#include "platform/LoginItem.h"
 #include "platform/Preferences.h"
 #include "platform/QuitSignals.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimPlatform.h"
 #include "settings/ModeEdit.h"
 #include "settings/ModeListModel.h"
+#include "settings/SettingsState.h"
 #include "shell/AppActions.h"
 #include "shell/HandedFiles.h"
+#include "support/ApplicationOptions.h"
 #include "support/ChildTest.h"
 #include "support/LogMessages.h"
 #include "support/TestApplication.h"
@@ -23,8 +27,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -35,9 +42,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -119,7 +130,7 @@ enum class Fault {
 
 enum class Outcome {
     saveFails,   // the bytes stay; every save logs a line and shows the banner
-    leftAlone,   // stays what it is; one log line
+    leftAlone,   // stays what it is; one log line, then every save fails as above
     copiedAside, // the copy holds the bytes; one log line
     logRefused,  // (the log) stays what it is; standard error says so
     logRestarts, // (the log) deleted and begun anew, as any log over its size
@@ -273,14 +284,16 @@ TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
             };
             QString banner;
             QString again = QStringLiteral("- | -");
-            switch (outcome) {
-            case Outcome::saveFails:
+            if (outcome == Outcome::saveFails || outcome == Outcome::leftAlone) {
                 EXPECT_GE(told(QStringLiteral("not saved:")), 2) << lines.join(QLatin1Char('\n')).toStdString();
                 banner = QStringLiteral("Couldn't save %1 | Check that you can write to %2").arg(file.name, folder);
                 // What the user changed is said at every save that fails; the time log, which
                 // saves by itself every minute, says the first of a row.
                 if (file.name != QStringLiteral("usage.json"))
                     again = banner;
+            }
+            switch (outcome) {
+            case Outcome::saveFails:
                 break;
             case Outcome::leftAlone:
                 EXPECT_EQ(told(QStringLiteral("cannot be read (")), 1) << lines.join(QLatin1Char('\n')).toStdString();
@@ -303,6 +316,89 @@ TEST(StoredFiles, WhatCannotBeUsedIsLeftAloneToldAndNeverBlocks)
     }
 }
 
+namespace {
+
+// The editor the commands below arrange; installed before the application object is made.
+void installEditor(SimPlatform& platform)
+{
+    platform.catalog.addInstalled(InstalledApp{QStringLiteral("editor"), QStringLiteral("Editor"), {}, {}});
+}
+
+// Every command that saves the mode list, as the user gives it: each changes the list once.
+// The edits need a mode in the list, the reorder two. The imports read a transfer file that
+// this writes in `folder`.
+class ListCommands {
+public:
+    using Command = std::pair<const char*, std::function<void()>>;
+
+    ListCommands(Application& application, const QString& folder)
+        : m_transferFile(QDir(folder).filePath(QStringLiteral("shared.quorvant")))
+        , m_importer(
+              application.store(),
+              [&application](const QString& title, const QString& subtitle) { application.hud().show(title, subtitle); },
+              [](const QString& title, const QString&) { std::cout << "alert: " << title.toStdString() << std::endl; },
+              [](const QString&, const QString&) { return QString(); }, [this] { return m_transferFile; })
+        , m_list(application.store(), ModeListModel::Readings{[] { return ScreenList(); }, [] { return 0.0; },
+                                                              [] { return ShortcutModifier(); }})
+    {
+        m_window.bundleID = QStringLiteral("editor");
+        m_window.appName = QStringLiteral("Editor");
+        m_window.title = QStringLiteral("Notes");
+        m_window.setFrame(QRectF(100, 100, 400, 300));
+        Mode shared;
+        shared.id = QUuid::createUuid();
+        shared.name = QStringLiteral("Shared");
+        shared.windows = {m_window};
+        m_written = TestFiles::writeAll(m_transferFile, ModeTransfer::encode({shared}));
+        m_recipe.id = QStringLiteral("pair");
+        m_recipe.name = QStringLiteral("Pair");
+        m_recipe.layout = LayoutTemplate::split50;
+        m_recipe.slots = {{QStringLiteral("editor")}};
+
+        ModeStore* const store = &application.store();
+        AppActions* const actions = &application.actions();
+        m_commands = {
+            {"save new mode", [this, actions] { actions->save(QStringLiteral("Lost"), {m_window}, std::nullopt); }},
+            {"save new mode with a layout",
+             [this, actions] { actions->save(QStringLiteral("Tiled"), {m_window}, LayoutTemplate::split50); }},
+            {"add ready-made mode", [this, actions] { actions->addRecipe(m_recipe); }},
+            {"import", [this] { m_importer.importModes(); }},
+            {"hand-over",
+             [this, &application] {
+                 application.handedFiles().open({m_transferFile});
+                 // The import runs in a later turn of the event loop: until the banner changes.
+                 const QDeadlineTimer bound(20000);
+                 const auto title = [&application] {
+                     return application.hud().content()->findChildren<QLabel*>().constFirst()->text();
+                 };
+                 while (title() == QStringLiteral("-") && !bound.hasExpired())
+                     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+             }},
+            {"edit in the settings",
+             [store] {
+                 ModeEdit(*store, store->modes().constFirst().id).change([](Mode& mode) { mode.name += QLatin1Char('!'); });
+             }},
+            {"reorder in the settings", [this, store] { m_list.move({store->modes().constLast().id}, 0); }},
+            {"delete in the settings", [store] { store->deleteMode(store->modes().constFirst().id); }},
+        };
+    }
+
+    bool ready() const { return m_written; }
+    const std::vector<Command>& all() const { return m_commands; }
+
+private:
+    WindowSnapshot m_window;
+    ModeRecipe m_recipe;
+    QString m_transferFile;
+    bool m_written = false;
+    // The settings' Import, with the file chosen in its dialog.
+    ModeTransfer m_importer;
+    ModeListModel m_list;
+    std::vector<Command> m_commands;
+};
+
+} // namespace
+
 // Not a test of its own: the program run by the table test below, over a mode list it cannot
 // write. It runs every command that saves the list, each twice, and says what the banner shows
 // after each.
@@ -313,63 +409,14 @@ TEST(UnsavedCommandsChild, DISABLED_RunsEveryCommandThatSaves)
         GTEST_SKIP() << "runs only as the child of the table test";
     ensureApplication();
     SimPlatform platform;
-    platform.catalog.addInstalled(InstalledApp{QStringLiteral("editor"), QStringLiteral("Editor"), {}, {}});
+    installEditor(platform);
     Application application(platform, optionsOver(folder));
     ModeStore& store = application.store();
-    AppActions& actions = application.actions();
-
-    WindowSnapshot window;
-    window.bundleID = QStringLiteral("editor");
-    window.appName = QStringLiteral("Editor");
-    window.title = QStringLiteral("Notes");
-    window.setFrame(QRectF(100, 100, 400, 300));
-    Mode shared;
-    shared.id = QUuid::createUuid();
-    shared.name = QStringLiteral("Shared");
-    shared.windows = {window};
-    const QString transferFile = QDir(folder).filePath(QStringLiteral("shared.quorvant"));
-    {
-        QFile file(transferFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(ModeTransfer::encode({shared})), ModeTransfer::encode({shared}).size());
-    }
-    ModeRecipe recipe;
-    recipe.id = QStringLiteral("pair");
-    recipe.name = QStringLiteral("Pair");
-    recipe.layout = LayoutTemplate::split50;
-    recipe.slots = {{QStringLiteral("editor")}};
-    // The settings' Import, with the file chosen in its dialog.
-    ModeTransfer importer(
-        store, [&application](const QString& title, const QString& subtitle) { application.hud().show(title, subtitle); },
-        [](const QString& title, const QString&) { std::cout << "alert: " << title.toStdString() << std::endl; },
-        [](const QString&, const QString&) { return QString(); }, [&transferFile] { return transferFile; });
-    ModeListModel list(store, ModeListModel::Readings{[] { return ScreenList(); }, [] { return 0.0; },
-                                                      [] { return ShortcutModifier(); }});
-
-    const std::pair<const char*, std::function<void()>> commands[] = {
-        {"save new mode", [&] { actions.save(QStringLiteral("Lost"), {window}, std::nullopt); }},
-        {"save new mode with a layout", [&] { actions.save(QStringLiteral("Tiled"), {window}, LayoutTemplate::split50); }},
-        {"add ready-made mode", [&] { actions.addRecipe(recipe); }},
-        {"import", [&] { importer.importModes(); }},
-        {"hand-over",
-         [&] {
-             application.handedFiles().open({transferFile});
-             // The import runs in a later turn of the event loop: until the banner changes.
-             const QDeadlineTimer bound(20000);
-             const auto title = [&application] {
-                 return application.hud().content()->findChildren<QLabel*>().constFirst()->text();
-             };
-             while (title() == QStringLiteral("-") && !bound.hasExpired())
-                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-         }},
-        {"edit in the settings",
-         [&] { ModeEdit(store, store.modes().constFirst().id).change([](Mode& mode) { mode.name += QLatin1Char('!'); }); }},
-        {"reorder in the settings", [&] { list.move({store.modes().constLast().id}, 0); }},
-        {"delete in the settings", [&] { store.deleteMode(store.modes().constFirst().id); }},
-    };
+    const ListCommands commands(application, folder);
+    ASSERT_TRUE(commands.ready());
     shownBanner(application);
     for (int round = 0; round < 2; ++round) {
-        for (const auto& [name, command] : commands) {
+        for (const auto& [name, command] : commands.all()) {
             command();
             waitForSaves(store);
             std::cout << name << ": " << shownBanner(application).toStdString() << std::endl;
@@ -378,52 +425,328 @@ TEST(UnsavedCommandsChild, DISABLED_RunsEveryCommandThatSaves)
 }
 
 // A command whose save fails says so in its banner, never that it saved, and so does every
-// failed save of the run, not just the first. Run as an unprivileged user (root writes a
-// read-only file all the same).
+// failed save of the run, not just the first: also over a list that could not be read at the
+// start, which no change may replace. Run as an unprivileged user (root writes a read-only file
+// all the same).
 TEST(StoredFiles, EveryCommandWhoseSaveFailsSaysSoEveryTime)
 {
     const uid_t user = childUser(true);
     const gid_t group = childGroup(true);
+    const struct {
+        mode_t permissions;
+        const char* what;
+    } lists[] = {{0444, "read-only"}, {0000, "unreadable"}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.what);
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString folder = base.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
+        ASSERT_TRUE(TestFiles::writeAll(modesFile, "[]"));
+        ASSERT_EQ(::chmod(QFile::encodeName(modesFile).constData(), list.permissions), 0);
+        for (const QString& owned : {base.path(), home, folder, modesFile})
+            ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+
+        const ChildRun child =
+            runChild(QStringLiteral("UnsavedCommandsChild.DISABLED_RunsEveryCommandThatSaves"), folder, home);
+        ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+
+        const QString failed = QStringLiteral("Couldn't save modes.json | Check that you can write to ") + folder;
+        const char* const commands[] = {"save new mode", "save new mode with a layout", "add ready-made mode",
+                                        "import", "hand-over", "edit in the settings",
+                                        "reorder in the settings", "delete in the settings"};
+        const QStringList said = QString::fromUtf8(child.output).split(QLatin1Char('\n'));
+        for (const char* command : commands) {
+            SCOPED_TRACE(command);
+            const QString prefix = QString::fromLatin1(command) + QStringLiteral(": ");
+            const QStringList rounds =
+                said.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
+            EXPECT_EQ(rounds.join(QLatin1Char('\n')).toStdString(),
+                      QStringList(2, prefix + failed).join(QLatin1Char('\n')).toStdString());
+        }
+        FakeClock clock;
+        EXPECT_GE(logMessages(DiagnosticLog(folder, clock)).filter(modesFile + QStringLiteral(" not saved:")).size(),
+                  qsizetype(std::size(commands)) * 2);
+        EXPECT_EQ(TestFiles::readAll(modesFile), QByteArrayLiteral("[]"));
+    }
+}
+
+// --- A full disk ---------------------------------------------------------------------------
+
+namespace {
+
+// The folder the full-disk child mounts its small file systems in.
+const char fullDiskVariable[] = "QUORVANT_TEST_FULL_DISK_FOLDER";
+
+// What a row writes: less than a buffered file write holds back until the file is closed
+// (16 KiB), and more, so that the bytes meet the full disk at the close and at the write.
+constexpr qsizetype writtenSizes[] = {9 * 1024, 40 * 1024};
+// The room left on the disk: none, and less than either size.
+constexpr qint64 freeSpaces[] = {0, 4096};
+
+enum class Written {
+    modes,
+    preferences,
+    usage,
+    autostart
+};
+
+struct FullDiskWriter {
+    const char* name;
+    Written file;
+    const char* command; // one of ListCommands, for the mode list
+};
+
+const FullDiskWriter fullDiskWriters[] = {
+    {"save", Written::modes, "save new mode"},
+    {"save with a layout", Written::modes, "save new mode with a layout"},
+    {"gallery", Written::modes, "add ready-made mode"},
+    {"import", Written::modes, "import"},
+    {"hand-over", Written::modes, "hand-over"},
+    {"rename", Written::modes, "edit in the settings"},
+    {"reorder", Written::modes, "reorder in the settings"},
+    {"delete", Written::modes, "delete in the settings"},
+    {"settings toggle", Written::preferences, nullptr},
+    {"the minute's usage save", Written::usage, nullptr},
+    {"start at log-in", Written::autostart, nullptr},
+};
+
+QString fullDiskRow(const FullDiskWriter& writer, qsizetype size, qint64 free)
+{
+    return QStringLiteral("%1, %2 KiB written, %3 KiB free").arg(QString::fromLatin1(writer.name)).arg(size / 1024).arg(free / 1024);
+}
+
+// A mode list of at least `size` bytes.
+QList<Mode> modesOfSize(qsizetype size)
+{
+    QList<Mode> modes;
+    while (modes.size() < 2 || Mode::encodeList(modes).size() < size) {
+        Mode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = QStringLiteral("Mode %1").arg(modes.size() + 1);
+        WindowSnapshot window;
+        window.bundleID = QStringLiteral("editor");
+        window.appName = QStringLiteral("Editor");
+        window.title = QStringLiteral("Chapter %1").arg(modes.size() + 1);
+        window.setFrame(QRectF(0, 0, 800, 600));
+        mode.windows = {window};
+        modes.append(mode);
+    }
+    return modes;
+}
+
+// A time log of at least `size` bytes: days of forty modes each.
+QByteArray usageOfSize(qsizetype size)
+{
+    QJsonObject days;
+    for (QDate day(2026, 1, 1); QJsonDocument(days).toJson(QJsonDocument::Compact).size() < size; day = day.addDays(1)) {
+        QJsonObject seconds;
+        for (int k = 0; k < 40; ++k)
+            seconds.insert(Mode::idText(QUuid::createUuid()), 60);
+        days.insert(TimeLog::key(day), seconds);
+    }
+    return QJsonDocument(days).toJson(QJsonDocument::Compact);
+}
+
+// Every name under `folder`, hidden ones too.
+QStringList namesUnder(const QString& folder)
+{
+    QStringList names;
+    QDirIterator found(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext())
+        names.append(found.next());
+    names.sort();
+    return names;
+}
+
+// Fills the file system of `folder` until `free` bytes are left; what is left otherwise.
+qint64 fillUntil(const QString& folder, qint64 free)
+{
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("filler")));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    const QByteArray block(64 * 1024, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    struct stat status {};
+    const bool filled = free == 0 || (::fstat(fd, &status) == 0 && ::ftruncate(fd, status.st_size - free) == 0);
+    ::close(fd);
+    if (!filled)
+        return -1;
+    struct statvfs room {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &room) != 0)
+        return -1;
+    return qint64(room.f_bavail) * qint64(room.f_frsize);
+}
+
+// The row's files in the data folder of `options`, each of at least `size` bytes, and the
+// log on the disk around it (`outside`), where what it says can be written. False when one
+// cannot be written.
+bool writeFullDiskFiles(const Application::Options& options, const QString& outside, const QList<Mode>& modes,
+                        qsizetype size)
+{
+    const QString folder = options.dataFolder;
+    const QString log = QDir(outside).filePath(QStringLiteral("hotkeys.log"));
+    // An unknown preference is kept as it is.
+    const QJsonObject preferences{{QStringLiteral("padding"), QString(size, QLatin1Char('p'))}};
+    return TestFiles::writeAll(log, {}) && QFile::link(log, QDir(folder).filePath(QStringLiteral("hotkeys.log")))
+        && TestFiles::writeAll(QDir(folder).filePath(QStringLiteral("modes.json")), Mode::encodeList(modes))
+        && TestFiles::writeAll(QDir(folder).filePath(QStringLiteral("usage.json")), usageOfSize(size))
+        && TestFiles::writeAll(options.preferencesFile, QJsonDocument(preferences).toJson())
+        // A copy that was moved: the entry of this one replaces it.
+        && TestFiles::writeAll(options.autostartEntry,
+                               "[Desktop Entry]\nType=Application\nName=Quorvant\nExec=/old/place/quorvant\n");
+}
+
+// One row, over the small file system mounted at `outside`/disk: the program started on it,
+// every file in its own form, then the disk filled to `free` bytes and the writer's command
+// given. What went wrong; nothing when all did as it should.
+QStringList saveOnAFullDisk(const FullDiskWriter& writer, qsizetype size, qint64 free, const QString& outside)
+{
+    const Application::Options options = optionsIn(QDir(outside).filePath(QStringLiteral("disk")));
+    const QString folder = options.dataFolder;
+    const QList<Mode> modes = modesOfSize(size);
+    if (!writeFullDiskFiles(options, outside, modes, size))
+        return {QStringLiteral("the files could not be made")};
+
+    SimPlatform platform;
+    installEditor(platform);
+    Application application(platform, options);
+    ModeStore& store = application.store();
+    const ListCommands commands(application, outside);
+    if (!commands.ready())
+        return {QStringLiteral("the transfer file could not be made")};
+    // Starting at log-in for a program whose path is as long as the row's size.
+    LoginItem loginItem(options.autostartEntry,
+                        QStringLiteral("/opt/") + QString(size, QLatin1Char('q')) + QStringLiteral("/quorvant"));
+    SettingsState settings(SettingsState::Services{application.preferences(), loginItem, {}, {}});
+    store.setLastApplied(modes.constFirst().id);
+    platform.fakeClock.advance(60s);
+    application.timeLog().tick();
+    settings.setSnapEnabled(true);
+    waitForSaves(store);
+
+    const QString path = writer.file == Written::preferences ? options.preferencesFile
+                       : writer.file == Written::autostart   ? options.autostartEntry
+                       : writer.file == Written::usage       ? QDir(folder).filePath(QStringLiteral("usage.json"))
+                                                             : QDir(folder).filePath(QStringLiteral("modes.json"));
+    QStringList problems;
+    if (const qint64 left = fillUntil(folder, free); left != free)
+        problems.append(QStringLiteral("%1 bytes free, not %2").arg(left).arg(free));
+    const QByteArray before = TestFiles::readAll(path);
+    const QStringList namesBefore = namesUnder(folder);
+    FakeClock clock;
+    const DiagnosticLog log(outside, clock);
+    const qsizetype toldBefore = logMessages(log).size();
+    shownBanner(application);
+
+    if (writer.command) {
+        for (const auto& [name, command] : commands.all()) {
+            if (QByteArrayView(name) == QByteArrayView(writer.command))
+                command();
+        }
+    } else if (writer.file == Written::preferences) {
+        settings.setSnapEnabled(false);
+    } else if (writer.file == Written::usage) {
+        platform.fakeClock.advance(60s);
+        application.timeLog().tick();
+    } else {
+        settings.setLaunchAtLogin(true);
+    }
+    waitForSaves(store);
+
+    if (const QByteArray after = TestFiles::readAll(path); after != before)
+        problems.append(QStringLiteral("the file went from %1 to %2 bytes").arg(before.size()).arg(after.size()));
+    if (const QStringList names = namesUnder(folder); names != namesBefore)
+        problems.append(QStringLiteral("files before: %1; after: %2")
+                            .arg(namesBefore.join(QLatin1Char(' ')), names.join(QLatin1Char(' '))));
+    if (writer.file == Written::autostart) {
+        if (!settings.loginError() || settings.launchAtLogin())
+            problems.append(QStringLiteral("the General page does not say it failed"));
+        return problems;
+    }
+    const Banner::Text failed = Banner::saveFailed(path);
+    if (const QString banner = shownBanner(application); banner != failed.title + QStringLiteral(" | ") + failed.subtitle)
+        problems.append(QStringLiteral("the banner says \"%1\"").arg(banner));
+    const QStringList told = logMessages(log).mid(toldBefore);
+    if (told.filter(path + QStringLiteral(" not saved: ")).isEmpty())
+        problems.append(QStringLiteral("the log says: %1").arg(told.join(QStringLiteral("; "))));
+    return problems;
+}
+
+} // namespace
+
+// Not a test of its own: the program run by the full-disk test, in a mount namespace of its
+// own, where it mounts a small file system for each row (saveOnAFullDisk) and says what went
+// wrong in it.
+TEST(FullDiskChild, DISABLED_SavesOnAFullDisk)
+{
+    const QString base = qEnvironmentVariable(fullDiskVariable);
+    if (base.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the full-disk test";
+    std::cout << "in a namespace of its own" << std::endl;
+    ensureApplication();
+    int row = 0;
+    for (const FullDiskWriter& writer : fullDiskWriters) {
+        for (const qsizetype size : writtenSizes) {
+            for (const qint64 free : freeSpaces) {
+                const QString outside = QDir(base).filePath(QString::number(++row));
+                const QByteArray disk = QFile::encodeName(QDir(outside).filePath(QStringLiteral("disk")));
+                ASSERT_TRUE(QDir().mkpath(QFile::decodeName(disk)));
+                if (::mount("tmpfs", disk.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+                    std::cout << "cannot mount a file system: " << std::strerror(errno) << std::endl;
+                    return;
+                }
+                const QStringList problems = saveOnAFullDisk(writer, size, free, outside);
+                ::umount2(disk.constData(), MNT_DETACH);
+                std::cout << "row " << fullDiskRow(writer, size, free).toStdString() << ": "
+                          << (problems.isEmpty() ? QStringLiteral("ok") : problems.join(QStringLiteral("; "))).toStdString()
+                          << std::endl;
+            }
+        }
+    }
+}
+
+// Every file the program keeps, written by each command that writes it, on a disk with no room
+// left or too little: the file stays byte for byte as it was, the failure is said as a failed
+// save is, and no other file is left behind. The child mounts its small file systems in a
+// mount namespace of its own, so that nothing is seen outside it; where namespaces or mounts
+// are not allowed, the test is skipped.
+TEST(StoredFiles, AFullDiskLeavesEveryFileAsItWasAndSaysSo)
+{
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
-    const QString home = base.filePath(QStringLiteral("home"));
-    const QString folder = base.filePath(QStringLiteral("data"));
-    ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
-    {
-        QFile file(modesFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write("[]"), 2);
+    QStringList launcher{QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                         QStringLiteral("private")};
+    if (::geteuid() != 0)
+        launcher.insert(1, QStringLiteral("--map-root-user"));
+    const ChildRun child = runChildTest(QStringLiteral("FullDiskChild.DISABLED_SavesOnAFullDisk"),
+                                        {{QString::fromLatin1(fullDiskVariable), base.path()}}, false, 600000, launcher);
+    if (!child.output.contains("in a namespace of its own")) {
+        const QByteArray why = child.errors.trimmed();
+        GTEST_SKIP() << "no mount namespace can be made here: "
+                     << (why.isEmpty() ? QByteArrayLiteral("unshare could not be started") : why).toStdString();
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(modesFile).constData(), 0444), 0);
-    for (const QString& owned : {base.path(), home, folder, modesFile})
-        ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+    if (const qsizetype at = child.output.indexOf("cannot mount a file system"); at >= 0)
+        GTEST_SKIP() << child.output.mid(at).trimmed().toStdString();
+    EXPECT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
 
-    const ChildRun child =
-        runChild(QStringLiteral("UnsavedCommandsChild.DISABLED_RunsEveryCommandThatSaves"), folder, home);
-    ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
-
-    const QString failed = QStringLiteral("Couldn't save modes.json | Check that you can write to ") + folder;
-    const char* const commands[] = {"save new mode", "save new mode with a layout", "add ready-made mode",
-                                    "import", "hand-over", "edit in the settings",
-                                    "reorder in the settings", "delete in the settings"};
-    const QStringList said = QString::fromUtf8(child.output).split(QLatin1Char('\n'));
-    for (const char* command : commands) {
-        SCOPED_TRACE(command);
-        const QString prefix = QString::fromLatin1(command) + QStringLiteral(": ");
-        const QStringList rounds =
-            said.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
-        EXPECT_EQ(rounds.join(QLatin1Char('\n')).toStdString(),
-                  QStringList(2, prefix + failed).join(QLatin1Char('\n')).toStdString());
+    const QStringList lines = QString::fromUtf8(child.output).split(QLatin1Char('\n'));
+    for (const FullDiskWriter& writer : fullDiskWriters) {
+        for (const qsizetype size : writtenSizes) {
+            for (const qint64 free : freeSpaces) {
+                const QString prefix = QStringLiteral("row ") + fullDiskRow(writer, size, free) + QStringLiteral(": ");
+                const QStringList said = lines.filter(prefix);
+                EXPECT_EQ(said.join(QLatin1Char('\n')).toStdString(), (prefix + QStringLiteral("ok")).toStdString());
+            }
+        }
     }
-    FakeClock clock;
-    EXPECT_GE(logMessages(DiagnosticLog(folder, clock)).filter(modesFile + QStringLiteral(" not saved:")).size(),
-              qsizetype(std::size(commands)) * 2);
-    QFile file(modesFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArrayLiteral("[]"));
 }
 
 // --- The last edit at an orderly quit ------------------------------------------------------

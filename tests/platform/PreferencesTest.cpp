@@ -166,7 +166,9 @@ TEST_F(PreferencesTest, AnUndecodableFileThatCannotBeCopiedAsideIsNeverOverwritt
 
     EXPECT_EQ(preferences.number(QStringLiteral("layoutGap")), 12.0) << "kept in memory";
     EXPECT_EQ(readFile(path()), broken);
-    EXPECT_EQ(reported, QList{StoredFile::Event::Kind::copyFailed});
+    // Each change that cannot reach the file is a failed save.
+    EXPECT_EQ(reported, (QList{StoredFile::Event::Kind::copyFailed, StoredFile::Event::Kind::saveFailed,
+                               StoredFile::Event::Kind::saveFailed}));
 }
 
 TEST_F(PreferencesTest, RemovingIsStoredToo)

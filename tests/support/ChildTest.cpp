@@ -39,7 +39,8 @@ std::optional<QString> childCannotRun(bool asNobody)
     return OtherUser::unavailable(thisProgram());
 }
 
-ChildRun runChildTest(const QString& testName, const QMap<QString, QString>& environment, bool asNobody, int timeoutMs)
+ChildRun runChildTest(const QString& testName, const QMap<QString, QString>& environment, bool asNobody, int timeoutMs,
+                      const QStringList& launcher)
 {
     ChildRun run;
     QString program = thisProgram();
@@ -62,6 +63,9 @@ ChildRun runChildTest(const QString& testName, const QMap<QString, QString>& env
         program = QStringLiteral("setpriv");
         variables = *readable;
         child.setWorkingDirectory(*folder);
+    } else if (!launcher.isEmpty()) {
+        arguments = launcher.mid(1) + QStringList{program} + arguments;
+        program = launcher.constFirst();
     }
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         variables.insert(it.key(), it.value());

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,9 +19,11 @@ struct ChildRun {
 
 // Runs the (disabled) test `testName` ("Suite.DISABLED_Name") of this program with `environment`
 // added to its own. `asNobody`: when this program is root, the child runs as nobody/nogroup
-// (setpriv); otherwise as this user. The child is ended after `timeoutMs`.
+// (setpriv); otherwise as this user. `launcher`, when given (and not `asNobody`), is the command
+// and arguments that start the program (`unshare` and its options, say). The child is ended
+// after `timeoutMs`.
 ChildRun runChildTest(const QString& testName, const QMap<QString, QString>& environment, bool asNobody,
-                      int timeoutMs = 60000);
+                      int timeoutMs = 60000, const QStringList& launcher = {});
 
 // Why the child cannot run as `asNobody` asks: nobody cannot reach this program or what it
 // needs, and no copy can be put where it can. Nothing when it can run; a test then skips.
