@@ -280,7 +280,9 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
         SCOPED_TRACE(where);
         std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
         Shown shown(*view, scheme);
-        auto* page = view->findChild<ModesTab*>();
+        ModesTab* page = nullptr;
+        for (QWidget* child : view->findChildren<QWidget*>()) // the page has no meta-object of its own
+            page = page ? page : dynamic_cast<ModesTab*>(child);
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->editor(), nullptr);
         for (QPushButton* button : {page->editor()->updateButton(), page->editor()->deleteButton()})

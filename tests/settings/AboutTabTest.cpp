@@ -191,7 +191,10 @@ TEST_F(AboutTabTest, ACheckKeepsTheFocusOnItsButtonAndMovesNothing)
 
         ASSERT_NE(tab->statusLabel(), nullptr);
         const QLabel& status = *tab->statusLabel();
-        EXPECT_EQ(status.heightForWidth(AboutTab::statusWidth) / QFontMetrics(status.font()).lineSpacing(), c.lines);
+        const QFontMetrics metrics(status.font());
+        EXPECT_EQ(metrics.boundingRect(QRect(0, 0, AboutTab::statusWidth, 1000), Qt::TextWordWrap, status.text()).height()
+                      / metrics.lineSpacing(),
+                  c.lines);
         EXPECT_EQ(tab->focusWidget(), tab->checkButton());
         EXPECT_EQ(where(tab->checkButton()), button);
         EXPECT_EQ(where(tab->links().constLast()), link);

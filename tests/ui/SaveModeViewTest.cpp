@@ -219,8 +219,9 @@ TEST_F(SaveModeViewTest, TheTilesShowAsManyWindowsAsThePreview)
         model->setLayoutTemplate(c.layout);
         ASSERT_EQ(view->preview()->windows().size(), c.windows);
         for (TemplateTile* tile : view->picker()->shownTiles()) {
-            if (tile->layoutTemplate() == c.layout)
+            if (tile->layoutTemplate() == c.layout) {
                 EXPECT_EQ(tile->unitRects().size(), c.windows);
+            }
         }
     }
 }

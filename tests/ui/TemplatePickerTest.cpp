@@ -279,8 +279,9 @@ TEST_F(TemplatePickerTest, EveryTitleIsDrawnInOneFont)
                 tile->render(&drawn);
                 ASSERT_EQ(drawn.pieces().size(), 1);
                 const DrawnTexts::Piece& title = drawn.pieces().constFirst();
-                if (locale == english)
+                if (locale == english) {
                     EXPECT_EQ(title.text, tile->title());
+                }
                 if (!first)
                     first = title.font;
                 EXPECT_EQ(title.font.pixelSize(), first->pixelSize());
