@@ -286,7 +286,7 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->editor(), nullptr);
         for (QPushButton* button : {page->editor()->updateButton(), page->editor()->deleteButton()})
-            EXPECT_GE(iconLabelGap(*button), 4) << button->text().toStdString();
+            EXPECT_GE(iconLabelGap(*button), 5) << button->text().toStdString();
 
         const Capsule* count = page->countBadge();
         const QImage image = page->grab().toImage();
@@ -298,7 +298,7 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
         const auto badgeStart = std::find_if(ink.begin(), ink.end(), [&badge](int x) { return x >= badge.left(); });
         ASSERT_NE(badgeStart, ink.begin()) << "no caption before the count";
         ASSERT_NE(badgeStart, ink.end()) << "no count";
-        EXPECT_GE(*badgeStart - *(badgeStart - 1) - 1, 4);
+        EXPECT_GE(*badgeStart - *(badgeStart - 1) - 1, 6);
     });
 }
 
