@@ -632,8 +632,8 @@
         <translation>Tidak ada mode dengan nama itu</translation>
     </message>
     <message>
-        <source>↑ ↓ to choose · Return to switch · Esc to close</source>
-        <translation>↑ ↓ untuk memilih · Return untuk beralih · Esc untuk menutup</translation>
+        <source>↑ ↓ to choose · Enter to switch · Esc to close</source>
+        <translation>↑ ↓ untuk memilih · Enter untuk beralih · Esc untuk menutup</translation>
     </message>
     <message>
         <source>Move Quorvant to the Applications folder?</source>

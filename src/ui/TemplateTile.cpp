@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr qreal titleSize = 10;
-constexpr qreal smallestTitleSize = titleSize * 0.8; // the title may shrink to 80 % to fit
+constexpr int largestTitleSize = 10;
+constexpr int smallestTitleSize = 8; // the title may shrink to 80 % to fit
 constexpr qreal slotInset = 3;
 constexpr qreal handSize = 14;
 
-QFont titleFont(qreal pixelSize)
+QFont titleFont(int pixelSize)
 {
     // Qt takes whole pixel sizes; the title shrinks a pixel at a time.
     return Brand::font(pixelSize);
@@ -23,7 +23,7 @@ QFont titleFont(qreal pixelSize)
 
 qreal titleHeight()
 {
-    return QFontMetricsF(titleFont(titleSize)).height();
+    return QFontMetricsF(titleFont(largestTitleSize)).height();
 }
 
 } // namespace
@@ -40,6 +40,22 @@ TemplateTile::TemplateTile(std::optional<LayoutTemplate> layoutTemplate, const Q
     setAccessibleName(title);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TemplateTile::setTitlesSharingSize(QStringList titles)
+{
+    m_titlesSharingSize = std::move(titles);
+    update();
+}
+
+int TemplateTile::titleSize(const QStringList& titles, qreal width)
+{
+    int size = largestTitleSize;
+    for (const QString& title : titles) {
+        while (size > smallestTitleSize && QFontMetricsF(titleFont(size)).horizontalAdvance(title) > width)
+            --size;
+    }
+    return size;
 }
 
 void TemplateTile::setUnitRects(QList<QRectF> unitRects)
@@ -94,10 +110,7 @@ void TemplateTile::paintEvent(QPaintEvent*)
     }
 
     const QRectF titleRect(padding, box.bottom() + spacing, box.width(), titleHeight());
-    qreal size = titleSize;
-    while (size > smallestTitleSize && QFontMetricsF(titleFont(size)).horizontalAdvance(m_title) > titleRect.width())
-        size = qMax(smallestTitleSize, size - 1);
-    const QFont font = titleFont(size);
+    const QFont font = titleFont(titleSize(QStringList(m_titlesSharingSize) << m_title, titleRect.width()));
     painter.setFont(font);
     painter.setPen(colours.color(QPalette::WindowText));
     const QString shown = QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, titleRect.width());

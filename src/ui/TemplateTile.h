@@ -6,6 +6,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,10 @@ public:
     const QList<QRectF>& unitRects() const { return m_unitRects; }
     void setUnitRects(QList<QRectF> unitRects);
 
+    // The titles of the tiles it stands among: its own is drawn at the size at which each of
+    // them fits a tile of its width, so that the tiles of one picker share one size.
+    void setTitlesSharingSize(QStringList titles);
+
     bool isSelected() const { return isChecked(); }
     void setSelected(bool selected) { setChecked(selected); }
 
@@ -36,6 +41,9 @@ public:
     // A slot's rectangle in the slot area (the miniature inset 3 on every side) of `area`
     // size: one point inside its place on every side, never smaller than 2 × 2.
     static QRectF slotRect(const QRectF& unit, const QSizeF& area);
+    // The title's pixel size: the largest from 10 down to 8 at which every one of `titles` is
+    // at most `width` wide; 8 when some are wider still (they are then cut).
+    static int titleSize(const QStringList& titles, qreal width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -49,5 +57,6 @@ protected:
 private:
     std::optional<LayoutTemplate> m_template;
     QString m_title;
+    QStringList m_titlesSharingSize;
     QList<QRectF> m_unitRects;
 };

@@ -3,6 +3,8 @@
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "settings/ModeDetail.h"
+#include "settings/ModesTab.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
 #include "shell/Translations.h"
@@ -14,6 +16,7 @@
 #include "timelog/WeeklyReport.h"
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
+#include "ui/Capsule.h"
 #include "ui/OnboardingView.h"
 #include "ui/PopoverView.h"
 #include "ui/RecipeCard.h"
@@ -30,6 +33,8 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QImage>
+#include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -219,6 +224,81 @@ TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
             const QStringList faults = LayoutChecks::outside(*view) + LayoutChecks::cutLabels(*view);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
         }
+    });
+}
+
+// The columns of `area` in which `drawn` differs from `under`: what was drawn over it.
+QList<int> changedColumns(const QImage& under, const QImage& drawn, const QRect& area)
+{
+    QList<int> columns;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (under.pixel(x, y) != drawn.pixel(x, y)) {
+                columns.append(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// The free columns between a push button's icon and its label as drawn: the button is drawn
+// with a clear icon and a clear label, then with its icon, then with its label too.
+int iconLabelGap(QPushButton& button)
+{
+    const QPalette colours = button.palette();
+    const QIcon icon = button.icon();
+    QPixmap clearIcon(button.iconSize());
+    clearIcon.fill(Qt::transparent);
+    QPalette clearLabel = colours;
+    clearLabel.setColor(QPalette::ButtonText, Qt::transparent);
+    button.setPalette(clearLabel);
+    button.setIcon(QIcon(clearIcon));
+    const QImage face = button.grab().toImage();
+    button.setIcon(icon);
+    const QImage withIcon = button.grab().toImage();
+    button.setPalette(colours);
+    const QImage withLabel = button.grab().toImage();
+    const QList<int> iconColumns = changedColumns(face, withIcon, face.rect());
+    const QList<int> labelColumns = changedColumns(withIcon, withLabel, face.rect());
+    if (iconColumns.isEmpty() || labelColumns.isEmpty())
+        return -1;
+    return labelColumns.constFirst() - iconColumns.constLast() - 1;
+}
+
+// The Modes page: the editor's "Update with current layout" and "Delete" keep a clear gap
+// between icon and label, and the list's caption ("MODES") one before its count.
+TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
+
+    inEveryLanguageAndLook([&application](const std::string& where, Appearance::Scheme scheme) {
+        SCOPED_TRACE(where);
+        std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
+        Shown shown(*view, scheme);
+        ModesTab* page = nullptr;
+        for (QWidget* child : view->findChildren<QWidget*>()) // the page has no meta-object of its own
+            page = page ? page : dynamic_cast<ModesTab*>(child);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->editor(), nullptr);
+        for (QPushButton* button : {page->editor()->updateButton(), page->editor()->deleteButton()})
+            EXPECT_GE(iconLabelGap(*button), 5) << button->text().toStdString();
+
+        const Capsule* count = page->countBadge();
+        const QImage image = page->grab().toImage();
+        const QRect badge(count->mapTo(page, QPoint(0, 0)), count->size());
+        const QRgb ground = image.pixel(1, badge.center().y());
+        QImage plain(image.size(), image.format());
+        plain.fill(ground);
+        const QList<int> ink = changedColumns(plain, image, QRect(QPoint(0, badge.top()), badge.bottomRight()));
+        const auto badgeStart = std::find_if(ink.begin(), ink.end(), [&badge](int x) { return x >= badge.left(); });
+        ASSERT_NE(badgeStart, ink.begin()) << "no caption before the count";
+        ASSERT_NE(badgeStart, ink.end()) << "no count";
+        EXPECT_GE(*badgeStart - *(badgeStart - 1) - 1, 6);
     });
 }
 
