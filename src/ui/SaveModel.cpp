@@ -117,7 +117,7 @@ QList<WindowSnapshot> SaveModel::previewWindows(const ScreenList& screens, doubl
 
 int SaveModel::pickerWindowCount() const
 {
-    return int(qMax<qsizetype>(1, selectedWindows().size()));
+    return int(qMax<qsizetype>(2, selectedWindows().size()));
 }
 
 std::optional<LayoutTemplate> SaveModel::defaultTemplate(qsizetype appCount)

@@ -70,7 +70,7 @@ public:
     QList<WindowSnapshot> previewWindows(const ScreenList& screens, double gap) const;
 
     // The number of windows the template picker draws its miniatures for: the selected
-    // windows, as the preview shows them, but at least 1.
+    // windows, but at least 2.
     int pickerWindowCount() const;
     // Saving needs at least one checked row.
     bool canSave() const { return !m_included.isEmpty(); }

@@ -99,7 +99,7 @@ TEST_F(SaveModelTest, DefaultTemplateCountsApplicationsNotWindows)
         int pickerCount;
     };
     const Case cases[] = {
-        {1, 1, std::nullopt, 1},
+        {1, 1, std::nullopt, 2},
         {1, 3, std::nullopt, 3},
         {2, 1, LayoutTemplate::split50, 2},
         {2, 3, LayoutTemplate::split50, 6},
@@ -170,7 +170,7 @@ TEST_F(SaveModelTest, NothingCheckedCannotBeSaved)
         model->setIncluded(id, false);
     EXPECT_FALSE(model->canSave());
     EXPECT_TRUE(model->selectedWindows().isEmpty());
-    EXPECT_EQ(model->pickerWindowCount(), 1);
+    EXPECT_EQ(model->pickerWindowCount(), 2);
     const ScreenList screens{{ScreenInfo{QRectF(0, 0, 1920, 1080), QRectF(0, 32, 1920, 1048)}}, 0};
     EXPECT_TRUE(model->previewWindows(screens, 8).isEmpty());
     model->setIncluded(QStringLiteral("firefox"), true);
