@@ -319,6 +319,41 @@ TEST(ShownTextWording, EveryMessageOfTheTablesHoldsOneTextAndAFinishedTranslatio
     EXPECT_GT(messages, 100);
 }
 
+// The Indonesian texts speak to the user in one register, as "Anda": never "kamu" nor its
+// suffix "-mu" ("jendelamu"), which words such as "ilmu" or "bertemu" merely end in.
+TEST(ShownTextWording, TheIndonesianTableAddressesTheUserAsAnda)
+{
+    static const QRegularExpression familiar(QStringLiteral("\\b(kamu|kau|engkau|dikau|\\w+mu)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QStringList endingInMu = {QStringLiteral("ilmu"), QStringLiteral("temu"), QStringLiteral("bertemu"),
+                                           QStringLiteral("ketemu"), QStringLiteral("menemu"), QStringLiteral("tamu")};
+    const QStringList caught = {QStringLiteral("Simpan mode pertamamu"), QStringLiteral("yang sudah kamu punya"),
+                                QStringLiteral("Desktopmu harus")};
+    const QStringList spared = {QStringLiteral("Simpan mode pertama Anda"), QStringLiteral("Kolom sama lebar"),
+                                QStringLiteral("bertemu tamu")};
+    auto familiarWord = [](const QString& text) {
+        for (auto it = familiar.globalMatch(text); it.hasNext();) {
+            const QString word = it.next().captured(0);
+            if (!endingInMu.contains(word.toLower()))
+                return word.toStdString();
+        }
+        return std::string();
+    };
+    for (const QString& text : caught)
+        EXPECT_NE(familiarWord(text), "") << text.toStdString();
+    for (const QString& text : spared)
+        EXPECT_EQ(familiarWord(text), "") << text.toStdString();
+
+    int indonesian = 0;
+    for (const TableEntry& entry : translationTable()) {
+        if (entry.file != QLatin1String("quorvant_id.ts"))
+            continue;
+        ++indonesian;
+        EXPECT_EQ(familiarWord(entry.translation), "") << entry.translation.toStdString();
+    }
+    EXPECT_GT(indonesian, 100);
+}
+
 // The compiled Indonesian table, as the program loads it, translates every text of the table
 // and every text the sources hand to the text function.
 TEST(ShownTextWording, TheCompiledIndonesianTableTranslatesEveryTextLookedUp)
