@@ -431,6 +431,7 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
                 saveModel(3), [](const QString&, const QList<WindowSnapshot>&, const std::optional<LayoutTemplate>&) {},
                 [] {});
             Shown shown(view, scheme);
+            view.nameField()->clearFocus(); // a focused field shows the highlight instead
             const QImage image = view.window()->grab().toImage();
             figures.append({"save window: name field outline",
                             outlineContrast(image, placeIn(*view.nameField(), *view.window())), 3});
