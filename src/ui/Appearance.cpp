@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionSpinBox>
 #include <QWidget>
 
 namespace {
@@ -83,22 +84,43 @@ private:
         QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
     }
 
-    // Fusion outlines a check box in a shade of the window colour that, in the dark look,
-    // cannot be told from the box's own face: the outline is drawn again in the hairline
-    // colour, over Fusion's, at the same place.
+    // Fusion outlines text fields and check boxes in a shade of the window colour that can
+    // hardly be told from the window or from the field's own face: the outline is drawn again
+    // in the field outline colour, over Fusion's, at the same place. A focused field keeps
+    // Fusion's highlight.
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
-        if (element != PE_IndicatorCheckBox || !option || !painter || !Brand::isDark(option->palette))
+        if (!option || !painter)
             return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->translate(0.5, 0.5);
-        painter->setPen(Brand::hairline(option->palette));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
+        if (element == PE_IndicatorCheckBox)
+            outline(*painter, *option, 0);
+        else if (element == PE_FrameLineEdit && !(option->state & State_HasFocus))
+            outline(*painter, *option, fieldRadius);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto* spinBox = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+        if (control == CC_SpinBox && spinBox && painter && spinBox->frame && !(option->state & State_HasFocus))
+            outline(*painter, *option, fieldRadius);
+    }
+
+private:
+    static constexpr qreal fieldRadius = 2; // Fusion's corner of a field
+
+    static void outline(QPainter& painter, const QStyleOption& option, qreal radius)
+    {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(0.5, 0.5);
+        painter.setPen(Brand::fieldOutline(option.palette));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(option.rect.adjusted(0, 0, -1, -1), radius, radius);
+        painter.restore();
     }
 };
 

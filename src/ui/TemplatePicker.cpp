@@ -39,18 +39,12 @@ TemplatePicker::TemplatePicker(std::optional<LayoutTemplate> selection, int wind
     column->addLayout(m_grid);
 
     connect(m_asArranged, &QAbstractButton::clicked, this, [this] { choose(std::nullopt); });
-    QStringList titles{m_asArranged->title()};
     for (const LayoutTemplate layout : LayoutTemplates::all()) {
         auto* tile = new TemplateTile(layout, LayoutTemplates::title(layout),
                                       LayoutTemplates::unitRects(layout, m_windowCount), this);
         connect(tile, &QAbstractButton::clicked, this, [this, layout] { choose(layout); });
         m_templateTiles.append(tile);
-        titles.append(tile->title());
     }
-    // One title size for every tile, shown or not: expanding the list changes no title.
-    m_asArranged->setTitlesSharingSize(titles);
-    for (TemplateTile* tile : std::as_const(m_templateTiles))
-        tile->setTitlesSharingSize(titles);
 
     // The number is fixed: the templates the short list leaves out.
     m_more->setText(localized(QStringLiteral("More layouts (%d)"),

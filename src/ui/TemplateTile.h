@@ -10,8 +10,9 @@
 
 #include <optional>
 
-// One choice of the template picker: a miniature of the template's slots over its title, on a
-// lavender face with an ink border while it is the chosen one. The choice "As arranged" (no
+// One choice of the template picker: a miniature of the template's slots over its title (in
+// one font for every tile, broken between words onto a second line where one is too narrow),
+// on a lavender face with an ink border while it is the chosen one. The choice "As arranged" (no
 // template) has no slots and shows a hand instead. A click never unselects: the tile reports
 // the click and the picker decides what is selected.
 class TemplateTile : public QAbstractButton {
@@ -29,10 +30,6 @@ public:
     const QList<QRectF>& unitRects() const { return m_unitRects; }
     void setUnitRects(QList<QRectF> unitRects);
 
-    // The titles of the tiles it stands among: its own is drawn at the size at which each of
-    // them fits a tile of its width, so that the tiles of one picker share one size.
-    void setTitlesSharingSize(QStringList titles);
-
     bool isSelected() const { return isChecked(); }
     void setSelected(bool selected) { setChecked(selected); }
 
@@ -41,9 +38,11 @@ public:
     // A slot's rectangle in the slot area (the miniature inset 3 on every side) of `area`
     // size: one point inside its place on every side, never smaller than 2 × 2.
     static QRectF slotRect(const QRectF& unit, const QSizeF& area);
-    // The title's pixel size: the largest from 10 down to 8 at which every one of `titles` is
-    // at most `width` wide; 8 when some are wider still (they are then cut).
-    static int titleSize(const QStringList& titles, qreal width);
+    // The lines of `title` as a tile draws them in a title area of `width`: broken between
+    // words, two at most, and a line that still does not fit cut with "…".
+    static QStringList titleLines(const QString& title, qreal width);
+    // The width of the title area in a tile of `tileWidth`.
+    static qreal titleWidth(qreal tileWidth) { return qMax<qreal>(0, tileWidth - 2 * padding); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -57,6 +56,5 @@ protected:
 private:
     std::optional<LayoutTemplate> m_template;
     QString m_title;
-    QStringList m_titlesSharingSize;
     QList<QRectF> m_unitRects;
 };
