@@ -31,7 +31,7 @@ constexpr uint32_t sourcePager = 2;
 constexpr uint32_t iconicState = 3; // ICCCM WM_CHANGE_STATE argument
 constexpr uint32_t stateRemove = 0; // _NET_WM_STATE action
 constexpr uint32_t stackAbove = 0;  // _NET_RESTACK_WINDOW detail
-constexpr uint32_t northWestGravity = 1;
+constexpr uint32_t staticGravity = 10;
 constexpr uint32_t moveResizeAll = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
 
 // "host:display.screen" without the screen and without the "unix" host, so that two ways of
@@ -755,17 +755,20 @@ void X11Desktop::Impl::requestFrame(const WindowBatch::Answers& answers, const Q
         return state.contains(vertical) || state.contains(horizontal) || state.contains(fullscreen);
     };
 
-    // With north-west gravity the window manager puts the outer frame's top-left corner at
-    // (x, y) but takes the size of the client area, so the decorations come off the size.
+    // The request names the client window, as the frame is read: its position with static
+    // gravity (where the client goes, inside the decorations) and the size of its client area.
+    // A window manager that honours the gravity puts the decorations around it; one that
+    // ignores the gravity (i3) puts the client window there all the same. Either way the outer
+    // frame lands where it was asked.
     using Extents = WindowBatch::Extents;
     const int border = answers.geometry->border_width;
     const auto request = [&](const Extents& wm, const Extents& gtk) {
-        const int x = static_cast<int>(std::lround(frame.x())) - gtk.left;
-        const int y = static_cast<int>(std::lround(frame.y())) - gtk.top;
+        const int x = static_cast<int>(std::lround(frame.x())) + wm.left - gtk.left;
+        const int y = static_cast<int>(std::lround(frame.y())) + wm.top - gtk.top;
         const int width = static_cast<int>(std::lround(frame.width())) - wm.left - wm.right + gtk.left + gtk.right - 2 * border;
         const int height = static_cast<int>(std::lround(frame.height())) - wm.top - wm.bottom + gtk.top + gtk.bottom - 2 * border;
         c.queueToRoot(id, c.atom(X11Connection::NET_MOVERESIZE_WINDOW),
-                      {northWestGravity | moveResizeAll | (sourcePager << 12), static_cast<uint32_t>(x),
+                      {staticGravity | moveResizeAll | (sourcePager << 12), static_cast<uint32_t>(x),
                        static_cast<uint32_t>(y), static_cast<uint32_t>(std::max(1, width)),
                        static_cast<uint32_t>(std::max(1, height))});
     };
