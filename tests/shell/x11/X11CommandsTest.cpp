@@ -455,6 +455,21 @@ protected:
         start(AppActions::Hooks{[this] { ++beeps; }, {}, {}});
     }
 
+    // A mode named `name` of one window: the "Notes" window of `app` at 100,120 700 x 500.
+    static Mode notesMode(const QString& name, const AppHandle& app)
+    {
+        Mode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = name;
+        WindowSnapshot window;
+        window.bundleID = app.bundleID;
+        window.appName = app.bundleID;
+        window.title = QStringLiteral("Notes");
+        window.setFrame(QRectF(100, 120, 700, 500));
+        mode.windows = {window};
+        return mode;
+    }
+
     int beeps = 0;
 };
 
@@ -477,15 +492,7 @@ TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWa
             terminalIdentity = app.bundleID();
     }
 
-    Mode mode;
-    mode.id = QUuid::createUuid();
-    mode.name = QStringLiteral("Focus");
-    WindowSnapshot window;
-    window.bundleID = notes.bundleID;
-    window.appName = notes.bundleID;
-    window.title = QStringLiteral("Notes");
-    window.setFrame(QRectF(100, 120, 700, 500));
-    mode.windows = {window};
+    Mode mode = notesMode(QStringLiteral("Focus"), notes);
     mode.hideOtherApps = true;
     actions->apply(mode, false);
 
@@ -609,24 +616,16 @@ TEST_F(TilingWindowManagerTest, AFloatingWindowLandsWhereASnapOrASwitchPutsIt)
         {QStringLiteral("--class"), QStringLiteral("QuorvantNotes"), QStringLiteral("--window"),
          QStringLiteral("title=Notes;frame=600x450+200+150")},
         QStringLiteral("QuorvantNotes"), QStringLiteral("quorvantnotes"));
-    const QList<WindowId> windows = driver->windowIds(notes);
-    ASSERT_EQ(windows.size(), 1);
-    const WindowId window = windows.first();
+    const QList<WindowId> ids = driver->windowIds(notes);
+    ASSERT_EQ(ids.size(), 1);
+    const WindowId window = ids.first();
     ASSERT_TRUE(display.run(QStringLiteral("i3-msg"), {QStringLiteral("[id=%1] floating enable").arg(window)})
                     .contains(QStringLiteral("\"success\":true")));
     mainDesktop->activate(notes);
     ASSERT_TRUE(pumpUntil([&] { return mainDesktop->frontmostApp() == std::optional<AppHandle>(notes); }));
     expectEverySnapLands(*this, window, beeps);
 
-    Mode mode;
-    mode.id = QUuid::createUuid();
-    mode.name = QStringLiteral("Notes");
-    WindowSnapshot snapshot;
-    snapshot.bundleID = notes.bundleID;
-    snapshot.appName = notes.bundleID;
-    snapshot.title = QStringLiteral("Notes");
-    snapshot.setFrame(QRectF(100, 120, 700, 500));
-    mode.windows = {snapshot};
+    const Mode mode = notesMode(QStringLiteral("Notes"), notes);
     actions->apply(mode, false);
     ASSERT_TRUE(pumpUntil([this] { return !bannerTexts().isEmpty(); }));
     // Without the program's translations the count reads as the source text does.
@@ -634,7 +633,7 @@ TEST_F(TilingWindowManagerTest, AFloatingWindowLandsWhereASnapOrASwitchPutsIt)
         << bannerTexts().join(u'\n').toStdString();
     EXPECT_TRUE(logMessages(log).contains(QStringLiteral("switch result: arranged 1 of 1 apps, hidden 0 of 0")))
         << logMessages(log).join(u'\n').toStdString();
-    EXPECT_TRUE(within(driver->externalFrame(window), snapshot.frame(), WindowEngine::tolerance))
+    EXPECT_TRUE(within(driver->externalFrame(window), mode.windows.first().frame(), WindowEngine::tolerance))
         << describe(QRectF(driver->externalFrame(window)));
     driver->stopApp(notes);
 }
