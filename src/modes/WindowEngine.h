@@ -171,6 +171,17 @@ private:
                        const QList<WindowSnapshot>& windows,
                        int attempt, quint64 generation, SharedReport report,
                        const std::optional<FirstCapture>& capture);
+    // What readAndMove did, and whether the switch was still current when it took the capture.
+    struct Moved {
+        MoveResult result;
+        QList<WindowSnapshot> captured;
+        bool current = true;
+    };
+    // Reads the targets, with `capture` the capture's applications too, and moves the windows.
+    // The capture of the applications it places is read first, with all that placing them needs,
+    // and reaches stop() before any of them moves; the other applications' windows, which it
+    // does not move, are not waited for before the moves.
+    Moved readAndMove(const QList<Target>& targets, quint64 generation, const std::optional<FirstCapture>& capture);
     QList<WindowService::AppWindows> readJobs(const QList<Job>& jobs) const;
     // Moves the windows of these applications, given what was read of them.
     MoveResult move(const QList<Target>& targets, const QList<WindowService::AppWindows>& read, quint64 generation) const;
