@@ -38,8 +38,9 @@ class Preferences;
 // every request that can block (capture, reading and moving windows) happens on the engine
 // queue through `engineDesktop`, a connection of its own, fanned out per application where
 // a read can wait on an application and in one batch elsewhere. The first pass of a switch
-// with a capture moves the windows as soon as the capture is read, and hides and unhides on
-// the main thread once the capture has reached it. A
+// with a capture moves the windows as soon as the capture of the mode's applications is read
+// (the others' is not waited for), and hides and unhides on the main thread once the whole
+// capture has reached it. A
 // newer switch (an undo too) supersedes an older one: the older one's remaining passes and
 // checks do not run. A window the user moves by other means while a switch is still at work
 // (a snap) only leaves that switch's work: the rest of the switch goes on.

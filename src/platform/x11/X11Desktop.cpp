@@ -458,9 +458,14 @@ std::optional<QString> X11Desktop::windowManagerName()
 QList<RunningApp> X11Desktop::runningApps()
 {
     const auto deadline = d->connection.deadline();
-    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, deadline);
-    if (!clients)
+    // The marks and the minimised states come with the list (Quorvant's own windows' too, which
+    // it leaves out below). Windows that cannot be read are left out.
+    auto read = d->reader.clientsWithStates(ClientWindowReader::Order::oldestFirst,
+                                            ClientWindowReader::markPart | ClientWindowReader::minimizedPart, deadline);
+    if (!read)
         return {};
+    const QList<ClientWindow>* clients = &read->clients;
+    const QHash<xcb_window_t, ClientWindowReader::State>& states = read->states;
     struct Group {
         RunningApp app;
         bool regular = false;
@@ -489,13 +494,7 @@ QList<RunningApp> X11Desktop::runningApps()
     }
     groups.removeIf([](const Group& group) { return !group.regular; });
 
-    // Hidden while every window still carries the mark and none has been brought back; the
-    // marks and the minimised states come in one batch. Windows that cannot be read are left
-    // out.
-    QList<xcb_window_t> all;
-    for (const Group& group : std::as_const(groups))
-        all.append(group.windows);
-    const auto states = d->reader.states(all, ClientWindowReader::markPart | ClientWindowReader::minimizedPart, deadline);
+    // Hidden while every window still carries the mark and none has been brought back.
     for (Group& group : groups) {
         bool any = false;
         bool hidden = true;
