@@ -148,7 +148,7 @@ public:
     class PendingReadings {
     public:
         virtual ~PendingReadings() = default;
-        // readWindows' answers to the reads; once.
+        // readWindows' answers to the reads; once. Lives no longer than its desktop.
         virtual QList<WindowReading> take() = 0;
     };
     // Sends `reads` and returns at once. Where the display server answers every read (X11) the

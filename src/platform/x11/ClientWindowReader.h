@@ -10,10 +10,11 @@
 #include <QSet>
 
 #include <functional>
-
 #include <mutex>
 #include <optional>
 #include <utility>
+
+class WindowBatch;
 
 // Reads the window manager's client list and what decides each client window's application
 // (pid, identity) and kind. That part rarely changes during a window's life, so it is read
@@ -28,8 +29,6 @@
 //
 // The connection's events must reach handleEvent(), and should be taken off it as they come
 // (a socket notifier): otherwise they wait on the connection until its next request.
-class WindowBatch;
-
 class ClientWindowReader {
 public:
     using Deadline = X11Connection::Clock::time_point;

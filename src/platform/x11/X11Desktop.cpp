@@ -280,6 +280,10 @@ public:
     class SentReads final : public PendingReadings {
     public:
         SentReads(const Impl& impl, const QList<WindowRead>& reads);
+        // Answers not taken are waited for here, so that none is left on the connection.
+        ~SentReads() override { take(); }
+        SentReads(const SentReads&) = delete;
+        SentReads& operator=(const SentReads&) = delete;
         QList<WindowReading> take() override;
 
     private:
@@ -464,7 +468,7 @@ QList<RunningApp> X11Desktop::runningApps()
                                             ClientWindowReader::markPart | ClientWindowReader::minimizedPart, deadline);
     if (!read)
         return {};
-    const QList<ClientWindow>* clients = &read->clients;
+    const QList<ClientWindow>& clients = read->clients;
     const QHash<xcb_window_t, ClientWindowReader::State>& states = read->states;
     struct Group {
         RunningApp app;
@@ -474,7 +478,7 @@ QList<RunningApp> X11Desktop::runningApps()
     QList<Group> groups;
     QHash<AppHandle, qsizetype> index;
     const std::shared_ptr<const DesktopEntries> entries = d->entries->get();
-    for (const ClientWindow& window : *clients) {
+    for (const ClientWindow& window : clients) {
         if (window.ownProcess)
             continue;
         const AppHandle handle{window.pid, window.identity};
