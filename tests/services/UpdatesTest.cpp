@@ -240,7 +240,9 @@ TEST_F(UpdatesTest, TheFeedsTextsAreCheckedBeforeTheyAreShown)
             EXPECT_TRUE(logged.isEmpty());
             break;
         case Outcome::shown:
-            ASSERT_EQ(presented.size(), 1);
+            EXPECT_EQ(presented.size(), 1);
+            if (presented.isEmpty())
+                break;
             EXPECT_EQ(presented[0].version, c.shownVersion);
             EXPECT_EQ(presented[0].notes, c.shownNotes);
             EXPECT_TRUE(logged.isEmpty());
