@@ -345,7 +345,7 @@
     </message>
     <message>
         <source>Three quick steps and your desk sets itself up.</source>
-        <translation>Tiga langkah singkat dan mejamu menata dirinya sendiri.</translation>
+        <translation>Tiga langkah singkat dan meja Anda menata dirinya sendiri.</translation>
     </message>
     <message>
         <source>Allow window control access</source>
@@ -353,7 +353,7 @@
     </message>
     <message>
         <source>Your desktop must give its OK before any app can move windows. Quorvant only reads and sets window positions.</source>
-        <translation>Desktopmu harus memberi persetujuan sebelum aplikasi apa pun boleh memindahkan jendela. Quorvant hanya membaca dan mengatur posisi jendela.</translation>
+        <translation>Desktop Anda harus memberi persetujuan sebelum aplikasi apa pun boleh memindahkan jendela. Quorvant hanya membaca dan mengatur posisi jendela.</translation>
     </message>
     <message>
         <source>Show how to allow it</source>
@@ -361,7 +361,7 @@
     </message>
     <message>
         <source>Already switched on? Restart your window manager, or log out and back in, then restart Quorvant.</source>
-        <translation>Sudah dinyalakan? Mulai ulang pengelola jendelamu, atau keluar lalu masuk lagi, kemudian mulai ulang Quorvant.</translation>
+        <translation>Sudah dinyalakan? Mulai ulang pengelola jendela Anda, atau keluar lalu masuk lagi, kemudian mulai ulang Quorvant.</translation>
     </message>
     <message>
         <source>Restart Quorvant</source>
@@ -369,11 +369,11 @@
     </message>
     <message>
         <source>Save your first mode</source>
-        <translation>Simpan mode pertamamu</translation>
+        <translation>Simpan mode pertama Anda</translation>
     </message>
     <message>
         <source>Arrange your windows for one task, then press ⌃⌥S or click the tray icon.</source>
-        <translation>Atur jendelamu untuk satu tugas, lalu tekan ⌃⌥S atau klik ikon di baki panel.</translation>
+        <translation>Atur jendela Anda untuk satu tugas, lalu tekan ⌃⌥S atau klik ikon di baki panel.</translation>
     </message>
     <message>
         <source>Save now</source>
@@ -385,7 +385,7 @@
     </message>
     <message>
         <source>Move a few windows around, then press ⌃⌥1 to bring your mode back.</source>
-        <translation>Pindahkan beberapa jendela, lalu tekan ⌃⌥1 untuk mengembalikan modemu.</translation>
+        <translation>Pindahkan beberapa jendela, lalu tekan ⌃⌥1 untuk mengembalikan mode Anda.</translation>
     </message>
     <message>
         <source>Done</source>
@@ -401,7 +401,7 @@
     </message>
     <message>
         <source>Quorvant arranges windows through your window manager. That works in an X11 session whose window manager supports EWMH, as most do. Under Wayland, or with no window manager running, windows can't be moved: choose an X11 (Xorg) session at the login screen, then restart Quorvant.</source>
-        <translation>Quorvant menata jendela melalui pengelola jendelamu. Itu berfungsi di sesi X11 yang pengelola jendelanya mendukung EWMH, seperti kebanyakan. Di Wayland, atau tanpa pengelola jendela yang berjalan, jendela tidak bisa dipindahkan: pilih sesi X11 (Xorg) di layar masuk, lalu mulai ulang Quorvant.</translation>
+        <translation>Quorvant menata jendela melalui pengelola jendela Anda. Itu berfungsi di sesi X11 yang pengelola jendelanya mendukung EWMH, seperti kebanyakan. Di Wayland, atau tanpa pengelola jendela yang berjalan, jendela tidak bisa dipindahkan: pilih sesi X11 (Xorg) di layar masuk, lalu mulai ulang Quorvant.</translation>
     </message>
     <message>
         <source>Ready-made modes</source>
@@ -409,7 +409,7 @@
     </message>
     <message>
         <source>Pick one: Quorvant uses the apps you already have and arranges them for you.</source>
-        <translation>Pilih satu: Quorvant memakai aplikasi yang sudah kamu punya dan menatanya untukmu.</translation>
+        <translation>Pilih satu: Quorvant memakai aplikasi yang sudah Anda punya dan menatanya untuk Anda.</translation>
     </message>
     <message>
         <source>Add</source>
@@ -421,7 +421,7 @@
     </message>
     <message>
         <source>Saved. Arranges your windows now.</source>
-        <translation>Tersimpan. Menata jendelamu sekarang.</translation>
+        <translation>Tersimpan. Menata jendela Anda sekarang.</translation>
     </message>
     <message>
         <source>Needs an app this computer doesn't have yet.</source>
@@ -632,8 +632,8 @@
         <translation>Tidak ada mode dengan nama itu</translation>
     </message>
     <message>
-        <source>↑ ↓ to choose · Return to switch · Esc to close</source>
-        <translation>↑ ↓ untuk memilih · Return untuk beralih · Esc untuk menutup</translation>
+        <source>↑ ↓ to choose · Enter to switch · Esc to close</source>
+        <translation>↑ ↓ untuk memilih · Enter untuk beralih · Esc untuk menutup</translation>
     </message>
     <message>
         <source>Move Quorvant to the Applications folder?</source>
@@ -888,6 +888,8 @@
     <message>
         <source>A minute counts for the mode that is on while you are using your computer. Time away from the keyboard is left out. Stays on this computer.</source>
         <translation>Satu menit dihitung untuk mode yang aktif selama Anda memakai komputer. Waktu saat Anda jauh dari keyboard tidak dihitung. Tersimpan di komputer ini saja.</translation>
+    </message>
+    <message>
         <source>Update checks aren't set up in this build yet.</source>
         <translation>Pemeriksaan pembaruan belum disiapkan pada versi ini.</translation>
     </message>
@@ -1014,6 +1016,8 @@
     <message>
         <source>Made in Indonesia · Your modes stay on this computer.</source>
         <translation>Dibuat di Indonesia · Mode Anda tetap di komputer ini.</translation>
+    </message>
+    <message>
         <source>Switch to this mode</source>
         <translation>Beralih ke mode ini</translation>
     </message>

@@ -82,14 +82,14 @@ Mode sampleMode(const QString& name, std::optional<LayoutTemplate> layoutTemplat
 std::shared_ptr<SaveModel> sampleSaveModel(const SnapshotSources& sources, const ScreenList& screens)
 {
     QList<WindowSnapshot> windows = Snapshots::sampleModes(screens).constFirst().windows;
-    windows.append(sampleWindow(ScreenSpace::bounds(screens), QStringLiteral("com.spotify.client"),
-                                QStringLiteral("Spotify"), {0.55, 0.1, 0.4, 0.5}));
+    windows.append(sampleWindow(ScreenSpace::bounds(screens), QStringLiteral("spotify"), QStringLiteral("Spotify"),
+                                {0.55, 0.1, 0.4, 0.5}));
     auto model = std::make_shared<SaveModel>(windows, [&sources](const QString& id) {
         return SaveModel::appIcon(sources.catalog, sources.icons, id);
     });
     model->setName(QStringLiteral("Coding"));
     model->setLayoutTemplate(LayoutTemplate::split60);
-    model->setIncluded(QStringLiteral("com.spotify.client"), false);
+    model->setIncluded(QStringLiteral("spotify"), false);
     return model;
 }
 
@@ -116,19 +116,18 @@ QList<Mode> Snapshots::sampleModes(const ScreenList& screens)
     const QRectF bounds = ScreenSpace::bounds(screens);
     return {
         sampleMode(QStringLiteral("Coding"), std::nullopt,
-                   {sampleWindow(bounds, QStringLiteral("com.microsoft.VSCode"), QStringLiteral("Visual Studio Code"),
-                                 {0.01, 0.04, 0.58, 0.94}),
-                    sampleWindow(bounds, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), {0.6, 0.04, 0.39, 0.46}),
-                    sampleWindow(bounds, QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"),
+                   {sampleWindow(bounds, QStringLiteral("code"), QStringLiteral("Visual Studio Code"), {0.01, 0.04, 0.58, 0.94}),
+                    sampleWindow(bounds, QStringLiteral("firefox"), QStringLiteral("Firefox"), {0.6, 0.04, 0.39, 0.46}),
+                    sampleWindow(bounds, QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal"),
                                  {0.6, 0.52, 0.39, 0.46})}),
         sampleMode(QStringLiteral("Meeting"), LayoutTemplate::split70,
-                   {sampleWindow(bounds, QStringLiteral("us.zoom.xos"), QStringLiteral("zoom.us"), {0.01, 0.04, 0.68, 0.94}),
-                    sampleWindow(bounds, QStringLiteral("com.apple.Notes"), QStringLiteral("Notes"), {0.7, 0.04, 0.29, 0.94})}),
+                   {sampleWindow(bounds, QStringLiteral("Zoom"), QStringLiteral("Zoom"), {0.01, 0.04, 0.68, 0.94}),
+                    sampleWindow(bounds, QStringLiteral("org.gnome.Notes"), QStringLiteral("Notes"), {0.7, 0.04, 0.29, 0.94})}),
         sampleMode(QStringLiteral("Desain"), std::nullopt,
-                   {sampleWindow(bounds, QStringLiteral("com.figma.Desktop"), QStringLiteral("Figma"), {0.01, 0.04, 0.73, 0.94}),
-                    sampleWindow(bounds, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), {0.75, 0.04, 0.24, 0.55}),
-                    sampleWindow(bounds, QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("Slack"),
-                                 {0.75, 0.61, 0.24, 0.37})}),
+                   {sampleWindow(bounds, QStringLiteral("org.inkscape.Inkscape"), QStringLiteral("Inkscape"),
+                                 {0.01, 0.04, 0.73, 0.94}),
+                    sampleWindow(bounds, QStringLiteral("firefox"), QStringLiteral("Firefox"), {0.75, 0.04, 0.24, 0.55}),
+                    sampleWindow(bounds, QStringLiteral("slack"), QStringLiteral("Slack"), {0.75, 0.61, 0.24, 0.37})}),
     };
 }
 
@@ -218,16 +217,17 @@ std::unique_ptr<Platform> Snapshots::platform()
     platform->fakeClock.setNow(QDateTime::currentDateTime());
     const QRectF frame(QPointF(0, 0), QSizeF(screenSize));
     platform->sim.setScreens(ScreenList{{ScreenInfo{frame, frame.adjusted(0, 25, 0, 0)}}, 0});
-    // The applications of the sample modes are the ones installed, with icons of the theme.
+    // The applications of the sample modes are the ones installed, under their desktop-entry IDs
+    // and names, with icons of the theme.
     for (const auto& [identity, name, icon] : std::initializer_list<std::array<const char*, 3>>{
-             {"com.microsoft.VSCode", "Visual Studio Code", "accessories-text-editor"},
-             {"com.apple.Safari", "Safari", "web-browser"},
-             {"com.apple.Terminal", "Terminal", "utilities-terminal"},
-             {"us.zoom.xos", "zoom.us", "camera-video"},
-             {"com.apple.Notes", "Notes", "x-office-document"},
-             {"com.figma.Desktop", "Figma", "applications-graphics"},
-             {"com.tinyspeck.slackmacgap", "Slack", "internet-chat"},
-             {"com.spotify.client", "Spotify", "multimedia-player"},
+             {"code", "Visual Studio Code", "accessories-text-editor"},
+             {"firefox", "Firefox", "web-browser"},
+             {"org.gnome.Terminal", "Terminal", "utilities-terminal"},
+             {"Zoom", "Zoom", "camera-video"},
+             {"org.gnome.Notes", "Notes", "x-office-document"},
+             {"org.inkscape.Inkscape", "Inkscape", "applications-graphics"},
+             {"slack", "Slack", "internet-chat"},
+             {"spotify", "Spotify", "multimedia-player"},
          })
         platform->catalog.addInstalled(InstalledApp{QString::fromLatin1(identity), QString::fromUtf8(name),
                                                     QString::fromLatin1(icon), QString()});

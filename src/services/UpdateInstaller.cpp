@@ -183,23 +183,29 @@ void UpdateInstaller::removeLeftWorkFolders() const
     }
 }
 
+std::optional<QString> UpdateInstaller::notReplaceable() const
+{
+    if (!m_setup.bundle)
+        return QStringLiteral("the program does not run from a bundle");
+    const QString bundle = m_setup.bundle->path();
+    for (const QString& path : {QFileInfo(bundle).absolutePath(), bundle}) {
+        if (std::optional<QString> refused = BundleSwap::notReplaceable(path, m_setup.user))
+            return refused;
+    }
+    return std::nullopt;
+}
+
 void UpdateInstaller::install(const UpdateRelease& release, Done done)
 {
     auto attempt = std::make_shared<Attempt>();
     attempt->release = release;
     attempt->done = std::move(done);
-    if (!m_setup.bundle) {
-        fail(attempt, Problem::notWritable, QStringLiteral("the program does not run from a bundle"));
+    if (const std::optional<QString> refused = notReplaceable()) {
+        fail(attempt, Problem::notWritable, *refused);
         return;
     }
     attempt->bundle = m_setup.bundle->path();
     const QString folder = QFileInfo(attempt->bundle).absolutePath();
-    for (const QString& path : {folder, attempt->bundle}) {
-        if (const std::optional<QString> refused = BundleSwap::notReplaceable(path, m_setup.user)) {
-            fail(attempt, Problem::notWritable, *refused);
-            return;
-        }
-    }
     if (!ServiceAddresses::isUsable(release.url)) {
         fail(attempt, Problem::notTrusted, QStringLiteral("the archive's address is neither https nor on this computer"));
         return;

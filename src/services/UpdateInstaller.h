@@ -83,6 +83,11 @@ public:
     // bundle (one with another data folder) keep theirs. For the launch.
     void removeLeftWorkFolders() const;
 
+    // Why the running bundle may not be replaced (none when it may): the program runs from no
+    // bundle (the build tree), or the bundle or its folder is not the installing user's alone
+    // or not writable. Read afresh; install() refuses for the same reasons before it fetches.
+    std::optional<QString> notReplaceable() const;
+
     // None: the swap script runs, and the caller ends the program.
     using Done = std::function<void(std::optional<Problem>)>;
     // Installs `release`; `done` runs once, in a later turn.

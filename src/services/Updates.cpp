@@ -141,6 +141,13 @@ void Updates::present(const Release& release)
         m_presenter(release);
 }
 
+std::optional<QString> Updates::cannotReplace() const
+{
+    if (!m_installer.notReplaceable())
+        return std::nullopt;
+    return UpdateInstaller::message(InstallProblem::notWritable);
+}
+
 void Updates::skip(const Release& release)
 {
     PreferenceKeys::updateSkippedVersion.write(m_preferences, release.version);

@@ -80,6 +80,9 @@ public:
     bool installing() const { return m_installing; }
     // The last failed installation's message, already localized.
     const std::optional<QString>& installError() const { return m_installError; }
+    // Why this copy cannot replace itself with a release, already localized and read afresh
+    // (UpdateInstaller::notReplaceable()); none when it can.
+    std::optional<QString> cannotReplace() const;
 
     // The feed addresses, read afresh.
     QList<QUrl> feedURLs() const;

@@ -9,6 +9,7 @@
 #include "ui/Widgets.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -24,6 +26,7 @@ constexpr int pageMargin = 20;
 constexpr int blockSpacing = 22;
 constexpr int iconSize = 84;
 constexpr int footerSpace = 16;
+constexpr int statusLines = 2;
 
 constexpr qreal linkSymbolSize = 12;
 constexpr qreal linkSymbolGap = 5;
@@ -209,10 +212,13 @@ QWidget* AboutTab::updateBlock()
     m_check->setAutoDefault(false);
     m_check->setFixedWidth(checkButtonWidth);
     stack->addWidget(m_check, 0, Qt::AlignHCenter);
-    // The status is a finished message of the update service, shown as it is.
+    // The status is a finished message of the update service, shown as it is. Its room is kept
+    // while there is none (two lines hold each of the service's messages), so that the page,
+    // which centres its blocks, does not move when a check ends.
     m_status = Widgets::plainLabel(QString(), Brand::caption(), {.secondary = true, .wraps = true});
-    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_status->setFixedWidth(statusWidth);
+    m_status->setMinimumHeight(statusLines * QFontMetrics(m_status->font()).lineSpacing());
     stack->addWidget(m_status, 0, Qt::AlignHCenter);
 
     connect(m_check, &QPushButton::clicked, this, [this] {
@@ -248,7 +254,7 @@ QWidget* AboutTab::linkRow()
 
 QLabel* AboutTab::statusLabel() const
 {
-    return m_status->isHidden() ? nullptr : m_status;
+    return m_sources.updates.status() ? m_status : nullptr;
 }
 
 void AboutTab::refresh()
@@ -257,7 +263,21 @@ void AboutTab::refresh()
     m_version->setText(localized(QStringLiteral("Version %@"), updates.currentVersion()));
     m_check->setText(updates.checking() ? localized(QStringLiteral("Checking…"))
                                         : localized(QStringLiteral("Check for updates")));
-    m_check->setEnabled(!updates.checking());
-    m_status->setVisible(updates.status().has_value());
+    setCheckEnabled(!updates.checking());
     m_status->setText(updates.status().value_or(QString()));
+}
+
+void AboutTab::setCheckEnabled(bool enabled)
+{
+    if (enabled == m_check->isEnabled())
+        return;
+    // A disabled button hands the keyboard focus on to the next one (a link); the page holds it
+    // during the check instead and gives it back to the button afterwards.
+    if (!enabled && window()->focusWidget() == m_check) {
+        setFocus(Qt::OtherFocusReason);
+        m_checkHadFocus = true;
+    }
+    m_check->setEnabled(enabled);
+    if (enabled && std::exchange(m_checkHadFocus, false) && window()->focusWidget() == this)
+        m_check->setFocus(Qt::OtherFocusReason);
 }

@@ -47,7 +47,7 @@ public:
     // Parts, for tests.
     QLabel* versionLabel() const { return m_version; }
     NBButton* checkButton() const { return m_check; }
-    // Only while the update service has a status.
+    // Only while the update service has a status; its room stays when there is none.
     QLabel* statusLabel() const;
     // The link row's buttons, in order: Help (when its address is usable), then TikTok.
     const QList<QPushButton*>& links() const { return m_links; }
@@ -58,6 +58,7 @@ private:
     QWidget* identity();
     QWidget* updateBlock();
     QWidget* linkRow();
+    void setCheckEnabled(bool enabled);
 
     Sources m_sources;
     QLabel* m_version = nullptr;
@@ -66,6 +67,7 @@ private:
     QList<QPushButton*> m_links;
     QPushButton* m_report = nullptr;
     QLabel* m_footer = nullptr;
+    bool m_checkHadFocus = false; // when the check began
 };
 
 // A link of the About page: a symbol and a title on a small card.

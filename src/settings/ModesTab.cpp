@@ -90,6 +90,7 @@ QWidget* ModesTab::modeColumn()
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(14, 14, 14, 4);
+    header->setSpacing(8); // a nested layout would take the column's 0 and join caption and count
     header->addWidget(Brand::label(QStringLiteral("Modes")), 0, Qt::AlignVCenter);
     m_count = new Capsule(Brand::font(10, QFont::Bold, Brand::Design::monospaced), QMargins(5, 1, 5, 1),
                           Capsule::Ink::text);

@@ -8,14 +8,27 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionSpinBox>
 #include <QWidget>
 
 namespace {
 
+// The room between a push button's icon and its label. Fusion leaves 2 points (a symbol's own
+// edge takes one more), so the icon reads as the label's first letter.
+constexpr int iconLabelGap = 6;
+// What the button's size hint already counts between the icon and the label.
+constexpr int iconLabelGapCounted = 4;
+
+bool hasIconAndLabel(const QStyleOptionButton& button)
+{
+    return !button.icon.isNull() && !button.text.isEmpty();
+}
+
 // Fusion widens a push button with text to 80 points and otherwise gives its label only the
 // button margin on each side, so a short label ("Cancel") floats in room while a long one
 // ("Show welcome guide") touches the frame. Every text button gets the same room beside its
-// label instead, and keeps Fusion's least width.
+// label instead, and keeps Fusion's least width. A button with an icon and a label keeps
+// iconLabelGap between them.
 class ButtonRoomStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -23,29 +36,91 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                            const QWidget* widget) const override
     {
-        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        QSize inside = contents;
+        if (type == CT_PushButton && button && hasIconAndLabel(*button))
+            inside.rwidth() += iconLabelGap - iconLabelGapCounted;
+        QSize size = QProxyStyle::sizeFromContents(type, option, inside, widget);
         if (type == CT_PushButton && button && !button->text.isEmpty() && !(button->features & QStyleOptionButton::Flat))
-            size.setWidth(qMax(size.width(), contents.width() + 2 * Appearance::buttonSideRoom));
+            size.setWidth(qMax(size.width(), inside.width() + 2 * Appearance::buttonSideRoom));
         return size;
     }
 
-    // Fusion outlines a check box in a shade of the window colour that, in the dark look,
-    // cannot be told from the box's own face: the outline is drawn again in the hairline
-    // colour, over Fusion's, at the same place.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element != CE_PushButtonLabel || !button || !hasIconAndLabel(*button)
+            || (button->features & QStyleOptionButton::HasMenu)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        drawIconAndLabel(*button, painter, widget);
+    }
+
+private:
+    // The icon, the gap and the label, centred together as Fusion centres them; Fusion draws
+    // the label.
+    void drawIconAndLabel(const QStyleOptionButton& button, QPainter* painter, const QWidget* widget) const
+    {
+        const QIcon::Mode mode = !(button.state & State_Enabled) ? QIcon::Disabled
+                               : (button.state & State_HasFocus) ? QIcon::Active
+                                                                 : QIcon::Normal;
+        const QIcon::State state = (button.state & State_On) ? QIcon::On : QIcon::Off;
+        const QPixmap pixmap = button.icon.pixmap(button.iconSize, painter->device()->devicePixelRatio(), mode, state);
+        const QSize iconSize = pixmap.deviceIndependentSize().toSize();
+        const int labelWidth = button.fontMetrics.size(Qt::TextShowMnemonic, button.text).width();
+        const QRect area = button.rect;
+        const int left = area.x() + qMax(0, (area.width() - iconSize.width() - iconLabelGap - labelWidth) / 2);
+        const QRect iconRect(QPoint(left, area.y() + (area.height() - iconSize.height()) / 2), iconSize);
+        QRect labelRect(iconRect.right() + 1 + iconLabelGap, area.y(), labelWidth, area.height());
+        labelRect.setRight(qMin(labelRect.right(), area.right()));
+        // Fusion shifts no pressed button's label.
+        painter->drawPixmap(QStyle::visualRect(button.direction, area, iconRect), pixmap);
+
+        QStyleOptionButton label = button;
+        label.icon = QIcon();
+        label.rect = QStyle::visualRect(button.direction, area, labelRect);
+        QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
+    }
+
+    // Fusion outlines text fields and check boxes in a shade of the window colour that can
+    // hardly be told from the window or from the field's own face: the outline is drawn again
+    // in the field outline colour, over Fusion's, at the same place. A focused field keeps
+    // Fusion's highlight.
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
-        if (element != PE_IndicatorCheckBox || !option || !painter || !Brand::isDark(option->palette))
+        if (!option || !painter)
             return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->translate(0.5, 0.5);
-        painter->setPen(Brand::hairline(option->palette));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
+        if (element == PE_IndicatorCheckBox)
+            outline(*painter, *option, 0);
+        else if (element == PE_FrameLineEdit && !(option->state & State_HasFocus))
+            outline(*painter, *option, fieldRadius);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto* spinBox = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+        if (control == CC_SpinBox && spinBox && painter && spinBox->frame && !(option->state & State_HasFocus))
+            outline(*painter, *option, fieldRadius);
+    }
+
+private:
+    static constexpr qreal fieldRadius = 2; // Fusion's corner of a field
+
+    static void outline(QPainter& painter, const QStyleOption& option, qreal radius)
+    {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(0.5, 0.5);
+        painter.setPen(Brand::fieldOutline(option.palette));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(option.rect.adjusted(0, 0, -1, -1), radius, radius);
+        painter.restore();
     }
 };
 

@@ -65,6 +65,13 @@ QColor Brand::hairline(const QPalette& palette)
     return palette.color(QPalette::Mid);
 }
 
+QColor Brand::fieldOutline(const QPalette& palette)
+{
+    // The palette's shades of the window colour, which the style outlines fields with, differ
+    // from the window and from the field by little more than a hairline does.
+    return isDark(palette) ? QColor(0x7A, 0x7A, 0x84) : QColor(0x7D, 0x7D, 0x82);
+}
+
 QColor Brand::badge(const QPalette& palette)
 {
     // Light lavender is made for whole selected rows; a small badge on the window or on a
@@ -74,7 +81,9 @@ QColor Brand::badge(const QPalette& palette)
 
 QColor Brand::secondary(const QPalette& palette)
 {
-    return primary(palette, isDark(palette) ? 0.55 : 0.5);
+    // As dark as the palette's secondary text, which secondary labels show: 4.5:1 or more on
+    // the window and on a card in either look.
+    return primary(palette, isDark(palette) ? 0.55 : 0.65);
 }
 
 QColor Brand::primary(const QPalette& palette, qreal opacity)

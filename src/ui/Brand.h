@@ -35,8 +35,11 @@ public:
     static QColor opaqueLavender(const QPalette& palette);
     static QColor onLavender(const QPalette& palette); // text on lavender
     static QColor secondary(const QPalette& palette);  // secondary text
-    static QColor hairline(const QPalette& palette);   // dividers and the outline of an empty check box
-    static QColor badge(const QPalette& palette);      // the face of a count badge or a chip
+    static QColor hairline(const QPalette& palette);   // dividers
+    // The outline of a text field or a check box: 3:1 or more against the window and against
+    // the field's own face, so that the field can be found.
+    static QColor fieldOutline(const QPalette& palette);
+    static QColor badge(const QPalette& palette); // the face of a count badge or a chip
     // The primary text colour at an opacity (0 ... 1).
     static QColor primary(const QPalette& palette, qreal opacity);
     static QColor withOpacity(QColor color, qreal opacity);

@@ -53,7 +53,7 @@ PaletteView::PaletteView(PaletteModel& model, PaletteList::Context context, std:
     column->addWidget(m_list);
     column->addStretch(1);
 
-    QLabel* keys = Widgets::plainLabel(localized(QStringLiteral("↑ ↓ to choose · Return to switch · Esc to close")),
+    QLabel* keys = Widgets::plainLabel(localized(QStringLiteral("↑ ↓ to choose · Enter to switch · Esc to close")),
                                        Brand::caption(), {.secondary = true}, this);
     keys->setContentsMargins(4, 0, 4, 0);
     column->addWidget(keys);

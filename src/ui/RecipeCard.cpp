@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -124,12 +125,16 @@ void RecipeCard::refresh()
     }
 
     m_add->setEnabled(m_available);
-    if (m_available) {
-        setGraphicsEffect(nullptr);
-    } else {
-        auto* dim = new QGraphicsOpacityEffect(this);
+    // Every part but the box of the applications, which holds the note alone while the card
+    // is dimmed; the face follows in paintEvent().
+    for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (part == m_appsBox || m_available) {
+            part->setGraphicsEffect(nullptr);
+            continue;
+        }
+        auto* dim = new QGraphicsOpacityEffect(part);
         dim->setOpacity(unavailableOpacity);
-        setGraphicsEffect(dim);
+        part->setGraphicsEffect(dim);
     }
     update();
 }
@@ -153,6 +158,26 @@ bool RecipeCard::eventFilter(QObject* watched, QEvent* event)
 void RecipeCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (m_available) {
+        paintCard(painter);
+        return;
+    }
+    // Drawn whole first and then dimmed as one, so that the shadow does not show through the
+    // face.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap layer(size() * ratio);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter layerPainter(&layer);
+        paintCard(layerPainter);
+    }
+    painter.setOpacity(unavailableOpacity);
+    painter.drawPixmap(0, 0, layer);
+}
+
+void RecipeCard::paintCard(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const NBCard card{Brand::card(palette()), radius, shadow, lineWidth};
     const QRectF face(rect().adjusted(0, 0, -shadowRoom, -shadowRoom));

@@ -13,6 +13,7 @@ class InstalledAppCache;
 class QLabel;
 class QVBoxLayout;
 class NBButton;
+class QPainter;
 class RecipeThumbnail;
 
 // One ready-made mode in the gallery, drawn in the card look: its emoji and a miniature of
@@ -20,7 +21,7 @@ class RecipeThumbnail;
 // (overlapping icons and their names) or a note that one is missing, then "Add" (disabled
 // while the recipe is unavailable) or, once added, "Use it now". Which applications and
 // whether the recipe is available are worked out again at every refresh(); an unavailable
-// card is drawn at 55 % opacity.
+// card is drawn at 55 % opacity, all but the note that says why, which stays readable.
 class RecipeCard : public QWidget {
 public:
     static constexpr int height = 210; // the face; the shadow's room comes on top
@@ -57,6 +58,7 @@ protected:
 
 private:
     void elideNames();
+    void paintCard(QPainter& painter) const;
 
     ModeRecipe m_recipe;
     InstalledAppCache& m_installed;

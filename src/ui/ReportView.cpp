@@ -26,9 +26,12 @@ namespace {
 constexpr int padding = 24;
 constexpr int spacing = 12;
 constexpr int editorPadding = 6;
+// Lines the contact's text up with the note's, whose document has a margin of 5.
+constexpr int contactTextMargin = 3;
 constexpr int sendWidth = 170;
 
-// The note editor's face: the text background in a rounded rectangle with a faint border.
+// The face of the note editor and of the contact field: the text background in a rounded
+// rectangle with the field outline.
 class EditorFace final : public QWidget {
 public:
     explicit EditorFace(QWidget* editor)
@@ -45,7 +48,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF face(rect());
         Brand::fillRounded(painter, face, 8, palette().color(QPalette::Base));
-        Brand::strokeInside(painter, face, 8, Brand::primary(palette(), 0.25), 1);
+        Brand::strokeInside(painter, face, 8, Brand::fieldOutline(palette()), 1);
     }
 };
 
@@ -72,10 +75,7 @@ ReportView::ReportView(std::shared_ptr<ReportModel> model, std::function<void()>
     body->addWidget(Widgets::plainLabel(localized(QStringLiteral("What happened?")), Brand::headline()));
     body->addWidget(noteSection());
 
-    m_contact = new QLineEdit;
-    m_contact->setPlaceholderText(localized(QStringLiteral("TikTok or WhatsApp, if you'd like an answer (optional)")));
-    m_contact->setText(m_model->contact());
-    body->addWidget(m_contact);
+    body->addWidget(contactSection());
 
     body->addWidget(detailsSection());
     m_result = new Callout(QString(), QStringLiteral("exclamationmark.triangle.fill"), SystemColors::orange());
@@ -86,7 +86,6 @@ ReportView::ReportView(std::shared_ptr<ReportModel> model, std::function<void()>
     connect(m_note, &QPlainTextEdit::textChanged, this, [this] { m_model->setNote(m_note->toPlainText()); });
     connect(m_contact, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setContact(text); });
     connect(m_model.get(), &ReportModel::changed, this, &ReportView::refresh);
-    applyColours();
     refresh();
 }
 
@@ -106,6 +105,18 @@ QWidget* ReportView::noteSection()
     m_note->setPlaceholderText(localized(QStringLiteral("For example: ⌃⌥→ does nothing in Chrome")));
     m_note->setPlainText(m_model->note());
     return new EditorFace(m_note);
+}
+
+QWidget* ReportView::contactSection()
+{
+    // In the note's face, so that both fields and their examples look alike.
+    m_contact = new QLineEdit;
+    m_contact->setFont(Brand::body());
+    m_contact->setFrame(false);
+    m_contact->setTextMargins(contactTextMargin, 0, contactTextMargin, 0);
+    m_contact->setPlaceholderText(localized(QStringLiteral("TikTok or WhatsApp, if you'd like an answer (optional)")));
+    m_contact->setText(m_model->contact());
+    return new EditorFace(m_contact);
 }
 
 QWidget* ReportView::detailsSection()
@@ -195,14 +206,6 @@ void ReportView::refresh()
     m_send->setEnabled(!model.sending());
 }
 
-void ReportView::applyColours()
-{
-    QPalette colours = m_note->palette();
-    // The example in the tertiary colour, fainter than secondary text.
-    colours.setColor(QPalette::PlaceholderText, Brand::primary(palette(), 0.3));
-    m_note->setPalette(colours);
-}
-
 void ReportView::toggleDetails()
 {
     m_model->setShowDetails(!m_model->showDetails());
@@ -214,13 +217,6 @@ void ReportView::reject()
 {
     if (m_closeAction)
         m_closeAction();
-}
-
-void ReportView::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        applyColours();
 }
 
 bool ReportView::eventFilter(QObject* watched, QEvent* event)

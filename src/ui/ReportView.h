@@ -18,9 +18,10 @@ class ReportModel;
 // The content of the window "report": the user describes a problem, may leave a way to be
 // reached, can look at exactly what else is sent, and sends it with one click.
 //
-// Under the header come the note editor (with an example while it is empty), the contact
-// field, and a disclosure whose label says what else is sent and whose content shows it:
-// the details, the machine identifier and the tail of the diagnostic log, all as plain text.
+// Under the header come the note editor and the contact field, alike: each in a rounded face
+// with an example in the secondary colour while it is empty. Then a disclosure whose label
+// says what else is sent and whose content shows it: the details, the machine identifier and
+// the tail of the diagnostic log, all as plain text.
 // The outcome of the last send shows in a callout, green when the report was accepted and
 // orange otherwise; then "Cancel" (or "Close" once sent) and "Send report" ("Sending…",
 // disabled, while a send runs; gone once sent).
@@ -55,15 +56,14 @@ public:
     void reject() override;
 
 protected:
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* noteSection();
+    QWidget* contactSection();
     QWidget* detailsSection();
     QWidget* buttonRow();
     void refresh();
-    void applyColours();
     void toggleDetails();
 
     std::shared_ptr<ReportModel> m_model;

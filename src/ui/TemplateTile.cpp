@@ -5,28 +5,52 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 
 namespace {
 
 constexpr qreal titleSize = 10;
-constexpr qreal smallestTitleSize = titleSize * 0.8; // the title may shrink to 80 % to fit
+constexpr int titleLineCount = 2;
 constexpr qreal slotInset = 3;
 constexpr qreal handSize = 14;
 
-QFont titleFont(qreal pixelSize)
+QFont titleFont()
 {
-    // Qt takes whole pixel sizes; the title shrinks a pixel at a time.
-    return Brand::font(pixelSize);
+    return Brand::font(titleSize);
 }
 
 qreal titleHeight()
 {
-    return QFontMetricsF(titleFont(titleSize)).height();
+    const QFontMetricsF metrics(titleFont());
+    return metrics.height() + (titleLineCount - 1) * metrics.lineSpacing();
 }
 
 } // namespace
+
+QStringList TemplateTile::titleLines(const QString& title, qreal width)
+{
+    const QFont font = titleFont();
+    QTextLayout layout(title, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(title.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (lines.size() > titleLineCount)
+        lines = lines.mid(0, titleLineCount - 1) << lines.mid(titleLineCount - 1).join(u' ');
+    // A word wider than the tile, or what is left for the last line, is cut.
+    const QFontMetricsF metrics(font);
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines;
+}
 
 TemplateTile::TemplateTile(std::optional<LayoutTemplate> layoutTemplate, const QString& title,
                            QList<QRectF> unitRects, QWidget* parent)
@@ -93,15 +117,16 @@ void TemplateTile::paintEvent(QPaintEvent*)
             Brand::fillRounded(painter, slotRect(unit, area.size()).translated(area.topLeft()), 1.5, face);
     }
 
-    const QRectF titleRect(padding, box.bottom() + spacing, box.width(), titleHeight());
-    qreal size = titleSize;
-    while (size > smallestTitleSize && QFontMetricsF(titleFont(size)).horizontalAdvance(m_title) > titleRect.width())
-        size = qMax(smallestTitleSize, size - 1);
-    const QFont font = titleFont(size);
+    // Every title in the same font, on as many lines as it needs (two at most), each line centred.
+    const QFont font = titleFont();
     painter.setFont(font);
     painter.setPen(colours.color(QPalette::WindowText));
-    const QString shown = QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, titleRect.width());
-    painter.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    const qreal lineSpacing = QFontMetricsF(font).lineSpacing();
+    QRectF lineRect(padding, box.bottom() + spacing, titleWidth(bounds.width()), QFontMetricsF(font).height());
+    for (const QString& line : titleLines(m_title, lineRect.width())) {
+        painter.drawText(lineRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
+        lineRect.translate(0, lineSpacing);
+    }
 
     if (selected)
         Brand::strokeInside(painter, bounds, radius, Brand::ink(colours), 2);

@@ -6,11 +6,13 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// One choice of the template picker: a miniature of the template's slots over its title, on a
-// lavender face with an ink border while it is the chosen one. The choice "As arranged" (no
+// One choice of the template picker: a miniature of the template's slots over its title (in
+// one font for every tile, broken between words onto a second line where one is too narrow),
+// on a lavender face with an ink border while it is the chosen one. The choice "As arranged" (no
 // template) has no slots and shows a hand instead. A click never unselects: the tile reports
 // the click and the picker decides what is selected.
 class TemplateTile : public QAbstractButton {
@@ -36,6 +38,11 @@ public:
     // A slot's rectangle in the slot area (the miniature inset 3 on every side) of `area`
     // size: one point inside its place on every side, never smaller than 2 × 2.
     static QRectF slotRect(const QRectF& unit, const QSizeF& area);
+    // The lines of `title` as a tile draws them in a title area of `width`: broken between
+    // words, two at most, and a line that still does not fit cut with "…".
+    static QStringList titleLines(const QString& title, qreal width);
+    // The width of the title area in a tile of `tileWidth`.
+    static qreal titleWidth(qreal tileWidth) { return qMax<qreal>(0, tileWidth - 2 * padding); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

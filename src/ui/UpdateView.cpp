@@ -178,13 +178,21 @@ QWidget* UpdateView::bottomRow()
     return bottom;
 }
 
+std::optional<QString> UpdateView::problem() const
+{
+    if (m_updates.installError())
+        return m_updates.installError();
+    return m_updates.cannotReplace();
+}
+
 void UpdateView::refresh()
 {
-    const bool failed = m_updates.installError().has_value();
+    const std::optional<QString> shown = problem();
+    const bool failed = shown.has_value();
     const bool installing = m_updates.installing();
     m_ready->setVisible(!failed);
     m_failed->setVisible(failed);
-    m_error->setText(m_updates.installError().value_or(QString()));
+    m_error->setText(shown.value_or(QString()));
     m_install->setText(installing ? localized(QStringLiteral("Installing…"))
                                   : localized(QStringLiteral("Install and restart")));
     m_install->setEnabled(!installing);
@@ -211,7 +219,7 @@ void UpdateView::changeEvent(QEvent* event)
 
 void UpdateView::accept()
 {
-    if (!m_updates.installError() && !m_updates.installing())
+    if (!m_updates.installing() && !problem())
         run(m_actions.install);
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class NBButton;
 class NBCardFrame;
@@ -20,11 +21,12 @@ class Updates;
 // feed gave them) sit on a lavender card that scrolls past 160 pixels. Below them the install
 // controls follow the updater's state: ready ("Install and restart" with a short explanation),
 // installing ("Installing…", disabled, with a busy bar beside it), or failed (the problem in
-// red and "Download from the website" instead). At the bottom "Skip this version" and
-// "Later".
+// red and "Download from the website" instead). A copy that cannot replace itself (run from
+// the build tree, or from a folder that is not the user's) is never offered the installation:
+// it shows that problem from the start. At the bottom "Skip this version" and "Later".
 //
 // A dialog for its keys, shown as the content of the window "update": Return installs, but
-// not while an installation runs nor after one failed; Escape is "Later".
+// not while an installation runs nor while a problem is shown; Escape is "Later".
 //
 // Wiring (the application's side):
 //   std::make_unique<UpdateView>(release, updates, UpdateView::Actions{
@@ -75,6 +77,8 @@ private:
     QWidget* notes(const QString& text);
     QWidget* controls();
     QWidget* bottomRow();
+    // The failed installation's message, else why this copy cannot replace itself.
+    std::optional<QString> problem() const;
     void refresh();
     void applyColours();
     void run(const std::function<void()>& action) const;

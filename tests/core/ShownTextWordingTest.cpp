@@ -1,14 +1,17 @@
 // The program's texts were first written for another desktop system. These tests keep its
 // names out of everything Quorvant shows: the translation table (English keys and Indonesian
 // texts), every text in the sources, and the files the desktop shows (desktop entry, file
-// type). They also keep the table in step with the sources, so that it holds every text.
+// type). They also keep the table in step with the sources, so that it holds every text, and
+// the compiled Indonesian table complete.
 
+#include "support/TestApplication.h"
 #include "support/TestFiles.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTranslator>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -179,6 +182,18 @@ QList<TableEntry> translationTable()
     return entries;
 }
 
+// The literals handed straight to the text function (or a view's wrapper of it): the texts the
+// program looks up.
+QList<Literal> lookedUp(const QList<Literal>& literals)
+{
+    static const QRegularExpression handed(QStringLiteral("\\b(localized|localizedWith|localizedCount|text)\\(\\s*QStringLiteral\\(\\s*$"));
+    QList<Literal> found;
+    for (const Literal& literal : literals)
+        if (handed.match(QString::fromUtf8(literal.before)).hasMatch())
+            found.append(literal);
+    return found;
+}
+
 } // namespace
 
 TEST(ShownTextWording, TheWordListCatchesTheOtherSystemsNamesAndSparesOrdinaryWords)
@@ -259,15 +274,106 @@ TEST(ShownTextWording, TheTranslationTableIsInStepWithTheSources)
         EXPECT_FALSE(entry.translation.isEmpty()) << "no translation: " << entry.source.toStdString();
     }
 
-    // Texts handed straight to the text function (or a view's wrapper of it).
-    static const QRegularExpression handed(QStringLiteral("\\b(localized|localizedWith|localizedCount|text)\\(\\s*QStringLiteral\\(\\s*$"));
-    int handedCount = 0;
-    for (const Literal& literal : literals) {
-        if (!handed.match(QString::fromUtf8(literal.before)).hasMatch())
-            continue;
-        ++handedCount;
+    const QList<Literal> looked = lookedUp(literals);
+    for (const Literal& literal : looked)
         EXPECT_TRUE(inTable.contains(literal.text))
             << literal.file.toStdString() << ": not in the translation table: " << literal.text.toStdString();
+    EXPECT_GT(looked.size(), 100);
+}
+
+// Each message of a table holds one English text and its translation, which must not be left
+// unfinished: a message holding a second pair shows neither the first nor the second
+// translated.
+TEST(ShownTextWording, EveryMessageOfTheTablesHoldsOneTextAndAFinishedTranslation)
+{
+    QDirIterator it(sourceDir + QStringLiteral("/translations"), {QStringLiteral("*.ts")}, QDir::Files);
+    int messages = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QXmlStreamReader xml(readAll(path));
+        QStringList sources;
+        QStringList unfinished;
+        int translations = 0;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("message")) {
+                sources.clear();
+                translations = 0;
+            } else if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("source")) {
+                sources.append(xml.readElementText());
+            } else if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("translation")) {
+                ++translations;
+                if (!xml.attributes().value(QLatin1String("type")).isEmpty())
+                    unfinished.append(sources.value(0));
+            } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("message")) {
+                ++messages;
+                EXPECT_EQ(sources.size(), 1) << it.fileName().toStdString() << ": one message holds "
+                                             << sources.join(QStringLiteral(" | ")).toStdString();
+                EXPECT_EQ(translations, 1) << it.fileName().toStdString() << ": " << sources.value(0).toStdString();
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
+        EXPECT_TRUE(unfinished.isEmpty()) << it.fileName().toStdString() << ": not finished: "
+                                          << unfinished.join(QStringLiteral(" | ")).toStdString();
     }
-    EXPECT_GT(handedCount, 100);
+    EXPECT_GT(messages, 100);
+}
+
+// The Indonesian texts speak to the user in one register, as "Anda": never "kamu" nor its
+// suffix "-mu" ("jendelamu"), which words such as "ilmu" or "bertemu" merely end in.
+TEST(ShownTextWording, TheIndonesianTableAddressesTheUserAsAnda)
+{
+    static const QRegularExpression familiar(QStringLiteral("\\b(kamu|kau|engkau|dikau|\\w+mu)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QStringList endingInMu = {QStringLiteral("ilmu"), QStringLiteral("temu"), QStringLiteral("bertemu"),
+                                           QStringLiteral("ketemu"), QStringLiteral("menemu"), QStringLiteral("tamu")};
+    const QStringList caught = {QStringLiteral("Simpan mode pertamamu"), QStringLiteral("yang sudah kamu punya"),
+                                QStringLiteral("Desktopmu harus")};
+    const QStringList spared = {QStringLiteral("Simpan mode pertama Anda"), QStringLiteral("Kolom sama lebar"),
+                                QStringLiteral("bertemu tamu")};
+    auto familiarWord = [](const QString& text) {
+        for (auto it = familiar.globalMatch(text); it.hasNext();) {
+            const QString word = it.next().captured(0);
+            if (!endingInMu.contains(word.toLower()))
+                return word.toStdString();
+        }
+        return std::string();
+    };
+    for (const QString& text : caught)
+        EXPECT_NE(familiarWord(text), "") << text.toStdString();
+    for (const QString& text : spared)
+        EXPECT_EQ(familiarWord(text), "") << text.toStdString();
+
+    int indonesian = 0;
+    for (const TableEntry& entry : translationTable()) {
+        if (entry.file != QLatin1String("quorvant_id.ts"))
+            continue;
+        ++indonesian;
+        EXPECT_EQ(familiarWord(entry.translation), "") << entry.translation.toStdString();
+    }
+    EXPECT_GT(indonesian, 100);
+}
+
+// The compiled Indonesian table, as the program loads it, translates every text of the table
+// and every text the sources hand to the text function.
+TEST(ShownTextWording, TheCompiledIndonesianTableTranslatesEveryTextLookedUp)
+{
+    ensureApplication();
+    QTranslator indonesian;
+    ASSERT_TRUE(indonesian.load(QStringLiteral(":/i18n/quorvant_id.qm")));
+    auto translates = [&indonesian](const QString& key) {
+        const QByteArray utf8 = key.toUtf8();
+        // A text that counts has its forms under a count; any count finds it.
+        return !indonesian.translate("Quorvant", utf8.constData()).isEmpty()
+            || !indonesian.translate("Quorvant", utf8.constData(), nullptr, 2).isEmpty();
+    };
+    QSet<QString> texts;
+    for (const TableEntry& entry : translationTable())
+        if (entry.file == QLatin1String("quorvant_id.ts"))
+            texts.insert(entry.source);
+    for (const Literal& literal : lookedUp(sourceLiterals()))
+        texts.insert(literal.text);
+    ASSERT_GT(texts.size(), 200);
+    for (const QString& text : std::as_const(texts))
+        EXPECT_TRUE(translates(text)) << "not translated in Indonesian: " << text.toStdString();
 }

@@ -3,6 +3,8 @@
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "settings/ModeDetail.h"
+#include "settings/ModesTab.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
 #include "shell/Translations.h"
@@ -14,12 +16,17 @@
 #include "timelog/WeeklyReport.h"
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
+#include "ui/Capsule.h"
 #include "ui/OnboardingView.h"
 #include "ui/PopoverView.h"
 #include "ui/RecipeCard.h"
+#include "ui/ReportModel.h"
+#include "ui/ReportView.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
 #include "ui/TemplateGalleryView.h"
+#include "ui/TemplatePicker.h"
+#include "ui/TemplateTile.h"
 #include "ui/UpdateView.h"
 #include "ui/WeeklyReportView.h"
 #include "ui/Widgets.h"
@@ -29,15 +36,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
-
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +114,15 @@ QList<Screen> screens()
                              [](const QString&, const QList<WindowSnapshot>&, const std::optional<LayoutTemplate>&) {},
                              [] {});
                      }});
+    list.append({QStringLiteral("save window, every layout"), [](Application&) {
+                     auto view = std::make_unique<SaveModeView>(
+                         saveModel(3),
+                         [](const QString&, const QList<WindowSnapshot>&, const std::optional<LayoutTemplate>&) {},
+                         [] {});
+                     if (QToolButton* more = view->picker()->moreButton())
+                         more->click();
+                     return view;
+                 }});
     list.append({QStringLiteral("gallery"), [](Application& application) { return gallery(application); }});
     list.append({QStringLiteral("popover"), [](Application& application) {
                      TimeLog& timeLog = application.timeLog();
@@ -125,6 +148,71 @@ QList<Screen> screens()
                                                          UpdateView::Actions{});
                  }});
     return list;
+}
+
+// The layout tiles of `view` shown now that cut their names.
+QStringList cutTileNames(const QWidget& view)
+{
+    QStringList found;
+    QList<TemplateTile*> tiles;
+    for (const TemplatePicker* picker : view.findChildren<TemplatePicker*>())
+        tiles += picker->shownTiles();
+    for (const TemplateTile* tile : std::as_const(tiles)) {
+        if (!tile->isVisibleTo(&view))
+            continue;
+        const QStringList lines = TemplateTile::titleLines(tile->title(), TemplateTile::titleWidth(tile->width()));
+        if (lines.join(u' ') != tile->title())
+            found.append(QStringLiteral("tile \"%1\" shows \"%2\"").arg(tile->title(), lines.join(u'/')));
+    }
+    return found;
+}
+
+// How a field's or a check box's outline stands out: the strongest pixel of the straight middle
+// of its left edge, each pixel taken against what lies just outside and just inside it (the
+// weaker of the two).
+double outlineContrast(const QImage& image, const QRect& box)
+{
+    double best = 0;
+    for (int y = box.top() + box.height() / 3; y <= box.bottom() - box.height() / 3; ++y) {
+        const QColor outside = image.pixelColor(box.left() - 2, y);
+        const QColor inside = image.pixelColor(box.left() + 3, y);
+        for (int x = box.left(); x <= box.left() + 1; ++x)
+            best = std::max(best, std::min(LayoutChecks::contrast(image.pixelColor(x, y), outside),
+                                           LayoutChecks::contrast(image.pixelColor(x, y), inside)));
+    }
+    return best;
+}
+
+// How the text of `label` stands out as drawn: its strongest pixel against the colour that
+// covers most of the label, its background.
+double textContrast(const QImage& image, const QRect& label)
+{
+    QHash<QRgb, int> counts;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    double best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, LayoutChecks::contrast(QColor(it.key()), QColor(background)));
+    return best;
+}
+
+// A translucent colour as it shows over an opaque one.
+QColor over(const QColor& colour, const QColor& background)
+{
+    const float alpha = colour.alphaF();
+    return QColor::fromRgbF(colour.redF() * alpha + background.redF() * (1 - alpha),
+                            colour.greenF() * alpha + background.greenF() * (1 - alpha),
+                            colour.blueF() * alpha + background.blueF() * (1 - alpha));
+}
+
+QRect placeIn(const QWidget& widget, const QWidget& window)
+{
+    return {widget.mapTo(&window, QPoint(0, 0)), widget.size()};
 }
 
 // Lays `view` out in a window of its fixed (or fitting) size, as the program shows it.
@@ -169,35 +257,44 @@ struct SimulatedProgram {
     std::unique_ptr<Application> application;
 };
 
-// Runs `check` in English and in Indonesian, each in the light and in the dark look, which the
-// application is given first. `where` names the language and the look.
-void inEveryLanguageAndLook(const std::function<void(const std::string& where, Appearance::Scheme scheme)>& check)
+// Runs `check` in the light and in the dark look, which the application is given first.
+void inEveryLook(const std::function<void(Appearance::Scheme scheme)>& check)
 {
     auto* qt = qobject_cast<QApplication*>(QCoreApplication::instance());
     ASSERT_NE(qt, nullptr);
     const QPalette before = QApplication::palette();
     const QString styleBefore = QApplication::style()->name();
-    for (const bool indonesian : {false, true}) {
-        std::optional<Translations> translations;
-        if (indonesian) {
-            translations.emplace(QLocale(QLocale::Indonesian, QLocale::Indonesia));
-            ASSERT_TRUE(translations->isInstalled());
-        }
-        for (const Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
-            Appearance::force(scheme);
-            Appearance::apply(*qt);
-            check(std::string(indonesian ? "Indonesian" : "English")
-                      + (scheme == Appearance::Scheme::dark ? ", dark" : ", light"),
-                  scheme);
-        }
+    for (const Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        Appearance::force(scheme);
+        Appearance::apply(*qt);
+        check(scheme);
     }
     Appearance::force(std::nullopt);
     QApplication::setStyle(styleBefore);
     QApplication::setPalette(before);
 }
 
+// Runs `check` in English and in Indonesian, each in the light and in the dark look. `where`
+// names the language and the look.
+void inEveryLanguageAndLook(const std::function<void(const std::string& where, Appearance::Scheme scheme)>& check)
+{
+    for (const bool indonesian : {false, true}) {
+        std::optional<Translations> translations;
+        if (indonesian) {
+            translations.emplace(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+            ASSERT_TRUE(translations->isInstalled());
+        }
+        inEveryLook([&](Appearance::Scheme scheme) {
+            check(std::string(indonesian ? "Indonesian" : "English")
+                      + (scheme == Appearance::Scheme::dark ? ", dark" : ", light"),
+                  scheme);
+        });
+    }
+}
+
 // Every screen at its fixed size, light and dark, in English and Indonesian: no widget reaches
-// past its window and no one-line label is cut where its text fits the window.
+// past its window, no one-line label is cut where its text fits the window and no layout tile
+// cuts its name.
 TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
 {
     SimulatedProgram program;
@@ -216,9 +313,84 @@ TEST(ScreenLayout, EveryScreenKeepsItsWidgetsAndLabelsInsideItsWindow)
             SCOPED_TRACE(where);
             std::unique_ptr<QWidget> view = screen.build(application);
             Shown shown(*view, scheme);
-            const QStringList faults = LayoutChecks::outside(*view) + LayoutChecks::cutLabels(*view);
+            const QStringList faults = LayoutChecks::outside(*view) + LayoutChecks::cutLabels(*view) + cutTileNames(*view);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
         }
+    });
+}
+
+// The columns of `area` in which `drawn` differs from `under`: what was drawn over it.
+QList<int> changedColumns(const QImage& under, const QImage& drawn, const QRect& area)
+{
+    QList<int> columns;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (under.pixel(x, y) != drawn.pixel(x, y)) {
+                columns.append(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// The free columns between a push button's icon and its label as drawn: the button is drawn
+// with a clear icon and a clear label, then with its icon, then with its label too.
+int iconLabelGap(QPushButton& button)
+{
+    const QPalette colours = button.palette();
+    const QIcon icon = button.icon();
+    QPixmap clearIcon(button.iconSize());
+    clearIcon.fill(Qt::transparent);
+    QPalette clearLabel = colours;
+    clearLabel.setColor(QPalette::ButtonText, Qt::transparent);
+    button.setPalette(clearLabel);
+    button.setIcon(QIcon(clearIcon));
+    const QImage face = button.grab().toImage();
+    button.setIcon(icon);
+    const QImage withIcon = button.grab().toImage();
+    button.setPalette(colours);
+    const QImage withLabel = button.grab().toImage();
+    const QList<int> iconColumns = changedColumns(face, withIcon, face.rect());
+    const QList<int> labelColumns = changedColumns(withIcon, withLabel, face.rect());
+    if (iconColumns.isEmpty() || labelColumns.isEmpty())
+        return -1;
+    return labelColumns.constFirst() - iconColumns.constLast() - 1;
+}
+
+// The Modes page: the editor's "Update with current layout" and "Delete" keep a clear gap
+// between icon and label, and the list's caption ("MODES") one before its count.
+TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
+
+    inEveryLanguageAndLook([&application](const std::string& where, Appearance::Scheme scheme) {
+        SCOPED_TRACE(where);
+        std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
+        Shown shown(*view, scheme);
+        ModesTab* page = nullptr;
+        for (QWidget* child : view->findChildren<QWidget*>()) // the page has no meta-object of its own
+            page = page ? page : dynamic_cast<ModesTab*>(child);
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->editor(), nullptr);
+        for (QPushButton* button : {page->editor()->updateButton(), page->editor()->deleteButton()})
+            EXPECT_GE(iconLabelGap(*button), 5) << button->text().toStdString();
+
+        const Capsule* count = page->countBadge();
+        const QImage image = page->grab().toImage();
+        const QRect badge(count->mapTo(page, QPoint(0, 0)), count->size());
+        const QRgb ground = image.pixel(1, badge.center().y());
+        QImage plain(image.size(), image.format());
+        plain.fill(ground);
+        const QList<int> ink = changedColumns(plain, image, QRect(QPoint(0, badge.top()), badge.bottomRight()));
+        const auto badgeStart = std::find_if(ink.begin(), ink.end(), [&badge](int x) { return x >= badge.left(); });
+        ASSERT_NE(badgeStart, ink.begin()) << "no caption before the count";
+        ASSERT_NE(badgeStart, ink.end()) << "no count";
+        EXPECT_GE(*badgeStart - *(badgeStart - 1) - 1, 6);
     });
 }
 
@@ -311,6 +483,110 @@ TEST(ScreenLayout, DarkDividersAndCheckBoxOutlinesCanBeSeen)
     Appearance::force(std::nullopt);
     QApplication::setStyle(styleBefore);
     QApplication::setPalette(before);
+}
+
+// The contrast figures of what the windows show, in the light and the dark look: the outlines
+// of text fields and check boxes 3:1 or more against what lies on either side of them;
+// secondary text and the examples in empty fields 4.5:1 or more against their background, the
+// report's two examples in one colour set apart from typed text. The figures are printed.
+TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
+
+    inEveryLook([&application](Appearance::Scheme scheme) {
+        struct Figure {
+            std::string what;
+            double ratio;
+            double least;
+        };
+        QList<Figure> figures;
+        const QPalette colours = Appearance::palette(scheme);
+
+        {
+            SaveModeView view(
+                saveModel(3), [](const QString&, const QList<WindowSnapshot>&, const std::optional<LayoutTemplate>&) {},
+                [] {});
+            Shown shown(view, scheme);
+            view.nameField()->clearFocus(); // a focused field shows the highlight instead
+            const QImage image = view.window()->grab().toImage();
+            figures.append({"save window: name field outline",
+                            outlineContrast(image, placeIn(*view.nameField(), *view.window())), 3});
+            QCheckBox* box = view.checkBox(QStringLiteral("org.example.app0"));
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            figures.append({"save window: check box outline",
+                            outlineContrast(image, indicator.translated(box->mapTo(view.window(), QPoint(0, 0)))), 3});
+        }
+        {
+            const std::unique_ptr<QWidget> page = settingsPage(application, SettingsTab::modes);
+            Shown shown(*page, scheme);
+            const QImage image = page->window()->grab().toImage();
+            double weakest = 21;
+            int fields = 0;
+            for (const QLineEdit* field : page->findChildren<QLineEdit*>()) {
+                const QRect place = placeIn(*field, *page->window());
+                // Those the page shows without scrolling.
+                if (!field->isVisibleTo(page.get()) || !field->hasFrame() || !image.rect().contains(place.adjusted(-2, 0, 0, 0)))
+                    continue;
+                ++fields;
+                weakest = std::min(weakest, outlineContrast(image, place));
+            }
+            EXPECT_GE(fields, 2) << "the mode editor's fields were not found";
+            figures.append({"mode editor: weakest field outline", weakest, 3});
+        }
+        {
+            ReportView view(std::make_shared<ReportModel>(QString(), application.problems()), [] {});
+            Shown shown(view, scheme);
+            const QImage image = view.window()->grab().toImage();
+            figures.append({"report: note outline",
+                            outlineContrast(image, placeIn(*view.noteEditor()->parentWidget(), *view.window())), 3});
+            QWidget* contact = view.contactField()->hasFrame() ? view.contactField() : view.contactField()->parentWidget();
+            figures.append({"report: contact outline", outlineContrast(image, placeIn(*contact, *view.window())), 3});
+            const QColor field = colours.color(QPalette::Base);
+            const QColor noteExample = view.noteEditor()->palette().color(QPalette::PlaceholderText);
+            const QColor contactExample = view.contactField()->palette().color(QPalette::PlaceholderText);
+            figures.append({"report: note's example", LayoutChecks::contrast(over(noteExample, field), field), 4.5});
+            figures.append({"report: contact's example", LayoutChecks::contrast(over(contactExample, field), field), 4.5});
+            EXPECT_EQ(noteExample.rgba(), contactExample.rgba()) << "the two examples differ";
+            figures.append({"report: example against typed text",
+                            LayoutChecks::contrast(over(noteExample, field), view.noteEditor()->palette().color(QPalette::Text)),
+                            1.5});
+        }
+        {
+            const std::unique_ptr<TemplateGalleryView> view = gallery(application);
+            Shown shown(*view, scheme);
+            const QList<RecipeCard*> cards = view->cards();
+            const auto missing = std::find_if(cards.cbegin(), cards.cend(),
+                                              [](const RecipeCard* card) { return card->missingLabel() != nullptr; });
+            ASSERT_NE(missing, cards.cend()) << "no ready-made mode lacks an application here";
+            // The card as its row draws it, also where the window's edge would cut it.
+            const RecipeCard& card = **missing;
+            const QImage image = card.parentWidget()->grab(QRect(card.pos(), card.size())).toImage();
+            figures.append({"gallery: an unavailable mode's note",
+                            textContrast(image, placeIn(*card.missingLabel(), card)), 4.5});
+        }
+        for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base}) {
+            const QColor background = colours.color(ground);
+            const std::string on = ground == QPalette::Window ? " on the window" : " on a field or card";
+            figures.append({"secondary label" + on,
+                            LayoutChecks::contrast(over(colours.color(QPalette::PlaceholderText), background), background),
+                            4.5});
+            figures.append({"secondary text drawn" + on,
+                            LayoutChecks::contrast(over(Brand::secondary(colours), background), background), 4.5});
+        }
+
+        const std::string look = scheme == Appearance::Scheme::dark ? "dark" : "light";
+        for (const Figure& figure : figures) {
+            std::cout << look << " | " << figure.what << " | " << QString::number(figure.ratio, 'f', 2).toStdString()
+                      << ":1 (least " << figure.least << ")\n";
+            EXPECT_GE(figure.ratio, figure.least) << look << ": " << figure.what;
+        }
+    });
 }
 
 } // namespace

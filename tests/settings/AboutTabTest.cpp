@@ -13,7 +13,9 @@
 #include "support/TestHttpServer.h"
 #include "ui/NBButton.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -151,6 +153,51 @@ TEST_F(AboutTabTest, TheCheckButtonWaitsForTheCheckAndTheStatusShowsBelowIt)
     EXPECT_TRUE(tab->statusLabel()->wordWrap());
     EXPECT_EQ(tab->statusLabel()->width(), AboutTab::statusWidth);
     EXPECT_TRUE(tab->statusLabel()->alignment().testFlag(Qt::AlignHCenter));
+}
+
+// A check started from the keyboard: the focus stays with the button, never passing to a link,
+// and nothing on the page moves when the status shows, whether it takes one line or two.
+TEST_F(AboutTabTest, ACheckKeepsTheFocusOnItsButtonAndMovesNothing)
+{
+    const struct {
+        const char* what;
+        TestHttpServer::Answer answer;
+        int lines;
+    } cases[] = {
+        {"up to date", {.body = R"({"version": "1.4.2", "url": "/Quorvant.zip"})", .delayMs = 200}, 1},
+        {"failed", {.status = 500, .delayMs = 200}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.answer(feedPath, c.answer);
+        feed = server.url(feedPath).toString();
+        const auto tab = page(QStringLiteral("https://quorvant.example/help/"));
+        tab->setFixedSize(580, 520);
+        tab->show();
+        QApplication::processEvents();
+        const auto where = [&tab](const QWidget* part) { return part->mapTo(tab.get(), QPoint(0, 0)); };
+        const QPoint button = where(tab->checkButton());
+        const QPoint link = where(tab->links().constLast());
+        tab->checkButton()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(tab->focusWidget(), tab->checkButton());
+
+        tab->checkButton()->click();
+        ASSERT_TRUE(updates->checking());
+        for (const QPushButton* each : tab->links())
+            EXPECT_NE(tab->focusWidget(), each) << each->text().toStdString();
+        ASSERT_TRUE(processEventsUntil([this] { return !updates->checking(); }));
+        QApplication::processEvents();
+
+        ASSERT_NE(tab->statusLabel(), nullptr);
+        const QLabel& status = *tab->statusLabel();
+        const QFontMetrics metrics(status.font());
+        EXPECT_EQ(metrics.boundingRect(QRect(0, 0, AboutTab::statusWidth, 1000), Qt::TextWordWrap, status.text()).height()
+                      / metrics.lineSpacing(),
+                  c.lines);
+        EXPECT_EQ(tab->focusWidget(), tab->checkButton());
+        EXPECT_EQ(where(tab->checkButton()), button);
+        EXPECT_EQ(where(tab->links().constLast()), link);
+    }
 }
 
 class AboutTabRender : public AboutTabTest, public ::testing::WithParamInterface<Appearance::Scheme> {};

@@ -61,6 +61,17 @@ void press(QWidget* target, int key)
     QApplication::sendEvent(target, &up);
 }
 
+// The opacity at which `part` of `card` shows: every fading effect from it up to the card, the
+// card's own included.
+double opacityIn(const RecipeCard& card, const QWidget* part)
+{
+    double opacity = 1;
+    for (const QWidget* widget = part; widget && widget != card.parentWidget(); widget = widget->parentWidget())
+        if (const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect()))
+            opacity *= effect->opacity();
+    return opacity;
+}
+
 QStringList ids(const QList<ModeRecipe>& recipes)
 {
     QStringList list;
@@ -155,15 +166,18 @@ TEST_F(Gallery, AnUnavailableRecipeIsDimmedExplainedAndCannotBeAdded)
     EXPECT_EQ(study->missingLabel()->text(), QStringLiteral("Needs an app this computer doesn't have yet."));
     EXPECT_EQ(study->icons(), nullptr);
     EXPECT_FALSE(study->addButton()->isEnabled());
-    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(study->graphicsEffect());
-    ASSERT_NE(dim, nullptr);
-    EXPECT_DOUBLE_EQ(dim->opacity(), RecipeCard::unavailableOpacity);
+    // Dimmed, all but the note that says why, which stays readable.
+    EXPECT_DOUBLE_EQ(opacityIn(*study, study->addButton()), RecipeCard::unavailableOpacity);
+    EXPECT_DOUBLE_EQ(opacityIn(*study, study->thumbnail()), RecipeCard::unavailableOpacity);
+    EXPECT_DOUBLE_EQ(opacityIn(*study, study->missingLabel()), 1.0);
     study->addButton()->click();
     EXPECT_TRUE(events.isEmpty()) << "a disabled Add does nothing";
 
     RecipeCard* coding = view->card(QStringLiteral("coding"));
     EXPECT_TRUE(coding->isAvailable());
     EXPECT_EQ(coding->graphicsEffect(), nullptr);
+    EXPECT_DOUBLE_EQ(opacityIn(*coding, coding->addButton()), 1.0);
+    EXPECT_DOUBLE_EQ(opacityIn(*coding, coding->thumbnail()), 1.0);
     EXPECT_TRUE(coding->addButton()->isEnabled());
     ASSERT_NE(coding->icons(), nullptr);
     EXPECT_EQ(coding->icons()->apps().size(), 2); // editor and terminal; no browser

@@ -1,15 +1,22 @@
 #include "support/TestApplication.h"
 
 #include "core/Localized.h"
+#include "shell/Translations.h"
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
+#include "ui/SaveModeView.h"
 #include "ui/TemplatePicker.h"
 #include "ui/TemplateTile.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QPaintEngine>
 #include <QToolButton>
+
+#include <climits>
+#include <optional>
 
 namespace {
 
@@ -37,6 +44,73 @@ TemplateTile* tileFor(const TemplatePicker& picker, std::optional<LayoutTemplate
     }
     return nullptr;
 }
+
+// A paint device that keeps the text drawn on it, each piece with its font, and draws nothing.
+class DrawnTexts final : public QPaintDevice {
+public:
+    struct Piece {
+        QString text;
+        QFont font;
+    };
+
+    explicit DrawnTexts(QSize size)
+        : m_size(size)
+    {
+    }
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<Piece>& pieces() const { return m_pieces; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 96; // the dots per inch
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        explicit Engine(QList<Piece>& pieces)
+            : QPaintEngine(AllFeatures)
+            , m_pieces(pieces)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { m_pieces.append({item.text(), item.font()}); }
+        Type type() const override { return User; }
+
+    private:
+        QList<Piece>& m_pieces;
+    };
+
+    QSize m_size;
+    QList<Piece> m_pieces;
+    mutable Engine m_engine{m_pieces};
+};
 
 class TemplatePickerTest : public ::testing::Test {
 protected:
@@ -179,6 +253,40 @@ TEST_F(TemplatePickerTest, TheSelectedTileIsLavenderWithPurpleSlots)
         image = window.grab().toImage();
         EXPECT_NE(image.pixelColor(slot).rgb(), Brand::purple().rgb());
         EXPECT_EQ(image.pixelColor(face).rgb(), background.rgb());
+    }
+}
+
+// The save window's picker, with the short list and with all of them: every tile's title in one
+// font, in either language; in English every title whole.
+TEST_F(TemplatePickerTest, EveryTitleIsDrawnInOneFont)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale indonesian(QLocale::Indonesian, QLocale::Indonesia);
+    for (const QLocale& locale : {english, indonesian}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const Translations translations(locale);
+        TemplatePicker picker(std::nullopt, 3, TemplatePicker::Columns{6, 10, 8});
+        picker.resize(SaveModeView::width - 2 * 20, picker.sizeHint().height()); // the window's padding
+        picker.show();
+        for (const bool expanded : {false, true}) {
+            if (expanded)
+                picker.expand();
+            QApplication::processEvents();
+            std::optional<QFont> first;
+            for (TemplateTile* tile : picker.shownTiles()) {
+                SCOPED_TRACE(tile->title().toStdString());
+                DrawnTexts drawn(tile->size());
+                tile->render(&drawn);
+                ASSERT_EQ(drawn.pieces().size(), 1);
+                const DrawnTexts::Piece& title = drawn.pieces().constFirst();
+                if (locale == english) {
+                    EXPECT_EQ(title.text, tile->title());
+                }
+                if (!first)
+                    first = title.font;
+                EXPECT_EQ(title.font.pixelSize(), first->pixelSize());
+            }
+        }
     }
 }
 

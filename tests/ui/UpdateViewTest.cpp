@@ -1,6 +1,8 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "services/Updates.h"
+#include "support/ChildTest.h"
+#include "support/ProgramBundle.h"
 #include "support/Renders.h"
 #include "support/TestApplication.h"
 #include "ui/Brand.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -38,7 +42,8 @@ enum class State {
     failed
 };
 
-// The update service in each of its states. Its installer has no bundle to replace, so an
+// The update service in each of its states. Its installer may replace the bundle (which, when
+// the tests run as the superuser, belongs to nobody) but holds no release key, so an
 // installation fails at once, in a later turn.
 class UpdateViewTest : public ::testing::Test {
 protected:
@@ -46,13 +51,37 @@ protected:
     {
         ensureApplication();
         ASSERT_TRUE(home.isValid());
-        QFile info(home.filePath(QStringLiteral("Info.json")));
+        const QString applications = QFileInfo(bundle()).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(bundle()));
+        QFile info(bundle() + QStringLiteral("/Info.json"));
         ASSERT_TRUE(info.open(QIODevice::WriteOnly));
         info.write(R"({"CFBundleIdentifier": "quorvant", "CFBundleShortVersionString": "1.0.0"})");
         info.close();
+        const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        ASSERT_TRUE(QFile::setPermissions(applications, open) && QFile::setPermissions(bundle(), open));
+        ASSERT_TRUE(ProgramBundle::giveTree(applications, childUser(true), childGroup(true)));
+        useInstaller(replacing());
+    }
+
+    QString bundle() const { return home.filePath(QStringLiteral("Applications/Quorvant.app")); }
+
+    // An installer that may replace the bundle.
+    UpdateInstaller::Setup replacing() const
+    {
+        UpdateInstaller::Setup setup;
+        setup.bundle = Bundle(bundle());
+        setup.user = childUser(true);
+        return setup;
+    }
+
+    void useInstaller(UpdateInstaller::Setup setup)
+    {
+        updates.reset();
+        installer = std::make_unique<UpdateInstaller>(network, std::move(setup));
         Updates::Sources sources;
-        sources.runningBundle = [this] { return std::optional<Bundle>(Bundle(home.path())); };
-        updates = std::make_unique<Updates>(network, preferences, clock, installer, sources, [] {});
+        sources.runningBundle = [this] { return std::optional<Bundle>(Bundle(bundle())); };
+        updates = std::make_unique<Updates>(network, preferences, clock, *installer, sources, [] {});
     }
 
     void enter(State state)
@@ -88,7 +117,7 @@ protected:
     Preferences preferences{home.filePath(QStringLiteral("preferences.json"))};
     FakeClock clock;
     QNetworkAccessManager network;
-    UpdateInstaller installer{network, UpdateInstaller::Setup{}};
+    std::unique_ptr<UpdateInstaller> installer;
     std::unique_ptr<Updates> updates;
     int installs = 0;
     int downloads = 0;
@@ -143,8 +172,8 @@ TEST_F(UpdateViewTest, TheControlsFollowTheInstallation)
     EXPECT_FALSE(shown->installButton()->isVisible());
     EXPECT_FALSE(shown->explanation()->isVisible());
     EXPECT_TRUE(shown->error()->isVisible());
-    EXPECT_EQ(shown->error()->text(),
-              QStringLiteral("Quorvant can't replace itself in this folder. Download the update from the website."));
+    EXPECT_EQ(shown->error()->text(), QStringLiteral("The downloaded file isn't a genuine Quorvant update, so nothing "
+                                                     "was changed. Download it from the website."));
     EXPECT_TRUE(shown->downloadButton()->isVisible());
 
     // Presenting again clears the failure: the window offers the installation once more.
@@ -174,6 +203,38 @@ TEST_F(UpdateViewTest, ReturnInstallsOnlyWhenOfferedAndEscapeIsLater)
         press(*shown, Qt::Key_Escape);
         EXPECT_EQ(laters, 1);
         EXPECT_EQ(skips, 0) << "Return never presses the focused link";
+    }
+}
+
+// A copy that cannot replace itself is never offered the installation: from the start the
+// window says so, with the website's download in place of the button, and Return installs
+// nothing.
+TEST_F(UpdateViewTest, ACopyThatCannotReplaceItselfSaysSoInPlaceOfTheOffer)
+{
+    const struct {
+        const char* what;
+        std::function<void(UpdateInstaller::Setup&)> change;
+    } cases[] = {
+        {"run from the build tree", [](UpdateInstaller::Setup& setup) { setup.bundle.reset(); }},
+        {"another user's bundle", [](UpdateInstaller::Setup& setup) { setup.user += 1; }},
+        {"installed by the superuser", [](UpdateInstaller::Setup& setup) { setup.user = 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateInstaller::Setup setup = replacing();
+        c.change(setup);
+        useInstaller(std::move(setup));
+        const auto shown = view(release(QStringLiteral("Notes")));
+        shown->show();
+        EXPECT_FALSE(shown->installButton()->isVisible());
+        EXPECT_FALSE(shown->explanation()->isVisible());
+        EXPECT_TRUE(shown->error()->isVisible());
+        EXPECT_EQ(shown->error()->text(),
+                  QStringLiteral("Quorvant can't replace itself in this folder. Download the update from the website."));
+        EXPECT_TRUE(shown->downloadButton()->isVisible());
+        installs = 0;
+        press(*shown, Qt::Key_Return);
+        EXPECT_EQ(installs, 0);
     }
 }
 

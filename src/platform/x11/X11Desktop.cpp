@@ -32,6 +32,7 @@ constexpr uint32_t iconicState = 3; // ICCCM WM_CHANGE_STATE argument
 constexpr uint32_t stateRemove = 0; // _NET_WM_STATE action
 constexpr uint32_t stackAbove = 0;  // _NET_RESTACK_WINDOW detail
 constexpr uint32_t northWestGravity = 1;
+constexpr uint32_t staticGravity = 10;
 constexpr uint32_t moveResizeAll = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
 
 // "host:display.screen" without the screen and without the "unix" host, so that two ways of
@@ -268,8 +269,19 @@ public:
 
     // What setFrames reads of a window before it asks for a frame.
     static constexpr unsigned moveFields = WindowBatch::netState | WindowBatch::geometry | WindowBatch::extents;
-    // Moves one window whose state and decorations are `answers`.
-    void requestFrame(const WindowBatch::Answers& answers, const QRectF& frame, Clock::time_point deadline) const;
+    // Moves one window whose state and decorations are `answers`. `clientPlaced`: the window
+    // manager puts the client window where a move asks (placesClientWindow).
+    void requestFrame(const WindowBatch::Answers& answers, const QRectF& frame, bool clientPlaced,
+                      Clock::time_point deadline) const;
+    // The _NET_WM_NAME of a window manager's check window; nothing when it cannot be read.
+    std::optional<QString> nameOf(xcb_window_t checkWindow, Clock::time_point deadline) const;
+    // Whether the window manager whose check window the root names in `check` puts the client
+    // window, not the outer frame, at the position a move asks for, whatever gravity the move
+    // gives: i3 does so. Read once for each check window.
+    bool placesClientWindow(const xcb_get_property_reply_t* check, Clock::time_point deadline);
+    std::mutex gravityMutex;
+    xcb_window_t gravityCheckWindow = XCB_WINDOW_NONE;
+    bool clientPlacement = false;
 
     QByteArray display;
     X11Connection connection;
@@ -428,12 +440,33 @@ std::optional<QString> X11Desktop::windowManagerName()
     const QList<uint32_t> checkWindow = X11Connection::cardinals(check.get());
     if (!check || check->type != XCB_ATOM_WINDOW || checkWindow.isEmpty() || checkWindow.first() == XCB_WINDOW_NONE)
         return std::nullopt;
-    const auto nameCookie = c.requestProperty(checkWindow.first(), c.atom(X11Connection::NET_WM_NAME));
-    const auto name = c.propertyReply(nameCookie, deadline);
+    return d->nameOf(checkWindow.first(), deadline);
+}
+
+std::optional<QString> X11Desktop::Impl::nameOf(xcb_window_t checkWindow, Clock::time_point deadline) const
+{
+    const X11Connection& c = connection;
+    const auto name = c.propertyReply(c.requestProperty(checkWindow, c.atom(X11Connection::NET_WM_NAME)), deadline);
     if (!name || name->type != c.atom(X11Connection::UTF8_STRING) || name->format != 8)
         return std::nullopt;
     const QString text = QString::fromUtf8(X11Connection::bytes(name.get()));
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+bool X11Desktop::Impl::placesClientWindow(const xcb_get_property_reply_t* check, Clock::time_point deadline)
+{
+    const QList<uint32_t> window = X11Connection::cardinals(check);
+    if (window.isEmpty() || window.first() == XCB_WINDOW_NONE)
+        return false;
+    const std::lock_guard lock(gravityMutex);
+    if (window.first() != gravityCheckWindow) {
+        const std::optional<QString> name = nameOf(window.first(), deadline);
+        if (!name)
+            return false; // read again next time
+        gravityCheckWindow = window.first();
+        clientPlacement = *name == QLatin1String("i3");
+    }
+    return clientPlacement;
 }
 
 QList<RunningApp> X11Desktop::runningApps()
@@ -731,18 +764,20 @@ void X11Desktop::setFrames(const QList<std::pair<WindowId, QRectF>>& frames)
     if (!c.isOpen() || frames.isEmpty())
         return;
     const auto deadline = c.deadline();
+    const auto checkCookie = c.requestProperty(c.root(), c.atom(X11Connection::NET_SUPPORTING_WM_CHECK), 1);
     WindowBatch batch(c);
     for (const auto& [window, frame] : frames)
         batch.add(static_cast<xcb_window_t>(window), Impl::moveFields);
     const std::vector<WindowBatch::Answers> answers = batch.collect(deadline);
+    const bool clientPlaced = d->placesClientWindow(c.propertyReply(checkCookie, deadline).get(), deadline);
     for (qsizetype i = 0; i < frames.size(); ++i) {
         if (answers[static_cast<size_t>(i)].complete) // else gone, or the server does not answer
-            d->requestFrame(answers[static_cast<size_t>(i)], frames.at(i).second, deadline);
+            d->requestFrame(answers[static_cast<size_t>(i)], frames.at(i).second, clientPlaced, deadline);
     }
     c.flush();
 }
 
-void X11Desktop::Impl::requestFrame(const WindowBatch::Answers& answers, const QRectF& frame,
+void X11Desktop::Impl::requestFrame(const WindowBatch::Answers& answers, const QRectF& frame, bool clientPlaced,
                                     Clock::time_point deadline) const
 {
     const X11Connection& c = connection;
@@ -756,16 +791,19 @@ void X11Desktop::Impl::requestFrame(const WindowBatch::Answers& answers, const Q
     };
 
     // With north-west gravity the window manager puts the outer frame's top-left corner at
-    // (x, y) but takes the size of the client area, so the decorations come off the size.
+    // (x, y) but takes the size of the client area, so the decorations come off the size. One
+    // that puts the client window at (x, y) whatever the gravity is asked for the client
+    // window's place inside the decorations, with the gravity that means just that.
     using Extents = WindowBatch::Extents;
     const int border = answers.geometry->border_width;
     const auto request = [&](const Extents& wm, const Extents& gtk) {
-        const int x = static_cast<int>(std::lround(frame.x())) - gtk.left;
-        const int y = static_cast<int>(std::lround(frame.y())) - gtk.top;
+        const int x = static_cast<int>(std::lround(frame.x())) - gtk.left + (clientPlaced ? wm.left : 0);
+        const int y = static_cast<int>(std::lround(frame.y())) - gtk.top + (clientPlaced ? wm.top : 0);
         const int width = static_cast<int>(std::lround(frame.width())) - wm.left - wm.right + gtk.left + gtk.right - 2 * border;
         const int height = static_cast<int>(std::lround(frame.height())) - wm.top - wm.bottom + gtk.top + gtk.bottom - 2 * border;
+        const uint32_t gravity = clientPlaced ? staticGravity : northWestGravity;
         c.queueToRoot(id, c.atom(X11Connection::NET_MOVERESIZE_WINDOW),
-                      {northWestGravity | moveResizeAll | (sourcePager << 12), static_cast<uint32_t>(x),
+                      {gravity | moveResizeAll | (sourcePager << 12), static_cast<uint32_t>(x),
                        static_cast<uint32_t>(y), static_cast<uint32_t>(std::max(1, width)),
                        static_cast<uint32_t>(std::max(1, height))});
     };

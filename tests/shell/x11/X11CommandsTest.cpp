@@ -50,6 +50,30 @@ QStringList keptBanner()
     return {QStringLiteral("This window can't go there"), QStringLiteral("Your window manager keeps its place or size")};
 }
 
+// Snaps the active window to targets of each size and side in a row: each time it is read from
+// outside at its target, and the log says it moved, without a beep or a banner.
+void expectEverySnapLands(X11CommandStack& stack, WindowId window, const int& beeps)
+{
+    for (const SnapAction action : {SnapAction::leftHalf, SnapAction::rightHalf, SnapAction::center, SnapAction::leftThird}) {
+        const QString moved = QStringLiteral("snap %1 moved=true").arg(AppActions::caseName(action));
+        const QString notMoved = QStringLiteral("snap %1 moved=false").arg(AppActions::caseName(action));
+        stack.actions->snap(action);
+        ASSERT_TRUE(pumpUntil([&] {
+            const QStringList lines = logMessages(stack.log);
+            return lines.contains(moved) || lines.contains(notMoved);
+        })) << logMessages(stack.log).join(u'\n').toStdString();
+        const QRectF target = Layout::frame(action.unitRect(), Layout::axVisibleFrame(*stack.mainDesktop->screens().main()),
+                                            Layout::gap(stack.preferences));
+        const QRect frame = stack.driver->externalFrame(window);
+        EXPECT_TRUE(within(frame, target, WindowEngine::tolerance))
+            << AppActions::caseName(action).toStdString() << " at " << describe(QRectF(frame)) << ", expected "
+            << describe(target);
+        EXPECT_TRUE(logMessages(stack.log).contains(moved)) << logMessages(stack.log).join(u'\n').toStdString();
+    }
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(stack.bannerTexts().isEmpty()) << stack.bannerTexts().join(u'\n').toStdString();
+}
+
 // Whether repeated failures have offered a problem report (the report window opened by itself).
 bool reportOffered(X11CommandStack& stack)
 {
@@ -78,7 +102,7 @@ protected:
                 saveHandler = std::move(onSave);
                 return std::make_unique<QWidget>();
             };
-        start(AppActions::Hooks{[] {}, [](const QString&, const QString&) {}, saveWindow});
+        start(AppActions::Hooks{[this] { ++beeps; }, [](const QString&, const QString&) {}, saveWindow});
     }
 
     void TearDown() override
@@ -140,6 +164,7 @@ protected:
 
     std::shared_ptr<SaveModel> saveModel;
     AppActions::SaveHandler saveHandler;
+    int beeps = 0;
 };
 
 TEST_F(X11CommandsTest, ASavedLayoutComesBackWithTheModeAndGoesAgainWithUndo)
@@ -391,16 +416,28 @@ TEST_F(X11CommandsTest, ASnapToASizeTheWindowCannotTakeIsNotLoggedAsMoved)
         const QRectF target = Layout::frame(action.unitRect(), area, Layout::gap(preferences));
         // Fluxbox gives a window any size it is asked for, its largest notwithstanding.
         const bool stands = within(frame, target, WindowEngine::tolerance);
-        if (display.windowManager() == PrivateDesktop::WindowManager::openbox)
+        if (display.windowManager() == PrivateDesktop::WindowManager::openbox) {
             EXPECT_FALSE(stands) << describe(QRectF(frame));
+        }
         EXPECT_TRUE(logMessages(log).contains(stands ? moved : notMoved))
             << describe(QRectF(frame)) << "\n"
             << logMessages(log).join(u'\n').toStdString();
-        if (!stands)
+        if (!stands) {
             EXPECT_EQ(bannerTexts(), keptBanner());
+        }
     }
     EXPECT_FALSE(reportOffered(*this));
     driver->stopApp(small.app);
+}
+
+TEST_F(X11CommandsTest, ASnappedWindowLandsAtEachTarget)
+{
+    const Client notes = startClient(QStringLiteral("QuorvantNotes"), QStringLiteral("title=Notes;frame=600x450+200+150"));
+    ASSERT_NE(notes.window, WindowId(0));
+    mainDesktop->activate(notes.app);
+    ASSERT_TRUE(pumpUntil([&] { return mainDesktop->frontmostApp() == std::optional<AppHandle>(notes.app); }));
+    expectEverySnapLands(*this, notes.window, beeps);
+    driver->stopApp(notes.app);
 }
 
 // i3, as Debian configures it, tiles every ordinary window and keeps its own layout for them: it
@@ -417,8 +454,25 @@ protected:
         PrivateDesktop::widgetApplication();
         ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
         ASSERT_TRUE(readScreens());
-        start(AppActions::Hooks{});
+        start(AppActions::Hooks{[this] { ++beeps; }, {}, {}});
     }
+
+    // A mode named `name` of one window: the "Notes" window of `app` at 100,120 700 x 500.
+    static Mode notesMode(const QString& name, const AppHandle& app)
+    {
+        Mode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = name;
+        WindowSnapshot window;
+        window.bundleID = app.bundleID;
+        window.appName = app.bundleID;
+        window.title = QStringLiteral("Notes");
+        window.setFrame(QRectF(100, 120, 700, 500));
+        mode.windows = {window};
+        return mode;
+    }
+
+    int beeps = 0;
 };
 
 TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWasAsked)
@@ -440,15 +494,7 @@ TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWa
             terminalIdentity = app.bundleID();
     }
 
-    Mode mode;
-    mode.id = QUuid::createUuid();
-    mode.name = QStringLiteral("Focus");
-    WindowSnapshot window;
-    window.bundleID = notes.bundleID;
-    window.appName = notes.bundleID;
-    window.title = QStringLiteral("Notes");
-    window.setFrame(QRectF(100, 120, 700, 500));
-    mode.windows = {window};
+    Mode mode = notesMode(QStringLiteral("Focus"), notes);
     mode.hideOtherApps = true;
     actions->apply(mode, false);
 
@@ -555,6 +601,43 @@ TEST_F(TilingWindowManagerTest, SnapsAndTemplateFramesEndAboveTheBarAndATiledWin
 
     driver->stopApp(notes);
     driver->stopApp(terminal);
+}
+
+// A window the user has made floating: i3 moves it where it is asked, but puts its client area,
+// not its frame, at the position asked for. Each snap still lands at its target and is told as
+// moved, and a switch arranges it at its frame.
+TEST_F(TilingWindowManagerTest, AFloatingWindowLandsWhereASnapOrASwitchPutsIt)
+{
+    // The targets lie above the bar, once it reserves its edge.
+    ASSERT_TRUE(pumpUntil([&] {
+        const std::optional<int> bar = barTop(display);
+        const std::optional<ScreenInfo> screen = mainDesktop->screens().main();
+        return bar && screen && screen->visibleFrame.height() == *bar;
+    }));
+    const AppHandle notes = driver->startClient(
+        {QStringLiteral("--class"), QStringLiteral("QuorvantNotes"), QStringLiteral("--window"),
+         QStringLiteral("title=Notes;frame=600x450+200+150")},
+        QStringLiteral("QuorvantNotes"), QStringLiteral("quorvantnotes"));
+    const QList<WindowId> ids = driver->windowIds(notes);
+    ASSERT_EQ(ids.size(), 1);
+    const WindowId window = ids.first();
+    ASSERT_TRUE(display.run(QStringLiteral("i3-msg"), {QStringLiteral("[id=%1] floating enable").arg(window)})
+                    .contains(QStringLiteral("\"success\":true")));
+    mainDesktop->activate(notes);
+    ASSERT_TRUE(pumpUntil([&] { return mainDesktop->frontmostApp() == std::optional<AppHandle>(notes); }));
+    expectEverySnapLands(*this, window, beeps);
+
+    const Mode mode = notesMode(QStringLiteral("Notes"), notes);
+    actions->apply(mode, false);
+    ASSERT_TRUE(pumpUntil([this] { return !bannerTexts().isEmpty(); }));
+    // Without the program's translations the count reads as the source text does.
+    EXPECT_EQ(bannerTexts(), (QStringList{QStringLiteral("Notes mode is on"), QStringLiteral("1 apps arranged")}))
+        << bannerTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(logMessages(log).contains(QStringLiteral("switch result: arranged 1 of 1 apps, hidden 0 of 0")))
+        << logMessages(log).join(u'\n').toStdString();
+    EXPECT_TRUE(within(driver->externalFrame(window), mode.windows.first().frame(), WindowEngine::tolerance))
+        << describe(QRectF(driver->externalFrame(window)));
+    driver->stopApp(notes);
 }
 
 // An application installed under a data folder of the test's own: its desktop entry starts the
