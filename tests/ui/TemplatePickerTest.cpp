@@ -257,7 +257,8 @@ TEST_F(TemplatePickerTest, TheSelectedTileIsLavenderWithPurpleSlots)
 }
 
 // The save window's picker, with the short list and with all of them: every tile's title in one
-// font, in either language; in English every title whole.
+// font, in either language, on one line or broken between words onto two; in English every
+// title whole.
 TEST_F(TemplatePickerTest, EveryTitleIsDrawnInOneFont)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -277,14 +278,17 @@ TEST_F(TemplatePickerTest, EveryTitleIsDrawnInOneFont)
                 SCOPED_TRACE(tile->title().toStdString());
                 DrawnTexts drawn(tile->size());
                 tile->render(&drawn);
-                ASSERT_EQ(drawn.pieces().size(), 1);
-                const DrawnTexts::Piece& title = drawn.pieces().constFirst();
-                if (locale == english) {
-                    EXPECT_EQ(title.text, tile->title());
+                ASSERT_FALSE(drawn.pieces().isEmpty());
+                QStringList lines;
+                for (const DrawnTexts::Piece& line : drawn.pieces()) {
+                    lines.append(line.text);
+                    if (!first)
+                        first = line.font;
+                    EXPECT_EQ(line.font.pixelSize(), first->pixelSize());
                 }
-                if (!first)
-                    first = title.font;
-                EXPECT_EQ(title.font.pixelSize(), first->pixelSize());
+                if (locale == english) {
+                    EXPECT_EQ(lines.join(QLatin1Char(' ')), tile->title());
+                }
             }
         }
     }
