@@ -563,7 +563,8 @@ AppDelegate& Application::delegate()
     launch.startTimeLog = [this] { timeLog(); };
     launch.checkForUpdates = [this] {
         Updates& service = updates();
-        // What a killed run's installation left beside the bundle; only this one instance runs.
+        // What a killed run's installation left beside the bundle; another running copy of the
+        // bundle (with another data folder) keeps the work folder it holds.
         d->installer->removeLeftWorkFolders();
         service.checkInBackgroundIfDue();
     };

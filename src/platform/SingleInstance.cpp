@@ -1,3 +1,4 @@
+#include "platform/FileLock.h"
 #include "platform/JsonText.h"
 #include "platform/SingleInstance.h"
 #include "platform/StoredFile.h"
@@ -20,8 +21,6 @@
 #include <optional>
 #include <variant>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,53 +74,6 @@ std::optional<uid_t> peerUser(qintptr descriptor)
 QString unusableLock(const QString& reason)
 {
     return QStringLiteral("is not a usable lock file (%1); remove it and start Quorvant again").arg(reason);
-}
-
-// What came of taking the lock file: its descriptor, now locked; held by a running instance;
-// or why it cannot be taken, as a phrase after its path.
-struct LockTaken {
-    int descriptor = -1;
-    bool held = false;
-    QString problem;
-};
-
-// The lock is an exclusive flock() on the file, not the file: the kernel lets it go when its
-// holder ends, however it ends. So a file that holds no live lock (empty, garbled, written on
-// another computer, left by a process that has gone) is taken over as it is, and a running
-// instance's lock (QLockFile takes the same flock) is seen as held. Two starts that find the
-// same file race for its flock, which one of them wins. The file the lock was taken on may have
-// been removed by an instance that ended meanwhile: what is locked must still be what `path`
-// names, else the new file is tried.
-LockTaken takeLock(const QByteArray& path)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        // Not blocking: a pipe put there meanwhile must not hold the start. No link is
-        // followed, so a file elsewhere is never written.
-        const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-        if (descriptor < 0) {
-            const int error = errno;
-            return {-1, false,
-                    error == ELOOP ? unusableLock(QStringLiteral("a link"))
-                                   : QStringLiteral("cannot be written (%1)").arg(QString::fromLocal8Bit(strerror(error)))};
-        }
-        struct stat opened {};
-        if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            ::close(descriptor);
-            return {-1, false, unusableLock(QStringLiteral("not a regular file"))};
-        }
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(descriptor);
-            if (error == EWOULDBLOCK)
-                return {-1, true, {}};
-            return {-1, false, QStringLiteral("cannot be locked (%1)").arg(QString::fromLocal8Bit(strerror(error)))};
-        }
-        struct stat named {};
-        if (::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-            return {descriptor, false, {}};
-        ::close(descriptor);
-    }
-    return {-1, false, QStringLiteral("cannot be locked (it is replaced again and again)")};
 }
 
 // Who holds the lock, in QLockFile's form, for a person looking at the file and for an earlier
@@ -244,10 +196,12 @@ bool SingleInstance::claim()
         return false;
     }
 
-    const LockTaken taken = takeLock(QFile::encodeName(lockPath()));
+    // A running instance's lock (QLockFile takes the same flock) is seen as held.
+    const FileLock::Taken taken = FileLock::take(QFile::encodeName(lockPath()));
     if (taken.descriptor < 0) {
         if (!taken.held)
-            m_problem = QStringLiteral("Quorvant cannot lock its data folder: %1 %2").arg(lockPath(), taken.problem);
+            m_problem = QStringLiteral("Quorvant cannot lock its data folder: %1 %2")
+                            .arg(lockPath(), taken.unusable.isEmpty() ? taken.problem : unusableLock(taken.unusable));
         else if (const QString unfit = unfitFolder(m_runtimeFolder, Folder::Runtime); !unfit.isEmpty())
             m_problem = QStringLiteral("Quorvant is already running, and files cannot be handed over to it: %1 %2")
                             .arg(m_runtimeFolder, unfit);

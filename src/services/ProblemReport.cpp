@@ -102,7 +102,7 @@ QString ProblemReport::machineID() const
 
 ProblemReport::Attachments ProblemReport::attachments() const
 {
-    return {details(), machineID(), logTail()};
+    return {call(m_sources.version), call(m_sources.os), details(), machineID(), logTail()};
 }
 
 QList<QUrl> ProblemReport::serverURLs() const
@@ -114,8 +114,8 @@ QJsonObject ProblemReport::body(const QString& note, const QString& contact, con
 {
     return QJsonObject{
         {QStringLiteral("machineId"), attachments.machineID},
-        {QStringLiteral("version"), call(m_sources.version)},
-        {QStringLiteral("os"), call(m_sources.os)},
+        {QStringLiteral("version"), attachments.version},
+        {QStringLiteral("os"), attachments.os},
         {QStringLiteral("note"), note},
         {QStringLiteral("contact"), contact},
         {QStringLiteral("details"), attachments.details},

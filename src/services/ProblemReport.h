@@ -49,9 +49,11 @@ public:
     };
     using Done = std::function<void(const Outcome&)>;
 
-    // What a report carries besides the user's words and the program's and system's versions:
-    // taken when the report window opens, shown there, and sent as it was shown.
+    // What a report carries besides the user's words: taken when the report window opens,
+    // shown there, and sent as it was shown.
     struct Attachments {
+        QString version; // the running program's
+        QString os;
         QString details;
         QString machineID;
         QString log;
@@ -97,12 +99,12 @@ public:
     // The diagnostic log's tail, as it is now.
     QString logTail() const;
     QString machineID() const;
-    // The details, the machine identifier and the log tail, as they are now.
+    // The versions, the details, the machine identifier and the log tail, as they are now.
     Attachments attachments() const;
     // The configured base addresses, read now.
     QList<QUrl> serverURLs() const;
 
-    // The object a report sends.
+    // The object a report sends: the note, the contact and the attachments.
     QJsonObject body(const QString& note, const QString& contact, const Attachments& attachments) const;
     // Where a report for `base` goes: its path with the component "report" appended.
     static QUrl reportAddress(const QUrl& base);

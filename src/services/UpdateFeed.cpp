@@ -89,10 +89,12 @@ QString UpdateFeed::language(const QStringList& preferredLanguages)
              : QStringLiteral("en");
 }
 
-bool UpdateFeed::isVersion(const QString& version)
+std::optional<QString> UpdateFeed::shownVersion(const QString& version)
 {
-    static const QRegularExpression digitsAndDots(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
-    return version.size() <= maxVersionLength && digitsAndDots.match(version).hasMatch();
+    const QString shown = Characters::plainText(version, Characters::LineBreaks::spaced).trimmed();
+    if (Characters::leading(shown, maxVersionLength).size() != shown.size())
+        return std::nullopt;
+    return shown;
 }
 
 UpdateFeed::Answer UpdateFeed::parse(const QByteArray& body, const QUrl& feed, const QString& language)
@@ -107,8 +109,9 @@ UpdateFeed::Answer UpdateFeed::parse(const QByteArray& body, const QUrl& feed, c
     const QJsonValue url = answer.value(QLatin1String("url"));
     if (!version.isString())
         return refused(QStringLiteral("\"version\" is not a text"));
-    if (!isVersion(version.toString()))
-        return refused(QStringLiteral("\"version\" is not numbers joined by dots, of at most %1 characters").arg(maxVersionLength));
+    const std::optional<QString> shown = shownVersion(version.toString());
+    if (!shown)
+        return refused(QStringLiteral("\"version\" is longer than %1 characters").arg(maxVersionLength));
     if (!url.isString())
         return refused(QStringLiteral("\"url\" is not a text"));
     const QUrl named(url.toString(), QUrl::StrictMode);
@@ -120,7 +123,7 @@ UpdateFeed::Answer UpdateFeed::parse(const QByteArray& body, const QUrl& feed, c
 
     const QMap<QString, QString> notes = notesByLanguage(answer.value(QLatin1String("notes")));
     const QString text = notes.contains(language) ? notes.value(language) : notes.value(QStringLiteral("en"));
-    const QString shown =
+    const QString shownNotes =
         Characters::leadingBytes(Characters::plainText(text, Characters::LineBreaks::kept), maxNotesBytes);
-    return {UpdateRelease{version.toString(), *address, shown}, {}};
+    return {UpdateRelease{*shown, *address, shownNotes}, {}};
 }

@@ -37,9 +37,10 @@ QString language(const QStringList& preferredLanguages);
 inline constexpr qsizetype maxVersionLength = 32;
 inline constexpr qsizetype maxNotesBytes = 64 * 1024;
 
-// Whether a feed's `version` is one: numbers of decimal digits joined by single dots, at most
-// maxVersionLength characters. It is shown as it is, so nothing else may pass.
-bool isVersion(const QString& version);
+// A feed's `version` as it is shown and logged: plain text on one line (line breaks and tabs
+// made spaces, other control and invisible format characters removed), trimmed; none when
+// that is longer than maxVersionLength characters. Whatever it holds, isNewer() reads it.
+std::optional<QString> shownVersion(const QString& version);
 
 // What a feed answer names: a release, or why it names none (a fixed text, for the diagnostic
 // log; nothing from the answer is quoted in it).
@@ -49,7 +50,8 @@ struct Answer {
 };
 
 // The release a feed answer names: none unless `body` is a JSON object with a text "version"
-// that isVersion() and a text "url" that parses and passes downloadAddress(). The notes are
+// that shownVersion() keeps (the release carries that form) and a text "url" that parses and
+// passes downloadAddress(). The notes are
 // the "notes" entry for `language`, else for "en", else empty; a "notes" value that is not an
 // object of texts counts as no notes. They are shown, so they come as plain text (tabs and
 // line breaks made plain, other control and format characters removed) of at most

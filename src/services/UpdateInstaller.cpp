@@ -1,6 +1,7 @@
 #include "services/UpdateInstaller.h"
 
 #include "core/Localized.h"
+#include "platform/FileLock.h"
 #include "services/BundleSwap.h"
 #include "services/HttpFetch.h"
 #include "services/ReleaseSignature.h"
@@ -25,6 +26,12 @@ namespace {
 // An Ed25519 signature has 64 bytes; anything much larger is not one.
 constexpr qint64 maxSignatureBytes = 1024;
 
+// The file whose lock an installation holds while its work folder is in use.
+QByteArray lockFile(const QString& workFolder)
+{
+    return QFile::encodeName(workFolder + QStringLiteral("/lock"));
+}
+
 // A private folder, made anew; false when it exists already or cannot be made.
 bool makePrivateFolder(const QString& path)
 {
@@ -42,6 +49,7 @@ struct Checked {
     std::optional<UpdateInstaller::Problem> problem;
     QString detail;
     QString newBundle;
+    QString version; // the new bundle's, which the feed may have named otherwise
 };
 
 // Why the folder at `path` is not a newer build of this program than `runningVersion`; none
@@ -71,17 +79,17 @@ Checked checkAndUnpack(const QString& archive, const QByteArray& signature, cons
 {
     using Problem = UpdateInstaller::Problem;
     if (const std::optional<QString> unsigned_ = ReleaseSignature::check(archive, signature, publicKey))
-        return {Problem::notTrusted, *unsigned_, {}};
+        return {Problem::notTrusted, *unsigned_, {}, {}};
     const QString unpacked = workFolder + QStringLiteral("/unpacked");
     if (!makePrivateFolder(unpacked))
-        return {Problem::notWritable, QStringLiteral("%1 cannot be made").arg(unpacked), {}};
+        return {Problem::notWritable, QStringLiteral("%1 cannot be made").arg(unpacked), {}, {}};
     // The archive arrived whole and signed: what goes wrong now is never the connection's.
     if (const std::optional<UpdateArchive::Failure> failed = UpdateArchive::unpack(archive, unpacked, limits))
-        return {failed->here ? Problem::notWritable : Problem::notTrusted, failed->why, {}};
+        return {failed->here ? Problem::notWritable : Problem::notTrusted, failed->why, {}, {}};
     const QString newBundle = unpacked + QLatin1Char('/') + bundleName;
     if (const std::optional<QString> refused = notANewerBuild(newBundle, runningVersion))
-        return {Problem::notTrusted, *refused, {}};
-    return {std::nullopt, {}, newBundle};
+        return {Problem::notTrusted, *refused, {}, {}};
+    return {std::nullopt, {}, newBundle, Bundle(newBundle).version()};
 }
 
 } // namespace
@@ -136,12 +144,16 @@ UpdateInstaller::UpdateInstaller(QNetworkAccessManager& network, Setup setup)
 UpdateInstaller::~UpdateInstaller()
 {
     removeWorkFolders();
+    for (const int lock : std::as_const(m_swapLocks))
+        ::close(lock);
 }
 
 void UpdateInstaller::removeWorkFolders()
 {
-    for (const QString& folder : std::as_const(m_workFolders))
-        QDir(folder).removeRecursively();
+    for (auto folder = m_workFolders.cbegin(); folder != m_workFolders.cend(); ++folder) {
+        QDir(folder.key()).removeRecursively();
+        ::close(folder.value());
+    }
     m_workFolders.clear();
 }
 
@@ -159,10 +171,15 @@ void UpdateInstaller::removeLeftWorkFolders() const
             || ::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
             || info.st_uid != m_setup.user)
             continue;
-        if (QDir(path).removeRecursively())
+        const FileLock::Taken lock = FileLock::take(lockFile(path));
+        if (lock.held)
+            continue; // a running copy's installation
+        if (lock.descriptor >= 0 && QDir(path).removeRecursively())
             log(QStringLiteral("removed %1, left by an update that did not end").arg(path));
         else
             log(QStringLiteral("%1, left by an update that did not end, cannot be removed").arg(path));
+        if (lock.descriptor >= 0)
+            ::close(lock.descriptor);
     }
 }
 
@@ -203,7 +220,13 @@ void UpdateInstaller::install(const UpdateRelease& release, Done done)
         return;
     }
     attempt->workFolder = workFolder;
-    m_workFolders.insert(workFolder);
+    // Another copy's start may find the folder before it is locked, lock it first and remove it.
+    const FileLock::Taken lock = FileLock::take(lockFile(workFolder));
+    if (lock.descriptor < 0) {
+        fail(attempt, Problem::notWritable, QStringLiteral("%1 cannot be locked").arg(workFolder));
+        return;
+    }
+    m_workFolders.insert(workFolder, lock.descriptor);
     attempt->archive = workFolder + QStringLiteral("/Quorvant.zip");
 
     HttpFetch::Request request;
@@ -273,13 +296,13 @@ void UpdateInstaller::verify(const std::shared_ptr<Attempt>& attempt)
                 if (checked.problem)
                     self->fail(attempt, *checked.problem, checked.detail);
                 else
-                    self->swap(attempt, checked.newBundle);
+                    self->swap(attempt, checked.newBundle, checked.version);
             },
             Qt::QueuedConnection);
     });
 }
 
-void UpdateInstaller::swap(const std::shared_ptr<Attempt>& attempt, const QString& newBundle)
+void UpdateInstaller::swap(const std::shared_ptr<Attempt>& attempt, const QString& newBundle, const QString& version)
 {
     QFile::remove(attempt->archive); // no longer needed while the swap waits
     const QStringList arguments =
@@ -288,8 +311,12 @@ void UpdateInstaller::swap(const std::shared_ptr<Attempt>& attempt, const QStrin
         fail(attempt, Problem::notWritable, QStringLiteral("the swap cannot be started"));
         return;
     }
-    m_workFolders.remove(attempt->workFolder); // the swap's to remove now
-    log(QStringLiteral("update %1 verified; swapping it in").arg(attempt->release.version));
+    // The swap's to remove now; locked until this program ends.
+    m_swapLocks.append(m_workFolders.take(attempt->workFolder));
+    // What is installed is the archive's build, whatever version the feed named.
+    const QString named = attempt->release.version;
+    log(version == named ? QStringLiteral("update %1 verified; swapping it in").arg(version)
+                         : QStringLiteral("update %1 verified (the feed named %2); swapping it in").arg(version, named));
     const Done done = std::move(attempt->done);
     if (done)
         done(std::nullopt);
@@ -299,7 +326,8 @@ void UpdateInstaller::fail(const std::shared_ptr<Attempt>& attempt, Problem prob
 {
     if (!attempt->workFolder.isEmpty()) {
         QDir(attempt->workFolder).removeRecursively();
-        m_workFolders.remove(attempt->workFolder);
+        if (m_workFolders.contains(attempt->workFolder))
+            ::close(m_workFolders.take(attempt->workFolder));
     }
     log(QStringLiteral("update %1 not installed: %2").arg(attempt->release.version, detail));
     // Always from a turn of its own, also when nothing was fetched.

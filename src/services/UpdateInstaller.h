@@ -4,8 +4,9 @@
 #include "services/UpdateArchive.h"
 #include "services/UpdateRelease.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,7 @@ class QNetworkAccessManager;
 //
 // In order: the running bundle and the folder holding it must be the user's alone (never the
 // superuser's) and writable; the build must carry a usable release key. A private work folder
-// (0700) is made beside the bundle, on the same file system. The archive's signature
+// (0700) is made beside the bundle, on the same file system, and locked. The archive's signature
 // (<archive address>.sig) and then the archive are fetched, the archive streamed into the work
 // folder and aborted past its size limit. On a worker thread the archive is checked against
 // the signature (nothing is unpacked before), unpacked (UpdateArchive), and the bundle inside
@@ -63,7 +64,7 @@ public:
         uid_t user = 0;                          // who installs
         qint64 processId = 0;                    // the process the swap waits for
         Starter startSwap;                       // runs the swap script
-        std::function<void(const QString&)> log; // why an installation failed, and that one succeeded
+        std::function<void(const QString&)> log; // why an installation failed, or the version it swaps in
         Limits limits;
     };
     // The running bundle and its key, the effective user, this process, and a detached start.
@@ -76,8 +77,10 @@ public:
 
     // Removes the work folders that earlier runs left beside the bundle (killed, or ended before
     // their installation did): folders, not links, named like a work folder with its UUID and
-    // owned by the installing user. The installations under way here keep theirs. For the
-    // launch, once this is the only instance.
+    // owned by the installing user, whose lock it can take. An installation holds the lock on
+    // its work folder (the file "lock" in it) from its making until it is removed or the
+    // program ends, so the installations under way here and in any other running copy of the
+    // bundle (one with another data folder) keep theirs. For the launch.
     void removeLeftWorkFolders() const;
 
     // Why the running bundle may not be replaced (none when it may): the program runs from no
@@ -98,12 +101,15 @@ private:
 
     void fetchArchive(const std::shared_ptr<Attempt>& attempt);
     void verify(const std::shared_ptr<Attempt>& attempt);
-    void swap(const std::shared_ptr<Attempt>& attempt, const QString& newBundle);
+    void swap(const std::shared_ptr<Attempt>& attempt, const QString& newBundle, const QString& version);
     void fail(const std::shared_ptr<Attempt>& attempt, Problem problem, const QString& detail);
     void log(const QString& line) const;
     void removeWorkFolders();
 
     QNetworkAccessManager& m_network;
     Setup m_setup;
-    QSet<QString> m_workFolders; // of the installations under way
+    // The work folders of the installations under way, each with its lock's descriptor.
+    QHash<QString, int> m_workFolders;
+    // The locks of the work folders handed to the swap: held until the program ends.
+    QList<int> m_swapLocks;
 };

@@ -5,7 +5,7 @@
 
 // A release the update feed announces.
 struct UpdateRelease {
-    QString version; // exactly as the feed gives it
+    QString version; // as the feed gives it, made plain text on one line (UpdateFeed::shownVersion)
     QUrl url;        // the archive, after the feed's rule for download addresses
     QString notes;   // plain text in the user's language; may be empty
 

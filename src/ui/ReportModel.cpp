@@ -38,7 +38,8 @@ void ReportModel::setShowDetails(bool show)
 
 QString ReportModel::shownDetails() const
 {
-    return details() + QStringLiteral("\nMachine ID: ") + machineID() + QStringLiteral("\n\n")
+    return details() + QStringLiteral("\nVersion: ") + version() + QStringLiteral("\nSystem: ") + os()
+         + QStringLiteral("\nMachine ID: ") + machineID() + QStringLiteral("\n\n")
          + (log().isEmpty() ? QStringLiteral("(no shortcut log yet)") : log());
 }
 

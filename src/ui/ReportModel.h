@@ -8,8 +8,9 @@
 #include <optional>
 
 // The problem-report window's state: what the user writes, whether the report is being sent,
-// and how the last send ended. The details, the log tail and the machine identifier are taken
-// once, when the model is made, shown unchanged, and sent as they were shown.
+// and how the last send ended. Everything else the report carries (the versions, the details,
+// the log tail and the machine identifier) is taken once, when the model is made, shown
+// unchanged, and sent as it was shown.
 //
 // A send goes on when the window closes or gets a new report: its reply then finds this model
 // gone and changes nothing. Main thread only; changed() follows every change.
@@ -32,12 +33,14 @@ public:
     bool showDetails() const { return m_showDetails; }
     void setShowDetails(bool show);
 
+    const QString& version() const { return m_attachments.version; }
+    const QString& os() const { return m_attachments.os; }
     const QString& details() const { return m_attachments.details; }
     const QString& log() const { return m_attachments.log; }
     const QString& machineID() const { return m_attachments.machineID; }
     // Everything the window shows of what is sent besides the note and the contact: the
-    // details, the machine identifier, a blank line and the log (or a line saying there is
-    // none). Never translated.
+    // details, the program's and the system's versions, the machine identifier, a blank line
+    // and the log (or a line saying there is none). Never translated.
     QString shownDetails() const;
 
     // Sends the note and the contact, trimmed (the texts here stay as typed); returns at once.

@@ -16,6 +16,7 @@ TEST(UpdateFeed, ComparesVersionsNumberByNumber)
         {"1.0", "1", false},
         {"1", "1.0", false},
         {"2.0-beta", "2.0", false},
+        {"2.0-beta", "0.1.0", true},
         {"1.2", "1.2.1", false},
         {"1.2.1", "1.2", true},
         {"+3", "2", true},

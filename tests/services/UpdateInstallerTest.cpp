@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -178,7 +179,8 @@ TEST_F(UpdateInstallerTest, ANewerSignedBuildIsUnpackedBesideTheBundleAndSwapped
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(workFolder).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u) << "the work folder is private";
-    EXPECT_EQ(QDir(workFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("unpacked")})
+    EXPECT_EQ(QDir(workFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("lock"), QStringLiteral("unpacked")}))
         << "the archive is gone once unpacked";
     EXPECT_TRUE(readFile(newBundle + QStringLiteral("/Info.json")).contains("\"2.0\""));
     EXPECT_TRUE(QFileInfo(newBundle + QStringLiteral("/bin/quorvant")).isExecutable());
@@ -196,6 +198,29 @@ TEST_F(UpdateInstallerTest, ANewerSignedBuildIsUnpackedBesideTheBundleAndSwapped
     EXPECT_EQ(asked[1].path, archivePath.toUtf8());
     EXPECT_EQ(asked[1].headers.value("accept"), "application/zip");
     QDir(workFolder).removeRecursively();
+}
+
+// What is swapped in is the archive's build, whatever version the feed named: the log names it.
+TEST_F(UpdateInstallerTest, TheLogNamesTheVersionTheArchiveHolds)
+{
+    const struct {
+        const char* archived;
+        const char* line;
+    } cases[] = {
+        {"2.0", "update 2.0 verified; swapping it in"},
+        {"1.5", "update 1.5 verified (the feed named 2.0); swapping it in"},
+        {"3.0", "update 3.0 verified (the feed named 2.0); swapping it in"},
+    };
+    expectUntouched = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archived);
+        serve(ReleaseKit::bundle(QStringLiteral("Quorvant.app"), QString::fromUtf8(c.archived)), key);
+        logged.clear();
+        EXPECT_EQ(install(), std::nullopt);
+        EXPECT_EQ(logged, QStringList{QString::fromUtf8(c.line)});
+        for (const QString& work : workFolders())
+            QDir(applications() + QLatin1Char('/') + work).removeRecursively();
+    }
 }
 
 // Each bad archive or signature is refused with its problem, the running bundle untouched and
@@ -545,6 +570,60 @@ TEST_F(UpdateInstallerTest, TheNextStartRemovesLeftWorkFoldersAndNothingElse)
     EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/keep")));
     EXPECT_EQ(treeOf(bundle()), bundleBefore);
     EXPECT_TRUE(logged.contains(QStringLiteral("removed %1, left by an update that did not end").arg(left)));
+}
+
+// Two copies of one bundle (each with its own data folder) share the folder beside it: a start
+// removes only the work folders no running installation holds, whether another installer here
+// or another process holds it; once its holder has ended, a folder is a leftover.
+TEST_F(UpdateInstallerTest, AStartRemovesOnlyTheWorkFoldersNoRunningCopyHolds)
+{
+    serve(ReleaseKit::bundle(QStringLiteral("Quorvant.app"), QStringLiteral("2.0")), key);
+    server.answer(archivePath, {.generatedBytes = 50'000'000, .stallAfter = 100'000});
+    expectUntouched = false;
+    const auto partialArchive = [this](const QString& work) {
+        return applications() + QLatin1Char('/') + work + QStringLiteral("/Quorvant.zip");
+    };
+    {
+        UpdateInstaller running(network, setup());
+        running.install(release(), [](std::optional<Problem>) { ADD_FAILURE() << "the installation ended"; });
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QStringList work = workFolders();
+            return work.size() == 1 && QFileInfo(partialArchive(work[0])).size() > 0;
+        }));
+        const QStringList held = workFolders();
+        if (::geteuid() == 0) { // as the installing user would have made it
+            ASSERT_EQ(::chown(QFile::encodeName(applications() + QLatin1Char('/') + held[0]).constData(), installingUser(), 65534), 0);
+        }
+
+        UpdateInstaller(network, setup()).removeLeftWorkFolders(); // the other copy's start
+        EXPECT_EQ(workFolders(), held);
+        EXPECT_TRUE(QFileInfo::exists(partialArchive(held[0])));
+        EXPECT_TRUE(logged.isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_TRUE(workFolders().isEmpty()) << "the installer took its folder with it";
+
+    // A work folder locked by another process: kept while that process runs, removed after.
+    const QString left = applications() + QStringLiteral("/Quorvant-update-0b7c4d1e-3f5a-4c2b-9d8e-1a2b3c4d5e6f");
+    ASSERT_TRUE(writeFile(left + QStringLiteral("/Quorvant.zip"), "PK partial"));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(left).constData(), installingUser(), 65534), 0);
+    }
+    if (!QFileInfo(QStringLiteral("/usr/bin/flock")).isExecutable())
+        GTEST_SKIP() << "no flock tool";
+    QProcess holder;
+    holder.start(QStringLiteral("/usr/bin/flock"), {QStringLiteral("-F"), left + QStringLiteral("/lock"), QStringLiteral("/bin/sh"),
+                                                    QStringLiteral("-c"), QStringLiteral("echo held; exec /bin/sleep 600")});
+    ASSERT_TRUE(processEventsUntil([&holder] {
+        holder.waitForReadyRead(10);
+        return holder.peek(5) == "held\n";
+    }));
+    UpdateInstaller(network, setup()).removeLeftWorkFolders();
+    EXPECT_TRUE(QFileInfo::exists(left + QStringLiteral("/Quorvant.zip")));
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(60000));
+    UpdateInstaller(network, setup()).removeLeftWorkFolders();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(logged, QStringList{QStringLiteral("removed %1, left by an update that did not end").arg(left)});
 }
 
 // Through the update service: the state the window shows, and the end of the program.

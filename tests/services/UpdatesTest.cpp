@@ -139,7 +139,6 @@ TEST_F(UpdatesTest, BadFeedsFailTheCheckAndChangeNothing)
         {"not JSON", {.body = "<html>maintenance</html>"}},
         {"a JSON array", {.body = "[\"9.0\"]"}},
         {"a numeric version", {.body = R"({"version": 9, "url": "/Q.zip"})"}},
-        {"a version with a suffix", {.body = feedBody(QStringLiteral("9.0-beta"), url)}},
         {"no url", {.body = R"({"version": "9.0"})"}},
         {"an archive address that does not parse", {.body = feedBody(QStringLiteral("9.0"), QStringLiteral("http://[x"))}},
         {"a stall", {.stall = true}},
@@ -172,34 +171,49 @@ TEST_F(UpdatesTest, BadFeedsFailTheCheckAndChangeNothing)
     EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the redirect was followed";
 }
 
-// The update window shows the feed's version and notes: a version that is not one refuses the
-// feed (the log says why), and the notes arrive as plain text of bounded size.
+// The update window shows the feed's version and notes as plain text: the version on one
+// line, trimmed, of at most 32 characters (a longer one refuses the feed, and the log says
+// why), compared piece by piece whatever it holds; the notes of bounded size.
 TEST_F(UpdatesTest, TheFeedsTextsAreCheckedBeforeTheyAreShown)
 {
     const QString url = server.url(QStringLiteral("/Q.zip")).toString();
     const QString million(1'000'000, QLatin1Char('x'));
+    enum class Outcome {
+        shown,
+        upToDate,
+        refused
+    };
     const struct {
         const char* what;
         QString version;
-        QString notes;
-        std::optional<QString> shownNotes; // none: the feed is refused
+        Outcome outcome;
+        QString shownVersion;
+        QString notes = {};
+        QString shownNotes = {};
     } cases[] = {
-        {"a version with a reversal and an address",
-         QStringLiteral("0.2.0 \u202Eevil.exe Critical fix: reinstall from http://evil.example"), QString(), std::nullopt},
-        {"a version with a line break", QStringLiteral("2.0\nReinstall now"), QString(), std::nullopt},
-        {"a version with markup", QStringLiteral("<b>2.0</b>"), QString(), std::nullopt},
-        {"a version with a sign", QStringLiteral("+3"), QString(), std::nullopt},
-        {"a version with an empty piece", QStringLiteral("2..0"), QString(), std::nullopt},
-        {"a version ending in a dot", QStringLiteral("2."), QString(), std::nullopt},
-        {"a version of other digits", QStringLiteral("\u0662.\u0660"), QString(), std::nullopt},
-        {"an empty version", QString(), QString(), std::nullopt},
-        {"a version of 33 characters", QStringLiteral("2.") + QString(31, QLatin1Char('0')), QString(), std::nullopt},
-        {"a version of 32 characters", QStringLiteral("2.") + QString(30, QLatin1Char('0')), QStringLiteral("Notes"),
-         QStringLiteral("Notes")},
-        {"notes with reversals, controls and line breaks",
-         QStringLiteral("2.0"), QStringLiteral("Fixed \u202E<b>it</b>\u202C\r\nand\u0007 \u2066that\u2069\ttoo\u2028end"),
+        {"a line feed after the version", QStringLiteral("2.0\n"), Outcome::shown, QStringLiteral("2.0")},
+        {"a line break inside", QStringLiteral("2.0\r\nReinstall now"), Outcome::shown, QStringLiteral("2.0 Reinstall now")},
+        {"invisible and control characters", QStringLiteral(" \u200B2.\u202E0\u0007\t"), Outcome::shown,
+         QStringLiteral("2.0")},
+        {"a piece that is not a number", QStringLiteral("2.0-beta"), Outcome::shown, QStringLiteral("2.0-beta")},
+        {"a sign", QStringLiteral("+3"), Outcome::shown, QStringLiteral("+3")},
+        {"an empty piece", QStringLiteral("2..0"), Outcome::shown, QStringLiteral("2..0")},
+        {"markup, which counts as 0", QStringLiteral("<b>2.0</b>"), Outcome::upToDate, QString()},
+        {"other digits, which count as 0", QStringLiteral("\u0662.\u0660"), Outcome::upToDate, QString()},
+        {"an empty version", QString(), Outcome::upToDate, QString()},
+        {"32 characters", QStringLiteral("2.") + QString(30, QLatin1Char('0')), Outcome::shown,
+         QStringLiteral("2.") + QString(30, QLatin1Char('0'))},
+        {"33 characters", QStringLiteral("2.") + QString(31, QLatin1Char('0')), Outcome::refused, QString()},
+        {"33 characters, 3 once made plain", QStringLiteral("2.0") + QString(30, QChar(0x200B)), Outcome::shown,
+         QStringLiteral("2.0")},
+        {"a reversal and an address",
+         QStringLiteral("0.2.0 \u202Eevil.exe Critical fix: reinstall from http://evil.example"), Outcome::refused,
+         QString()},
+        {"notes with reversals, controls and line breaks", QStringLiteral("2.0"), Outcome::shown, QStringLiteral("2.0"),
+         QStringLiteral("Fixed \u202E<b>it</b>\u202C\r\nand\u0007 \u2066that\u2069\ttoo\u2028end"),
          QStringLiteral("Fixed <b>it</b>\nand that too\nend")},
-        {"a million characters of notes", QStringLiteral("2.0"), million, million.left(64 * 1024)},
+        {"a million characters of notes", QStringLiteral("2.0"), Outcome::shown, QStringLiteral("2.0"), million,
+         million.left(64 * 1024)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,22 +223,31 @@ TEST_F(UpdatesTest, TheFeedsTextsAreCheckedBeforeTheyAreShown)
         server.answer(feedPath, {.body = QJsonDocument(feed).toJson(QJsonDocument::Compact)});
         presented.clear();
         logged.clear();
+        const std::optional<UpdateRelease> offered = updates->available();
         checkNow();
-        if (!c.shownNotes) {
+        switch (c.outcome) {
+        case Outcome::refused:
             EXPECT_TRUE(presented.isEmpty());
-            EXPECT_FALSE(updates->available().has_value());
+            EXPECT_EQ(updates->available(), offered) << "a refused feed changes nothing";
             EXPECT_EQ(updates->status(),
                       QStringLiteral("Couldn't check for updates. Check your internet connection and try again."));
-            EXPECT_EQ(logged.size(), 1);
-            EXPECT_TRUE(logged.value(0).startsWith(QStringLiteral("update feed ") + server.url(feedPath).toString()
-                                                   + QStringLiteral(" refused: \"version\"")))
-                << logged.value(0).toStdString();
-            continue;
+            EXPECT_EQ(logged, QStringList{QStringLiteral("update feed ") + server.url(feedPath).toString()
+                                          + QStringLiteral(" refused: \"version\" is longer than 32 characters")});
+            break;
+        case Outcome::upToDate:
+            EXPECT_TRUE(presented.isEmpty());
+            EXPECT_EQ(updates->status(), QStringLiteral("You're up to date (version 1.0)."));
+            EXPECT_TRUE(logged.isEmpty());
+            break;
+        case Outcome::shown:
+            EXPECT_EQ(presented.size(), 1);
+            if (presented.isEmpty())
+                break;
+            EXPECT_EQ(presented[0].version, c.shownVersion);
+            EXPECT_EQ(presented[0].notes, c.shownNotes);
+            EXPECT_TRUE(logged.isEmpty());
+            break;
         }
-        ASSERT_EQ(presented.size(), 1);
-        EXPECT_EQ(presented[0].version, c.version);
-        EXPECT_EQ(presented[0].notes, *c.shownNotes);
-        EXPECT_TRUE(logged.isEmpty());
     }
 }
 

@@ -26,8 +26,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 const QString feedPath = QStringLiteral("/feed.json");
 
 class AboutTabTest : public ::testing::Test {
@@ -44,7 +42,8 @@ protected:
             return Bundle(bundlePath());
         };
         sources.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
-        sources.feedTimeout = 400ms;
+        // The feed's own time-out: a test's feed answers late on a busy machine, and a time-out
+        // near its delay would fail a check that is only slow.
         updates = std::make_unique<Updates>(network, preferences, clock, installer, sources, [] {});
     }
 

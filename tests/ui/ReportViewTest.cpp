@@ -64,6 +64,8 @@ protected:
         sources.logFile = logFile();
         sources.serverText = [this] { return servers; };
         sources.machineID = [] { return QString(64, QLatin1Char('a')); };
+        sources.version = [this] { return version; };
+        sources.os = [] { return QStringLiteral("Debian GNU/Linux 12 (bookworm)"); };
         sources.timeout = 400ms;
         reports = std::make_unique<ProblemReport>(clock, preferences, network, sources);
         servers = server.url(QStringLiteral("/api")).toString();
@@ -97,6 +99,7 @@ protected:
     TestHttpServer server;
     QString servers;
     qsizetype modeCount = 3;
+    QString version = QStringLiteral("1.2.3");
     std::unique_ptr<ProblemReport> reports;
     int closes = 0;
 };
@@ -141,7 +144,7 @@ TEST_F(ReportViewTest, TheDetailsShowEverythingElseThatIsSentAsPlainText)
     EXPECT_EQ(withoutLog->detailsArea()->height(), ReportView::detailsHeight);
     EXPECT_EQ(withoutLog->detailsText()->text().toStdString(),
               ("Computer: ThinkPad X1 · 1920×1080\nWindow control: on\nShortcut keys: ⌃⌥ · snap on\nModes: 3\n"
-               "Language: en-US\nMachine ID: "
+               "Language: en-US\nVersion: 1.2.3\nSystem: Debian GNU/Linux 12 (bookworm)\nMachine ID: "
                + QString(64, QLatin1Char('a')) + "\n\n(no shortcut log yet)")
                   .toStdString());
     withoutLog->disclosure()->click();
@@ -174,10 +177,12 @@ TEST_F(ReportViewTest, TheReportSendsExactlyWhatTheWindowShowed)
         {"the log removed", "pressed id 1\n", [this] { ASSERT_TRUE(QFile::remove(logFile())); }},
         {"the log no longer text", "pressed id 1\n", [this] { ASSERT_TRUE(TestFiles::writeAll(logFile(), "\xff\xfe")); }},
         {"modes added", "pressed id 1\n", [this] { modeCount = 40; }},
+        {"another version", "pressed id 1\n", [this] { version = QStringLiteral("2.0"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         modeCount = 3;
+        version = QStringLiteral("1.2.3");
         QFile::remove(logFile());
         if (c.logAtOpening) {
             ASSERT_TRUE(TestFiles::writeAll(logFile(), *c.logAtOpening));
@@ -196,6 +201,13 @@ TEST_F(ReportViewTest, TheReportSendsExactlyWhatTheWindowShowed)
         EXPECT_EQ(body.value(QLatin1String("details")).toString(), view->model().details());
         EXPECT_TRUE(view->model().details().endsWith(QStringLiteral("\nModes: 3\nLanguage: en-US")));
         EXPECT_EQ(body.value(QLatin1String("machineId")).toString(), view->model().machineID());
+        EXPECT_EQ(body.size(), 7);
+        for (const char* key : {"version", "os"}) {
+            const QString value = body.value(QLatin1String(key)).toString();
+            EXPECT_FALSE(value.isEmpty()) << key;
+            EXPECT_TRUE(shown.contains(QStringLiteral(": ") + value + QLatin1Char('\n'))) << key << " is shown";
+        }
+        EXPECT_EQ(body.value(QLatin1String("version")).toString(), QStringLiteral("1.2.3"));
         EXPECT_EQ(view->detailsText()->text(), shown);
         EXPECT_TRUE(shown.endsWith(log.isEmpty() ? QStringLiteral("(no shortcut log yet)") : log));
     }
