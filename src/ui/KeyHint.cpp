@@ -26,7 +26,7 @@ bool isSymbolSign(const QString& sign)
 // caret near the top in most fonts and would otherwise read as a speck.
 constexpr qreal leastInkShare = 0.62;
 constexpr qreal mostEnlargement = 1.9;
-constexpr qreal gap = 1; // between the ink of neighbouring signs
+constexpr qreal gap = 1.5; // on each side of a sign's ink: a clear gap to the next sign at every size
 
 // The ink of `text` from the baseline's left end. The font metrics' tight box of a sign drawn
 // from a fallback font is the box of the whole line there, not of the sign's outline.

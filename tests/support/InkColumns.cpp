@@ -65,15 +65,15 @@ std::optional<std::string> keySignsFault(const QImage& image, const QRect& area,
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             strongest = std::max(strongest, contrast(image, x, y, ground));
-    const int threshold = std::max(30, strongest / 2);
+    // Faint pixels count too: antialiased edges that meet read as touching signs.
+    const int threshold = std::max(20, strongest / 4);
     const QList<std::pair<int, int>> runs = inkRuns(image, area, ground, threshold);
     const qsizetype count = signs.size();
     if (runs.size() < count)
         return std::to_string(runs.size()) + " ink runs for " + std::to_string(count) + " signs";
     const QList<std::pair<int, int>> own = at == KeysAt::start ? runs.first(count) : runs.last(count);
-    // A sign's height counts its faint antialiased ends too: a thin stroke is light all along.
     const auto height = [&](const std::pair<int, int>& run) {
-        return inkHeight(image, area, run.first, run.second, ground, std::max(20, strongest / 4));
+        return inkHeight(image, area, run.first, run.second, ground, threshold);
     };
 
     for (qsizetype i = 1; i < count; ++i) {

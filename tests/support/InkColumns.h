@@ -26,9 +26,8 @@ enum class KeysAt {
 // What is wrong with the hot key `keys` (the modifier signs ⌃ ⌥ ⇧ and at most one key after
 // them, each one character)
 // drawn in `font` at the start or the end of the ink of `area` (pixels that differ from `ground`
-// by more than half as much as the strongest one there, so that the faint edges of a light
-// text's strokes count as little as a dark text's; heights count down to a quarter); nothing
-// when every sign has
+// by more than a quarter of the strongest one there, so that the faint edges of a light
+// text's strokes count as much as a dark text's); nothing when every sign has
 // columns of its own with a clear gap to the next, the key is no wider than its own ink (no
 // sign touches it) and every modifier sign is about as tall as ⌥ (none is a speck).
 std::optional<std::string> keySignsFault(const QImage& image, const QRect& area, QRgb ground, const QString& keys,
