@@ -480,6 +480,18 @@
         <translation>%@ sedang berjalan dan mungkin memakai pintasan yang sama. Tutup aplikasi itu, atau pilih tombol pintasan lain di atas.</translation>
     </message>
     <message>
+        <source>%@ holds some of these shortcuts for itself. Pick other keys under “Shortcut keys” above.</source>
+        <translation>%@ memakai sebagian pintasan ini untuk dirinya sendiri. Pilih tombol lain di “Tombol pintasan” di atas.</translation>
+    </message>
+    <message>
+        <source>Your window manager holds some of these shortcuts for itself. Pick other keys under “Shortcut keys” above.</source>
+        <translation>Pengelola jendela Anda memakai sebagian pintasan ini untuk dirinya sendiri. Pilih tombol lain di “Tombol pintasan” di atas.</translation>
+    </message>
+    <message>
+        <source>IceWM keeps the Super key for its menu, so no shortcut with Super reaches Quorvant. To free it, set Win95Keys=0 in ~/.icewm/preferences and restart IceWM, or pick other keys under “Shortcut keys” above.</source>
+        <translation>IceWM memakai tombol Super untuk menunya, jadi tidak ada pintasan dengan Super yang sampai ke Quorvant. Untuk membebaskannya, atur Win95Keys=0 di ~/.icewm/preferences lalu mulai ulang IceWM, atau pilih tombol lain di “Tombol pintasan” di atas.</translation>
+    </message>
+    <message>
         <source>Apply mode 1–9</source>
         <translation>Terapkan mode 1–9</translation>
     </message>

@@ -272,9 +272,12 @@ SettingsPages Application::settingsPages()
 {
     Desktop& desktop = m_platform.desktop();
     GeneralTab::Sources general{
-        [this, &desktop] { return Shortcuts::conflictingApps(desktop, hotKeys()); },
+        [&desktop] { return Shortcuts::runningTools(desktop); },
         [this] { return hotKeys().failedIds(); },
         [this] { actions().showOnboarding(); },
+        [this, &desktop](ShortcutModifier modifier) {
+            return Shortcuts::windowManagerAdvice(desktop, hotKeys(), modifier);
+        },
     };
     Preferences& prefs = preferences();
     ModesTab::Sources modes{

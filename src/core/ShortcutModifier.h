@@ -13,7 +13,7 @@ class ShortcutModifier {
 public:
     enum Case {
         ctrlOpt,      // ⌃⌥  Control + Alt
-        ctrlOptCmd,   // ⌃⌥⌘ Control + Alt + Super
+        ctrlOptCmd,   // ⌃⌥Super Control + Alt + Super (the raw value keeps its first name)
         ctrlOptShift, // ⌃⌥⇧ Control + Alt + Shift
     };
 
@@ -31,9 +31,19 @@ public:
     // The case whose raw value is exactly `raw` (letter case counts).
     static std::optional<ShortcutModifier> fromRawValue(const QString& raw);
 
-    // "⌃⌥", "⌃⌥⌘" or "⌃⌥⇧": shown in front of a key, and what displayed texts put in
-    // place of "⌃⌥". Never translated.
+    // "⌃⌥", "⌃⌥Super" or "⌃⌥⇧": shown in front of a key, and what displayed texts put in
+    // place of "⌃⌥". Super is written as PC keyboards and Linux desktops name it. Never
+    // translated.
     QString glyphs() const;
+    // The keys in words, as the modifier picker names them: "Ctrl+Alt", "Ctrl+Alt+Super" or
+    // "Ctrl+Alt+Shift". Never translated.
+    QString words() const;
+
+    // The signs of a hot-key text, one per key: "⌃⌥Super1" gives ⌃, ⌥, Super and 1; every other
+    // user-perceived character is a sign of its own.
+    static QStringList signs(const QString& keys);
+    // Whether `sign` is one of the modifier signs ⌃, ⌥, ⇧ and Super.
+    static bool isModifierSign(const QString& sign);
 
     // The cases in the order the modifier picker shows them.
     static QList<ShortcutModifier> all();

@@ -3,6 +3,7 @@
 #include "core/Localized.h"
 #include "settings/FormGroup.h"
 #include "settings/FormSwitch.h"
+#include "settings/ModifierPicker.h"
 #include "settings/SettingsState.h"
 #include "settings/ShortcutKeys.h"
 #include "shell/HotKeyId.h"
@@ -163,11 +164,8 @@ QWidget* GeneralTab::startSection()
 QWidget* GeneralTab::shortcutSection()
 {
     auto* group = new FormGroup;
-    m_modifierPicker = new QComboBox;
+    m_modifierPicker = new ModifierPicker;
     Widgets::ignoreWheelUnlessFocused(m_modifierPicker);
-    // The glyphs name keys: never translated.
-    for (const ShortcutModifier modifier : ShortcutModifier::all())
-        m_modifierPicker->addItem(modifier.glyphs());
     group->addRow(FormGroup::labelledRow(
         rowLabel("Shortcut keys", "command", Brand::sky(), text("Used by every shortcut below.")), m_modifierPicker));
     // Choosing the set already in force registers the keys again, like any other choice.
@@ -279,11 +277,18 @@ void GeneralTab::refresh()
     const ShortcutModifier modifier = m_state.modifier();
     m_modifierPicker->setCurrentIndex(int(ShortcutModifier::all().indexOf(modifier)));
 
-    const QStringList tools = m_sources.conflictingApps ? m_sources.conflictingApps() : QStringList();
-    if (!tools.isEmpty()) {
-        const QString message = localized(
+    // The window manager cannot be quit: its advice points to the picker. A window tool can.
+    QStringList advice;
+    if (const std::optional<QString> windowManager =
+            m_sources.windowManagerAdvice ? m_sources.windowManagerAdvice(modifier) : std::nullopt)
+        advice.append(*windowManager);
+    if (const QStringList tools = m_sources.conflictingApps ? m_sources.conflictingApps() : QStringList();
+        !tools.isEmpty())
+        advice.append(localized(
             QStringLiteral("%@ is running and may take the same shortcuts. Quit it, or pick other shortcut keys above."),
-            tools.join(QStringLiteral(", ")));
+            tools.join(QStringLiteral(", "))));
+    if (!advice.isEmpty()) {
+        const QString message = advice.join(QLatin1Char('\n'));
         if (!m_conflictMessage || m_conflictMessage->text() != message)
             m_conflictMessage = replaceCallout(m_conflictRow, message, QStringLiteral("exclamationmark.triangle.fill"),
                                                SystemColors::orange());

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class FormSwitch;
 class QComboBox;
@@ -35,6 +36,9 @@ public:
         std::function<QSet<int>()> refusedKeys;
         // Opens the welcome guide, or brings it forward with fresh content.
         std::function<void()> showOnboarding;
+        // What to tell about the window manager and the keys under a modifier set (that it holds
+        // some, where to pick others); nothing when all is well.
+        std::function<std::optional<QString>(ShortcutModifier)> windowManagerAdvice;
     };
 
     // The gap picker's choices, in points.

@@ -3,6 +3,7 @@
 #include "core/Localized.h"
 #include "settings/ModeListModel.h"
 #include "ui/Brand.h"
+#include "ui/KeyHint.h"
 #include "ui/LayoutThumbnail.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ QFont symbolFont()
 QSizeF capSize(const QString& shortcut)
 {
     const QFontMetricsF metrics(capFont());
-    return {std::ceil(metrics.horizontalAdvance(shortcut)) + 2 * capPaddingX, metrics.height() + 2 * capPaddingY};
+    return {std::ceil(KeyHint::keysWidth(shortcut, capFont())) + 2 * capPaddingX, metrics.height() + 2 * capPaddingY};
 }
 
 qreal textHeight()
@@ -125,9 +126,8 @@ void ModeListRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     if (!at.shortcut.isEmpty()) {
         Brand::fillRounded(*painter, at.shortcut, 4, Brand::primary(colours, 0.06));
         Brand::strokeInside(*painter, at.shortcut, 4, Brand::primary(colours, 0.3), 1);
-        painter->setFont(capFont());
         painter->setPen(Brand::secondary(colours));
-        painter->drawText(at.shortcut, Qt::AlignCenter | Qt::TextSingleLine, row.shortcut);
+        KeyHint::drawKeys(*painter, row.shortcut, capFont(), at.shortcut, Qt::AlignHCenter);
     }
     painter->restore();
 }

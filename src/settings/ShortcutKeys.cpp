@@ -3,6 +3,7 @@
 #include "core/Localized.h"
 #include "ui/Brand.h"
 #include "ui/KeyCaps.h"
+#include "ui/KeyHint.h"
 #include "ui/SymbolImage.h"
 #include "ui/SystemColors.h"
 #include "ui/Widgets.h"
@@ -18,7 +19,7 @@ ShortcutKeys::ShortcutKeys(QList<Key> keys, bool range, QWidget* parent)
     , m_range(range)
     , m_caps(new QHBoxLayout)
     , m_noteRow(new QWidget(this))
-    , m_note(Widgets::plainLabel(QString(), Brand::subheadline(), {.wraps = true}, m_noteRow))
+    , m_note(KeyHint::textLabel(QString(), Brand::subheadline(), {.wraps = true}, m_noteRow))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -26,12 +26,20 @@ const QMap<QString, QString>& Shortcuts::knownWindowManagers()
     return table;
 }
 
-QStringList Shortcuts::conflictingApps(Desktop& desktop, const HotKeys& hotKeys)
-{
-    // The screenshot run must never show a clash, whatever runs on the machine.
-    if (qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR"))
-        return {};
+namespace {
 
+// Whether the screenshot run asks: it must never show a clash, whatever runs on the machine.
+bool quiet()
+{
+    return qEnvironmentVariableIsSet("QUORVANT_SNAPSHOT_DIR");
+}
+
+} // namespace
+
+QStringList Shortcuts::runningTools(Desktop& desktop)
+{
+    if (quiet())
+        return {};
     QStringList names;
     const QMap<QString, QString>& known = knownWindowManagers();
     for (const RunningApp& app : desktop.runningApps()) {
@@ -45,13 +53,52 @@ QStringList Shortcuts::conflictingApps(Desktop& desktop, const HotKeys& hotKeys)
     // QString's operator< compares UTF-16 code units: plain character order.
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
 
-    if (hotKeys.keysTaken()) {
-        const QString windowManager =
-            desktop.windowManagerName().value_or(QString()).trimmed();
+QStringList Shortcuts::conflictingApps(Desktop& desktop, const HotKeys& hotKeys)
+{
+    QStringList names = runningTools(desktop);
+    if (!quiet() && hotKeys.keysTaken()) {
+        const QString windowManager = shortName(desktop.windowManagerName().value_or(QString()));
         const QString taker = windowManager.isEmpty() ? localized(QStringLiteral("Another application")) : windowManager;
         names.removeAll(taker);
         names.prepend(taker);
     }
     return names;
+}
+
+std::optional<QString> Shortcuts::windowManagerAdvice(Desktop& desktop, const HotKeys& hotKeys,
+                                                      ShortcutModifier modifier)
+{
+    if (quiet())
+        return std::nullopt;
+    const QString name = shortName(desktop.windowManagerName().value_or(QString()));
+    if (hotKeys.keysTaken()) {
+        if (name.isEmpty())
+            return localized(QStringLiteral(
+                "Your window manager holds some of these shortcuts for itself. Pick other keys under “Shortcut keys” "
+                "above."));
+        return localized(
+            QStringLiteral("%@ holds some of these shortcuts for itself. Pick other keys under “Shortcut keys” above."),
+            name);
+    }
+    // IceWM grabs Super alone for its menu, so a press with Super never reaches another program
+    // although the desktop refuses none of our keys.
+    if (modifier == ShortcutModifier::ctrlOptCmd && name.compare(QStringLiteral("IceWM"), Qt::CaseInsensitive) == 0)
+        return localized(QStringLiteral(
+            "IceWM keeps the Super key for its menu, so no shortcut with Super reaches Quorvant. To free it, set "
+            "Win95Keys=0 in ~/.icewm/preferences and restart IceWM, or pick other keys under “Shortcut keys” above."));
+    return std::nullopt;
+}
+
+QString Shortcuts::shortName(const QString& windowManagerName)
+{
+    QStringList words;
+    for (const QString& word : windowManagerName.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.front().isDigit() || word.front() == QLatin1Char('('))
+            break;
+        words.append(word);
+    }
+    return words.join(QLatin1Char(' '));
 }

@@ -1,9 +1,9 @@
 #include "ui/HUDContent.h"
 
 #include "ui/Brand.h"
+#include "ui/KeyHint.h"
 #include "ui/SymbolImage.h"
 #include "ui/VisualEffect.h"
-#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +23,8 @@ HUDContent::HUDContent(const QString& title, const QString& subtitle, QWidget* p
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(Widgets::plainLabel(title, Brand::headline(), {}, this));
-    column->addWidget(Widgets::plainLabel(subtitle, Brand::subheadline(), {.secondary = true}, this));
+    column->addWidget(KeyHint::textLabel(title, Brand::headline(), {}, this));
+    column->addWidget(KeyHint::textLabel(subtitle, Brand::subheadline(), {.secondary = true}, this));
     row->addLayout(column);
     row->setAlignment(column, Qt::AlignVCenter);
 }

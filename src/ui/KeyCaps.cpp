@@ -1,6 +1,6 @@
 #include "ui/KeyCaps.h"
 
-#include "core/Characters.h"
+#include "core/ShortcutModifier.h"
 #include "ui/Brand.h"
 #include "ui/KeyHint.h"
 
@@ -38,7 +38,7 @@ void KeyCaps::setKeys(const QString& keys)
 
 QStringList KeyCaps::caps(const QString& keys)
 {
-    return Characters::split(keys);
+    return ShortcutModifier::signs(keys);
 }
 
 QList<QRectF> KeyCaps::capRects() const

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-// A row of key caps, one for each character of a hot-key text ("⌃⌥1" gives ⌃, ⌥ and 1),
+// A row of key caps, one for each sign of a hot-key text ("⌃⌥1" gives ⌃, ⌥ and 1),
 // each with a lower edge a little below it. Assistive technology reads the whole text.
 class KeyCaps : public QWidget {
 public:
@@ -13,7 +13,7 @@ public:
     // Shows other keys, in place.
     void setKeys(const QString& keys);
 
-    // The user-perceived characters of `keys`, one per cap.
+    // The signs of `keys` (ShortcutModifier::signs), one per cap.
     static QStringList caps(const QString& keys);
     // Where each cap's face lies.
     QList<QRectF> capRects() const;

@@ -1,29 +1,32 @@
 #include "ui/KeyHint.h"
 
-#include "core/Characters.h"
 #include "core/Localized.h"
+#include "core/ShortcutModifier.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-bool isModifierSign(const QString& sign)
+// A sign drawn as a small picture, set in the middle of the capital letters.
+bool isSymbolSign(const QString& sign)
 {
-    static const QStringList modifiers{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⇧"), QStringLiteral("⌘")};
-    return modifiers.contains(sign);
+    return ShortcutModifier::isModifierSign(sign) && !sign.front().isLetter();
 }
 
 // The sign's ink should be at least this share of a capital letter's height: ⌃ is a small
 // caret near the top in most fonts and would otherwise read as a speck.
 constexpr qreal leastInkShare = 0.62;
 constexpr qreal mostEnlargement = 1.9;
-constexpr qreal gap = 1; // between the ink of neighbouring signs
+constexpr qreal gap = 1.5; // on each side of a sign's ink: a clear gap to the next sign at every size
 
 // The ink of `text` from the baseline's left end. The font metrics' tight box of a sign drawn
 // from a fallback font is the box of the whole line there, not of the sign's outline.
@@ -49,11 +52,8 @@ public:
 
     QSize sizeHint() const override
     {
-        qreal width = 0;
-        for (const KeyHint::Sign& sign : KeyHint::signs(text(), font()))
-            width += sign.width;
         const QMargins margins = contentsMargins();
-        return {int(std::ceil(width)) + margins.left() + margins.right(),
+        return {int(std::ceil(KeyHint::keysWidth(text(), font()))) + margins.left() + margins.right(),
                 int(std::ceil(QFontMetricsF(font()).height())) + margins.top() + margins.bottom()};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -64,16 +64,133 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(palette().color(foregroundRole()));
+        // The hint keeps to the row's right edge.
+        KeyHint::drawKeys(painter, text(), font(), QRectF(contentsRect()).adjusted(0, 0, 1, 0), Qt::AlignRight);
+    }
+};
+
+// A sentence with hot keys in it, laid out word by word: a hot key is never broken.
+class KeysTextLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QList<Line> shown = lines(std::numeric_limits<qreal>::max());
+        qreal widest = 0;
+        for (const Line& line : shown)
+            widest = qMax(widest, line.width);
+        return outer(widest, shown.size());
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!wordWrap())
+            return sizeHint();
+        qreal widest = 0;
+        for (const QString& paragraph : text().split(QLatin1Char('\n')))
+            for (const Word& word : wordsOf(paragraph, font()))
+                widest = qMax(widest, word.width);
+        return outer(widest, 1);
+    }
+    bool hasHeightForWidth() const override { return wordWrap(); }
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        return outer(0, lines(width - margins.left() - margins.right()).size()).height();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
         const QRectF area(contentsRect());
-        const QList<KeyHint::Sign> signs = KeyHint::signs(text(), font());
-        qreal total = 0;
-        for (const KeyHint::Sign& sign : signs)
-            total += sign.width;
-        qreal x = area.right() + 1 - total; // the hint keeps to the row's right edge
-        for (const KeyHint::Sign& sign : signs) {
-            KeyHint::drawCentred(painter, sign, QRectF(x, area.top(), sign.width, area.height()));
-            x += sign.width;
+        const QFontMetricsF metrics(font());
+        const QList<Line> shown = lines(wordWrap() ? area.width() : std::numeric_limits<qreal>::max());
+        const qreal height = shown.size() * metrics.lineSpacing() - metrics.leading();
+        qreal y = area.top();
+        if (alignment() & Qt::AlignVCenter)
+            y += (area.height() - height) / 2;
+        else if (alignment() & Qt::AlignBottom)
+            y += area.height() - height;
+        const qreal space = metrics.horizontalAdvance(QLatin1Char(' '));
+        for (const Line& line : shown) {
+            qreal x = area.left();
+            if (alignment() & Qt::AlignHCenter)
+                x += (area.width() - line.width) / 2;
+            else if (alignment() & (Qt::AlignRight | Qt::AlignTrailing))
+                x += area.width() - line.width;
+            for (const Word& word : line.words) {
+                for (const KeyHint::Piece& piece : word.pieces) {
+                    if (piece.keys) {
+                        const qreal width = KeyHint::keysWidth(piece.text, font());
+                        KeyHint::drawKeys(painter, piece.text, font(), QRectF(x, y, width, metrics.height()),
+                                          Qt::AlignLeft);
+                        x += width;
+                    } else {
+                        painter.drawText(QPointF(x, y + metrics.ascent()), piece.text);
+                        x += metrics.horizontalAdvance(piece.text);
+                    }
+                }
+                x += space;
+            }
+            y += metrics.lineSpacing();
         }
+    }
+
+private:
+    struct Word {
+        QList<KeyHint::Piece> pieces;
+        qreal width = 0;
+    };
+    struct Line {
+        QList<Word> words;
+        qreal width = 0;
+    };
+
+    // The words of `text` (split at blanks) and their widths.
+    static QList<Word> wordsOf(const QString& text, const QFont& font)
+    {
+        QList<Word> result;
+        const QFontMetricsF metrics(font);
+        for (const QString& part : text.split(QLatin1Char(' '))) {
+            Word word{KeyHint::pieces(part)};
+            for (const KeyHint::Piece& piece : std::as_const(word.pieces))
+                word.width += piece.keys ? KeyHint::keysWidth(piece.text, font) : metrics.horizontalAdvance(piece.text);
+            result.append(word);
+        }
+        return result;
+    }
+
+    // The words of each paragraph, broken greedily into lines of at most `width`.
+    QList<Line> lines(qreal width) const
+    {
+        const qreal space = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+        QList<Line> result;
+        for (const QString& paragraph : text().split(QLatin1Char('\n'))) {
+            Line line;
+            for (const Word& word : wordsOf(paragraph, font())) {
+                if (!line.words.isEmpty() && line.width + space + word.width > width) {
+                    result.append(line);
+                    line = Line{};
+                }
+                line.width += (line.words.isEmpty() ? 0 : space) + word.width;
+                line.words.append(word);
+            }
+            result.append(line);
+        }
+        return result;
+    }
+
+    QSize outer(qreal width, qsizetype lineCount) const
+    {
+        const QFontMetricsF metrics(font());
+        const QMargins margins = contentsMargins();
+        const qreal height = qMax<qsizetype>(1, lineCount) * metrics.lineSpacing() - metrics.leading();
+        return {int(std::ceil(width)) + margins.left() + margins.right(),
+                int(std::ceil(height)) + margins.top() + margins.bottom()};
     }
 };
 
@@ -102,35 +219,101 @@ QList<Sign> signs(const QString& keys, const QFont& font)
     const QFontMetricsF lineMetrics(font);
     const qreal capital = inkOf(QStringLiteral("M"), font).height();
     const qreal baseline = (lineMetrics.ascent() - lineMetrics.descent()) / 2;
+    // A small modifier sign is drawn as tall as the option sign and no wider, and never a speck.
+    const QRectF option = inkOf(QStringLiteral("\u2325"), font);
+    const qreal leastInk = qMax(leastInkShare * capital, option.height());
     QList<Sign> result;
-    for (const QString& text : Characters::split(keys)) {
+    for (const QString& text : ShortcutModifier::signs(keys)) {
         QFont signFont = font;
         QRectF ink = inkOf(text, font);
-        if (isModifierSign(text) && ink.height() > 0 && ink.height() < leastInkShare * capital) {
-            signFont = scaled(font, qMin(mostEnlargement, leastInkShare * capital / ink.height()));
+        qreal stretch = 1;
+        if (isSymbolSign(text) && ink.height() > 0 && ink.height() < leastInk) {
+            const qreal widest = qMax(ink.width(), option.width()) / qMax<qreal>(1, ink.width());
+            signFont = scaled(font, std::min({mostEnlargement, widest, leastInk / ink.height()}));
             ink = inkOf(text, signFont);
+            if (ink.height() > 0)
+                stretch = qMax<qreal>(1, leastInk / ink.height());
         }
         const qreal advance = QFontMetricsF(signFont).horizontalAdvance(text);
-        result.append(Sign{text, signFont, qMax(advance, ink.width() + 2 * gap), ink.left(), ink.width(), baseline,
-                           baseline - capital / 2});
+        // A word among the signs stands a blank apart from them.
+        const qreal room = isSymbolSign(text) || !ShortcutModifier::isModifierSign(text)
+                             ? 0
+                             : lineMetrics.horizontalAdvance(QLatin1Char(' '));
+        result.append(Sign{text, signFont, qMax(advance, ink.width() + 2 * gap) + room, ink.left(), ink.width(),
+                           baseline, baseline - capital / 2, stretch});
     }
     return result;
 }
 
 void drawCentred(QPainter& painter, const Sign& sign, const QRectF& place)
 {
-    // Letters and digits sit on the line's baseline; a modifier sign's ink is centred on the
-    // middle of a capital letter, where it reads as one of them.
-    qreal y = place.center().y() + sign.baseline;
-    if (isModifierSign(sign.text)) {
-        const QRectF ink = inkOf(sign.text, sign.font);
-        y = place.center().y() + sign.capitalMiddle - (ink.top() + ink.height() / 2);
-    }
     const qreal x = place.left() + (place.width() - sign.inkWidth) / 2 - sign.inkLeft;
     painter.save();
-    painter.setFont(sign.font);
-    painter.drawText(QPointF(x, y), sign.text);
+    if (isSymbolSign(sign.text)) {
+        // A modifier sign's ink is centred on the middle of a capital letter, where it reads as
+        // one of them; its outline is drawn so that it can be stretched to its height.
+        QPainterPath outline;
+        outline.addText(QPointF(0, 0), sign.font, sign.text);
+        const QRectF ink = outline.boundingRect();
+        QTransform placed;
+        placed.translate(x, place.center().y() + sign.capitalMiddle);
+        placed.scale(1, sign.stretch);
+        placed.translate(0, -(ink.top() + ink.height() / 2));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(placed.map(outline), painter.pen().color());
+    } else {
+        // Letters and digits sit on the line's baseline.
+        painter.setFont(sign.font);
+        painter.drawText(QPointF(x, place.center().y() + sign.baseline), sign.text);
+    }
     painter.restore();
+}
+
+qreal keysWidth(const QString& keys, const QFont& font)
+{
+    qreal width = 0;
+    for (const Sign& sign : signs(keys, font))
+        width += sign.width;
+    return width;
+}
+
+void drawKeys(QPainter& painter, const QString& keys, const QFont& font, const QRectF& area, Qt::Alignment alignment)
+{
+    const QList<Sign> shown = signs(keys, font);
+    qreal total = 0;
+    for (const Sign& sign : shown)
+        total += sign.width;
+    qreal x = area.left();
+    if (alignment & (Qt::AlignRight | Qt::AlignTrailing))
+        x = area.right() - total;
+    else if (alignment & Qt::AlignHCenter)
+        x = area.center().x() - total / 2;
+    for (const Sign& sign : shown) {
+        drawCentred(painter, sign, QRectF(x, area.top(), sign.width, area.height()));
+        x += sign.width;
+    }
+}
+
+QList<Piece> pieces(const QString& text)
+{
+    QList<Piece> result;
+    const QStringList signs = ShortcutModifier::signs(text);
+    qsizetype i = 0;
+    while (i < signs.size()) {
+        QString keys;
+        while (i < signs.size() && ShortcutModifier::isModifierSign(signs[i]))
+            keys += signs[i++];
+        if (!keys.isEmpty()) {
+            if (i < signs.size() && !signs[i].front().isSpace())
+                keys += signs[i++]; // the key the modifiers go with
+            result.append(Piece{keys, true});
+            continue;
+        }
+        if (result.isEmpty() || result.constLast().keys)
+            result.append(Piece{});
+        result.last().text += signs[i++];
+    }
+    return result;
 }
 
 QLabel* label(const QString& keys, const QFont& font, QWidget* parent)
@@ -142,6 +325,18 @@ QLabel* label(const QString& keys, const QFont& font, QWidget* parent)
     hint->setForegroundRole(QPalette::PlaceholderText);
     hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return hint;
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, Widgets::LabelStyle style, QWidget* parent)
+{
+    auto* label = new KeysTextLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    if (style.secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    label->setWordWrap(style.wraps);
+    return label;
 }
 
 void markNotWorking(QWidget& hint)

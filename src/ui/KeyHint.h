@@ -2,9 +2,12 @@
 
 #include <QFont>
 #include <QList>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include "ui/Widgets.h"
 
 #include <functional>
 
@@ -30,8 +33,10 @@ QFont struck(QFont font);
 // Marks a widget that shows a hint whose key does not work.
 void markNotWorking(QWidget& hint);
 
-// One sign of a hot-key text as it is drawn: the modifier signs (⌃ ⌥ ⇧ ⌘) are small or wide
-// in many fonts, so each sign gets a font of its own and a place as wide as its ink.
+// One sign of a hot-key text as it is drawn: the modifier signs (⌃ ⌥ ⇧) are small or wide
+// in many fonts, so each sign gets a font of its own and a place as wide as its ink; a sign
+// that is a word (Super) gets the room of a blank around it as well. A small modifier sign is
+// drawn as tall as ⌥: enlarged while it stays no wider than ⌥, then stretched upwards.
 struct Sign {
     QString text;
     QFont font;    // `font` of the line, larger for a modifier sign whose ink would be tiny
@@ -40,14 +45,34 @@ struct Sign {
     qreal inkWidth;
     qreal baseline;      // the line's baseline below the middle of the sign's place
     qreal capitalMiddle; // the middle of the line's capital letters below that middle
+    qreal stretch = 1;   // the ink's height over its height in `font`
 };
-// The signs of `keys` (one per user-perceived character) in a line drawn in `font`.
+// The signs of `keys` (ShortcutModifier::signs) in a line drawn in `font`.
 QList<Sign> signs(const QString& keys, const QFont& font);
 // Draws `sign` centred across `place`, on the line's baseline for a place of the line's height.
 void drawCentred(QPainter& painter, const Sign& sign, const QRectF& place);
 
+// How wide `keys` is drawn by drawKeys() in `font`.
+qreal keysWidth(const QString& keys, const QFont& font);
+// Draws `keys` sign by sign, each in its place, across `area`'s height: from its left edge, or
+// against its right edge or centred as `alignment` says. The pen is the caller's.
+void drawKeys(QPainter& painter, const QString& keys, const QFont& font, const QRectF& area, Qt::Alignment alignment);
+
+// A part of a displayed text: plain words, or a hot-key text drawn by drawKeys().
+struct Piece {
+    QString text;
+    bool keys = false;
+};
+// `text` cut into plain parts and hot-key texts: a run of modifier signs and the key after it
+// ("⌃⌥S", "⌃⌥Super1"; "⌃⌥" alone when a blank follows).
+QList<Piece> pieces(const QString& text);
+
 // A label that shows a hot-key text (`keys`, plain) with every sign in its own place, in `font`
 // and the secondary text colour. text() stays the hot-key text.
 QLabel* label(const QString& keys, const QFont& font, QWidget* parent = nullptr);
+
+// Widgets::plainLabel() for a sentence whose hot keys are drawn as label() draws them: it
+// breaks only between words, and never inside a hot key. text() stays the sentence.
+QLabel* textLabel(const QString& text, const QFont& font, Widgets::LabelStyle style = {}, QWidget* parent = nullptr);
 
 } // namespace KeyHint

@@ -70,7 +70,7 @@ int PaletteRow::hintWidth() const
 {
     if (m_hint.isEmpty())
         return 0;
-    return int(std::ceil(QFontMetricsF(hintFont()).horizontalAdvance(m_hint)));
+    return int(std::ceil(KeyHint::keysWidth(m_hint, hintFont())));
 }
 
 QSize PaletteRow::sizeHint() const
@@ -131,8 +131,8 @@ void PaletteRow::paintEvent(QPaintEvent*)
     painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 
     if (!m_hint.isEmpty()) {
-        painter.setFont(m_hintWorks ? hintFont() : KeyHint::struck(hintFont()));
         painter.setPen(Brand::secondary(colours));
-        painter.drawText(hintRect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_hint);
+        KeyHint::drawKeys(painter, m_hint, m_hintWorks ? hintFont() : KeyHint::struck(hintFont()), hintRect(),
+                          Qt::AlignRight);
     }
 }

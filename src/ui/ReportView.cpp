@@ -3,6 +3,7 @@
 #include "core/Localized.h"
 #include "ui/Brand.h"
 #include "ui/Callout.h"
+#include "ui/KeyHint.h"
 #include "ui/NBButton.h"
 #include "ui/PageHeader.h"
 #include "ui/ReportModel.h"
@@ -29,6 +30,33 @@ constexpr int editorPadding = 6;
 // Lines the contact's text up with the note's, whose document has a margin of 5.
 constexpr int contactTextMargin = 3;
 constexpr int sendWidth = 170;
+
+// The note's editor, whose example is drawn as a label over its empty page: an example that
+// names hot keys draws them as every other text does.
+class NoteEditor final : public QPlainTextEdit {
+public:
+    explicit NoteEditor(const QString& example)
+        : m_example(KeyHint::textLabel(example, Brand::body(), {.secondary = true, .wraps = true}, viewport()))
+    {
+        m_example->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        m_example->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleDescription(example);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] { m_example->setVisible(document()->isEmpty()); });
+    }
+
+    QLabel* example() const { return m_example; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        const int margin = int(document()->documentMargin());
+        m_example->setGeometry(viewport()->rect().adjusted(margin, margin, -margin, -margin));
+    }
+
+private:
+    QLabel* m_example;
+};
 
 // The face of the note editor and of the contact field: the text background in a rounded
 // rectangle with the field outline.
@@ -93,7 +121,10 @@ ReportView::~ReportView() = default;
 
 QWidget* ReportView::noteSection()
 {
-    m_note = new QPlainTextEdit;
+    // The example names the modifier keys in force.
+    auto* note = new NoteEditor(localized(QStringLiteral("For example: ⌃⌥→ does nothing in Chrome")));
+    m_notePlaceholder = note->example();
+    m_note = note;
     m_note->setFont(Brand::body());
     m_note->setFrameShape(QFrame::NoFrame);
     m_note->setFixedHeight(noteHeight);
@@ -101,8 +132,6 @@ QWidget* ReportView::noteSection()
     m_note->viewport()->setAutoFillBackground(false);
     m_note->setAutoFillBackground(false);
     m_note->document()->setDocumentMargin(5);
-    // The example names the modifier keys in force.
-    m_note->setPlaceholderText(localized(QStringLiteral("For example: ⌃⌥→ does nothing in Chrome")));
     m_note->setPlainText(m_model->note());
     return new EditorFace(m_note);
 }

@@ -41,6 +41,8 @@ public:
 
     // Parts, for tests and the screen snapshots.
     QPlainTextEdit* noteEditor() const { return m_note; }
+    // The example shown in the empty note.
+    QLabel* notePlaceholder() const { return m_notePlaceholder; }
     QLineEdit* contactField() const { return m_contact; }
     QToolButton* disclosure() const { return m_disclosure; }
     QLabel* privacyNote() const { return m_privacy; }
@@ -69,6 +71,7 @@ private:
     std::shared_ptr<ReportModel> m_model;
     std::function<void()> m_closeAction;
     QPlainTextEdit* m_note = nullptr;
+    QLabel* m_notePlaceholder = nullptr;
     QLineEdit* m_contact = nullptr;
     QToolButton* m_disclosure = nullptr;
     QLabel* m_privacy = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/StepRow.h"
 
 #include "ui/Brand.h"
+#include "ui/KeyHint.h"
 #include "ui/SymbolIcons.h"
 #include "ui/Widgets.h"
 
@@ -25,7 +26,7 @@ StepRow::StepRow(const Step& step, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     m_title = Widgets::plainLabel(QString(), Brand::headline(), {.wraps = true}, this);
-    m_detail = Widgets::plainLabel(QString(), Brand::callout(), {.secondary = true, .wraps = true}, this);
+    m_detail = KeyHint::textLabel(QString(), Brand::callout(), {.secondary = true, .wraps = true}, this);
     column->addWidget(m_title);
     column->addWidget(m_detail);
 
@@ -43,7 +44,7 @@ StepRow::StepRow(const Step& step, QWidget* parent)
     buttons->addStretch(1);
     column->addWidget(m_buttons);
 
-    m_help = Widgets::plainLabel(QString(), Brand::caption(), {.secondary = true, .wraps = true}, this);
+    m_help = KeyHint::textLabel(QString(), Brand::caption(), {.secondary = true, .wraps = true}, this);
     column->addWidget(m_help);
     row->addLayout(column, 1);
 

@@ -49,7 +49,7 @@ TEST(Localized, RewritesTheGenericGlyphsToTheModifierSetInForce)
     ensureApplication();
     const QString key = QStringLiteral("No mode on ⌃⌥%d");
     EXPECT_EQ(localizedWith(key, {3}, ShortcutModifier::ctrlOpt), QStringLiteral("No mode on ⌃⌥3"));
-    EXPECT_EQ(localizedWith(key, {3}, ShortcutModifier::ctrlOptCmd), QStringLiteral("No mode on ⌃⌥⌘3"));
+    EXPECT_EQ(localizedWith(key, {3}, ShortcutModifier::ctrlOptCmd), QStringLiteral("No mode on ⌃⌥Super3"));
     EXPECT_EQ(localizedWith(key, {3}, ShortcutModifier::ctrlOptShift), QStringLiteral("No mode on ⌃⌥⇧3"));
     // Every occurrence, without rewriting what was just put in.
     EXPECT_EQ(localizedWith(QStringLiteral("⌃⌥S or ⌃⌥⌃⌥Z"), {}, ShortcutModifier::ctrlOptShift),
@@ -79,14 +79,14 @@ TEST(Localized, RewritesTheTextsOwnGlyphsAndNeverAValues)
     const QList<Case> cases = {
         {QStringLiteral("Delete “%@”?"), {QStringLiteral("Imported ⌃⌥ one")}, QStringLiteral("Delete “Imported ⌃⌥ one”?")},
         {QStringLiteral("Switched to %@"), {QStringLiteral("Focus ⌃⌥1")}, QStringLiteral("Switched to Focus ⌃⌥1")},
-        {QStringLiteral("%@ is on ⌃⌥%d"), {QStringLiteral("⌃⌥"), 2}, QStringLiteral("⌃⌥ is on ⌃⌥⌘2")},
+        {QStringLiteral("%@ is on ⌃⌥%d"), {QStringLiteral("⌃⌥"), 2}, QStringLiteral("⌃⌥ is on ⌃⌥Super2")},
         // A value that already shows the set in force is not rewritten a second time.
-        {QStringLiteral("Press %@"), {QStringLiteral("⌃⌥⌘S")}, QStringLiteral("Press ⌃⌥⌘S")},
+        {QStringLiteral("Press %@"), {QStringLiteral("⌃⌥SuperS")}, QStringLiteral("Press ⌃⌥SuperS")},
         // Glyphs that only meet across a value are not the text's own.
         {QStringLiteral("⌃%@"), {QStringLiteral("⌥")}, QStringLiteral("⌃⌥")},
         // A translation and the English text it falls back to are rewritten alike.
-        {QStringLiteral("Renamed ⌃⌥ %@"), {QStringLiteral("⌃⌥")}, QStringLiteral("Diganti ⌃⌥⌘ ⌃⌥")},
-        {QStringLiteral("Moved ⌃⌥ %@"), {QStringLiteral("⌃⌥")}, QStringLiteral("Moved ⌃⌥⌘ ⌃⌥")},
+        {QStringLiteral("Renamed ⌃⌥ %@"), {QStringLiteral("⌃⌥")}, QStringLiteral("Diganti ⌃⌥Super ⌃⌥")},
+        {QStringLiteral("Moved ⌃⌥ %@"), {QStringLiteral("⌃⌥")}, QStringLiteral("Moved ⌃⌥Super ⌃⌥")},
     };
     const TableTranslator translator({{QStringLiteral("Renamed ⌃⌥ %@"), QStringLiteral("Diganti ⌃⌥ %@")},
                                       {QStringLiteral("Moved ⌃⌥ %@"), QStringLiteral("Dipindah ⌃⌥ %d")}});

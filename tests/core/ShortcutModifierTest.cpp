@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(ShortcutModifier, CasesRawValuesAndGlyphs)
     EXPECT_EQ(all.at(2).rawValue(), QStringLiteral("ctrlOptShift"));
 
     EXPECT_EQ(all.at(0).glyphs(), QString::fromUtf16(u"\u2303\u2325"));
-    EXPECT_EQ(all.at(1).glyphs(), QString::fromUtf16(u"\u2303\u2325\u2318"));
+    EXPECT_EQ(all.at(1).glyphs(), QString::fromUtf16(u"\u2303\u2325Super"));
     EXPECT_EQ(all.at(2).glyphs(), QString::fromUtf16(u"\u2303\u2325\u21E7"));
 
     for (const ShortcutModifier modifier : all)
@@ -56,7 +57,7 @@ TEST_F(ShortcutModifierTest, AnythingButAnExactRawValueReadsAsTheDefault)
         {"other case", [](Preferences& p) { p.setText(key, QStringLiteral("ctrloptcmd")); }, ShortcutModifier::ctrlOpt},
         {"upper case", [](Preferences& p) { p.setText(key, QStringLiteral("CTRLOPTSHIFT")); }, ShortcutModifier::ctrlOpt},
         {"blank around", [](Preferences& p) { p.setText(key, QStringLiteral(" ctrlOptCmd")); }, ShortcutModifier::ctrlOpt},
-        {"glyphs", [](Preferences& p) { p.setText(key, QStringLiteral("⌃⌥⌘")); }, ShortcutModifier::ctrlOpt},
+        {"glyphs", [](Preferences& p) { p.setText(key, QStringLiteral("⌃⌥Super")); }, ShortcutModifier::ctrlOpt},
         {"ctrlOptCmd", [](Preferences& p) { p.setText(key, QStringLiteral("ctrlOptCmd")); }, ShortcutModifier::ctrlOptCmd},
         {"ctrlOptShift", [](Preferences& p) { p.setText(key, QStringLiteral("ctrlOptShift")); }, ShortcutModifier::ctrlOptShift},
     };
@@ -79,4 +80,40 @@ TEST_F(ShortcutModifierTest, WritingStoresTheRawValue)
     // It is read from the stored preferences, not kept anywhere else.
     const Preferences reloaded(path());
     EXPECT_EQ(ShortcutModifier::current(reloaded), ShortcutModifier::ctrlOptShift);
+}
+
+// Super is written as PC keyboards name it, never as ⌘, and is one key among the signs; the
+// picker names each set in words. The stored values stay as they were.
+TEST(ShortcutModifier, SuperIsWrittenAsItsNameAndEachSetHasItsWords)
+{
+    const QList<std::tuple<ShortcutModifier, QString, QString, QString>> sets{
+        {ShortcutModifier::ctrlOpt, QStringLiteral("ctrlOpt"), QStringLiteral("⌃⌥"), QStringLiteral("Ctrl+Alt")},
+        {ShortcutModifier::ctrlOptCmd, QStringLiteral("ctrlOptCmd"), QStringLiteral("⌃⌥Super"),
+         QStringLiteral("Ctrl+Alt+Super")},
+        {ShortcutModifier::ctrlOptShift, QStringLiteral("ctrlOptShift"), QStringLiteral("⌃⌥⇧"),
+         QStringLiteral("Ctrl+Alt+Shift")},
+    };
+    for (const auto& [modifier, raw, glyphs, words] : sets) {
+        EXPECT_EQ(modifier.rawValue(), raw);
+        EXPECT_EQ(modifier.glyphs(), glyphs);
+        EXPECT_EQ(modifier.words(), words);
+        EXPECT_FALSE(modifier.glyphs().contains(QStringLiteral("⌘")));
+    }
+
+    const QList<std::pair<QString, QStringList>> signs{
+        {QStringLiteral("⌃⌥1"), {QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("1")}},
+        {QStringLiteral("⌃⌥SuperS"),
+         {QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("Super"), QStringLiteral("S")}},
+        {QStringLiteral("⌃⌥⇧←"), {QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⇧"), QStringLiteral("←")}},
+        // The word is a key only among modifier signs.
+        {QStringLiteral("Super"),
+         {QStringLiteral("S"), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("e"), QStringLiteral("r")}},
+        {QStringLiteral("⌃⌥Supe"),
+         {QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("S"), QStringLiteral("u"), QStringLiteral("p"),
+          QStringLiteral("e")}},
+        {QStringLiteral("⌃🇮🇩"), {QStringLiteral("⌃"), QStringLiteral("🇮🇩")}},
+        {QString(), {}},
+    };
+    for (const auto& [keys, expected] : signs)
+        EXPECT_EQ(ShortcutModifier::signs(keys), expected) << keys.toStdString();
 }

@@ -224,7 +224,7 @@ TEST(ShownTextWording, TheWordListCatchesTheOtherSystemsNamesAndSparesOrdinaryWo
         QStringLiteral("Show it in the file manager"),
         QStringLiteral("Run it from the Shortcuts folder"),
         QStringLiteral("this machine, a macro, immaculate, docked windows, a finder's fee"),
-        QStringLiteral("No mode on ⌃⌥⌘1"),
+        QStringLiteral("No mode on ⌃⌥Super1"),
     };
     for (const QString& text : spared)
         EXPECT_EQ(otherPlatformName(text), "") << text.toStdString();

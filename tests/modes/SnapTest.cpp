@@ -49,7 +49,7 @@ TEST(SnapActionTest, TitlesAndKeyHints)
         EXPECT_EQ(all.at(i).title(), titles.at(i));
         EXPECT_EQ(all.at(i).keys(ShortcutModifier::ctrlOpt), keys.at(i));
     }
-    EXPECT_EQ(SnapAction(SnapAction::center).keys(ShortcutModifier::ctrlOptCmd), QStringLiteral("⌃⌥⌘C"));
+    EXPECT_EQ(SnapAction(SnapAction::center).keys(ShortcutModifier::ctrlOptCmd), QStringLiteral("⌃⌥SuperC"));
 }
 
 TEST(SnapEnabledTest, OnlyAStoredFalseTurnsSnappingOff)

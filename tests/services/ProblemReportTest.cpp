@@ -348,7 +348,7 @@ TEST(ReportDetails, FiveLinesAboutTheComputerAndTheSettings)
                         "Modes: 3\nLanguage: id-ID")},
         {"the other modifier set, snapping off",
          {QString(), {QSizeF(1280, 800)}, false, ShortcutModifier::ctrlOptCmd, false, 12, {QStringLiteral("en")}},
-         QStringLiteral("Computer:  · 1280×800\nWindow control: OFF\nShortcut keys: ⌃⌥⌘ · snap off\nModes: 12\nLanguage: en")},
+         QStringLiteral("Computer:  · 1280×800\nWindow control: OFF\nShortcut keys: ⌃⌥Super · snap off\nModes: 12\nLanguage: en")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReportDetails::text(c.facts).toStdString(), c.text.toStdString()) << c.what;

@@ -13,7 +13,9 @@
 #include "shell/AccessWatcher.h"
 #include "support/ApplicationOptions.h"
 #include "support/ChildTest.h"
+#include "support/InkColumns.h"
 #include "support/TestApplication.h"
+#include "ui/Appearance.h"
 #include "ui/ModeButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteRow.h"
@@ -28,6 +30,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -51,7 +55,11 @@ protected:
         if (!m_page) {
             m_page = std::make_unique<GeneralTab>(
                 m_state, GeneralTab::Sources{[this] { return tools; }, [this] { return refused; },
-                                             [this] { ++onboardingShown; }});
+                                             [this] { ++onboardingShown; },
+                                             [this](ShortcutModifier modifier) {
+                                                 adviceAsked.append(modifier);
+                                                 return advice;
+                                             }});
         }
         return *m_page;
     }
@@ -80,6 +88,8 @@ protected:
                                                   [this](bool snap) { registrations.append(snap); }, [] {}}};
     QStringList tools;
     QSet<int> refused;
+    std::optional<QString> advice;
+    QList<ShortcutModifier> adviceAsked;
     int onboardingShown = 0;
     std::unique_ptr<GeneralTab> m_page;
 };
@@ -96,12 +106,11 @@ TEST_F(GeneralTabTest, ChoosingAModifierSetRedrawsEveryKeyCapAndRegistersTheKeys
 
     QComboBox* picker = page().modifierPicker();
     const QStringList options{picker->itemText(0), picker->itemText(1), picker->itemText(2)};
-    EXPECT_EQ(options, (QStringList{QStringLiteral("⌃⌥"), QStringLiteral("⌃⌥⌘"), QStringLiteral("⌃⌥⇧")}));
     choose(picker, 1);
     EXPECT_EQ(m_state.modifier(), ShortcutModifier::ctrlOptCmd);
     EXPECT_EQ(registrations, QList<bool>{true});
     for (const QString& keys : allKeys())
-        EXPECT_TRUE(keys.startsWith(QStringLiteral("⌃⌥⌘"))) << keys.toStdString();
+        EXPECT_TRUE(keys.startsWith(QStringLiteral("⌃⌥Super"))) << keys.toStdString();
     EXPECT_EQ(QStringList({picker->itemText(0), picker->itemText(1), picker->itemText(2)}), options)
         << "the options never change";
 
@@ -172,6 +181,90 @@ TEST_F(GeneralTabTest, TheClashWarningNamesTheRunningToolsAtEachRedraw)
     EXPECT_EQ(page().conflictMessage(), nullptr);
 }
 
+// The window manager cannot be quit: its advice (the source's) stands alone; a running window
+// tool keeps its own line, which may say to quit it.
+TEST_F(GeneralTabTest, TheWindowManagersAdviceIsShownAsGivenBesideTheToolsLine)
+{
+    const QString held = localized(
+        QStringLiteral("%@ holds some of these shortcuts for itself. Pick other keys under “Shortcut keys” above."),
+        QStringLiteral("IceWM"));
+    const QString tool =
+        localized(QStringLiteral("%@ is running and may take the same shortcuts. Quit it, or pick other shortcut "
+                                 "keys above."),
+                  QStringLiteral("Magnet"));
+    struct Case {
+        const char* name;
+        std::optional<QString> advice;
+        QStringList tools;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"all well", std::nullopt, {}, std::nullopt},
+        {"the window manager holds keys", held, {}, held},
+        {"a window tool runs", std::nullopt, {QStringLiteral("Magnet")}, tool},
+        {"both", held, {QStringLiteral("Magnet")}, held + QLatin1Char('\n') + tool},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        advice = c.advice;
+        tools = c.tools;
+        page().refresh();
+        if (c.expected) {
+            ASSERT_NE(page().conflictMessage(), nullptr);
+            EXPECT_EQ(page().conflictMessage()->text(), *c.expected);
+        } else {
+            EXPECT_EQ(page().conflictMessage(), nullptr);
+        }
+    }
+    // Asked under the set in force, and again after another is picked.
+    choose(page().modifierPicker(), 1);
+    ASSERT_FALSE(adviceAsked.isEmpty());
+    EXPECT_EQ(adviceAsked.constFirst(), ShortcutModifier::ctrlOpt);
+    EXPECT_EQ(adviceAsked.constLast(), ShortcutModifier::ctrlOptCmd);
+}
+
+// Each choice of the picker says its keys in words, as PC keyboards name them, beside its signs.
+TEST_F(GeneralTabTest, ThePickerNamesEachSetInWordsBesideItsSigns)
+{
+    const QList<std::pair<QString, QString>> expected{
+        {QStringLiteral("Ctrl+Alt"), QStringLiteral("⌃⌥")},
+        {QStringLiteral("Ctrl+Alt+Super"), QStringLiteral("⌃⌥Super")},
+        {QStringLiteral("Ctrl+Alt+Shift"), QStringLiteral("⌃⌥⇧")},
+    };
+    QComboBox* picker = page().modifierPicker();
+    ASSERT_EQ(picker->count(), expected.size());
+    for (int i = 0; i < picker->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(picker->itemText(i), expected[i].first);
+        EXPECT_EQ(picker->itemData(i).toString(), expected[i].second);
+        EXPECT_FALSE(picker->itemText(i).contains(QStringLiteral("⌘")));
+    }
+}
+
+// The picker draws its signs as every other place does: apart, the control sign not a speck.
+TEST_F(GeneralTabTest, ThePickerDrawsEachSignApartBeforeTheWords)
+{
+    QComboBox* picker = page().modifierPicker();
+    QPalette colours = Appearance::palette(Appearance::Scheme::light);
+    picker->setPalette(colours);
+    picker->resize(picker->sizeHint());
+    const QList<QString> signs{QStringLiteral("⌃⌥"), QStringLiteral("⌃⌥"), QStringLiteral("⌃⌥⇧")};
+    for (int i = 0; i < picker->count(); ++i) {
+        SCOPED_TRACE(i);
+        picker->setCurrentIndex(i);
+        const QImage image = picker->grab().toImage();
+        QStyleOptionComboBox option;
+        option.initFrom(picker);
+        const QRect field =
+            picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker);
+        const QRect area = field.adjusted(1, 2, 0, -2);
+        const std::optional<std::string> fault =
+            keySignsFault(image, area, image.pixel(area.center().x(), area.top()), signs[i], picker->font(),
+                          KeysAt::start);
+        EXPECT_FALSE(fault) << *fault;
+    }
+}
+
 TEST_F(GeneralTabTest, RefusedKeysAreSaidNextToTheirRowsAndNowhereElse)
 {
     refused = {3, 100, 204};
@@ -190,7 +283,7 @@ TEST_F(GeneralTabTest, RefusedKeysAreSaidNextToTheirRowsAndNowhereElse)
     refused = {100};
     choose(page().modifierPicker(), 1);
     EXPECT_TRUE(rows[0]->refusedKeys().isEmpty());
-    EXPECT_EQ(rows[1]->note()->text(), prefix + QStringLiteral("⌃⌥⌘S")) << "the glyphs are not doubled";
+    EXPECT_EQ(rows[1]->note()->text(), prefix + QStringLiteral("⌃⌥SuperS")) << "the glyphs are not doubled";
     refused.clear();
     choose(page().modifierPicker(), 0);
     for (const ShortcutKeys* row : rows)

@@ -12,17 +12,20 @@
 #include "settings/FormSwitch.h"
 #include "settings/ModeBasicsSection.h"
 #include "settings/ModeListModel.h"
+#include "settings/ModeListRow.h"
 #include "settings/ModeListView.h"
 #include "settings/ModeWindowsSection.h"
 #include "settings/ModesPlaceholder.h"
 #include "settings/SettingsPages.h"
 #include "settings/SettingsState.h"
 #include "shell/Translations.h"
+#include "support/InkColumns.h"
 #include "support/Renders.h"
 #include "support/SimCommandServices.h"
 #include "support/TestApplication.h"
 #include "support/TestFiles.h"
 #include "timelog/TimeLog.h"
+#include "ui/Brand.h"
 #include "ui/Capsule.h"
 #include "ui/KeyCaps.h"
 #include "ui/LayoutThumbnail.h"
@@ -377,7 +380,7 @@ TEST_F(ModesTabTest, TheListRedrawsOnlyTheRowsAChangeTouchesHoweverLongTheList)
         EXPECT_EQ(rebuilt, c.rebuilt);
     }
     EXPECT_EQ(model.row(0).mode.id, list.at(5).id);
-    EXPECT_EQ(model.row(0).shortcut, QStringLiteral("⌃⌥⌘1"));
+    EXPECT_EQ(model.row(0).shortcut, QStringLiteral("⌃⌥Super1"));
     EXPECT_EQ(model.row(1999).mode.symbol, QStringLiteral("🎯"));
 }
 
@@ -558,8 +561,8 @@ TEST_F(ModesTabTest, ThePaneShowsTheEmptyStateTheSelectPromptOrTheEditor)
               QStringLiteral("Mode 3, ") + localized(QStringLiteral("%d apps"), 1) + QStringLiteral(", ⌃⌥3"));
 
     state.setModifier(ShortcutModifier::ctrlOptCmd);
-    EXPECT_EQ(page->model()->row(0).shortcut, QStringLiteral("⌃⌥⌘1"));
-    EXPECT_EQ(placeholder->saveKeys()->accessibleName(), QStringLiteral("⌃⌥⌘S"));
+    EXPECT_EQ(page->model()->row(0).shortcut, QStringLiteral("⌃⌥Super1"));
+    EXPECT_EQ(placeholder->saveKeys()->accessibleName(), QStringLiteral("⌃⌥SuperS"));
 
     // The user picks a row: the editor comes; another row: the same editor edits that mode.
     page->list()->selectionModel()->select(page->model()->index(3), QItemSelectionModel::ClearAndSelect);
@@ -813,6 +816,31 @@ TEST(ModesPageInTheProgram, ApplySwitchesToTheModeWithoutMarkingTheHotKeysUsed)
     page->editor()->header()->applyButton()->click();
     EXPECT_EQ(program.store.lastApplied(), desk.id);
     EXPECT_FALSE(program.store.usedShortcut());
+}
+
+// The list's key caps draw each sign of the hot key apart, the control sign as tall as the
+// option sign, under every modifier set whose signs are symbols.
+TEST_F(ModesTabTest, EachRowsKeyCapDrawsItsSignsApart)
+{
+    for (const ShortcutModifier modifier : {ShortcutModifier::ctrlOpt, ShortcutModifier::ctrlOptShift}) {
+        SCOPED_TRACE(modifier.rawValue().toStdString());
+        state.setModifier(modifier);
+        open({mode(QStringLiteral("Coding")), mode(QStringLiteral("Meeting"))});
+        Appearance::apply(*page, Appearance::Scheme::light);
+        QApplication::processEvents();
+        ModeListView* list = page->list();
+        const QImage image = list->viewport()->grab().toImage();
+        for (int row = 0; row < 2; ++row) {
+            const QString keys = page->model()->row(row).shortcut;
+            ASSERT_EQ(keys, modifier.glyphs() + QString::number(row + 1));
+            const QRectF cap = ModeListRow::parts(QRectF(list->visualRect(page->model()->index(row))), keys).shortcut;
+            const QRect inside = cap.toAlignedRect().adjusted(2, 2, -2, -2);
+            const std::optional<std::string> fault =
+                keySignsFault(image, inside, image.pixel(inside.topLeft()), keys,
+                              Brand::font(10, QFont::DemiBold, Brand::Design::rounded), KeysAt::end);
+            EXPECT_FALSE(fault) << keys.toStdString() << ": " << *fault;
+        }
+    }
 }
 
 class ModesTabRender : public ModesTabTest, public ::testing::WithParamInterface<Appearance::Scheme> {};

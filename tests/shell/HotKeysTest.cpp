@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                          QString::fromUtf16(u"registered 12 hotkeys with \u2303\u2325, snap=false, failed ids: []")},
         RegistrationCase{ShortcutModifier::ctrlOptCmd, true,
                          HotKeyGrabber::control | HotKeyGrabber::alt | HotKeyGrabber::super,
-                         QString::fromUtf16(u"registered 19 hotkeys with \u2303\u2325\u2318, snap=true, failed ids: []")},
+                         QString::fromUtf16(u"registered 19 hotkeys with \u2303\u2325Super, snap=true, failed ids: []")},
         RegistrationCase{ShortcutModifier::ctrlOptShift, true,
                          HotKeyGrabber::control | HotKeyGrabber::alt | HotKeyGrabber::shift,
                          QString::fromUtf16(
@@ -144,13 +144,13 @@ TEST_F(HotKeysTest, ACombinationThatCannotBeHadFailsAloneAndIsReported)
 TEST(HotKeysText, ShowsEachKeyWithTheModifierSetGiven)
 {
     const QList<QPair<int, QString>> cases = {
-        {1, QStringLiteral("⌃⌥⌘1")},
-        {9, QStringLiteral("⌃⌥⌘9")},
-        {100, QStringLiteral("⌃⌥⌘S")},
-        {101, QStringLiteral("⌃⌥⌘Z")},
-        {102, QStringLiteral("⌃⌥⌘M")},
-        {200, QStringLiteral("⌃⌥⌘←")},
-        {206, QStringLiteral("⌃⌥⌘G")},
+        {1, QStringLiteral("⌃⌥Super1")},
+        {9, QStringLiteral("⌃⌥Super9")},
+        {100, QStringLiteral("⌃⌥SuperS")},
+        {101, QStringLiteral("⌃⌥SuperZ")},
+        {102, QStringLiteral("⌃⌥SuperM")},
+        {200, QStringLiteral("⌃⌥Super←")},
+        {206, QStringLiteral("⌃⌥SuperG")},
         {0, QString()},
         {103, QString()},
     };

@@ -136,3 +136,88 @@ TEST_F(ShortcutsTest, TheWindowManagerIsNamedOnce)
     qputenv("QUORVANT_SNAPSHOT_DIR", QByteArray());
     EXPECT_TRUE(conflicts().isEmpty()) << "the screenshot run never shows a clash";
 }
+
+// A window manager is named as people know it, not with the version and build it gives itself.
+TEST(Shortcuts, AWindowManagerIsCalledByItsShortName)
+{
+    const QList<std::pair<QString, QString>> cases{
+        {QStringLiteral("IceWM 3.3.1 (Linux/x86_64)"), QStringLiteral("IceWM")},
+        {QStringLiteral("Openbox"), QStringLiteral("Openbox")},
+        {QStringLiteral("Xfwm4"), QStringLiteral("Xfwm4")},
+        {QStringLiteral("GNOME Shell"), QStringLiteral("GNOME Shell")},
+        {QStringLiteral("Metacity (Marco)"), QStringLiteral("Metacity")},
+        {QStringLiteral("i3"), QStringLiteral("i3")},
+        {QStringLiteral("  KWin  "), QStringLiteral("KWin")},
+        {QStringLiteral("4.0"), QString()},
+        {QString(), QString()},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(Shortcuts::shortName(given), expected) << given.toStdString();
+}
+
+// The advice under each window manager: it holds the keys the desktop refused (never "may"),
+// is named by its short name, and the way out is the picker, not quitting it. IceWM with Super
+// registers every key and passes none on: that is said, with how to free the key.
+TEST_F(ShortcutsTest, TheAdviceNamesTheWindowManagerThatHoldsTheKeysAndPointsToThePicker)
+{
+    using Key = HotKeyGrabber::KeySymbol;
+    const QString held =
+        QStringLiteral("%1 holds some of these shortcuts for itself. Pick other keys under “Shortcut keys” above.");
+    const QString nameless = QStringLiteral(
+        "Your window manager holds some of these shortcuts for itself. Pick other keys under “Shortcut keys” above.");
+    const QString superKept = QStringLiteral(
+        "IceWM keeps the Super key for its menu, so no shortcut with Super reaches Quorvant. To free it, set "
+        "Win95Keys=0 in ~/.icewm/preferences and restart IceWM, or pick other keys under “Shortcut keys” above.");
+    const QString icewm = QStringLiteral("IceWM 3.3.1 (Linux/x86_64)");
+    struct Case {
+        const char* name;
+        std::optional<QString> windowManager; // its _NET_WM_NAME
+        bool taken;                           // the desktop refuses ⌃⌥←
+        ShortcutModifier modifier;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"openbox, keys taken", QStringLiteral("Openbox"), true, ShortcutModifier::ctrlOpt, held.arg(u"Openbox")},
+        {"xfwm4, keys taken", QStringLiteral("Xfwm4"), true, ShortcutModifier::ctrlOpt, held.arg(u"Xfwm4")},
+        {"fluxbox, keys taken", QStringLiteral("Fluxbox"), true, ShortcutModifier::ctrlOptShift, held.arg(u"Fluxbox")},
+        {"icewm, keys taken", icewm, true, ShortcutModifier::ctrlOpt, held.arg(u"IceWM")},
+        {"nameless, keys taken", std::nullopt, true, ShortcutModifier::ctrlOpt, nameless},
+        {"openbox, all free", QStringLiteral("Openbox"), false, ShortcutModifier::ctrlOpt, std::nullopt},
+        {"icewm with Super", icewm, false, ShortcutModifier::ctrlOptCmd, superKept},
+        {"icewm without Super, all free", icewm, false, ShortcutModifier::ctrlOptShift, std::nullopt},
+        {"openbox with Super", QStringLiteral("Openbox"), false, ShortcutModifier::ctrlOptCmd, std::nullopt},
+    };
+    const HotKeyGrabber::Modifiers ctrlAlt = HotKeyGrabber::control | HotKeyGrabber::alt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimHotKeyGrabber grabber;
+        if (c.taken)
+            grabber.setTaken(Key::left, HotKeys::modifiers(c.modifier), HotKeyGrabber::taken);
+        ShortcutModifier::setCurrent(c.modifier, m_preferences);
+        HotKeys keys(grabber, m_log, m_preferences);
+        keys.registerKeys(true);
+        m_desktop.setWindowManagerName(c.windowManager);
+        EXPECT_EQ(Shortcuts::windowManagerAdvice(m_desktop, keys, c.modifier), c.expected);
+        if (c.taken && c.windowManager) {
+            EXPECT_EQ(Shortcuts::conflictingApps(m_desktop, keys).value(0), Shortcuts::shortName(*c.windowManager));
+        }
+    }
+
+    qputenv("QUORVANT_SNAPSHOT_DIR", QByteArray());
+    SimHotKeyGrabber grabber;
+    grabber.setTaken(Key::left, ctrlAlt, HotKeyGrabber::taken);
+    HotKeys keys(grabber, m_log, m_preferences);
+    ShortcutModifier::setCurrent(ShortcutModifier::ctrlOpt, m_preferences);
+    keys.registerKeys(true);
+    EXPECT_FALSE(Shortcuts::windowManagerAdvice(m_desktop, keys, ShortcutModifier::ctrlOpt))
+        << "the screenshot run never shows a clash";
+}
+
+// The window manager that holds keys is named by its short name wherever the clash is told.
+TEST_F(ShortcutsTest, TheWindowManagerHoldingKeysIsNamedByItsShortName)
+{
+    m_desktop.setWindowManagerName(QStringLiteral("IceWM 3.3.1 (Linux/x86_64)"));
+    m_grabber.setTaken(HotKeyGrabber::KeySymbol::digit(1), HotKeyGrabber::control | HotKeyGrabber::alt);
+    m_keys.registerKeys(false);
+    EXPECT_EQ(conflicts(), QStringList{QStringLiteral("IceWM")});
+}

@@ -238,7 +238,7 @@ TEST_F(Onboarding, HotKeyTextsNameTheModifierSetInForce)
     EXPECT_TRUE(guide.step(2)->detailLabel()->text().contains(QStringLiteral("⌃⌥⇧S")));
 
     OnboardingView& other = open(true, ShortcutModifier::ctrlOptCmd);
-    EXPECT_TRUE(other.step(2)->detailLabel()->text().contains(QStringLiteral("⌃⌥⌘S")));
+    EXPECT_TRUE(other.step(2)->detailLabel()->text().contains(QStringLiteral("⌃⌥SuperS")));
 
     // So do the notes under the steps whose keys the desktop refused.
     refused = {1, 100};

@@ -350,7 +350,7 @@ TEST_F(PaletteTest, RowsShowTheStoredPositionsHotKeyUnderTheModifiersInForce)
     ShortcutModifier::setCurrent(ShortcutModifier::ctrlOptCmd, preferences);
     open();
     type(QStringLiteral("focus"));
-    EXPECT_EQ(palette.view()->list()->rows().first()->hint(), QStringLiteral("⌃⌥⌘3"));
+    EXPECT_EQ(palette.view()->list()->rows().first()->hint(), QStringLiteral("⌃⌥Super3"));
 
     // Position 10 has no digit.
     EXPECT_EQ(PaletteList::hint(modes, modes.at(9).id, ShortcutModifier::ctrlOpt), QString());

@@ -120,7 +120,7 @@ TEST(ModeButtonHint, NumbersTheFirstNinePositionsOnly)
         EXPECT_EQ(ModeButton::hint(index, ShortcutModifier::ctrlOpt), QStringLiteral("⌃⌥") + QString::number(index + 1));
     for (int index : {9, 10, 40})
         EXPECT_EQ(ModeButton::hint(index, ShortcutModifier::ctrlOpt), QString()) << index;
-    EXPECT_EQ(ModeButton::hint(0, ShortcutModifier::ctrlOptCmd), QStringLiteral("⌃⌥⌘1"));
+    EXPECT_EQ(ModeButton::hint(0, ShortcutModifier::ctrlOptCmd), QStringLiteral("⌃⌥Super1"));
 }
 
 TEST(ModeButtonRow, ShowsSymbolAndNameButIsAnnouncedByNameAndClicksOnce)

@@ -5,6 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
 #include "services/ProblemReport.h"
+#include "support/InkColumns.h"
 #include "support/Renders.h"
 #include "support/TestApplication.h"
 #include "support/TestFiles.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -111,7 +113,7 @@ TEST_F(ReportViewTest, OpensEmptyWithAnExampleInTheKeysInForceOrWithThePreparedN
     const auto empty = open();
     ShortcutModifier::useForTexts(nullptr);
     EXPECT_TRUE(empty->noteEditor()->toPlainText().isEmpty());
-    EXPECT_EQ(empty->noteEditor()->placeholderText(), QStringLiteral("For example: ⌃⌥⌘→ does nothing in Chrome"));
+    EXPECT_EQ(empty->notePlaceholder()->text(), QStringLiteral("For example: ⌃⌥Super→ does nothing in Chrome"));
     EXPECT_EQ(empty->contactField()->placeholderText(),
               QStringLiteral("TikTok or WhatsApp, if you'd like an answer (optional)"));
     EXPECT_TRUE(empty->detailsArea()->isHidden());
@@ -375,3 +377,28 @@ INSTANTIATE_TEST_SUITE_P(Looks, ReportViewRender, ::testing::Values(Appearance::
                          schemeName);
 
 } // namespace
+
+// The note's example names a hot key: its signs are drawn as everywhere else, each apart.
+TEST_F(ReportViewTest, TheExampleDrawsEachSignOfItsHotKeyApart)
+{
+    const auto view = open();
+    view->setPalette(Appearance::palette(Appearance::Scheme::light));
+    view->show();
+    QApplication::processEvents();
+    const QString example = QStringLiteral("For example: ⌃⌥→ does nothing in Chrome");
+    QLabel* shown = nullptr;
+    for (QLabel* label : view->noteEditor()->findChildren<QLabel*>())
+        if (label->text() == example && label->isVisible())
+            shown = label;
+    ASSERT_NE(shown, nullptr) << "the example is not drawn by a label that draws hot keys";
+    shown->setAutoFillBackground(true); // on an opaque ground, where antialiasing is not read as ink
+    const QImage image = shown->grab().toImage();
+    const int keysLeft = int(QFontMetricsF(shown->font()).horizontalAdvance(QStringLiteral("For example: "))) - 1;
+    const QRect area(keysLeft, 0, image.width() - keysLeft, image.height());
+    const std::optional<std::string> fault =
+        keySignsFault(image, area, image.pixel(area.left(), 0), QStringLiteral("⌃⌥→"), shown->font(), KeysAt::start);
+    EXPECT_FALSE(fault) << *fault;
+
+    view->noteEditor()->setPlainText(QStringLiteral("Snapping does nothing."));
+    EXPECT_TRUE(shown->isHidden()) << "the example goes once there is a note";
+}

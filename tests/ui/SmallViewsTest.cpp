@@ -1,5 +1,7 @@
 #include "support/TestApplication.h"
 
+#include "support/InkColumns.h"
+
 #include "platform/DesktopAppearance.h"
 #include "platform/Preferences.h"
 #include "shell/Translations.h"
@@ -290,40 +292,6 @@ TEST(DesktopAppearance, ReadsTheDarkPreferenceFromWhatTheDesktopPublishes)
 
 namespace {
 
-// The columns of `image` holding ink (pixels unlike its top-left corner) as runs [first, last].
-QList<std::pair<int, int>> inkRuns(const QImage& image, int top, int bottom, int left, int right)
-{
-    const QRgb ground = image.pixel(0, 0);
-    QList<std::pair<int, int>> runs;
-    for (int x = left; x <= right; ++x) {
-        bool ink = false;
-        for (int y = top; y <= bottom && !ink; ++y)
-            ink = qGray(image.pixel(x, y)) < qGray(ground) - 60;
-        if (!ink)
-            continue;
-        if (!runs.isEmpty() && runs.last().second == x - 1)
-            runs.last().second = x;
-        else
-            runs.append({x, x});
-    }
-    return runs;
-}
-
-// The height of the ink in `image` between columns left and right.
-int inkHeight(const QImage& image, int left, int right)
-{
-    const QRgb ground = image.pixel(0, 0);
-    int top = image.height();
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = left; x <= right; ++x)
-            if (qGray(image.pixel(x, y)) < qGray(ground) - 60) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    return bottom - top + 1;
-}
-
 // A hot-key hint in the menus' and the mode rows' font: every sign stands apart from the
 // next (the option sign is wider than its advance in monospaced fonts), and the control sign
 // is not a speck beside the letter.
@@ -342,10 +310,11 @@ TEST(KeySigns, EverySignOfAHintStandsApartAndTheControlSignIsNotASpeck)
         hint->setAutoFillBackground(true);
         hint->resize(hint->sizeHint() + QSize(4, 0));
         const QImage image = hint->grab().toImage();
-        const QList<std::pair<int, int>> runs = inkRuns(image, 0, image.height() - 1, 0, image.width() - 1);
+        const QRgb ground = image.pixel(0, 0);
+        const QList<std::pair<int, int>> runs = inkRuns(image, image.rect(), ground);
         ASSERT_EQ(runs.size(), KeyCaps::caps(keys).size());
-        const int letter = inkHeight(image, runs.last().first, runs.last().second);
-        EXPECT_GE(inkHeight(image, runs.first().first, runs.first().second) * 10, letter * 4);
+        const int letter = inkHeight(image, image.rect(), runs.last().first, runs.last().second, ground);
+        EXPECT_GE(inkHeight(image, image.rect(), runs.first().first, runs.first().second, ground) * 10, letter * 4);
     }
 }
 
@@ -364,7 +333,7 @@ TEST(KeySigns, TheControlSignFillsItsKeyCap)
     // Ink inside each cap, away from its outline.
     auto capInk = [&image](const QRectF& cap) {
         const QRect inside = cap.toAlignedRect().adjusted(3, 3, -3, -3);
-        return inkHeight(image.copy(inside), 0, inside.width() - 1);
+        return inkHeight(image, inside, inside.left(), inside.right(), image.pixel(0, 0));
     };
     EXPECT_GE(capInk(rects[0]) * 10, capInk(rects[2]) * 4);
 }

@@ -1,7 +1,7 @@
 // The shortcut-clash warning on a private display under openbox as Debian ships it: its default
 // rc.xml binds Ctrl+Alt+Left/Right/Up to desktop switching, so the snap keys are refused. The
 // popover, built by the program's own application object, names the window manager in its
-// warning and strikes the refused keys through; with ⌃⌥⌘ chosen every key is ours and the
+// warning and strikes the refused keys through; with ⌃⌥Super chosen every key is ours and the
 // warning goes.
 
 #include "support/DesktopTestKit.h"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/ShortcutModifier.h"
+
+#include <QComboBox>
+
+// The picker of the hot keys' modifier set: each choice shows its signs, drawn as every hot key
+// is (KeyHint), then its keys in words ("⌃⌥  Ctrl+Alt"). The choices are ShortcutModifier::all()
+// in order; an item's text is its words, its data its signs. Main thread.
+class ModifierPicker final : public QComboBox {
+public:
+    explicit ModifierPicker(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Room between the signs and the words.
+    static constexpr int wordsGap = 8;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
