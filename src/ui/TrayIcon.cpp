@@ -26,7 +26,7 @@ namespace {
 // How often and for how long the panel's colour is looked for: the tray embeds the icon and
 // paints around it in its own time, and paints a fresh panel (a restarted tray) in stages.
 constexpr std::chrono::milliseconds panelLookInterval{250};
-constexpr int panelLooks = 24;
+constexpr int panelLooks = 40;
 
 // The product name, not translated.
 QString productName()

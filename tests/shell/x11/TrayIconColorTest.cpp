@@ -165,10 +165,10 @@ protected:
         const bool reads = pumpUntil(
             [&] {
                 place = tray->statusItem()->geometry();
-                if (place.isEmpty() || !drawn(tray->ink()))
+                if (place.isEmpty())
                     return false;
                 seen = onScreen(place);
-                return seen.reading >= 0.5;
+                return drawn(tray->ink()) && seen.reading >= 0.5;
             },
             15000);
         if (reads)
