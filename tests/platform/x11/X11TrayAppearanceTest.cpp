@@ -6,26 +6,19 @@
 
 #include "support/PrivateDesktop.h"
 #include "support/TestApplication.h"
+#include "support/TrayColorsProperty.h"
 
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
 namespace {
 
-xcb_atom_t intern(xcb_connection_t* connection, const char* name)
-{
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* answer = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = answer ? answer->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(answer);
-    return atom;
-}
+using TrayColorsProperty::intern;
 
 // A panel's tray on the display's first screen, on a connection of its own.
 class FakeTray {
@@ -35,7 +28,6 @@ public:
     {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         m_selection = intern(m_connection, "_NET_SYSTEM_TRAY_S0");
-        m_colors = intern(m_connection, "_NET_SYSTEM_TRAY_COLORS");
         m_manager = intern(m_connection, "MANAGER");
     }
     ~FakeTray() { xcb_disconnect(m_connection); }
@@ -61,17 +53,7 @@ public:
         xcb_flush(m_connection);
     }
 
-    void setColors(const QColor& icon)
-    {
-        // Icon, error, warning and success colours, 16 bits a channel.
-        std::array<uint32_t, 12> values{};
-        values[0] = uint32_t(icon.red()) * 257;
-        values[1] = uint32_t(icon.green()) * 257;
-        values[2] = uint32_t(icon.blue()) * 257;
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_colors, XCB_ATOM_CARDINAL, 32,
-                            values.size(), values.data());
-        xcb_flush(m_connection);
-    }
+    void setColors(const QColor& icon) { TrayColorsProperty::publish(m_connection, m_window, icon); }
 
     void stop()
     {
@@ -84,7 +66,6 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     xcb_atom_t m_selection = XCB_ATOM_NONE;
-    xcb_atom_t m_colors = XCB_ATOM_NONE;
     xcb_atom_t m_manager = XCB_ATOM_NONE;
 };
 

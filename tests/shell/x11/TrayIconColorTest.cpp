@@ -5,6 +5,7 @@
 
 #include "support/DesktopTestKit.h"
 #include "support/LayoutChecks.h"
+#include "support/TrayColorsProperty.h"
 #include "support/X11CommandStack.h"
 
 #include "platform/TrayAppearance.h"
@@ -19,9 +20,7 @@
 
 #include <xcb/xcb.h>
 
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -46,36 +45,14 @@ OnScreen onScreen(const QRect& icon)
     return {panel, LayoutChecks::shareThatReads(shot.copy(1, 1, icon.width(), icon.height()), panel)};
 }
 
-xcb_atom_t intern(xcb_connection_t* connection, const char* name)
-{
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* answer = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = answer ? answer->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(answer);
-    return atom;
-}
-
-// Sets (or with nothing, deletes) the icon colour the tray publishes on its selection owner, as
-// a tray that publishes colours does.
+// Sets (or with nothing, deletes) the icon colour the tray publishes, speaking for the tray.
 void publishColor(const QByteArray& displayName, const std::optional<QColor>& color)
 {
     xcb_connection_t* connection = xcb_connect(displayName.constData(), nullptr);
-    const auto ownerCookie = xcb_get_selection_owner(connection, intern(connection, "_NET_SYSTEM_TRAY_S0"));
-    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(connection, ownerCookie, nullptr);
-    const xcb_atom_t colors = intern(connection, "_NET_SYSTEM_TRAY_COLORS");
-    if (owner && owner->owner != XCB_WINDOW_NONE) {
-        if (color) {
-            // Icon, error, warning and success colours, 16 bits a channel.
-            std::array<uint32_t, 12> values{};
-            values[0] = uint32_t(color->red()) * 257;
-            values[1] = uint32_t(color->green()) * 257;
-            values[2] = uint32_t(color->blue()) * 257;
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, owner->owner, colors, XCB_ATOM_CARDINAL, 32,
-                                values.size(), values.data());
-        } else {
-            xcb_delete_property(connection, owner->owner, colors);
-        }
-    }
+    const auto cookie = xcb_get_selection_owner(connection, TrayColorsProperty::intern(connection, "_NET_SYSTEM_TRAY_S0"));
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(connection, cookie, nullptr);
+    if (owner && owner->owner != XCB_WINDOW_NONE)
+        TrayColorsProperty::publish(connection, owner->owner, color);
     std::free(owner);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
