@@ -82,38 +82,3 @@ bool DesktopAppearance::prefersDark()
 {
     return preference().value_or(false);
 }
-
-DesktopSchemeWatch::DesktopSchemeWatch(std::function<void()> changed)
-    : m_changed(std::move(changed))
-{
-    const GioFunctions* const g = gio();
-    if (!g)
-        return;
-    const InterfaceSettings found = interfaceSettings(*g);
-    if (!found.settings)
-        return;
-    m_settings = found.settings;
-    g->g_signal_connect_data(found.settings, "changed", G_CALLBACK(&DesktopSchemeWatch::onChanged), this, nullptr,
-                             GConnectFlags(0));
-    // GSettings announces a change only of a key that was read since a handler was connected.
-    settingsText(*g, found.settings, found.hasColorScheme, colorSchemeKey);
-    settingsText(*g, found.settings, found.hasTheme, themeKey);
-}
-
-DesktopSchemeWatch::~DesktopSchemeWatch()
-{
-    // The last reference: the object goes, and its handler with it.
-    if (m_settings)
-        gio()->g_object_unref(m_settings);
-}
-
-void DesktopSchemeWatch::onChanged(void* settings, char* key, void* self)
-{
-    auto* watch = static_cast<DesktopSchemeWatch*>(self);
-    if (qstrcmp(key, colorSchemeKey) != 0 && qstrcmp(key, themeKey) != 0)
-        return;
-    // Read again, so that the next change is announced too.
-    settingsText(*gio(), static_cast<GSettings*>(settings), true, key);
-    if (watch->m_changed)
-        watch->m_changed();
-}

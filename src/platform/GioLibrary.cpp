@@ -16,8 +16,7 @@ bool resolveAll(QLibrary& library, GioFunctions& table)
         && QUORVANT_LAZY_RESOLVE(library, table, g_desktop_app_info_new_from_filename)
         && QUORVANT_LAZY_RESOLVE(library, table, g_app_launch_context_new)
         && QUORVANT_LAZY_RESOLVE(library, table, g_app_info_launch)
-        && QUORVANT_LAZY_RESOLVE(library, table, g_object_unref)
-        && QUORVANT_LAZY_RESOLVE(library, table, g_signal_connect_data);
+        && QUORVANT_LAZY_RESOLVE(library, table, g_object_unref);
 }
 
 } // namespace

@@ -17,8 +17,7 @@ struct GioFunctions {
     decltype(&::g_desktop_app_info_new_from_filename) g_desktop_app_info_new_from_filename = nullptr;
     decltype(&::g_app_launch_context_new) g_app_launch_context_new = nullptr;
     decltype(&::g_app_info_launch) g_app_info_launch = nullptr;
-    decltype(&::g_object_unref) g_object_unref = nullptr;               // GObject's, which GIO brings
-    decltype(&::g_signal_connect_data) g_signal_connect_data = nullptr; // GObject's
+    decltype(&::g_object_unref) g_object_unref = nullptr; // GObject's, which GIO brings
 };
 
 // Null when GIO or one of its functions is missing.

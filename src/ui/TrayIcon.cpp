@@ -19,7 +19,14 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <chrono>
+
 namespace {
+
+// How often and for how long the panel's colour is looked for: the tray embeds the icon and
+// paints around it in its own time, and paints a fresh panel (a restarted tray) in stages.
+constexpr std::chrono::milliseconds panelLookInterval{250};
+constexpr int panelLooks = 40;
 
 // The product name, not translated.
 QString productName()
@@ -33,7 +40,11 @@ TrayIcon::TrayIcon(const Services& services, PopoverContent content)
     : m_services(services)
     , m_content(std::move(content))
     , m_popover(std::make_unique<StatusPopover>())
+    , m_panelLook(new QTimer(this))
 {
+    m_panelLook->setSingleShot(true);
+    m_panelLook->setInterval(panelLookInterval);
+    connect(m_panelLook, &QTimer::timeout, this, &TrayIcon::lookAtPanel);
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -63,8 +74,8 @@ void TrayIcon::show()
         connect(&store, &ModeStore::modesChanged, this, &TrayIcon::postTitleUpdate);
         updateMenuBarTitle();
         if (m_services.appearance) {
-            connect(m_services.appearance, &TrayAppearance::changed, this, &TrayIcon::redrawPicture);
-            redrawPicture();
+            connect(m_services.appearance, &TrayAppearance::changed, this, &TrayIcon::followTray);
+            followTray();
         }
     });
 }
@@ -95,8 +106,8 @@ void TrayIcon::postTitleUpdate()
 
 void TrayIcon::createStatusItem()
 {
-    // Only what the tray publishes is asked before the icon shows: the desktop's preference
-    // waits for a later turn (redrawPicture).
+    // Only what the tray publishes is asked before the icon shows: the panel around the icon is
+    // there to read only once the tray has embedded it (lookAtPanel).
     m_ink = TrayIconPicture::inkFor(m_services.appearance ? m_services.appearance->iconColor() : std::nullopt,
                                     std::nullopt);
     m_statusItem = std::make_unique<QSystemTrayIcon>(TrayIconPicture::icon(m_ink));
@@ -111,15 +122,42 @@ void TrayIcon::createStatusItem()
     m_statusItem->show();
 }
 
-void TrayIcon::redrawPicture()
+void TrayIcon::followTray()
 {
+    m_panelLooksLeft = panelLooks;
+    m_panelSeen.reset();
+    lookAtPanel();
+}
+
+void TrayIcon::lookAtPanel()
+{
+    m_panelLook->stop();
     if (!m_statusItem || !m_services.appearance)
         return;
     TrayAppearance& appearance = *m_services.appearance;
-    const std::optional<QColor> trayColor = appearance.iconColor();
-    // The preference matters only to a tray that publishes no colour.
-    const std::optional<QColor> ink =
-        TrayIconPicture::inkFor(trayColor, trayColor ? std::nullopt : appearance.panelIsDark());
+    if (const std::optional<QColor> trayColor = appearance.iconColor()) {
+        setInk(TrayIconPicture::inkFor(trayColor, std::nullopt));
+        return;
+    }
+    // Until the panel is read the picture stays as it is; the tile once no look could read it.
+    const std::optional<QColor> panel = appearance.panelColor(m_statusItem->geometry());
+    if (panel)
+        setInk(TrayIconPicture::inkFor(std::nullopt, panel));
+    const bool settled = panel && panel == m_panelSeen;
+    m_panelSeen = panel;
+    if (settled)
+        return;
+    if (m_panelLooksLeft <= 0) {
+        if (!panel)
+            setInk(std::nullopt);
+        return;
+    }
+    --m_panelLooksLeft;
+    m_panelLook->start();
+}
+
+void TrayIcon::setInk(const std::optional<QColor>& ink)
+{
     if (ink == m_ink)
         return;
     m_ink = ink;

@@ -16,6 +16,7 @@ class Desktop;
 class ModeStore;
 class Preferences;
 class QSystemTrayIcon;
+class QTimer;
 class QWidget;
 class StatusPopover;
 class TrayAppearance;
@@ -50,7 +51,8 @@ public:
         DiagnosticLog& log;
         // Remembers the application that was frontmost when the popover opened.
         std::function<void(const AppHandle& app)> setLastFrontApp;
-        // The panel's colours, which the picture follows; none: the picture for any panel.
+        // The tray's colours and the panel's, which the picture follows; none: the picture for
+        // any panel.
         TrayAppearance* appearance = nullptr;
     };
 
@@ -59,7 +61,8 @@ public:
 
     // Shows the icon with the popover's content, and from then on keeps the title in step with
     // the active mode and the list (each change taken up in a later turn), and the picture with
-    // the panel's colours.
+    // the tray's colours, else the panel's colour around the icon once the tray has embedded it
+    // (looked for after the icon shows and whenever the tray changes).
     void show();
     // The icon's action: opens the popover next to the icon, or closes it.
     void togglePopover();
@@ -85,7 +88,12 @@ private:
     void showPopover();
     void ensureContent();
     void postTitleUpdate();
-    void redrawPicture();
+    // Starts looking at the tray and the panel anew: the icon was shown or the tray changed.
+    void followTray();
+    // One look at the tray's colour and the panel's; another follows until the panel's colour
+    // is read the same twice, or the looks run out.
+    void lookAtPanel();
+    void setInk(const std::optional<QColor>& ink);
 
     Services m_services;
     PopoverContent m_content;
@@ -93,6 +101,9 @@ private:
     std::unique_ptr<StatusPopover> m_popover;
     QString m_title;
     std::optional<QColor> m_ink;
+    QTimer* m_panelLook = nullptr;
+    int m_panelLooksLeft = 0;
+    std::optional<QColor> m_panelSeen;
     bool m_titleUpdatePosted = false;
     bool m_contentBuilt = false;
 };

@@ -5,11 +5,28 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The text colours of the program's own dark and light looks.
 const QColor lightInk(0xF2, 0xF2, 0xF5);
 const QColor darkInk(0x1D, 0x1D, 0x1F);
+
+// The contrast ratio of two opaque colours, from 1 to 21 (WCAG's relative luminance).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 // Four rounded squares on a grid of 16.
 void drawSymbol(QPainter& painter, const QColor& ink)
@@ -46,12 +63,15 @@ void drawTile(QPainter& painter)
 
 } // namespace
 
-TrayIconPicture::Ink TrayIconPicture::inkFor(const std::optional<QColor>& trayColor, std::optional<bool> panelIsDark)
+TrayIconPicture::Ink TrayIconPicture::inkFor(const std::optional<QColor>& trayColor,
+                                             const std::optional<QColor>& panelColor)
 {
     if (trayColor && trayColor->isValid())
         return QColor(trayColor->rgb()); // opaque: a tray's colour has no alpha
-    if (panelIsDark)
-        return *panelIsDark ? lightInk : darkInk;
+    if (panelColor && panelColor->isValid()) {
+        const QColor panel(panelColor->rgb());
+        return contrast(lightInk, panel) >= contrast(darkInk, panel) ? lightInk : darkInk;
+    }
     return std::nullopt;
 }
 

@@ -238,28 +238,38 @@ TEST_F(AppDelegateTest, WelcomeGuideOpensUnlessFinishedAndTrusted)
 
 TEST_F(AppDelegateTest, ThePictureFollowsTheTrayAndThePanel)
 {
+    const QColor darkPanel(0x20, 0x20, 0x20);
+    const QColor lightPanel(0xEC, 0xEC, 0xEC);
     const QColor trayGrey(0xDA, 0xDA, 0xDA);
-    panel.setPanelIsDark(true);
+    const auto inkIs = [](const std::optional<QColor>& ink, bool light) {
+        return ink && (light ? ink->lightness() > 200 : ink->lightness() < 60);
+    };
+    panel.setPanelColor(darkPanel);
     auto delegate = makeDelegate();
     delegate->launch.applicationDidFinishLaunching();
     // Before the icon shows only the tray's own colour is asked: none, so the tile.
     EXPECT_EQ(delegate->tray.ink(), std::nullopt);
     const qint64 tile = delegate->tray.statusItem()->icon().cacheKey();
-    runLaterTurns();
-    ASSERT_TRUE(delegate->tray.ink().has_value()) << "the dark panel is taken up in a later turn";
-    EXPECT_GT(delegate->tray.ink()->lightness(), 200);
+    ASSERT_TRUE(processEventsUntil([&] { return inkIs(delegate->tray.ink(), true); }, 10000))
+        << "the dark panel around the icon is read once the icon shows";
     EXPECT_NE(delegate->tray.statusItem()->icon().cacheKey(), tile) << "drawn again";
 
-    // Each change is drawn: the desktop's scheme, a tray with colours of its own, its going.
-    panel.setPanelIsDark(false);
-    ASSERT_TRUE(delegate->tray.ink().has_value());
-    EXPECT_LT(delegate->tray.ink()->lightness(), 60);
+    // A tray restarted with a light panel, painted a while after it announced itself.
+    panel.setPanelColor(std::nullopt);
+    Q_EMIT panel.changed();
+    panel.setPanelColor(lightPanel);
+    ASSERT_TRUE(processEventsUntil([&] { return inkIs(delegate->tray.ink(), false); }, 10000));
+
+    // The tray's own colour comes before the panel's, and the panel's again once it goes.
     panel.setIconColor(trayGrey);
     EXPECT_EQ(delegate->tray.ink(), trayGrey);
-    panel.setPanelIsDark(std::nullopt);
-    EXPECT_EQ(delegate->tray.ink(), trayGrey) << "the tray's colour comes before the preference";
     panel.setIconColor(std::nullopt);
-    EXPECT_EQ(delegate->tray.ink(), std::nullopt);
+    EXPECT_TRUE(inkIs(delegate->tray.ink(), false));
+
+    // A tray whose panel cannot be read: the tile, once the looks run out.
+    panel.setPanelColor(std::nullopt);
+    Q_EMIT panel.changed();
+    ASSERT_TRUE(processEventsUntil([&] { return !delegate->tray.ink(); }, 20000));
 
     // A tray that publishes its colour has the icon drawn in it from the start.
     panel.setIconColor(trayGrey);

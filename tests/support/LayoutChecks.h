@@ -110,4 +110,23 @@ inline double contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// Of the pixels of `onPanel` (a picture on a ground of `panel`) where the picture shows, the
+// share that stands out from the panel at 3:1 or more; 0 where nothing shows.
+inline double shareThatReads(const QImage& onPanel, const QColor& panel)
+{
+    int shown = 0;
+    int reading = 0;
+    for (int y = 0; y < onPanel.height(); ++y) {
+        for (int x = 0; x < onPanel.width(); ++x) {
+            const QColor pixel = onPanel.pixelColor(x, y);
+            if (pixel.rgb() == panel.rgb())
+                continue;
+            ++shown;
+            if (contrast(pixel, panel) >= 3.0)
+                ++reading;
+        }
+    }
+    return shown == 0 ? 0.0 : double(reading) / shown;
+}
+
 } // namespace LayoutChecks

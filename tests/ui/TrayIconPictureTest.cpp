@@ -1,33 +1,16 @@
-// The tray icon's picture on the panels it may sit on: whatever the desktop tells of the panel,
-// the picture stands out from it.
+// The tray icon's picture on the panels it may sit on: whatever the tray tells of itself and
+// its panel, the picture stands out from the panel.
 
 #include "ui/TrayIconPicture.h"
 
+#include "support/LayoutChecks.h"
 #include "support/TestApplication.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
-
-double luminance(const QColor& color)
-{
-    const auto channel = [](double value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // Of the pixels the picture covers (at least half opaque), the share that reaches 3:1 against
 // the panel once drawn on it.
@@ -45,7 +28,7 @@ double shareThatReads(const QImage& picture, const QColor& panel)
             if (picture.pixelColor(x, y).alphaF() < 0.5F)
                 continue;
             ++covered;
-            if (contrast(onPanel.pixelColor(x, y), panel) >= 3.0)
+            if (LayoutChecks::contrast(onPanel.pixelColor(x, y), panel) >= 3.0)
                 ++reading;
         }
     }
@@ -59,28 +42,35 @@ TEST(TrayIconPicture, ReadsOnLightAndDarkPanels)
         const char* name;
         QColor panel;
         std::optional<QColor> trayColor;
-        std::optional<bool> panelIsDark;
+        // The panel's colour as read around the icon; nothing: it could not be read.
+        std::optional<QColor> panelRead;
     };
+    const QColor dark(0x20, 0x20, 0x20);
+    const QColor light(0xEC, 0xEC, 0xEC);
     const QColor xfceDark(0x2B, 0x2E, 0x37);
-    const QColor mateLight(0xED, 0xED, 0xED);
+    const QColor grey(0x80, 0x80, 0x80);
     const Case cases[] = {
-        {"a dark panel publishing its light icon colour", xfceDark, QColor(0xDA, 0xDA, 0xDA), std::nullopt},
-        {"the tray's colour before a light preference", xfceDark, QColor(0xEE, 0xEE, 0xEC), false},
-        {"a light panel publishing its dark icon colour", mateLight, QColor(0x3C, 0x3C, 0x3C), std::nullopt},
-        {"GNOME's top bar, a dark panel by preference", QColor(Qt::black), std::nullopt, true},
-        {"a dark panel by the dark preference", QColor(0x1E, 0x1E, 0x22), std::nullopt, true},
-        {"a light panel by the light preference", QColor(0xF6, 0xF5, 0xF4), std::nullopt, false},
+        {"a dark panel publishing its light icon colour", dark, QColor(0xDA, 0xDA, 0xDA), dark},
+        {"a light panel publishing its dark icon colour", light, QColor(0x3C, 0x3C, 0x3C), light},
+        {"the tray's colour comes before the panel's", xfceDark, QColor(0xEE, 0xEE, 0xEC), light},
+        {"a dark panel read around the icon", dark, std::nullopt, dark},
+        {"a light panel read around the icon", light, std::nullopt, light},
+        {"a blue-grey panel read around the icon", xfceDark, std::nullopt, xfceDark},
+        {"a mid-grey panel read around the icon", grey, std::nullopt, grey},
+        {"a white panel read around the icon", QColor(Qt::white), std::nullopt, QColor(Qt::white)},
+        {"a black panel read around the icon", QColor(Qt::black), std::nullopt, QColor(Qt::black)},
+        {"nothing known, on a dark panel", dark, std::nullopt, std::nullopt},
+        {"nothing known, on a light panel", light, std::nullopt, std::nullopt},
         {"nothing known, on a white panel", QColor(Qt::white), std::nullopt, std::nullopt},
-        {"nothing known, on a light grey panel", mateLight, std::nullopt, std::nullopt},
-        {"nothing known, on a dark panel", xfceDark, std::nullopt, std::nullopt},
         {"nothing known, on a black panel", QColor(Qt::black), std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TrayIconPicture::Ink ink = TrayIconPicture::inkFor(c.trayColor, c.panelIsDark);
+        const TrayIconPicture::Ink ink = TrayIconPicture::inkFor(c.trayColor, c.panelRead);
         if (c.trayColor) {
             EXPECT_EQ(ink, c.trayColor);
         }
+        EXPECT_EQ(ink.has_value(), c.trayColor || c.panelRead) << "the tile only when nothing is known";
         for (const int size : {16, 22, 24, 32}) {
             const QImage picture = TrayIconPicture::image(ink, size);
             ASSERT_EQ(picture.size(), QSize(size, size));

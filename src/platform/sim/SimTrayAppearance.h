@@ -2,27 +2,24 @@
 
 #include "platform/TrayAppearance.h"
 
-// A tray whose colours and panel a test sets.
+// A tray whose colours a test sets; its panel has one colour around any place.
 class SimTrayAppearance final : public TrayAppearance {
     Q_OBJECT
 
 public:
     std::optional<QColor> iconColor() override { return m_color; }
-    std::optional<bool> panelIsDark() override { return m_dark; }
+    std::optional<QColor> panelColor(const QRect&) override { return m_panel; }
 
-    // Each announces the change, as a tray or the desktop would.
+    // A tray that publishes `color` (or stops publishing), and announces it.
     void setIconColor(std::optional<QColor> color)
     {
         m_color = color;
         Q_EMIT changed();
     }
-    void setPanelIsDark(std::optional<bool> dark)
-    {
-        m_dark = dark;
-        Q_EMIT changed();
-    }
+    // The panel's colour as its pixels give it; a tray announces nothing when it repaints.
+    void setPanelColor(std::optional<QColor> panel) { m_panel = panel; }
 
 private:
     std::optional<QColor> m_color;
-    std::optional<bool> m_dark;
+    std::optional<QColor> m_panel;
 };

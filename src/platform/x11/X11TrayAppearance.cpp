@@ -1,8 +1,8 @@
 #include "platform/x11/X11TrayAppearance.h"
 
-#include "platform/DesktopAppearance.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11SocketReader.h"
+#include "platform/x11/X11TrayPanel.h"
 
 #include <xcb/xcb.h>
 
@@ -67,9 +67,11 @@ struct X11TrayAppearance::State {
         return answer ? answer->owner : xcb_window_t{XCB_WINDOW_NONE};
     }
 
-    // Reads the owner and its colours; whether the colour changed.
+    // Reads the owner and its colours; whether either changed (a new tray has a panel of its
+    // own, though it publishes the same colours or none).
     bool look()
     {
+        const xcb_window_t before = owner;
         owner = currentOwner();
         std::optional<QColor> now;
         if (owner != XCB_WINDOW_NONE) {
@@ -81,7 +83,7 @@ struct X11TrayAppearance::State {
                 connection.deadline());
             now = iconColorFrom(X11Connection::cardinals(answer.get()));
         }
-        if (now == color)
+        if (owner == before && now == color)
             return false;
         color = now;
         return true;
@@ -144,12 +146,16 @@ std::optional<QColor> X11TrayAppearance::iconColor()
     return state().color;
 }
 
-std::optional<bool> X11TrayAppearance::panelIsDark()
+std::optional<QColor> X11TrayAppearance::panelColor(const QRect& iconPlace)
 {
-    if (!m_schemeWatch)
-        m_schemeWatch = std::make_unique<DesktopSchemeWatch>([this] { Q_EMIT changed(); });
-    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    return panelIsDarkFor(desktops, DesktopAppearance::preference());
+    State& state = this->state();
+    if (iconPlace.isEmpty())
+        return std::nullopt;
+    const std::optional<QColor> color = X11TrayPanel::colorAround(state.connection, iconPlace, state.connection.deadline());
+    // The round trips may have read events the socket will not announce again.
+    if (state.reader)
+        state.reader->readEvents();
+    return color;
 }
 
 std::optional<QColor> X11TrayAppearance::iconColorFrom(const QList<uint32_t>& cardinals)
@@ -160,16 +166,6 @@ std::optional<QColor> X11TrayAppearance::iconColorFrom(const QList<uint32_t>& ca
     color.setRgbF(float(cardinals[0] & 0xFFFF) / 65535.0F, float(cardinals[1] & 0xFFFF) / 65535.0F,
                   float(cardinals[2] & 0xFFFF) / 65535.0F);
     return color;
-}
-
-std::optional<bool> X11TrayAppearance::panelIsDarkFor(const QStringList& desktops, std::optional<bool> preference)
-{
-    for (const QString& desktop : desktops) {
-        if (desktop.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0
-            || desktop.compare(QLatin1String("Unity"), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return preference;
 }
 
 void X11TrayAppearance::look()

@@ -4,19 +4,17 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QStringList>
 
 #include <cstdint>
 #include <future>
 #include <memory>
 
-class DesktopSchemeWatch;
-
 // The system tray of an X display, as the freedesktop system tray specification describes it:
 // the owner of the selection _NET_SYSTEM_TRAY_S<screen> and the icon colours it publishes in
 // _NET_SYSTEM_TRAY_COLORS. Watched on a connection of its own, read on the main thread from
 // its socket: a new tray announces itself (MANAGER on the root window), the owner's colours
-// change, or the owner goes.
+// change, or the owner goes. The panel's colour is read from its pixels (X11TrayPanel) on the
+// same connection.
 class X11TrayAppearance final : public TrayAppearance {
     Q_OBJECT
 
@@ -31,15 +29,12 @@ public:
     X11TrayAppearance& operator=(const X11TrayAppearance&) = delete;
 
     std::optional<QColor> iconColor() override;
-    std::optional<bool> panelIsDark() override;
+    // Waits for the server at most a second.
+    std::optional<QColor> panelColor(const QRect& iconPlace) override;
 
     // The icon colour of a _NET_SYSTEM_TRAY_COLORS value: its first three cardinals, red, green
     // and blue from 0 to 65535; nothing when there are fewer.
     static std::optional<QColor> iconColorFrom(const QList<uint32_t>& cardinals);
-    // Whether the panel is dark in a session of `desktops` ($XDG_CURRENT_DESKTOP) with the
-    // desktop's `preference`: GNOME Shell and Unity draw their top bar dark in either scheme;
-    // other panels follow the preference.
-    static std::optional<bool> panelIsDarkFor(const QStringList& desktops, std::optional<bool> preference);
 
 private:
     struct State;
@@ -50,5 +45,4 @@ private:
 
     std::future<std::unique_ptr<State>> m_firstReading;
     std::unique_ptr<State> m_state;
-    std::unique_ptr<DesktopSchemeWatch> m_schemeWatch;
 };
