@@ -75,10 +75,9 @@ public:
     ScreenList screens() override { return m_screens; }
 
     // The moves are out once this returns (a single setFrame comes here too).
-    using X11Desktop::setFrames;
-    void setFrames(const QList<std::pair<WindowId, QRectF>>& frames, const QList<WindowReading>& asRead) override
+    void setFrames(const QList<std::pair<WindowId, QRectF>>& frames) override
     {
-        X11Desktop::setFrames(frames, asRead);
+        X11Desktop::setFrames(frames);
         qint64 expected = 0;
         m_firstMove.compare_exchange_strong(expected, nowNs());
     }
