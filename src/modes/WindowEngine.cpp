@@ -31,6 +31,7 @@ QString describe(const QRectF& frame)
 struct Destination {
     std::optional<qint64> workspace; // the one to send it to; nothing when it is where it belongs
     bool gone = false;               // its own workspace no longer exists
+    bool intoView = false;           // the workspace it goes to is in view (or it goes to all)
 };
 
 // Where a window placed for `workspace` (nothing: the one in view), named `name`, must go,
@@ -43,17 +44,32 @@ Destination destinationOf(const std::optional<qint64>& workspace, const std::opt
     if (!place)
         return {};
     if (!workspace)
-        return {place->shown() ? std::nullopt : std::optional<qint64>(place->inView)};
+        return {place->shown() ? std::nullopt : std::optional<qint64>(place->inView), false, true};
     qint64 home = *workspace;
     if (name && !place->names.isEmpty()) {
         home = place->names.indexOf(*name);
         if (home < 0)
-            return {std::nullopt, true};
+            return {std::nullopt, true, false};
     }
-    return {place->workspace == home ? std::nullopt : std::optional<qint64>(home)};
+    return {place->workspace == home ? std::nullopt : std::optional<qint64>(home), false,
+            home == place->inView || home == Desktop::everyWorkspace};
 }
 
 } // namespace
+
+// Windows on their way to other workspaces: those coming into view go there before they are
+// moved, so that they are moved where they then show; those leaving the view go after their
+// move, for a window manager may not move a window that is out of view (i3 does not).
+struct WindowEngine::Sending {
+    QList<std::pair<WindowId, qint64>> intoView;
+    QList<std::pair<WindowId, qint64>> outOfView;
+
+    void add(WindowId window, const Destination& destination)
+    {
+        if (destination.workspace)
+            (destination.intoView ? intoView : outOfView).append({window, *destination.workspace});
+    }
+};
 
 WindowEngine::WindowEngine(Desktop& mainDesktop, Desktop& engineDesktop, AppCatalog& catalog, WorkQueues& queues,
                            DiagnosticLog& log, Preferences& preferences, FailureCallback onFailure)
@@ -458,7 +474,7 @@ WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const 
     // Every read came bounded by the desktop's time-out, so a hung application costs about
     // one time-out (its window list cannot be read) and counts as missing.
     QList<std::pair<WindowId, QRectF>> frames;
-    QList<std::pair<WindowId, qint64>> workspaces;
+    Sending sending;
     QList<WindowId> toMinimize;
     for (qsizetype t = 0; t < targets.size(); ++t) {
         const QList<WindowId>& all = read.at(t).windows;
@@ -520,8 +536,7 @@ WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const 
                 result.stranded.append(placement);
                 continue;
             }
-            if (destination.workspace)
-                workspaces.append({window, *destination.workspace});
+            sending.add(window, destination);
             const bool minimized = reading.minimized.value_or(false);
             if (minimized && !snapshot.minimized)
                 m_engineDesktop.setMinimized(window, false);
@@ -532,10 +547,9 @@ WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const 
             result.placed.append(placement);
         }
     }
-    m_engineDesktop.setWorkspaces(workspaces);
     // One request each sets size and position together: the window manager applies a move and
     // resize atomically, so there is no need to write the size again after the move.
-    m_engineDesktop.setFrames(frames);
+    moveAll(frames, sending);
     for (WindowId window : toMinimize)
         m_engineDesktop.setMinimized(window, true);
     return result;
@@ -583,7 +597,7 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                 m_engineDesktop.readWindows(windows, Desktop::framePart | Desktop::workspacePart);
             QList<Placement> kept;
             QList<std::pair<WindowId, QRectF>> corrections;
-            QList<std::pair<WindowId, qint64>> workspaces;
+            Sending sending;
             QStringList lines;
             for (qsizetype i = 0; i < checked.size(); ++i) {
                 const Placement& placement = checked.at(i);
@@ -621,8 +635,7 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                     continue;
                 }
                 if (current) {
-                    if (destination.workspace)
-                        workspaces.append({placement.window, *destination.workspace});
+                    sending.add(placement.window, destination);
                     if (!destination.gone)
                         corrections.append({placement.window, target});
                 }
@@ -649,8 +662,7 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                     ++report->offWindows;
                 }
             }
-            m_engineDesktop.setWorkspaces(workspaces);
-            m_engineDesktop.setFrames(corrections);
+            moveAll(corrections, sending);
             if (!kept.isEmpty()) {
                 for (const QString& line : std::as_const(lines))
                     m_log.append(line);
@@ -666,6 +678,13 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                 finish(*report);
         },
         verifyDelay);
+}
+
+void WindowEngine::moveAll(const QList<std::pair<WindowId, QRectF>>& frames, const Sending& sending) const
+{
+    m_engineDesktop.setWorkspaces(sending.intoView);
+    m_engineDesktop.setFrames(frames);
+    m_engineDesktop.setWorkspaces(sending.outOfView);
 }
 
 void WindowEngine::logPass(const PassCount& count)

@@ -196,6 +196,10 @@ private:
     // it has not been written yet).
     void verify(const QList<Placement>& placed, int pass, quint64 generation, SharedReport report,
                 std::optional<PassCount> count);
+    // Windows on their way to other workspaces.
+    struct Sending;
+    // Sets the frames and sends the windows to their workspaces, in the order Sending says.
+    void moveAll(const QList<std::pair<WindowId, QRectF>>& frames, const Sending& sending) const;
     void logPass(const PassCount& count);
     // The log line of a window left where it is, its workspace gone.
     static QString notPutBack(const Placement& placement);

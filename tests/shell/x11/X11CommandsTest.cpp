@@ -501,6 +501,10 @@ protected:
 
     // Sends i3 a command through its own messaging tool, as a user's key binding would.
     void i3(const QString& command) const { display.run(QStringLiteral("i3-msg"), {command}); }
+
+    // Floating windows on "1", "3" and "4" are brought to "2" by a switch, which empties "3"
+    // (and "1" unless `keepFirst` keeps a window there); then the switch is undone.
+    void undoAfterWorkspacesAreDropped(bool keepFirst);
 };
 
 TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWasAsked)
@@ -568,18 +572,15 @@ TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWa
 // i3 names its workspaces and numbers them in the order of their names, keeping only those in
 // use: a workspace emptied out of view is dropped, and the ones after it are numbered anew. A
 // switch from "2" brings floating windows from "1", "3" and "4" over; "3" (and, in the second
-// case, "1") is then dropped, while a window that is no part of the mode keeps the others. The
+// test, "1") is then dropped, while a window that is no part of the mode keeps the others. The
 // undo finds each workspace by its name; a window whose workspace is gone stays in view where
-// the switch put it, and the banner and the log say it was not put back.
-TEST_F(TilingWindowManagerTest, UndoFindsEveryWorkspaceByItsNameAndLeavesTheWindowsOfAGoneOneInView)
+// the switch put it, and the banner and the log say it was not put back. Each test on a display
+// of its own.
+void TilingWindowManagerTest::undoAfterWorkspacesAreDropped(bool keepFirst)
 {
-    struct Case {
-        const char* name;
-        bool keepFirst; // a window outside the mode stays on "1"
-        int arranged;
-    };
-    const QList<Case> cases{{"a workspace among others is dropped", true, 2},
-                            {"the first workspace is dropped too", false, 1}};
+    // The mode's windows the undo puts back, and those whose workspace is gone.
+    const QList<qsizetype> back = keepFirst ? QList<qsizetype>{0, 3} : QList<qsizetype>{3};
+    const QList<qsizetype> stranded = keepFirst ? QList<qsizetype>{1, 2} : QList<qsizetype>{0, 1, 2};
     const QStringList classes{QStringLiteral("QuorvantA"), QStringLiteral("QuorvantB"), QStringLiteral("QuorvantC"),
                               QStringLiteral("QuorvantD")};
     const QStringList homes{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("4")};
@@ -594,6 +595,12 @@ TEST_F(TilingWindowManagerTest, UndoFindsEveryWorkspaceByItsNameAndLeavesTheWind
     const auto inView = [&] {
         return workspaceNames(display).value(rootCardinal(display, QStringLiteral("_NET_CURRENT_DESKTOP")).value_or(-1));
     };
+    // i3 draws a floating window's border and title around what the program takes for its frame
+    // (it publishes no frame extents): frames are set and checked as the program reads them, and
+    // from outside a window is seen back where it was.
+    const auto at = [&](WindowId window, const QRectF& frame) {
+        return within(mainDesktop->frame(window).value_or(QRectF()).toRect(), frame, WindowEngine::tolerance);
+    };
     const auto startOn = [&](const QString& workspace, const QString& wmClass) {
         i3(QStringLiteral("workspace ") + workspace);
         const AppHandle app = driver->startClient({QStringLiteral("--class"), wmClass, QStringLiteral("--title"), wmClass},
@@ -601,28 +608,31 @@ TEST_F(TilingWindowManagerTest, UndoFindsEveryWorkspaceByItsNameAndLeavesTheWind
         return std::pair{app, driver->windowIds(app).value(0)};
     };
 
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
+    {
         QList<AppHandle> started;
-        if (test.keepFirst)
+        if (keepFirst)
             started.append(startOn(QStringLiteral("1"), QStringLiteral("QuorvantKeepOne")).first);
         started.append(startOn(QStringLiteral("4"), QStringLiteral("QuorvantKeepFour")).first);
         QList<AppHandle> apps;
-        QList<WindowId> windows;
+        QList<WindowId> ids;
         for (qsizetype k = 0; k < classes.size(); ++k) {
             const auto [app, window] = startOn(homes[k], classes[k]);
             ASSERT_NE(window, WindowId(0));
             started.append(app);
             apps.append(app);
-            windows.append(window);
+            ids.append(window);
             i3(QStringLiteral("[id=\"0x%1\"] floating enable").arg(window, 0, 16));
-            ASSERT_TRUE(pumpUntil([&] {
-                mainDesktop->setFrame(window, away[k]);
-                return within(driver->externalFrame(window), away[k], WindowEngine::tolerance) && nameOf(window) == homes[k];
-            },
-                                  10000))
-                << describe(QRectF(driver->externalFrame(window)));
+            ASSERT_TRUE(pumpUntil(
+                [&] {
+                    mainDesktop->setFrame(window, away[k]);
+                    return at(window, away[k]) && nameOf(window) == homes[k];
+                },
+                10000))
+                << describe(mainDesktop->frame(window).value_or(QRectF()));
         }
+        QList<QRect> seenAway;
+        for (const WindowId window : ids)
+            seenAway.append(driver->externalFrame(window));
         i3(QStringLiteral("workspace 2"));
         ASSERT_TRUE(pumpUntil([&] { return inView() == QStringLiteral("2"); }, 10000));
 
@@ -637,53 +647,64 @@ TEST_F(TilingWindowManagerTest, UndoFindsEveryWorkspaceByItsNameAndLeavesTheWind
             mode.windows.append(window);
         }
         actions->apply(mode, false);
-        const auto allAt = [&](const QList<qsizetype>& which, const QList<QRectF>& frames, const std::function<QString(qsizetype)>& workspace) {
-            return std::all_of(which.begin(), which.end(), [&](qsizetype k) {
-                return nameOf(windows[k]) == workspace(k) && within(driver->externalFrame(windows[k]), frames[k], WindowEngine::tolerance);
-            });
-        };
-        const QList<qsizetype> every{0, 1, 2, 3};
-        const auto two = [](qsizetype) { return QStringLiteral("2"); };
         ASSERT_TRUE(pumpUntil([&] {
-            return allAt(every, saved, two) && store->layoutBeforeSwitch().has_value()
-                && bannerTexts().value(0) == QStringLiteral("Desk mode is on");
+            for (qsizetype k = 0; k < ids.size(); ++k) {
+                if (nameOf(ids[k]) != QStringLiteral("2") || !at(ids[k], saved[k]))
+                    return false;
+            }
+            return store->layoutBeforeSwitch().has_value() && bannerTexts().value(0) == QStringLiteral("Desk mode is on");
         })) << logMessages(log).join(u'\n').toStdString();
-        const QStringList left = test.keepFirst ? QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}
-                                                : QStringList{QStringLiteral("2"), QStringLiteral("4")};
-        ASSERT_TRUE(pumpUntil([&] { return workspaceNames(display) == left; }, 10000)) << workspaceNames(display).join(u',').toStdString();
+        const QStringList left = keepFirst ? QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}
+                                           : QStringList{QStringLiteral("2"), QStringLiteral("4")};
+        ASSERT_TRUE(pumpUntil([&] { return workspaceNames(display) == left; }, 10000))
+            << workspaceNames(display).join(u',').toStdString();
+        QList<QRect> seenSwitched;
+        for (const WindowId window : ids)
+            seenSwitched.append(driver->externalFrame(window));
 
         const qsizetype linesBefore = logMessages(log).size();
         actions->undoLastSwitch();
-        const QList<qsizetype> back = test.keepFirst ? QList<qsizetype>{0, 3} : QList<qsizetype>{3};
-        const QList<qsizetype> stranded = test.keepFirst ? QList<qsizetype>{1, 2} : QList<qsizetype>{0, 1, 2};
         const QStringList banner{QStringLiteral("Some windows could not be put back"),
                                  QStringLiteral("The shortcut log names each one")};
-        EXPECT_TRUE(pumpUntil([&] {
-            return allAt(back, away, [&](qsizetype k) { return homes[k]; }) && bannerTexts() == banner;
-        })) << logMessages(log).join(u'\n').toStdString();
+        const auto allBack = [&] {
+            return std::all_of(back.begin(), back.end(),
+                               [&](qsizetype k) { return nameOf(ids[k]) == homes[k] && at(ids[k], away[k]); });
+        };
+        EXPECT_TRUE(pumpUntil([&] { return allBack() && bannerTexts() == banner; }))
+            << logMessages(log).join(u'\n').toStdString();
         EXPECT_EQ(bannerTexts(), banner);
         for (const qsizetype k : back) {
-            EXPECT_EQ(nameOf(windows[k]), homes[k]) << classes[k].toStdString();
-            EXPECT_TRUE(within(driver->externalFrame(windows[k]), away[k], WindowEngine::tolerance)) << classes[k].toStdString();
+            EXPECT_EQ(nameOf(ids[k]), homes[k]) << classes[k].toStdString();
+            EXPECT_EQ(driver->externalFrame(ids[k]), seenAway[k]) << classes[k].toStdString();
         }
         // The windows of a workspace that is gone stay in view, where the switch put them.
-        EXPECT_TRUE(allAt(stranded, saved, two));
         const QStringList lines = logMessages(log).mid(linesBefore);
         for (const qsizetype k : stranded) {
+            EXPECT_EQ(nameOf(ids[k]), QStringLiteral("2")) << classes[k].toStdString();
+            EXPECT_EQ(driver->externalFrame(ids[k]), seenSwitched[k]) << classes[k].toStdString();
             EXPECT_TRUE(lines.contains(QStringLiteral("window 0x%1 of %2 was not put back: its workspace \"%3\" is gone")
-                                           .arg(windows[k], 0, 16)
+                                           .arg(ids[k], 0, 16)
                                            .arg(apps[k].bundleID, homes[k])))
                 << classes[k].toStdString() << "\n"
                 << lines.join(u'\n').toStdString();
         }
-        EXPECT_TRUE(lines.contains(QStringLiteral("switch result: arranged %1 of 4 apps, hidden 0 of 0").arg(test.arranged)))
+        EXPECT_TRUE(lines.contains(
+            QStringLiteral("switch result: arranged %1 of 4 apps, hidden 0 of 0").arg(back.size())))
             << lines.join(u'\n').toStdString();
 
         for (const AppHandle& app : started)
             driver->stopApp(app);
-        i3(QStringLiteral("workspace 1"));
-        ASSERT_TRUE(pumpUntil([&] { return inView() == QStringLiteral("1"); }, 10000));
     }
+}
+
+TEST_F(TilingWindowManagerTest, UndoFindsEveryWorkspaceByItsNameWhenOneAmongOthersIsDropped)
+{
+    undoAfterWorkspacesAreDropped(true);
+}
+
+TEST_F(TilingWindowManagerTest, UndoLeavesTheWindowsOfTheFirstWorkspaceInViewWhenItIsDroppedToo)
+{
+    undoAfterWorkspacesAreDropped(false);
 }
 
 // i3 publishes no work area; the bar it starts (i3bar) reserves the bottom edge with a strut
