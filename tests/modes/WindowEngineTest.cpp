@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using std::chrono::milliseconds;
@@ -91,6 +92,19 @@ public: // the table cases set the fixture up
         spec.frame = QRectF(700, 500, 300, 200);
         spec.minimized = minimized;
         return sim.addWindow(app, spec);
+    }
+
+    // "editor", "chat" and "music", a window "E", "C" and "M" each, the editor's on workspace 0
+    // and the others' on the workspaces given; workspace 1 in view.
+    std::tuple<WindowId, WindowId, WindowId> addEditorChatAndMusic(qint64 chatWorkspace, qint64 musicWorkspace)
+    {
+        const WindowId editor = addWindow(addApp(10, QStringLiteral("editor")), QStringLiteral("E"));
+        const WindowId chat = addWindow(addApp(11, QStringLiteral("chat")), QStringLiteral("C"));
+        sim.setWindowWorkspace(chat, chatWorkspace);
+        const WindowId music = addWindow(addApp(12, QStringLiteral("music")), QStringLiteral("M"));
+        sim.setWindowWorkspace(music, musicWorkspace);
+        sim.setWorkspaceInView(1);
+        return {editor, chat, music};
     }
 
     // "frozen", pid 10, with one window "F": every request to it waits the time-out and fails.
@@ -782,15 +796,7 @@ TEST_F(WindowEngineTest, TheResultCountsWhatStandsAtItsFrameAndWhatWasMinimised)
 TEST_F(WindowEngineTest, ASwitchBringsItsWindowsToTheWorkspaceInViewAndTheCaptureSendsThemBack)
 {
     const QRectF start(700, 500, 300, 200);
-    const AppHandle editor = addApp(10, QStringLiteral("editor"));
-    const WindowId editorWindow = addWindow(editor, QStringLiteral("E"));
-    const AppHandle chat = addApp(11, QStringLiteral("chat"));
-    const WindowId chatWindow = addWindow(chat, QStringLiteral("C"));
-    sim.setWindowWorkspace(chatWindow, 2);
-    const AppHandle music = addApp(12, QStringLiteral("music"));
-    const WindowId musicWindow = addWindow(music, QStringLiteral("M"));
-    sim.setWindowWorkspace(musicWindow, 1);
-    sim.setWorkspaceInView(1);
+    const auto [editorWindow, chatWindow, musicWindow] = addEditorChatAndMusic(2, 1);
 
     Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0)),
                         snapshot(QStringLiteral("chat"), QStringLiteral("C"), 0, target(1))});
@@ -947,15 +953,7 @@ TEST_F(WindowEngineTest, AnUndoFindsEachWorkspaceByItsNameAndLeavesAWindowWhoseW
 {
     sim.setWorkspaceNames({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     const QRectF start(700, 500, 300, 200);
-    const AppHandle editor = addApp(10, QStringLiteral("editor"));
-    const WindowId editorWindow = addWindow(editor, QStringLiteral("E"));
-    const AppHandle chat = addApp(11, QStringLiteral("chat"));
-    const WindowId chatWindow = addWindow(chat, QStringLiteral("C"));
-    sim.setWindowWorkspace(chatWindow, 2);
-    const AppHandle music = addApp(12, QStringLiteral("music"));
-    const WindowId musicWindow = addWindow(music, QStringLiteral("M"));
-    sim.setWindowWorkspace(musicWindow, 3);
-    sim.setWorkspaceInView(1);
+    const auto [editorWindow, chatWindow, musicWindow] = addEditorChatAndMusic(2, 3);
 
     QList<WindowSnapshot> captured;
     applyCollecting(modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0)),

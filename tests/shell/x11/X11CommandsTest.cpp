@@ -78,6 +78,20 @@ void wmctrl(const PrivateDesktop& display, const QStringList& arguments)
     display.run(QStringLiteral("wmctrl"), arguments);
 }
 
+// Asks the window manager for `count` workspaces; false when it keeps another number. Asked
+// again until it shows: a window manager that has just started may miss the first request.
+bool workspaces(const PrivateDesktop& display, int count)
+{
+    return pumpUntil(
+        [&] {
+            if (rootCardinal(display, QStringLiteral("_NET_NUMBER_OF_DESKTOPS")) == count)
+                return true;
+            wmctrl(display, {QStringLiteral("-n"), QString::number(count)});
+            return false;
+        },
+        10000);
+}
+
 // The banner of a snap whose window the window manager keeps elsewhere.
 QStringList keptBanner()
 {
@@ -216,16 +230,7 @@ TEST_F(X11CommandsTest, ASavedLayoutComesBackWithTheModeAndGoesAgainWithUndo)
 // on the workspace in view.
 TEST_F(X11CommandsTest, ASwitchBringsTheModeToTheWorkspaceInViewAndUndoSendsEveryWindowHome)
 {
-    // Asked again until it shows: a window manager that has just started may miss the first.
-    const bool fourWorkspaces = pumpUntil(
-        [&] {
-            if (rootCardinal(display, QStringLiteral("_NET_NUMBER_OF_DESKTOPS")) == 4)
-                return true;
-            wmctrl(display, {QStringLiteral("-n"), QStringLiteral("4")});
-            return false;
-        },
-        10000);
-    if (!fourWorkspaces)
+    if (!workspaces(display, 4))
         GTEST_SKIP() << "the window manager keeps another number of workspaces";
     wmctrl(display, {QStringLiteral("-s"), QStringLiteral("0")});
     ASSERT_TRUE(pumpUntil([&] { return rootCardinal(display, QStringLiteral("_NET_CURRENT_DESKTOP")) == 0; }, 10000));
@@ -312,16 +317,8 @@ TEST_F(X11CommandsTest, ASwitchBringsTheModeToTheWorkspaceInViewAndUndoSendsEver
 // counted nor said to have stayed; the one in view is hidden and counted.
 TEST_F(X11CommandsTest, TheLogCountsTheWindowsThatMovedAndTheAppsThatWereToBeHidden)
 {
-    const bool twoWorkspaces = pumpUntil(
-        [&] {
-            if (rootCardinal(display, QStringLiteral("_NET_NUMBER_OF_DESKTOPS")).value_or(0) >= 2)
-                return true;
-            wmctrl(display, {QStringLiteral("-n"), QStringLiteral("2")});
-            return false;
-        },
-        10000);
-    if (!twoWorkspaces)
-        GTEST_SKIP() << "the window manager keeps one workspace";
+    if (!workspaces(display, 2))
+        GTEST_SKIP() << "the window manager keeps another number of workspaces";
     wmctrl(display, {QStringLiteral("-s"), QStringLiteral("0")});
     ASSERT_TRUE(pumpUntil([&] { return rootCardinal(display, QStringLiteral("_NET_CURRENT_DESKTOP")) == 0; }, 10000));
 
