@@ -32,7 +32,8 @@ class Preferences;
 // is its identity: the windows of all its processes (a terminal's one per window) are placed,
 // hidden and unhidden together. What the checks of the first pass read back is the switch's
 // result; a window left off its frame and an application the window manager did not
-// minimise are written to the diagnostic log.
+// minimise are written to the diagnostic log, and each pass's log line counts the windows that
+// needed moving and stand at their frames when read back.
 //
 // Lookups, launching, hiding and unhiding happen on the main thread through `mainDesktop`;
 // every request that can block (capture, reading and moving windows) happens on the engine
