@@ -467,13 +467,15 @@ TEST_F(X11CommandsTest, ASnapToASizeTheWindowCannotTakeIsNotLoggedAsMoved)
         const QRectF target = Layout::frame(action.unitRect(), area, Layout::gap(preferences));
         // Fluxbox gives a window any size it is asked for, its largest notwithstanding.
         const bool stands = within(frame, target, WindowEngine::tolerance);
-        if (display.windowManager() == PrivateDesktop::WindowManager::openbox)
+        if (display.windowManager() == PrivateDesktop::WindowManager::openbox) {
             EXPECT_FALSE(stands) << describe(QRectF(frame));
+        }
         EXPECT_TRUE(logMessages(log).contains(stands ? moved : notMoved))
             << describe(QRectF(frame)) << "\n"
             << logMessages(log).join(u'\n').toStdString();
-        if (!stands)
+        if (!stands) {
             EXPECT_EQ(bannerTexts(), keptBanner());
+        }
     }
     EXPECT_FALSE(reportOffered(*this));
     driver->stopApp(small.app);
