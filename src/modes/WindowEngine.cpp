@@ -27,18 +27,49 @@ QString describe(const QRectF& frame)
     return QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
 }
 
-// The workspace a window placed for `snapshot` must be sent to, given where it is; nothing
-// when it is where it belongs (or the desktop has no workspaces).
-std::optional<qint64> destinationOf(const WindowSnapshot& snapshot, const std::optional<Desktop::WorkspacePlace>& place)
+// Where a window must go among the workspaces.
+struct Destination {
+    std::optional<qint64> workspace; // the one to send it to; nothing when it is where it belongs
+    bool gone = false;               // its own workspace no longer exists
+    bool intoView = false;           // the workspace it goes to is in view (or it goes to all)
+};
+
+// Where a window placed for `workspace` (nothing: the one in view), named `name`, must go,
+// given where it is. A named workspace is found by its name, for the window manager may have
+// numbered the workspaces anew since (a tiling one drops an emptied workspace); where the
+// workspaces have no names, by its number. A desktop without workspaces sends nothing anywhere.
+Destination destinationOf(const std::optional<qint64>& workspace, const std::optional<QString>& name,
+                          const std::optional<Desktop::WorkspacePlace>& place)
 {
     if (!place)
-        return std::nullopt;
-    if (snapshot.workspace)
-        return place->workspace == *snapshot.workspace ? std::nullopt : snapshot.workspace;
-    return place->shown() ? std::nullopt : std::optional<qint64>(place->inView);
+        return {};
+    if (!workspace)
+        return {place->shown() ? std::nullopt : std::optional<qint64>(place->inView), false, true};
+    qint64 home = *workspace;
+    if (name && !place->names.isEmpty()) {
+        home = place->names.indexOf(*name);
+        if (home < 0)
+            return {std::nullopt, true, false};
+    }
+    return {place->workspace == home ? std::nullopt : std::optional<qint64>(home), false,
+            home == place->inView || home == Desktop::everyWorkspace};
 }
 
 } // namespace
+
+// Windows on their way to other workspaces: those coming into view go there before they are
+// moved, so that they are moved where they then show; those leaving the view go after their
+// move, for a window manager may not move a window that is out of view (i3 does not).
+struct WindowEngine::Sending {
+    QList<std::pair<WindowId, qint64>> intoView;
+    QList<std::pair<WindowId, qint64>> outOfView;
+
+    void add(WindowId window, const Destination& destination)
+    {
+        if (destination.workspace)
+            (destination.intoView ? intoView : outOfView).append({window, *destination.workspace});
+    }
+};
 
 WindowEngine::WindowEngine(Desktop& mainDesktop, Desktop& engineDesktop, AppCatalog& catalog, WorkQueues& queues,
                            DiagnosticLog& log, Preferences& preferences, FailureCallback onFailure)
@@ -293,7 +324,8 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<Windo
     const QList<WindowService::VisibleApp> visible = capture ? capture->visible : QList<WindowService::VisibleApp>();
     for (const WindowService::VisibleApp& app : visible)
         captureJobs.append(Job{app.processes, WindowService::captureParts});
-    constexpr int lookUpParts = Desktop::minimizedPart | Desktop::workspacePart | Desktop::titlePart;
+    // The frame tells afterwards whether the window needed moving at all.
+    constexpr int lookUpParts = Desktop::minimizedPart | Desktop::workspacePart | Desktop::titlePart | Desktop::framePart;
     const auto jobOf = [](const Target& target) {
         const bool matchTitles = std::any_of(target.windows.begin(), target.windows.end(),
                                              [](const WindowSnapshot& snapshot) { return !snapshot.title.isEmpty(); });
@@ -373,27 +405,30 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<Windo
     }
 
     QList<Placement> placed;
-    int released = 0;
+    std::optional<PassCount> count;
     if (current) {
         const QList<WindowSnapshot> missingWindows = notRunning + moved.missing;
         const qsizetype missing = missingWindows.size();
         placed = moved.placed;
-        released = moved.released;
-
-        m_log.append(QStringLiteral("place attempt %1: %2 apps, moved %3, missing %4")
-                         .arg(attempt)
-                         .arg(targets.size())
-                         .arg(placed.size())
-                         .arg(missing));
+        // The pass is told once its checks have read its windows back; with nothing to read
+        // back, at once.
+        count = PassCount{attempt, targets.size(), missing, 0};
+        if (placed.isEmpty()) {
+            logPass(*count);
+            count.reset();
+        }
 
         if (report) {
             for (const Placement& placement : placed)
                 report->placedApps.insert(placement.bundleID);
             report->missing = missingWindows;
+            report->stranded = moved.stranded;
         }
 
-        // A window left where the user snapped it was found, so the pass did not fail.
-        if (placed.isEmpty() && released == 0 && attempt >= lastAttempt && !targets.isEmpty()) {
+        // A window left where the user snapped it, or where it has to stay, was found, so the
+        // pass did not fail.
+        if (placed.isEmpty() && moved.released == 0 && moved.stranded.isEmpty() && attempt >= lastAttempt
+            && !targets.isEmpty()) {
             m_queues.post(Queue::main, [this] {
                 if (m_onFailure)
                     m_onFailure(localized(QStringLiteral("switching modes")));
@@ -408,12 +443,12 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<Windo
     }
 
     if (!capture) {
-        verify(placed, 0, generation, report);
+        verify(placed, 0, generation, report, count);
         return;
     }
     // The capture goes to the main thread, which then hides the other applications and
     // unhides the mode's; the checks start after that, so they see what the hiding did.
-    m_queues.post(Queue::main, [this, captured, capture, targets, placed, generation, report, current] {
+    m_queues.post(Queue::main, [this, captured, capture, targets, placed, generation, report, current, count] {
         capture->before(captured);
         {
             const std::lock_guard lock(m_movingMutex);
@@ -428,7 +463,7 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<Windo
             hideAll(capture->toHide, generation, report);
             unhideAll(targets);
         }
-        verify(placed, 0, generation, report);
+        verify(placed, 0, generation, report, count);
     });
 }
 
@@ -439,7 +474,7 @@ WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const 
     // Every read came bounded by the desktop's time-out, so a hung application costs about
     // one time-out (its window list cannot be read) and counts as missing.
     QList<std::pair<WindowId, QRectF>> frames;
-    QList<std::pair<WindowId, qint64>> workspaces;
+    Sending sending;
     QList<WindowId> toMinimize;
     for (qsizetype t = 0; t < targets.size(); ++t) {
         const QList<WindowId>& all = read.at(t).windows;
@@ -491,23 +526,30 @@ WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const 
                 continue;
             }
             const Desktop::WindowReading& reading = readings.at(chosen);
+            Placement placement{window, snapshot.frame(), snapshot.bundleID, snapshot.workspace,
+                                snapshot.workspaceName, reading.frame, false};
             // A switch brings the window to the workspace in view (one on all of them stays
-            // there); an undo puts it back on its own.
-            if (const std::optional<qint64> destination = destinationOf(snapshot, reading.workspace))
-                workspaces.append({window, *destination});
+            // there); an undo puts it back on its own. A window whose workspace is gone stays in
+            // view as it is: no other workspace is its own.
+            const Destination destination = destinationOf(snapshot.workspace, snapshot.workspaceName, reading.workspace);
+            if (destination.gone) {
+                result.stranded.append(placement);
+                continue;
+            }
+            sending.add(window, destination);
             const bool minimized = reading.minimized.value_or(false);
             if (minimized && !snapshot.minimized)
                 m_engineDesktop.setMinimized(window, false);
             else if (!minimized && snapshot.minimized)
                 toMinimize.append(window);
+            placement.elsewhere = destination.workspace || minimized != snapshot.minimized;
             frames.append({window, snapshot.frame()});
-            result.placed.append(Placement{window, snapshot.frame(), snapshot.bundleID, snapshot.workspace});
+            result.placed.append(placement);
         }
     }
-    m_engineDesktop.setWorkspaces(workspaces);
     // One request each sets size and position together: the window manager applies a move and
     // resize atomically, so there is no need to write the size again after the move.
-    m_engineDesktop.setFrames(frames);
+    moveAll(frames, sending);
     for (WindowId window : toMinimize)
         m_engineDesktop.setMinimized(window, true);
     return result;
@@ -524,19 +566,23 @@ QList<WindowService::AppWindows> WindowEngine::readJobs(const QList<Job>& jobs) 
     return WindowService(m_engineDesktop).readApps(processes, parts);
 }
 
-void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 generation, SharedReport report)
+void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 generation, SharedReport report,
+                          std::optional<PassCount> count)
 {
     // The first pass is checked also when it placed nothing, for what was hidden.
     if (placed.isEmpty() && !report)
         return;
     m_queues.post(
         Queue::engine,
-        [this, placed, pass, generation, report] {
+        [this, placed, pass, generation, report, count]() mutable {
             // A superseded switch moves nothing more; the first pass's check still reads back
-            // once, for the switch's result.
+            // once, for the switch's result. A superseded pass is told with what it had moved.
             const bool current = isCurrent(generation);
-            if (!current && !report)
+            if (!current && !report) {
+                if (count)
+                    logPass(*count);
                 return;
+            }
             const bool lastCheck = !current || pass + 1 >= verificationPasses;
             // Only the windows this pass placed, read together.
             QList<Placement> checked;
@@ -551,14 +597,15 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                 m_engineDesktop.readWindows(windows, Desktop::framePart | Desktop::workspacePart);
             QList<Placement> kept;
             QList<std::pair<WindowId, QRectF>> corrections;
-            QList<std::pair<WindowId, qint64>> workspaces;
+            Sending sending;
+            QStringList lines;
             for (qsizetype i = 0; i < checked.size(); ++i) {
                 const Placement& placement = checked.at(i);
                 const std::optional<QRectF>& actual = readings.at(i).frame;
                 if (!actual) {
                     // Gone or unreadable: neither corrected nor checked again.
                     if (current)
-                        m_log.append(QStringLiteral("window 0x%1 of %2 could not be read back")
+                        lines.append(QStringLiteral("window 0x%1 of %2 could not be read back")
                                          .arg(placement.window, 0, 16)
                                          .arg(placement.bundleID));
                     if (report) {
@@ -568,57 +615,107 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                     continue;
                 }
                 const QRectF& target = placement.frame;
-                WindowSnapshot wanted;
-                wanted.workspace = placement.workspace;
-                const std::optional<qint64> destination = destinationOf(wanted, readings.at(i).workspace);
-                const bool atFrame = standsAt(*actual, target, std::nullopt)
-                                  || standsAt(*actual, target, m_engineDesktop.sizeStep(placement.window));
-                if (atFrame && !destination)
+                // Within one step of the size the window manager rounds to, read only when the
+                // frame is not on the target as it is.
+                std::optional<std::optional<QSizeF>> step;
+                const auto onTarget = [&](const QRectF& frame) {
+                    if (standsAt(frame, target, std::nullopt))
+                        return true;
+                    if (!step)
+                        step = m_engineDesktop.sizeStep(placement.window);
+                    return standsAt(frame, target, *step);
+                };
+                const Destination destination =
+                    destinationOf(placement.workspace, placement.workspaceName, readings.at(i).workspace);
+                const bool atFrame = onTarget(*actual);
+                if (atFrame && !destination.workspace && !destination.gone) {
+                    // Back where it belongs: counted as moved when it was not there before.
+                    if (count && (placement.elsewhere || !placement.before || !onTarget(*placement.before)))
+                        ++count->moved;
                     continue;
-                if (current) {
-                    if (destination)
-                        workspaces.append({placement.window, *destination});
-                    corrections.append({placement.window, target});
                 }
-                if (!lastCheck) {
+                if (current) {
+                    sending.add(placement.window, destination);
+                    if (!destination.gone)
+                        corrections.append({placement.window, target});
+                }
+                if (!lastCheck && !destination.gone) {
                     kept.append(placement);
                     continue;
                 }
                 // The window manager kept the window elsewhere (a tiling one keeps its layout);
                 // a superseded switch's window may have been moved by the newer command.
                 if (current && !atFrame)
-                    m_log.append(QStringLiteral("window 0x%1 of %2 stays at %3, asked for %4")
+                    lines.append(QStringLiteral("window 0x%1 of %2 stays at %3, asked for %4")
                                      .arg(placement.window, 0, 16)
                                      .arg(placement.bundleID, describe(*actual), describe(target)));
-                if (current && destination)
-                    m_log.append(QStringLiteral("window 0x%1 of %2 stays on workspace %3, asked for %4")
+                if (current && destination.workspace)
+                    lines.append(QStringLiteral("window 0x%1 of %2 stays on workspace %3, asked for %4")
                                      .arg(placement.window, 0, 16)
                                      .arg(placement.bundleID)
                                      .arg(readings.at(i).workspace->workspace)
-                                     .arg(*destination));
+                                     .arg(*destination.workspace));
+                if (current && destination.gone)
+                    lines.append(notPutBack(placement));
                 if (report) {
                     report->offApps.insert(placement.bundleID);
                     ++report->offWindows;
                 }
             }
-            m_engineDesktop.setWorkspaces(workspaces);
-            m_engineDesktop.setFrames(corrections);
-            if (!kept.isEmpty())
-                verify(kept, pass + 1, generation, report);
-            else if (report)
+            moveAll(corrections, sending);
+            if (!kept.isEmpty()) {
+                for (const QString& line : std::as_const(lines))
+                    m_log.append(line);
+                verify(kept, pass + 1, generation, report, count);
+                return;
+            }
+            // The pass's line first, then what it left undone.
+            if (count)
+                logPass(*count);
+            for (const QString& line : std::as_const(lines))
+                m_log.append(line);
+            if (report)
                 finish(*report);
         },
         verifyDelay);
 }
 
+void WindowEngine::moveAll(const QList<std::pair<WindowId, QRectF>>& frames, const Sending& sending) const
+{
+    m_engineDesktop.setWorkspaces(sending.intoView);
+    m_engineDesktop.setFrames(frames);
+    m_engineDesktop.setWorkspaces(sending.outOfView);
+}
+
+void WindowEngine::logPass(const PassCount& count)
+{
+    m_log.append(QStringLiteral("place attempt %1: %2 apps, moved %3, missing %4")
+                     .arg(count.attempt)
+                     .arg(count.apps)
+                     .arg(count.moved)
+                     .arg(count.missing));
+}
+
+QString WindowEngine::notPutBack(const Placement& placement)
+{
+    return QStringLiteral("window 0x%1 of %2 was not put back: its workspace \"%3\" is gone")
+        .arg(placement.window, 0, 16)
+        .arg(placement.bundleID, placement.workspaceName.value_or(QString()));
+}
+
 void WindowEngine::finish(const Report& report)
 {
+    // A window left where it is, its workspace gone, is not back.
+    QSet<QString> offApps = report.offApps;
+    for (const Placement& placement : report.stranded)
+        offApps.insert(placement.bundleID);
     int arranged = 0;
     for (const QString& bundleID : report.placedApps)
-        arranged += report.offApps.contains(bundleID) ? 0 : 1;
+        arranged += offApps.contains(bundleID) ? 0 : 1;
 
     // Hidden means minimised by the window manager: one that ignores the request (a tiling
-    // one, say) leaves the application on screen.
+    // one, say) leaves the application on screen. Only the workspace in view is hidden, so
+    // an application with no window there had nothing to hide: it is not counted at all.
     // Every hidden application's windows read together.
     QList<QList<AppHandle>> processes;
     for (const HiddenApp& app : report.hidden)
@@ -627,15 +724,28 @@ void WindowEngine::finish(const Report& report)
     QList<WindowId> all;
     for (const std::optional<QList<WindowId>>& windows : std::as_const(lists))
         all.append(windows.value_or(QList<WindowId>()));
-    const QList<Desktop::WindowReading> states = m_engineDesktop.readWindows(all, Desktop::minimizedPart);
+    const QList<Desktop::WindowReading> states =
+        m_engineDesktop.readWindows(all, Desktop::minimizedPart | Desktop::workspacePart);
+    int toHide = 0;
     int hidden = 0;
     qsizetype next = 0;
     for (qsizetype a = 0; a < report.hidden.size(); ++a) {
         const QList<WindowId> windows = lists.at(a).value_or(QList<WindowId>());
-        bool minimized = !windows.isEmpty();
-        for (qsizetype w = 0; w < windows.size(); ++w)
-            minimized = states.at(next++).minimized.value_or(false) && minimized;
-        if (minimized)
+        int inView = 0;
+        bool minimized = true;
+        for (qsizetype w = 0; w < windows.size(); ++w) {
+            const Desktop::WindowReading& state = states.at(next++);
+            if (state.workspace && !state.workspace->shown())
+                continue; // out of sight on another workspace, where the user keeps it
+            ++inView;
+            minimized = state.minimized.value_or(false) && minimized;
+        }
+        // Nothing of it in view: nothing to hide. One whose windows cannot be read (or that has
+        // none left) is counted, and not known to be hidden.
+        if (inView == 0 && !windows.isEmpty())
+            continue;
+        ++toHide;
+        if (inView > 0 && minimized)
             ++hidden;
         else
             m_log.append(QStringLiteral("%1 was not minimised").arg(report.hidden.at(a).bundleID));
@@ -643,12 +753,15 @@ void WindowEngine::finish(const Report& report)
 
     for (const WindowSnapshot& window : report.missing)
         m_log.append(QStringLiteral("window \"%1\" of %2 was not found").arg(window.title, window.bundleID));
+    for (const Placement& placement : report.stranded)
+        m_log.append(notPutBack(placement));
     m_log.append(QStringLiteral("switch result: arranged %1 of %2 apps, hidden %3 of %4")
                      .arg(arranged)
                      .arg(report.modeApps)
                      .arg(hidden)
-                     .arg(report.hidden.size()));
-    const WindowService::ApplyResult result{arranged, hidden, int(report.missing.size()) + report.offWindows};
+                     .arg(toHide));
+    const WindowService::ApplyResult result{
+        arranged, hidden, int(report.missing.size() + report.stranded.size()) + report.offWindows};
     const ResultCallback onResult = report.onResult;
     m_queues.post(Queue::main, [onResult, result] { onResult(result); });
 }

@@ -32,7 +32,8 @@ class Preferences;
 // is its identity: the windows of all its processes (a terminal's one per window) are placed,
 // hidden and unhidden together. What the checks of the first pass read back is the switch's
 // result; a window left off its frame and an application the window manager did not
-// minimise are written to the diagnostic log.
+// minimise are written to the diagnostic log, and each pass's log line counts the windows that
+// needed moving and stand at their frames when read back.
 //
 // Lookups, launching, hiding and unhiding happen on the main thread through `mainDesktop`;
 // every request that can block (capture, reading and moving windows) happens on the engine
@@ -100,20 +101,37 @@ private:
         WindowId window = 0;
         QRectF frame;
         QString bundleID; // the mode's identity of the window
-        // The workspace it goes to; nothing: the one in view (or all of them).
+        // The workspace it goes to, and its name where the window manager names workspaces;
+        // nothing: the one in view (or all of them).
         std::optional<qint64> workspace;
+        std::optional<QString> workspaceName;
+        // Its frame before the pass moved it (nothing when that could not be read), and whether
+        // it had to change workspace or minimised state: what tells whether it needed moving.
+        std::optional<QRectF> before;
+        bool elsewhere = false;
     };
     struct MoveResult {
         QList<WindowSnapshot> missing; // the mode's windows not found
         QList<Placement> placed;
+        // Windows whose own workspace is gone (an undo's): left where they are.
+        QList<Placement> stranded;
         int released = 0; // windows of the mode left where the user has put them since
 
         void add(const MoveResult& other)
         {
             missing.append(other.missing);
             placed.append(other.placed);
+            stranded.append(other.stranded);
             released += other.released;
         }
+    };
+    // What the log line of a placement pass counts; written when its windows have been read
+    // back, for only then is it known which of them moved.
+    struct PassCount {
+        int attempt = 0;
+        qsizetype apps = 0;
+        qsizetype missing = 0;
+        int moved = 0; // windows that needed moving and stand at their frames, so far
     };
     struct HiddenApp {
         QString bundleID;
@@ -147,6 +165,7 @@ private:
         QSet<QString> placedApps;
         QSet<QString> offApps;         // placed, but a window did not stand at its frame
         QList<WindowSnapshot> missing; // the mode's windows the first pass did not find
+        QList<Placement> stranded;     // windows the first pass left, their workspace gone
         int offWindows = 0;
     };
     using SharedReport = std::shared_ptr<Report>;
@@ -174,7 +193,17 @@ private:
     QList<WindowService::AppWindows> readJobs(const QList<Job>& jobs) const;
     // Moves the windows of these applications, given what was read of them.
     MoveResult move(const QList<Target>& targets, const QList<WindowService::AppWindows>& read, quint64 generation) const;
-    void verify(const QList<Placement>& placed, int pass, quint64 generation, SharedReport report);
+    // Checks what a pass placed. The last check of a pass writes its log line (`count`, when
+    // it has not been written yet).
+    void verify(const QList<Placement>& placed, int pass, quint64 generation, SharedReport report,
+                std::optional<PassCount> count);
+    // Windows on their way to other workspaces.
+    struct Sending;
+    // Sets the frames and sends the windows to their workspaces, in the order Sending says.
+    void moveAll(const QList<std::pair<WindowId, QRectF>>& frames, const Sending& sending) const;
+    void logPass(const PassCount& count);
+    // The log line of a window left where it is, its workspace gone.
+    static QString notPutBack(const Placement& placement);
     // Reads what the window manager minimised, logs the result and reports it. Engine queue.
     void finish(const Report& report);
 

@@ -108,8 +108,10 @@ QList<WindowSnapshot> WindowService::snapshotsOf(const VisibleApp& app, const Ap
         snapshot.width = outer->width();
         snapshot.height = outer->height();
         if (withPlace) {
-            if (reading.workspace)
+            if (reading.workspace) {
                 snapshot.workspace = reading.workspace->workspace;
+                snapshot.workspaceName = reading.workspace->name();
+            }
             snapshot.minimized = minimized;
         }
         result.append(snapshot);

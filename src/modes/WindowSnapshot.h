@@ -18,8 +18,11 @@ struct WindowSnapshot {
     double height = 0;
     // What a capture for an undo also keeps, to put the window back as it was; never saved
     // with a mode. Its workspace (Desktop::everyWorkspace: all of them); nothing means the
-    // workspace in view, wherever that is when the window is placed.
+    // workspace in view, wherever that is when the window is placed. Where the window manager
+    // names its workspaces, also the name, by which the workspace is found again: its number
+    // may have changed meanwhile.
     std::optional<qint64> workspace{};
+    std::optional<QString> workspaceName{};
     bool minimized = false;
 
     QRectF frame() const { return {x, y, width, height}; }

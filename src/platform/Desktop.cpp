@@ -1,5 +1,13 @@
 #include "platform/Desktop.h"
 
+std::optional<QString> Desktop::WorkspacePlace::name() const
+{
+    // An empty name names nothing: the workspace is known by its number.
+    if (workspace < 0 || workspace >= names.size() || names.at(workspace).isEmpty())
+        return std::nullopt;
+    return names.at(workspace);
+}
+
 QList<Desktop::WindowReading> Desktop::readWindows(const QList<WindowId>& windows, int parts)
 {
     QList<WindowRead> reads;

@@ -3,6 +3,7 @@
 #include "platform/PlatformTypes.h"
 
 #include <QSizeF>
+#include <QStringList>
 
 #include <chrono>
 #include <memory>
@@ -85,13 +86,19 @@ public:
     // A window's workspace number when it shows on every workspace.
     static constexpr qint64 everyWorkspace = -1;
     // Where a window is among the workspaces: its own (a number from 0, or everyWorkspace) and
-    // the one in view when it was read.
+    // the one in view when it was read, with the workspaces' names as they were then.
     struct WorkspacePlace {
         qint64 workspace = 0;
         qint64 inView = 0;
+        // The names of the workspaces, by number, where the window manager names them; empty
+        // where it names none. A window manager may number its workspaces anew as it adds and
+        // drops them (a tiling one drops an emptied one), while a name stays with its workspace.
+        QStringList names;
 
         // On the workspace in view, or on all of them.
         bool shown() const { return workspace == everyWorkspace || workspace == inView; }
+        // The name of the window's workspace; nothing when it has none (or is every workspace).
+        std::optional<QString> name() const;
         bool operator==(const WorkspacePlace&) const = default;
     };
     // Nothing where the desktop has no workspaces, or the window's cannot be read.

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using std::chrono::milliseconds;
@@ -91,6 +92,19 @@ public: // the table cases set the fixture up
         spec.frame = QRectF(700, 500, 300, 200);
         spec.minimized = minimized;
         return sim.addWindow(app, spec);
+    }
+
+    // "editor", "chat" and "music", a window "E", "C" and "M" each, the editor's on workspace 0
+    // and the others' on the workspaces given; workspace 1 in view.
+    std::tuple<WindowId, WindowId, WindowId> addEditorChatAndMusic(qint64 chatWorkspace, qint64 musicWorkspace)
+    {
+        const WindowId editor = addWindow(addApp(10, QStringLiteral("editor")), QStringLiteral("E"));
+        const WindowId chat = addWindow(addApp(11, QStringLiteral("chat")), QStringLiteral("C"));
+        sim.setWindowWorkspace(chat, chatWorkspace);
+        const WindowId music = addWindow(addApp(12, QStringLiteral("music")), QStringLiteral("M"));
+        sim.setWindowWorkspace(music, musicWorkspace);
+        sim.setWorkspaceInView(1);
+        return {editor, chat, music};
     }
 
     // "frozen", pid 10, with one window "F": every request to it waits the time-out and fails.
@@ -245,9 +259,10 @@ TEST_F(WindowEngineTest, ExtraSnapshotsCountAsMissingAndRetrySevenTimes)
                          snapshot(QStringLiteral("editor"), QStringLiteral("Two"), 1, target(1))}));
     queues.runAll();
 
-    QStringList expected;
-    for (int attempt = 0; attempt <= WindowEngine::lastAttempt; ++attempt)
-        expected.append(QStringLiteral("place attempt %1: 1 apps, moved 1, missing 1").arg(attempt));
+    // The later passes find the window where the first one put it: nothing more moves.
+    QStringList expected{QStringLiteral("place attempt 0: 1 apps, moved 1, missing 1")};
+    for (int attempt = 1; attempt <= WindowEngine::lastAttempt; ++attempt)
+        expected.append(QStringLiteral("place attempt %1: 1 apps, moved 0, missing 1").arg(attempt));
     EXPECT_EQ(logLines(), expected);
     EXPECT_EQ(requestTimes(SimRequest::Kind::windows), passTimes(7)) << "a pass every 0.7 s";
     EXPECT_EQ(sim.windowFrame(only), target(0));
@@ -393,9 +408,9 @@ TEST_F(WindowEngineTest, HungAppCostsOneTimeOutPerPassAndDoesNotHoldUpOthers)
     queues.runDue(); // the first pass only
     EXPECT_EQ(sim.windowFrame(window), target(1));
     EXPECT_EQ(clock.monotonic(), sim.requestTimeout());
-    EXPECT_EQ(logLines(), QStringList{QStringLiteral("place attempt 0: 2 apps, moved 1, missing 1")});
 
     queues.runAll();
+    EXPECT_EQ(logLines().value(0), QStringLiteral("place attempt 0: 2 apps, moved 1, missing 1"));
     EXPECT_EQ(logLines().size(), 7);
     EXPECT_TRUE(failures.isEmpty());
 }
@@ -478,7 +493,8 @@ TEST_F(WindowEngineTest, ANewerSwitchStopsTheRetriesAndChecksOfAnOlderOne)
     engine.apply(modeOf({snapshot(QStringLiteral("second"), QStringLiteral("B"), 0, target(2))}));
     queues.runAll();
 
-    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("place attempt 0: 1 apps, moved 1, missing 1"),
+    // The older pass's window drifted off its frame: it did not move where it was sent.
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("place attempt 0: 1 apps, moved 0, missing 1"),
                                        QStringLiteral("place attempt 0: 1 apps, moved 1, missing 0")}));
     EXPECT_EQ(requestTimes(SimRequest::Kind::setFrame, drifting).size(), 1) << "no correction after the newer switch";
     EXPECT_EQ(sim.windowFrame(steady), target(2));
@@ -504,8 +520,9 @@ TEST_F(WindowEngineTest, AReleasedWindowIsLeftAloneWhileTheRestOfTheSwitchGoesOn
     EXPECT_EQ(sim.windowFrame(notes), snapped) << "neither the checks nor the later passes move it back";
     EXPECT_EQ(requestTimes(SimRequest::Kind::setFrame, notes).size(), 1);
     EXPECT_EQ(sim.windowFrame(code), QRectF(700, 500, 300, 200)) << "no other window takes its place";
-    QStringList expected{QStringLiteral("place attempt 0: 1 apps, moved 1, missing 1")};
-    for (int attempt = 1; attempt <= WindowEngine::lastAttempt; ++attempt)
+    // Snapped before its check, the window is not read back as moved by the switch.
+    QStringList expected;
+    for (int attempt = 0; attempt <= WindowEngine::lastAttempt; ++attempt)
         expected.append(QStringLiteral("place attempt %1: 1 apps, moved 0, missing 1").arg(attempt));
     EXPECT_EQ(logLines(), expected) << "the retries for the missing app still run";
     EXPECT_TRUE(failures.isEmpty()) << "a window left where the user put it is no failure";
@@ -705,7 +722,7 @@ TEST_F(WindowEngineTest, TheResultCountsWhatStandsAtItsFrameAndWhatWasMinimised)
         QSizeF editorStep;      // the editor window's size steps
         int editorWrites;       // moves the editor's window got
         WindowService::ApplyResult result;
-        QStringList lines; // beside the placement line, %1 standing for the editor's window
+        QStringList lines; // %1 standing for the editor's window
     };
     SimStubbornness obeys;
     obeys.times = 0;
@@ -713,14 +730,21 @@ TEST_F(WindowEngineTest, TheResultCountsWhatStandsAtItsFrameAndWhatWasMinimised)
     tiled.ignoresMoves = true;
     tiled.ignoresMinimize = true;
     const QList<Case> cases{
-        {"stacking window manager", obeys, obeys, {}, 1, {1, 1}, {"switch result: arranged 1 of 1 apps, hidden 1 of 1"}},
+        {"stacking window manager",
+         obeys,
+         obeys,
+         {},
+         1,
+         {1, 1},
+         {"place attempt 0: 1 apps, moved 1, missing 0", "switch result: arranged 1 of 1 apps, hidden 1 of 1"}},
         {"tiling window manager",
          tiled,
          tiled,
          {},
          3,
          {0, 0, 1},
-         {"window 0x%1 of editor stays at 700,500 300x200, asked for 40,60 600x400", "chat was not minimised",
+         {"place attempt 0: 1 apps, moved 0, missing 0", "window 0x%1 of editor stays at 700,500 300x200, asked for 40,60 600x400",
+          "chat was not minimised",
           "switch result: arranged 0 of 1 apps, hidden 0 of 1"}},
         {"a terminal's cells round its size down",
          obeys,
@@ -728,7 +752,7 @@ TEST_F(WindowEngineTest, TheResultCountsWhatStandsAtItsFrameAndWhatWasMinimised)
          {7, 15},
          1,
          {1, 1},
-         {"switch result: arranged 1 of 1 apps, hidden 1 of 1"}},
+         {"place attempt 0: 1 apps, moved 1, missing 0", "switch result: arranged 1 of 1 apps, hidden 1 of 1"}},
     };
     qint64 pid = 10;
     for (const Case& test : cases) {
@@ -753,7 +777,7 @@ TEST_F(WindowEngineTest, TheResultCountsWhatStandsAtItsFrameAndWhatWasMinimised)
 
         EXPECT_EQ(results, QList<WindowService::ApplyResult>{test.result});
         EXPECT_EQ(requestTimes(SimRequest::Kind::setFrame, window).size(), test.editorWrites);
-        QStringList lines{QStringLiteral("place attempt 0: 1 apps, moved 1, missing 0")};
+        QStringList lines;
         for (const QString& line : test.lines)
             lines.append(line.contains(QLatin1String("%1")) ? line.arg(window, 0, 16) : line);
         EXPECT_EQ(logLines(), lines);
@@ -772,15 +796,7 @@ TEST_F(WindowEngineTest, TheResultCountsWhatStandsAtItsFrameAndWhatWasMinimised)
 TEST_F(WindowEngineTest, ASwitchBringsItsWindowsToTheWorkspaceInViewAndTheCaptureSendsThemBack)
 {
     const QRectF start(700, 500, 300, 200);
-    const AppHandle editor = addApp(10, QStringLiteral("editor"));
-    const WindowId editorWindow = addWindow(editor, QStringLiteral("E"));
-    const AppHandle chat = addApp(11, QStringLiteral("chat"));
-    const WindowId chatWindow = addWindow(chat, QStringLiteral("C"));
-    sim.setWindowWorkspace(chatWindow, 2);
-    const AppHandle music = addApp(12, QStringLiteral("music"));
-    const WindowId musicWindow = addWindow(music, QStringLiteral("M"));
-    sim.setWindowWorkspace(musicWindow, 1);
-    sim.setWorkspaceInView(1);
+    const auto [editorWindow, chatWindow, musicWindow] = addEditorChatAndMusic(2, 1);
 
     Mode mode = modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0)),
                         snapshot(QStringLiteral("chat"), QStringLiteral("C"), 0, target(1))});
@@ -872,6 +888,102 @@ TEST_F(WindowEngineTest, CaptureAndHidingKeepToTheWorkspaceInView)
     EXPECT_TRUE(sim.windowMinimized(everywhere));
     EXPECT_FALSE(sim.windowMinimized(there));
     EXPECT_FALSE(sim.windowMinimized(elsewhere));
+    // The viewer had nothing in view to hide: it is neither counted nor said to have stayed.
+    EXPECT_EQ(results, (QList<WindowService::ApplyResult>{{1, 1}}));
+    EXPECT_EQ(logLines().last(), QStringLiteral("switch result: arranged 1 of 1 apps, hidden 1 of 1"));
+    EXPECT_FALSE(logLines().contains(QStringLiteral("viewer was not minimised")));
+}
+
+// The line of a placement pass counts the windows that needed moving (off their frame, on
+// another workspace, or minimised) and stand at their frames when read back: not one that was
+// in place already, nor one the window manager keeps where it is. The same with the capture a
+// switch takes and without it (an undo).
+TEST_F(WindowEngineTest, ThePassLineCountsTheWindowsThatNeededMovingAndMoved)
+{
+    struct Window {
+        const char* name;
+        QRectF frame;
+        qint64 workspace;
+        bool minimized;
+        bool keptInPlace;
+    };
+    const QRectF away(700, 500, 300, 200);
+    const QList<Window> windows{
+        {"inPlace", target(0), 1, false, false},
+        {"away", away, 1, false, false},
+        {"otherWorkspace", target(2), 0, false, false},
+        {"minimised", target(3), 1, true, false},
+        {"kept", away, 1, false, true},
+    };
+    sim.setWorkspaceInView(1);
+    SimStubbornness kept;
+    kept.ignoresMoves = true;
+    qint64 pid = 10;
+    for (const bool withCapture : {true, false}) {
+        SCOPED_TRACE(withCapture ? "with a capture" : "without one");
+        QList<WindowSnapshot> snapshots;
+        for (qsizetype n = 0; n < windows.size(); ++n) {
+            const Window& window = windows.at(n);
+            const QString bundleID = QStringLiteral("%1%2").arg(QLatin1String(window.name)).arg(pid);
+            SimWindowSpec spec;
+            spec.title = QStringLiteral("W");
+            spec.frame = window.frame;
+            spec.workspace = window.workspace;
+            spec.minimized = window.minimized;
+            const WindowId id = sim.addWindow(addApp(pid++, bundleID), spec);
+            if (window.keptInPlace)
+                sim.setStubborn(id, kept);
+            snapshots.append(snapshot(bundleID, QStringLiteral("W"), 0, target(int(n))));
+        }
+        QFile::remove(log.filePath());
+        if (withCapture)
+            applyCollecting(modeOf(snapshots), [](const QList<WindowSnapshot>&) {});
+        else
+            applyCollecting(modeOf(snapshots));
+        queues.runAll();
+        EXPECT_EQ(logLines().value(0), QStringLiteral("place attempt 0: 5 apps, moved 3, missing 0"))
+            << logLines().join(u'\n').toStdString();
+    }
+}
+
+// Where the window manager names its workspaces, an undo finds each by its name: a tiling one
+// drops a workspace once it is emptied and numbers the ones after it anew. A window whose
+// workspace is gone stays in view as it is, and is told as not put back.
+TEST_F(WindowEngineTest, AnUndoFindsEachWorkspaceByItsNameAndLeavesAWindowWhoseWorkspaceIsGone)
+{
+    sim.setWorkspaceNames({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    const QRectF start(700, 500, 300, 200);
+    const auto [editorWindow, chatWindow, musicWindow] = addEditorChatAndMusic(2, 3);
+
+    QList<WindowSnapshot> captured;
+    applyCollecting(modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0)),
+                            snapshot(QStringLiteral("chat"), QStringLiteral("C"), 0, target(1)),
+                            snapshot(QStringLiteral("music"), QStringLiteral("M"), 0, target(2))}),
+                    [&](const QList<WindowSnapshot>& windows) { captured = windows; });
+    queues.runAll();
+    for (WindowId window : {editorWindow, chatWindow, musicWindow})
+        ASSERT_EQ(sim.windowWorkspace(window), 1);
+    QStringList names;
+    for (const WindowSnapshot& window : captured)
+        names.append(window.workspaceName.value_or(QStringLiteral("none")));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
+
+    // "3" is emptied and dropped: "4" is number 2 now.
+    sim.setWorkspaceNames({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+    QFile::remove(log.filePath());
+    applyCollecting(modeOf(captured));
+    queues.runAll();
+    EXPECT_EQ(sim.windowWorkspace(editorWindow), 0);
+    EXPECT_EQ(sim.windowWorkspace(musicWindow), 2);
+    EXPECT_EQ(sim.windowFrame(editorWindow), start);
+    EXPECT_EQ(sim.windowFrame(musicWindow), start);
+    EXPECT_EQ(sim.windowWorkspace(chatWindow), 1) << "stays in view";
+    EXPECT_EQ(sim.windowFrame(chatWindow), target(1)) << "as it is";
+    EXPECT_EQ(results.last(), (WindowService::ApplyResult{2, 0, 1}));
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("place attempt 0: 3 apps, moved 2, missing 0"),
+                                       QStringLiteral("window 0x%1 of chat was not put back: its workspace \"3\" is gone")
+                                           .arg(chatWindow, 0, 16),
+                                       QStringLiteral("switch result: arranged 2 of 3 apps, hidden 0 of 0")}));
 }
 
 // A window the window manager keeps on its workspace is not arranged, whatever its frame.

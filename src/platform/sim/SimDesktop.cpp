@@ -143,6 +143,12 @@ void SimDesktop::setWorkspaceInView(qint64 workspace)
     m_workspaceInView = workspace;
 }
 
+void SimDesktop::setWorkspaceNames(const QStringList& names)
+{
+    std::lock_guard lock(m_mutex);
+    m_workspaceNames = names;
+}
+
 void SimDesktop::setAppHidden(const AppHandle& app, bool hidden)
 {
     std::lock_guard lock(m_mutex);
@@ -630,7 +636,7 @@ std::optional<Desktop::WorkspacePlace> SimDesktop::workspace(WindowId window)
     const WindowState* state = visibleWindowLocked(window);
     if (!state)
         return std::nullopt;
-    return WorkspacePlace{state->spec.workspace, m_workspaceInView};
+    return WorkspacePlace{state->spec.workspace, m_workspaceInView, m_workspaceNames};
 }
 
 void SimDesktop::setWorkspace(WindowId window, qint64 workspace)

@@ -124,13 +124,14 @@ struct SimRequest {
 //   brings a window to the front; new windows open in front.
 // - Workspaces: every window is on one (SimWindowSpec::workspace, 0 unless set) or on all;
 //   workspace 0 is in view until setWorkspaceInView(). hide() minimises only the windows
-//   shown on the workspace in view; setWorkspace() moves a window to another one.
+//   shown on the workspace in view; setWorkspace() moves a window to another one. The
+//   workspaces have no names until setWorkspaceNames().
 //
 // Test controls (none of them is recorded as a request, none of them fails):
 // - addApp / removeApp, addWindow / removeWindow; `appearsAfter` keeps an application or a
 //   window out of sight until that much clock time has passed (a launch, a late window).
 // - setWindowFrame / setWindowTitle / setWindowMinimized / setWindowWorkspace (the user
-//   acting), setWorkspaceInView, setAppHidden, setFocus.
+//   acting), setWorkspaceInView, setWorkspaceNames, setAppHidden, setFocus.
 // - setHung(app): every request to the application (its window list, its windows' reads and
 //   writes, its focused and main window) waits requestTimeout() on the clock and then fails;
 //   it does not quit when asked. The window manager still lists, hides, unhides and
@@ -173,6 +174,8 @@ public:
     void setWindowMinimized(WindowId window, bool minimized);
     void setWindowWorkspace(WindowId window, qint64 workspace);
     void setWorkspaceInView(qint64 workspace);
+    // The workspaces' names by number, as a window manager publishes them (none: empty).
+    void setWorkspaceNames(const QStringList& names);
     void setAppHidden(const AppHandle& app, bool hidden);
     // Nothing: no application has the focus. Without a window the application's front-most
     // restored window takes it.
@@ -287,6 +290,7 @@ private:
     std::optional<WindowId> m_focusedWindow;
     ScreenList m_screens;
     qint64 m_workspaceInView = 0;
+    QStringList m_workspaceNames;
     bool m_trusted = true;
     std::optional<QString> m_windowManagerName;
     bool m_closing = false;

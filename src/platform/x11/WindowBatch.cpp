@@ -26,6 +26,8 @@ qsizetype WindowBatch::add(xcb_window_t window, unsigned fields)
         };
         if ((fields & desktop) && !m_inViewSequence)
             m_inViewSequence = c.requestProperty(c.root(), c.atom(X11Connection::NET_CURRENT_DESKTOP), 1).sequence;
+        if ((fields & desktopNames) && !m_namesSequence)
+            m_namesSequence = c.requestProperty(c.root(), c.atom(X11Connection::NET_DESKTOP_NAMES), 4096).sequence;
         if (fields & identity) {
             property(c.atom(X11Connection::NET_WM_PID), 1);
             property(XCB_ATOM_WM_CLIENT_MACHINE, 64);
@@ -73,6 +75,20 @@ std::vector<WindowBatch::Answers> WindowBatch::collect(Deadline deadline)
         if (!values.isEmpty())
             m_inView = values.first();
         m_inViewSequence.reset();
+    }
+    if (m_namesSequence) {
+        // UTF-8 texts, each ended by a null byte (the last one may lack it).
+        const auto published = m_connection.reply<xcb_get_property_reply_t>(*m_namesSequence, deadline);
+        if (published && published->type == m_connection.atom(X11Connection::UTF8_STRING) && published->format == 8) {
+            QByteArray bytes = X11Connection::bytes(published.get());
+            if (bytes.endsWith('\0'))
+                bytes.chop(1);
+            if (!bytes.isEmpty()) {
+                for (const QByteArray& name : bytes.split('\0'))
+                    m_names.append(QString::fromUtf8(name));
+            }
+        }
+        m_namesSequence.reset();
     }
     for (size_t i = 0; i < m_pending.size(); ++i) {
         const Pending& pending = m_pending[i];
@@ -153,7 +169,7 @@ std::optional<Desktop::WorkspacePlace> WindowBatch::workspace(const Answers& ans
     if (values.isEmpty())
         return std::nullopt;
     const qint64 number = values.first() == allDesktops ? Desktop::everyWorkspace : qint64(values.first());
-    return Desktop::WorkspacePlace{number, *m_inView};
+    return Desktop::WorkspacePlace{number, *m_inView, m_names};
 }
 
 QRectF WindowBatch::outerFrame(const Answers& answers)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -23,17 +24,18 @@ public:
 
     // What can be read about a window, as flags.
     enum Field : unsigned {
-        identity = 1u << 0,  // _NET_WM_PID, WM_CLIENT_MACHINE, WM_CLASS, _GTK_APPLICATION_ID
-        kind = 1u << 1,      // _NET_WM_WINDOW_TYPE and WM_TRANSIENT_FOR
-        netState = 1u << 2,  // _NET_WM_STATE
-        iccState = 1u << 3,  // WM_STATE
-        hideMark = 1u << 4,  // Quorvant's hide mark
-        geometry = 1u << 5,  // size and border (GetGeometry)
-        origin = 1u << 6,    // the client area's position on the root (TranslateCoordinates)
-        extents = 1u << 7,   // _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS
-        names = 1u << 8,     // _NET_WM_NAME and WM_NAME
-        protocols = 1u << 9, // WM_PROTOCOLS
-        desktop = 1u << 10,  // _NET_WM_DESKTOP, and the root's _NET_CURRENT_DESKTOP once per batch
+        identity = 1u << 0,      // _NET_WM_PID, WM_CLIENT_MACHINE, WM_CLASS, _GTK_APPLICATION_ID
+        kind = 1u << 1,          // _NET_WM_WINDOW_TYPE and WM_TRANSIENT_FOR
+        netState = 1u << 2,      // _NET_WM_STATE
+        iccState = 1u << 3,      // WM_STATE
+        hideMark = 1u << 4,      // Quorvant's hide mark
+        geometry = 1u << 5,      // size and border (GetGeometry)
+        origin = 1u << 6,        // the client area's position on the root (TranslateCoordinates)
+        extents = 1u << 7,       // _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS
+        names = 1u << 8,         // _NET_WM_NAME and WM_NAME
+        protocols = 1u << 9,     // WM_PROTOCOLS
+        desktop = 1u << 10,      // _NET_WM_DESKTOP, and the root's _NET_CURRENT_DESKTOP once per batch
+        desktopNames = 1u << 11, // the root's _NET_DESKTOP_NAMES, once per batch (with desktop)
     };
     // What decides whether a window is minimised: window managers mark a window on another
     // workspace iconic too, so its workspace tells the two apart. What its outer frame is made of.
@@ -80,8 +82,9 @@ public:
     bool standard(const Answers& answers) const;
     // _NET_WM_STATE_HIDDEN, or ICCCM iconic unless the window is on a workspace out of view.
     bool minimized(const Answers& answers) const;
-    // The window's workspace and the one in view; nothing when either is not published (a
-    // window manager without workspaces).
+    // The window's workspace and the one in view, with the workspaces' names when the batch
+    // read them (desktopNames); nothing when either number is not published (a window manager
+    // without workspaces).
     std::optional<Desktop::WorkspacePlace> workspace(const Answers& answers) const;
     // The outer frame: the client area in root coordinates, widened by the window manager's
     // decorations and narrowed by the shadows a client-side decorated window draws.
@@ -110,4 +113,7 @@ private:
     // The root's _NET_CURRENT_DESKTOP: asked with the first window that asks for its desktop.
     std::optional<unsigned int> m_inViewSequence;
     std::optional<qint64> m_inView;
+    // The root's _NET_DESKTOP_NAMES: asked with the first window that asks for them.
+    std::optional<unsigned int> m_namesSequence;
+    QStringList m_names;
 };

@@ -27,6 +27,7 @@ const char* const atomNames[X11Connection::AtomCount] = {
     "_NET_RESTACK_WINDOW",
     "_NET_WM_DESKTOP",
     "_NET_CURRENT_DESKTOP",
+    "_NET_DESKTOP_NAMES",
     "_NET_WM_NAME",
     "_NET_WM_PID",
     "_NET_WM_STATE",

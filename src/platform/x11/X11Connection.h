@@ -46,6 +46,7 @@ public:
         NET_RESTACK_WINDOW,
         NET_WM_DESKTOP,
         NET_CURRENT_DESKTOP,
+        NET_DESKTOP_NAMES,
         NET_WM_NAME,
         NET_WM_PID,
         NET_WM_STATE,

@@ -707,7 +707,7 @@ QList<Desktop::WindowReading> X11Desktop::readWindows(const QList<WindowRead>& r
         if (parts & titlePart)
             fields |= WindowBatch::names;
         if (parts & workspacePart)
-            fields |= WindowBatch::desktop;
+            fields |= WindowBatch::desktop | WindowBatch::desktopNames;
         batch.add(id, fields);
     }
     const std::vector<WindowBatch::Answers> answers = batch.collect(deadline);

@@ -680,10 +680,22 @@ TEST(X11DesktopWorkspaces, AWindowOnAnotherWorkspaceIsOutOfSightNotMinimisedAndM
                                              QStringLiteral("QuorvantPlaces"), QStringLiteral("quorvantplaces"));
     const QList<WindowId> ids = driver.windowIds(app);
     ASSERT_EQ(ids.size(), 2);
+    // The window's workspace and the one in view.
+    const auto place = [&](WindowId window) -> std::optional<std::pair<qint64, qint64>> {
+        const std::optional<Desktop::WorkspacePlace> read = desktop.workspace(window);
+        return read ? std::optional(std::pair{read->workspace, read->inView}) : std::nullopt;
+    };
+    const auto at = [](qint64 workspace, qint64 inView) { return std::optional(std::pair{workspace, inView}); };
     display.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hex(ids[1]), QStringLiteral("-t"),
                                            QStringLiteral("2")});
-    ASSERT_TRUE(pumpUntil([&] { return desktop.workspace(ids[1]) == Desktop::WorkspacePlace{2, 0}; }, 10000));
-    EXPECT_EQ(desktop.workspace(ids[0]), (Desktop::WorkspacePlace{0, 0}));
+    ASSERT_TRUE(pumpUntil([&] { return place(ids[1]) == at(2, 0); }, 10000));
+    EXPECT_EQ(place(ids[0]), at(0, 0));
+    // The workspaces' names come with it, as another client reads them.
+    QStringList published;
+    const QString names = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_DESKTOP_NAMES")});
+    for (const QRegularExpressionMatch& name : QRegularExpression(QStringLiteral("\"([^\"]*)\"")).globalMatch(names))
+        published.append(name.captured(1));
+    EXPECT_EQ(desktop.workspace(ids[0]).value_or(Desktop::WorkspacePlace{}).names, published) << names.toStdString();
     EXPECT_EQ(desktop.isMinimized(ids[1]), std::optional<bool>(false));
     EXPECT_EQ(desktop.readWindows({ids[1]}, Desktop::minimizedPart | Desktop::workspacePart).front().minimized,
               std::optional<bool>(false));
@@ -692,13 +704,12 @@ TEST(X11DesktopWorkspaces, AWindowOnAnotherWorkspaceIsOutOfSightNotMinimisedAndM
     EXPECT_TRUE(pumpUntil([&] { return desktop.isMinimized(ids[0]) == std::optional<bool>(true); }, 10000));
     driver.settle();
     EXPECT_EQ(desktop.isMinimized(ids[1]), std::optional<bool>(false));
-    EXPECT_EQ(desktop.workspace(ids[1]), (Desktop::WorkspacePlace{2, 0}));
+    EXPECT_EQ(place(ids[1]), at(2, 0));
     desktop.unhide(app);
 
     desktop.setWorkspaces({{ids[1], 0}, {ids[0], Desktop::everyWorkspace}});
-    EXPECT_TRUE(pumpUntil([&] { return desktop.workspace(ids[1]) == Desktop::WorkspacePlace{0, 0}; }, 10000));
-    EXPECT_TRUE(pumpUntil([&] { return desktop.workspace(ids[0]) == Desktop::WorkspacePlace{Desktop::everyWorkspace, 0}; },
-                          10000));
+    EXPECT_TRUE(pumpUntil([&] { return place(ids[1]) == at(0, 0); }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return place(ids[0]) == at(Desktop::everyWorkspace, 0); }, 10000));
     EXPECT_TRUE(display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hex(ids[1])}).contains(QLatin1String("IsViewable")));
     driver.stopApp(app);
 }

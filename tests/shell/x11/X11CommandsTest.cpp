@@ -44,6 +44,54 @@ namespace {
 
 constexpr QSize screenSize{1920, 1080};
 
+// A number the display's root (or a window) publishes, read from outside through xprop.
+std::optional<qint64> cardinal(const PrivateDesktop& display, const QStringList& where, const QString& property)
+{
+    const QString output = display.run(QStringLiteral("xprop"), where + QStringList{property});
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("= (\\d+)")).match(output);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toLongLong();
+}
+std::optional<qint64> workspaceOf(const PrivateDesktop& display, WindowId window)
+{
+    return cardinal(display, {QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16)},
+                    QStringLiteral("_NET_WM_DESKTOP"));
+}
+std::optional<qint64> rootCardinal(const PrivateDesktop& display, const QString& property)
+{
+    return cardinal(display, {QStringLiteral("-root")}, property);
+}
+// The workspaces' names the window manager publishes, by number.
+QStringList workspaceNames(const PrivateDesktop& display)
+{
+    const QString output = display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_DESKTOP_NAMES")});
+    QStringList names;
+    QRegularExpressionMatchIterator quoted = QRegularExpression(QStringLiteral("\"([^\"]*)\"")).globalMatch(output);
+    while (quoted.hasNext())
+        names.append(quoted.next().captured(1));
+    return names;
+}
+// Asks the window manager through wmctrl, as a user's pager or script would.
+void wmctrl(const PrivateDesktop& display, const QStringList& arguments)
+{
+    display.run(QStringLiteral("wmctrl"), arguments);
+}
+
+// Asks the window manager for `count` workspaces; false when it keeps another number. Asked
+// again until it shows: a window manager that has just started may miss the first request.
+bool workspaces(const PrivateDesktop& display, int count)
+{
+    return pumpUntil(
+        [&] {
+            if (rootCardinal(display, QStringLiteral("_NET_NUMBER_OF_DESKTOPS")) == count)
+                return true;
+            wmctrl(display, {QStringLiteral("-n"), QString::number(count)});
+            return false;
+        },
+        10000);
+}
+
 // The banner of a snap whose window the window manager keeps elsewhere.
 QStringList keptBanner()
 {
@@ -142,26 +190,6 @@ protected:
         }
     }
 
-    // A number the display's root (or a window) publishes, read from outside through xprop.
-    std::optional<qint64> cardinal(const QStringList& where, const QString& property) const
-    {
-        const QString output = display.run(QStringLiteral("xprop"), where + QStringList{property});
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("= (\\d+)")).match(output);
-        if (!match.hasMatch())
-            return std::nullopt;
-        return match.captured(1).toLongLong();
-    }
-    std::optional<qint64> workspaceOf(WindowId window) const
-    {
-        return cardinal({QStringLiteral("-id"), QStringLiteral("0x%1").arg(window, 0, 16)}, QStringLiteral("_NET_WM_DESKTOP"));
-    }
-    std::optional<qint64> rootCardinal(const QString& property) const
-    {
-        return cardinal({QStringLiteral("-root")}, property);
-    }
-    // Asks the window manager through wmctrl, as a user's pager or script would.
-    void wmctrl(const QStringList& arguments) const { display.run(QStringLiteral("wmctrl"), arguments); }
-
     std::shared_ptr<SaveModel> saveModel;
     AppActions::SaveHandler saveHandler;
     int beeps = 0;
@@ -227,19 +255,10 @@ TEST_F(X11CommandsTest, ASavedLayoutComesBackWithTheModeAndGoesAgainWithUndo)
 // on the workspace in view.
 TEST_F(X11CommandsTest, ASwitchBringsTheModeToTheWorkspaceInViewAndUndoSendsEveryWindowHome)
 {
-    // Asked again until it shows: a window manager that has just started may miss the first.
-    const bool fourWorkspaces = pumpUntil(
-        [&] {
-            if (rootCardinal(QStringLiteral("_NET_NUMBER_OF_DESKTOPS")) == 4)
-                return true;
-            wmctrl({QStringLiteral("-n"), QStringLiteral("4")});
-            return false;
-        },
-        10000);
-    if (!fourWorkspaces)
+    if (!workspaces(display, 4))
         GTEST_SKIP() << "the window manager keeps another number of workspaces";
-    wmctrl({QStringLiteral("-s"), QStringLiteral("0")});
-    ASSERT_TRUE(pumpUntil([&] { return rootCardinal(QStringLiteral("_NET_CURRENT_DESKTOP")) == 0; }, 10000));
+    wmctrl(display, {QStringLiteral("-s"), QStringLiteral("0")});
+    ASSERT_TRUE(pumpUntil([&] { return rootCardinal(display, QStringLiteral("_NET_CURRENT_DESKTOP")) == 0; }, 10000));
 
     const QList<QRectF> saved{QRectF(40, 40, 600, 450), QRectF(700, 60, 500, 400), QRectF(300, 560, 800, 420),
                               QRectF(1250, 80, 600, 380), QRectF(1200, 560, 650, 450)};
@@ -274,17 +293,17 @@ TEST_F(X11CommandsTest, ASwitchBringsTheModeToTheWorkspaceInViewAndUndoSendsEver
         mainDesktop->setFrame(clients[k].window, away[k]);
     ASSERT_TRUE(pumpUntil([&] { return allWithin(clients, away); }, 10000));
     const QList<qint64> home{0, 0, 0, 0, 2};
-    wmctrl({QStringLiteral("-i"), QStringLiteral("-r"), QStringLiteral("0x%1").arg(clients[4].window, 0, 16), QStringLiteral("-t"),
-            QStringLiteral("2")});
-    wmctrl({QStringLiteral("-s"), QStringLiteral("1")});
+    wmctrl(display, {QStringLiteral("-i"), QStringLiteral("-r"), QStringLiteral("0x%1").arg(clients[4].window, 0, 16), QStringLiteral("-t"),
+                     QStringLiteral("2")});
+    wmctrl(display, {QStringLiteral("-s"), QStringLiteral("1")});
     const auto onWorkspaces = [&](const QList<qint64>& workspaces) {
         for (qsizetype k = 0; k < clients.size(); ++k) {
-            if (workspaceOf(clients[k].window) != workspaces[k])
+            if (workspaceOf(display, clients[k].window) != workspaces[k])
                 return false;
         }
         return true;
     };
-    ASSERT_TRUE(pumpUntil([&] { return onWorkspaces(home) && rootCardinal(QStringLiteral("_NET_CURRENT_DESKTOP")) == 1; },
+    ASSERT_TRUE(pumpUntil([&] { return onWorkspaces(home) && rootCardinal(display, QStringLiteral("_NET_CURRENT_DESKTOP")) == 1; },
                           10000));
 
     actions->apply(desk, false);
@@ -295,7 +314,7 @@ TEST_F(X11CommandsTest, ASwitchBringsTheModeToTheWorkspaceInViewAndUndoSendsEver
     expectWithin(clients, saved, "after the switch");
     int readBack = 0;
     for (qsizetype k = 0; k < clients.size(); ++k) {
-        readBack += workspaceOf(clients[k].window) == 1
+        readBack += workspaceOf(display, clients[k].window) == 1
                  && within(driver->externalFrame(clients[k].window), saved[k], WindowEngine::tolerance);
     }
     EXPECT_EQ(readBack, 5);
@@ -309,12 +328,69 @@ TEST_F(X11CommandsTest, ASwitchBringsTheModeToTheWorkspaceInViewAndUndoSendsEver
     }));
     expectWithin(clients, away, "after the undo");
     for (qsizetype k = 0; k < clients.size(); ++k)
-        EXPECT_EQ(workspaceOf(clients[k].window), home[k]) << "window " << k << " after the undo";
+        EXPECT_EQ(workspaceOf(display, clients[k].window), home[k]) << "window " << k << " after the undo";
     EXPECT_EQ(bannerTexts(), (QStringList{QStringLiteral("Switch undone"), QStringLiteral("Your windows are back where they were")}));
 
     for (const Client& client : clients)
         driver->stopApp(client.app);
-    wmctrl({QStringLiteral("-s"), QStringLiteral("0")});
+    wmctrl(display, {QStringLiteral("-s"), QStringLiteral("0")});
+}
+
+// A switch to a mode whose windows are at their frames but one: the pass's log line counts the
+// one window that needed moving and moved. Only the workspace in view is hidden: an application
+// outside the mode that sits on another workspace is not among those to hide, so it is neither
+// counted nor said to have stayed; the one in view is hidden and counted.
+TEST_F(X11CommandsTest, TheLogCountsTheWindowsThatMovedAndTheAppsThatWereToBeHidden)
+{
+    if (!workspaces(display, 2))
+        GTEST_SKIP() << "the window manager keeps another number of workspaces";
+    wmctrl(display, {QStringLiteral("-s"), QStringLiteral("0")});
+    ASSERT_TRUE(pumpUntil([&] { return rootCardinal(display, QStringLiteral("_NET_CURRENT_DESKTOP")) == 0; }, 10000));
+
+    const QList<QRectF> saved{QRectF(40, 40, 600, 450), QRectF(700, 60, 500, 400), QRectF(300, 560, 800, 420)};
+    const QList<Client> clients{
+        startClient(QStringLiteral("QuorvantNotes"), QStringLiteral("title=Notes;frame=600x450+40+40")),
+        startClient(QStringLiteral("QuorvantMail"), QStringLiteral("title=Inbox;frame=500x400+700+60")),
+        startClient(QStringLiteral("QuorvantChat"), QStringLiteral("title=Chat;frame=800x420+300+560")),
+    };
+    const Client music = startClient(QStringLiteral("QuorvantMusic"), QStringLiteral("title=Music;frame=400x300+1400+100"));
+    const Client files = startClient(QStringLiteral("QuorvantFiles"), QStringLiteral("title=Files;frame=400x300+1400+500"));
+    for (const Client& client : clients + QList<Client>{music, files})
+        ASSERT_NE(client.window, WindowId(0));
+    // Where a window manager puts a new window differs from one to the next; the chat goes away.
+    QList<QRectF> before = saved;
+    before[2] = QRectF(1200, 500, 500, 350);
+    for (qsizetype k = 0; k < clients.size(); ++k)
+        mainDesktop->setFrame(clients[k].window, before[k]);
+    ASSERT_TRUE(pumpUntil([&] { return allWithin(clients, before); }, 10000));
+    wmctrl(display, {QStringLiteral("-i"), QStringLiteral("-r"), QStringLiteral("0x%1").arg(files.window, 0, 16),
+                     QStringLiteral("-t"), QStringLiteral("1")});
+    ASSERT_TRUE(pumpUntil([&] { return workspaceOf(display, files.window) == 1; }, 10000));
+
+    Mode mode;
+    mode.id = QUuid::createUuid();
+    mode.name = QStringLiteral("Desk");
+    for (qsizetype k = 0; k < clients.size(); ++k) {
+        WindowSnapshot window;
+        window.bundleID = window.appName = clients[k].app.bundleID;
+        window.title = mainDesktop->title(clients[k].window).value_or(QString());
+        window.setFrame(saved[k]);
+        mode.windows.append(window);
+    }
+    mode.hideOtherApps = true;
+    actions->apply(mode, false);
+    const QString result = QStringLiteral("switch result: arranged 3 of 3 apps, hidden 1 of 1");
+    EXPECT_TRUE(pumpUntil([&] { return logMessages(log).contains(result); })) << logMessages(log).join(u'\n').toStdString();
+    const QStringList lines = logMessages(log);
+    EXPECT_TRUE(lines.contains(QStringLiteral("place attempt 0: 3 apps, moved 1, missing 0"))) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("QuorvantFiles was not minimised")));
+    expectWithin(clients, saved, "after the switch");
+    EXPECT_TRUE(mainDesktop->isMinimized(music.window).value_or(false));
+    EXPECT_FALSE(mainDesktop->isMinimized(files.window).value_or(true));
+    EXPECT_EQ(workspaceOf(display, files.window), 1);
+
+    for (const Client& client : clients + QList<Client>{music, files})
+        driver->stopApp(client.app);
 }
 
 // xterm runs one process per window: three of them saved in one mode are one application's
@@ -473,10 +549,28 @@ protected:
     }
 
     int beeps = 0;
+
+    // Sends i3 a command through its own messaging tool, as a user's key binding would.
+    void i3(const QString& command) const { display.run(QStringLiteral("i3-msg"), {command}); }
+
+    // Floating windows on "1", "3" and "4" are brought to "2" by a switch, which empties "3"
+    // (and "1" unless `keepFirst` keeps a window there); then the switch is undone.
+    void undoAfterWorkspacesAreDropped(bool keepFirst);
 };
 
 TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWasAsked)
 {
+    // An application on another workspace: only the workspace in view is hidden, so it is not
+    // among the applications to hide.
+    i3(QStringLiteral("workspace 2"));
+    const AppHandle elsewhere = driver->startClient(
+        {QStringLiteral("--class"), QStringLiteral("QuorvantElsewhere"), QStringLiteral("--window"),
+         QStringLiteral("title=Elsewhere;frame=600x450+40+40")},
+        QStringLiteral("QuorvantElsewhere"), QStringLiteral("quorvantelsewhere"));
+    ASSERT_EQ(driver->windowIds(elsewhere).size(), 1);
+    i3(QStringLiteral("workspace 1"));
+    ASSERT_TRUE(pumpUntil([&] { return workspaceNames(display).value(rootCardinal(display, QStringLiteral("_NET_CURRENT_DESKTOP")).value_or(-1)) == QStringLiteral("1"); }));
+
     const AppHandle notes = driver->startClient(
         {QStringLiteral("--class"), QStringLiteral("QuorvantNotes"), QStringLiteral("--window"),
          QStringLiteral("title=Notes;frame=600x450+40+40")},
@@ -501,9 +595,12 @@ TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWa
     ASSERT_TRUE(pumpUntil([this] { return !bannerTexts().isEmpty(); }));
     EXPECT_EQ(bannerTexts(), (QStringList{QStringLiteral("Focus mode is on"), QStringLiteral("0 apps arranged")}));
     const QStringList lines = logMessages(log);
+    // The tiled window needed moving and did not move.
+    EXPECT_TRUE(lines.contains(QStringLiteral("place attempt 0: 1 apps, moved 0, missing 0"))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("switch result: arranged 0 of 1 apps, hidden 0 of 1")))
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(terminalIdentity + QStringLiteral(" was not minimised")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("QuorvantElsewhere was not minimised")));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
         return line.startsWith(QStringLiteral("window 0x%1 of QuorvantNotes stays at").arg(notesWindows.first(), 0, 16));
     }));
@@ -512,6 +609,145 @@ TEST_F(TilingWindowManagerTest, ASwitchReportsWhatTheWindowManagerDidNotWhatItWa
 
     driver->stopApp(notes);
     driver->stopApp(terminal);
+    driver->stopApp(elsewhere);
+}
+
+// i3 names its workspaces and numbers them in the order of their names, keeping only those in
+// use: a workspace emptied out of view is dropped, and the ones after it are numbered anew. A
+// switch from "2" brings floating windows from "1", "3" and "4" over; "3" (and, in the second
+// test, "1") is then dropped, while a window that is no part of the mode keeps the others. The
+// undo finds each workspace by its name; a window whose workspace is gone stays in view where
+// the switch put it, and the banner and the log say it was not put back. Each test on a display
+// of its own.
+void TilingWindowManagerTest::undoAfterWorkspacesAreDropped(bool keepFirst)
+{
+    // The mode's windows the undo puts back, and those whose workspace is gone.
+    const QList<qsizetype> back = keepFirst ? QList<qsizetype>{0, 3} : QList<qsizetype>{3};
+    const QList<qsizetype> stranded = keepFirst ? QList<qsizetype>{1, 2} : QList<qsizetype>{0, 1, 2};
+    const QStringList classes{QStringLiteral("QuorvantA"), QStringLiteral("QuorvantB"), QStringLiteral("QuorvantC"),
+                              QStringLiteral("QuorvantD")};
+    const QStringList homes{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("4")};
+    const QList<QRectF> away{QRectF(60, 80, 500, 350), QRectF(700, 80, 450, 300), QRectF(1250, 100, 480, 320),
+                             QRectF(300, 500, 520, 330)};
+    const QList<QRectF> saved{QRectF(40, 40, 600, 420), QRectF(700, 60, 500, 400), QRectF(300, 520, 800, 420),
+                              QRectF(1250, 500, 600, 400)};
+    const auto nameOf = [&](WindowId window) {
+        const std::optional<qint64> number = workspaceOf(display, window);
+        return number ? workspaceNames(display).value(*number) : QString();
+    };
+    const auto inView = [&] {
+        return workspaceNames(display).value(rootCardinal(display, QStringLiteral("_NET_CURRENT_DESKTOP")).value_or(-1));
+    };
+    // i3 draws a floating window's border and title around what the program takes for its frame
+    // (it publishes no frame extents): frames are set and checked as the program reads them, and
+    // from outside a window is seen back where it was.
+    const auto at = [&](WindowId window, const QRectF& frame) {
+        return within(mainDesktop->frame(window).value_or(QRectF()).toRect(), frame, WindowEngine::tolerance);
+    };
+    const auto startOn = [&](const QString& workspace, const QString& wmClass) {
+        i3(QStringLiteral("workspace ") + workspace);
+        const AppHandle app = driver->startClient({QStringLiteral("--class"), wmClass, QStringLiteral("--title"), wmClass},
+                                                  wmClass, wmClass.toLower());
+        return std::pair{app, driver->windowIds(app).value(0)};
+    };
+
+    {
+        QList<AppHandle> started;
+        if (keepFirst)
+            started.append(startOn(QStringLiteral("1"), QStringLiteral("QuorvantKeepOne")).first);
+        started.append(startOn(QStringLiteral("4"), QStringLiteral("QuorvantKeepFour")).first);
+        QList<AppHandle> apps;
+        QList<WindowId> ids;
+        for (qsizetype k = 0; k < classes.size(); ++k) {
+            const auto [app, window] = startOn(homes[k], classes[k]);
+            ASSERT_NE(window, WindowId(0));
+            started.append(app);
+            apps.append(app);
+            ids.append(window);
+            i3(QStringLiteral("[id=\"0x%1\"] floating enable").arg(window, 0, 16));
+            ASSERT_TRUE(pumpUntil(
+                [&] {
+                    mainDesktop->setFrame(window, away[k]);
+                    return at(window, away[k]) && nameOf(window) == homes[k];
+                },
+                10000))
+                << describe(mainDesktop->frame(window).value_or(QRectF()));
+        }
+        QList<QRect> seenAway;
+        for (const WindowId window : ids)
+            seenAway.append(driver->externalFrame(window));
+        i3(QStringLiteral("workspace 2"));
+        ASSERT_TRUE(pumpUntil([&] { return inView() == QStringLiteral("2"); }, 10000));
+
+        Mode mode;
+        mode.id = QUuid::createUuid();
+        mode.name = QStringLiteral("Desk");
+        for (qsizetype k = 0; k < classes.size(); ++k) {
+            WindowSnapshot window;
+            window.bundleID = window.appName = apps[k].bundleID;
+            window.title = classes[k];
+            window.setFrame(saved[k]);
+            mode.windows.append(window);
+        }
+        actions->apply(mode, false);
+        ASSERT_TRUE(pumpUntil([&] {
+            for (qsizetype k = 0; k < ids.size(); ++k) {
+                if (nameOf(ids[k]) != QStringLiteral("2") || !at(ids[k], saved[k]))
+                    return false;
+            }
+            return store->layoutBeforeSwitch().has_value() && bannerTexts().value(0) == QStringLiteral("Desk mode is on");
+        })) << logMessages(log).join(u'\n').toStdString();
+        const QStringList left = keepFirst ? QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}
+                                           : QStringList{QStringLiteral("2"), QStringLiteral("4")};
+        ASSERT_TRUE(pumpUntil([&] { return workspaceNames(display) == left; }, 10000))
+            << workspaceNames(display).join(u',').toStdString();
+        QList<QRect> seenSwitched;
+        for (const WindowId window : ids)
+            seenSwitched.append(driver->externalFrame(window));
+
+        const qsizetype linesBefore = logMessages(log).size();
+        actions->undoLastSwitch();
+        const QStringList banner{QStringLiteral("Some windows could not be put back"),
+                                 QStringLiteral("The shortcut log names each one")};
+        const auto allBack = [&] {
+            return std::all_of(back.begin(), back.end(),
+                               [&](qsizetype k) { return nameOf(ids[k]) == homes[k] && at(ids[k], away[k]); });
+        };
+        EXPECT_TRUE(pumpUntil([&] { return allBack() && bannerTexts() == banner; }))
+            << logMessages(log).join(u'\n').toStdString();
+        EXPECT_EQ(bannerTexts(), banner);
+        for (const qsizetype k : back) {
+            EXPECT_EQ(nameOf(ids[k]), homes[k]) << classes[k].toStdString();
+            EXPECT_EQ(driver->externalFrame(ids[k]), seenAway[k]) << classes[k].toStdString();
+        }
+        // The windows of a workspace that is gone stay in view, where the switch put them.
+        const QStringList lines = logMessages(log).mid(linesBefore);
+        for (const qsizetype k : stranded) {
+            EXPECT_EQ(nameOf(ids[k]), QStringLiteral("2")) << classes[k].toStdString();
+            EXPECT_EQ(driver->externalFrame(ids[k]), seenSwitched[k]) << classes[k].toStdString();
+            EXPECT_TRUE(lines.contains(QStringLiteral("window 0x%1 of %2 was not put back: its workspace \"%3\" is gone")
+                                           .arg(ids[k], 0, 16)
+                                           .arg(apps[k].bundleID, homes[k])))
+                << classes[k].toStdString() << "\n"
+                << lines.join(u'\n').toStdString();
+        }
+        EXPECT_TRUE(lines.contains(
+            QStringLiteral("switch result: arranged %1 of 4 apps, hidden 0 of 0").arg(back.size())))
+            << lines.join(u'\n').toStdString();
+
+        for (const AppHandle& app : started)
+            driver->stopApp(app);
+    }
+}
+
+TEST_F(TilingWindowManagerTest, UndoFindsEveryWorkspaceByItsNameWhenOneAmongOthersIsDropped)
+{
+    undoAfterWorkspacesAreDropped(true);
+}
+
+TEST_F(TilingWindowManagerTest, UndoLeavesTheWindowsOfTheFirstWorkspaceInViewWhenItIsDroppedToo)
+{
+    undoAfterWorkspacesAreDropped(false);
 }
 
 // i3 publishes no work area; the bar it starts (i3bar) reserves the bottom edge with a strut
