@@ -18,7 +18,7 @@ public:
     enum Modifier : unsigned {
         control = 1u << 0, // ⌃
         alt = 1u << 1,     // ⌥
-        super = 1u << 2,   // ⌘
+        super = 1u << 2,   // Super
         shift = 1u << 3,   // ⇧
     };
     using Modifiers = unsigned;
