@@ -75,9 +75,10 @@ public:
     ScreenList screens() override { return m_screens; }
 
     // The moves are out once this returns (a single setFrame comes here too).
-    void setFrames(const QList<std::pair<WindowId, QRectF>>& frames) override
+    using X11Desktop::setFrames;
+    void setFrames(const QList<std::pair<WindowId, QRectF>>& frames, const QList<WindowReading>& asRead) override
     {
-        X11Desktop::setFrames(frames);
+        X11Desktop::setFrames(frames, asRead);
         qint64 expected = 0;
         m_firstMove.compare_exchange_strong(expected, nowNs());
     }

@@ -318,91 +318,10 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<Windo
     if (!capture && !isCurrent(generation))
         return;
 
-    // What is read of each application: all of a capture's windows, and of the mode's the
-    // minimised state and, where a snapshot's title is to be matched, the titles.
-    QList<Job> captureJobs;
-    const QList<WindowService::VisibleApp> visible = capture ? capture->visible : QList<WindowService::VisibleApp>();
-    for (const WindowService::VisibleApp& app : visible)
-        captureJobs.append(Job{app.processes, WindowService::captureParts});
-    // The frame tells afterwards whether the window needed moving at all.
-    constexpr int lookUpParts = Desktop::minimizedPart | Desktop::workspacePart | Desktop::titlePart | Desktop::framePart;
-    const auto jobOf = [](const Target& target) {
-        const bool matchTitles = std::any_of(target.windows.begin(), target.windows.end(),
-                                             [](const WindowSnapshot& snapshot) { return !snapshot.title.isEmpty(); });
-        return Job{target.processes, lookUpParts & ~(matchTitles ? 0 : Desktop::titlePart)};
-    };
-    // The capture reads every standard window of its applications with every part a look-up
-    // needs: an application it holds is not read a second time for the move. For a group of
-    // targets, the jobs left to read, and for each target the position of its read among the
-    // capture's reads followed by those jobs' reads.
-    static_assert((WindowService::captureParts & lookUpParts) == lookUpParts);
-    struct LookUps {
-        QList<Job> jobs;
-        QList<qsizetype> readAt;
-    };
-    const auto lookUpsFor = [&visible, &jobOf](const QList<Target>& group) {
-        LookUps lookUps;
-        for (const Target& target : group) {
-            const auto held = std::find_if(visible.begin(), visible.end(), [&](const WindowService::VisibleApp& app) {
-                return app.processes == target.processes;
-            });
-            if (held != visible.end()) {
-                lookUps.readAt.append(held - visible.begin());
-                continue;
-            }
-            lookUps.readAt.append(visible.size() + lookUps.jobs.size());
-            lookUps.jobs.append(jobOf(target));
-        }
-        return lookUps;
-    };
-    const auto readsOf = [](const LookUps& lookUps, const QList<WindowService::AppWindows>& read) {
-        QList<WindowService::AppWindows> reads;
-        for (const qsizetype at : lookUps.readAt)
-            reads.append(read.at(at));
-        return reads;
-    };
-
-    // The capture comes first: from the moment it is taken, an undo needs it to put the
-    // windows back.
-    QList<WindowSnapshot> captured;
-    bool current = true;
-    const auto takeCapture = [&](const QList<WindowService::AppWindows>& read) {
-        for (qsizetype a = 0; a < visible.size(); ++a)
-            captured.append(WindowService::snapshotsOf(visible.at(a), read.at(a), capture->reach.at(a)));
-        if (!capture)
-            return;
-        const std::lock_guard lock(m_movingMutex);
-        current = isCurrent(generation);
-        if (current) {
-            m_movingGeneration = generation;
-            m_movingCapture = captured;
-        }
-    };
-
-    MoveResult moved;
-    if (m_engineDesktop.readsWaitOnApps()) {
-        // One thread per application: a hung application costs its time-out once, not once per
-        // application behind it. Every capture read ends before the first move.
-        QList<WindowService::AppWindows> read;
-        for (const QList<WindowService::AppWindows>& group : fanOutOrTogether(captureJobs, true, [this](const QList<Job>& jobs) { return readJobs(jobs); }))
-            read.append(group);
-        takeCapture(read);
-        if (current) {
-            const QList<MoveResult> results = fanOutOrTogether(targets, true, [&](const QList<Target>& group) {
-                const LookUps lookUps = lookUpsFor(group);
-                return move(group, readsOf(lookUps, read + readJobs(lookUps.jobs)), generation);
-            });
-            for (const MoveResult& result : results)
-                moved.add(result);
-        }
-    } else {
-        // The display server answers every read: the capture and the look-ups in one batch.
-        const LookUps lookUps = lookUpsFor(targets);
-        const QList<WindowService::AppWindows> read = readJobs(captureJobs + lookUps.jobs);
-        takeCapture(read);
-        if (current)
-            moved = move(targets, readsOf(lookUps, read), generation);
-    }
+    const Moved done = readAndMove(targets, generation, capture);
+    const MoveResult& moved = done.result;
+    const bool current = done.current;
+    const QList<WindowSnapshot>& captured = done.captured;
 
     QList<Placement> placed;
     std::optional<PassCount> count;
@@ -467,6 +386,146 @@ void WindowEngine::placeOnEngine(const QList<Target>& targets, const QList<Windo
     });
 }
 
+WindowEngine::Moved WindowEngine::readAndMove(const QList<Target>& targets, quint64 generation,
+                                              const std::optional<FirstCapture>& capture)
+{
+    // The capture reads every standard window of its applications. Those this pass places are
+    // read with every part a look-up and a move need, so they are not read a second time; the
+    // others' windows, which nothing here moves, are not waited for before the moves.
+    const QList<WindowService::VisibleApp> visible = capture ? capture->visible : QList<WindowService::VisibleApp>();
+    // The frame tells afterwards whether the window needed moving at all.
+    constexpr int lookUpParts =
+        Desktop::minimizedPart | Desktop::workspacePart | Desktop::titlePart | Desktop::framePart | Desktop::movePart;
+    constexpr int placedCaptureParts = WindowService::captureParts | Desktop::movePart;
+    static_assert((placedCaptureParts & lookUpParts) == lookUpParts);
+    const auto placedBy = [&targets](const WindowService::VisibleApp& app) {
+        return std::any_of(targets.begin(), targets.end(), [&](const Target& target) { return target.processes == app.processes; });
+    };
+    // The capture's applications in two halves, and where each one's read is in its half.
+    QList<Job> placedJobs;
+    QList<Job> otherJobs;
+    QList<std::pair<bool, qsizetype>> captureAt; // placed?, position
+    for (const WindowService::VisibleApp& app : visible) {
+        if (placedBy(app)) {
+            captureAt.append({true, placedJobs.size()});
+            placedJobs.append(Job{app.processes, placedCaptureParts});
+        } else {
+            captureAt.append({false, otherJobs.size()});
+            otherJobs.append(Job{app.processes, WindowService::captureParts});
+        }
+    }
+    const auto jobOf = [](const Target& target) {
+        const bool matchTitles = std::any_of(target.windows.begin(), target.windows.end(),
+                                             [](const WindowSnapshot& snapshot) { return !snapshot.title.isEmpty(); });
+        return Job{target.processes, lookUpParts & ~(matchTitles ? 0 : Desktop::titlePart)};
+    };
+    // For a group of targets, the jobs left to read, and for each target the position of its
+    // read among the placed applications' reads followed by those jobs' reads.
+    struct LookUps {
+        QList<Job> jobs;
+        QList<qsizetype> readAt;
+    };
+    const auto lookUpsFor = [&visible, &captureAt, &placedJobs, &jobOf](const QList<Target>& group) {
+        LookUps lookUps;
+        for (const Target& target : group) {
+            const auto held = std::find_if(visible.begin(), visible.end(), [&](const WindowService::VisibleApp& app) {
+                return app.processes == target.processes;
+            });
+            if (held != visible.end()) {
+                lookUps.readAt.append(captureAt.at(held - visible.begin()).second);
+                continue;
+            }
+            lookUps.readAt.append(placedJobs.size() + lookUps.jobs.size());
+            lookUps.jobs.append(jobOf(target));
+        }
+        return lookUps;
+    };
+    const auto readsOf = [](const LookUps& lookUps, const QList<WindowService::AppWindows>& read) {
+        QList<WindowService::AppWindows> reads;
+        for (const qsizetype at : lookUps.readAt)
+            reads.append(read.at(at));
+        return reads;
+    };
+
+    // The capture of the placed applications comes first: from the moment it is taken, an undo
+    // needs it to put the windows back. The rest completes it, in the capture's order.
+    Moved done;
+    QList<WindowSnapshot>& captured = done.captured;
+    bool& current = done.current;
+    const auto takeCapture = [&](const QList<WindowService::AppWindows>& placedRead,
+                                 const std::optional<QList<WindowService::AppWindows>>& otherRead) {
+        captured.clear();
+        for (qsizetype a = 0; a < visible.size(); ++a) {
+            const auto [placed, at] = captureAt.at(a);
+            if (placed || otherRead)
+                captured.append(WindowService::snapshotsOf(visible.at(a), placed ? placedRead.at(at) : otherRead->at(at),
+                                                           capture->reach.at(a)));
+        }
+        if (!capture)
+            return;
+        const std::lock_guard lock(m_movingMutex);
+        if (!otherRead) {
+            current = isCurrent(generation);
+            if (current)
+                m_movingGeneration = generation;
+        }
+        if (m_movingGeneration == generation)
+            m_movingCapture = captured;
+    };
+    const auto readGroups = [this](const QList<Job>& jobs) {
+        QList<WindowService::AppWindows> read;
+        for (const QList<WindowService::AppWindows>& group :
+             fanOutOrTogether(jobs, true, [this](const QList<Job>& apart) { return readJobs(apart); }))
+            read.append(group);
+        return read;
+    };
+
+    MoveResult& moved = done.result;
+    if (m_engineDesktop.readsWaitOnApps()) {
+        // One thread per application: a hung application costs its time-out once, not once per
+        // application behind it. Every read of a placed application ends before the first move;
+        // the other applications are read after the moves.
+        const QList<WindowService::AppWindows> placedRead = readGroups(placedJobs);
+        takeCapture(placedRead, std::nullopt);
+        if (current) {
+            const QList<MoveResult> results = fanOutOrTogether(targets, true, [&](const QList<Target>& group) {
+                const LookUps lookUps = lookUpsFor(group);
+                return move(group, readsOf(lookUps, placedRead + readJobs(lookUps.jobs)), generation);
+            });
+            for (const MoveResult& result : results)
+                moved.add(result);
+        }
+        if (capture)
+            takeCapture(placedRead, readGroups(otherJobs));
+    } else {
+        // The display server answers every read, in the order asked: one list of windows for
+        // all, then the placed applications' reads and the others' sent together, the others'
+        // after. The moves wait only for the first; the server reads the others before it
+        // takes the moves.
+        const LookUps lookUps = lookUpsFor(targets);
+        const QList<Job> first = placedJobs + lookUps.jobs;
+        QList<QList<AppHandle>> processes;
+        QList<int> parts;
+        for (const Job& job : first + otherJobs) {
+            processes.append(job.processes);
+            parts.append(job.parts);
+        }
+        const WindowService service(m_engineDesktop);
+        const QList<QList<WindowId>> listed = service.windowsOfEach(processes);
+        WindowService::PendingApps placedPending = service.sendReads(listed.first(first.size()), parts.first(first.size()));
+        WindowService::PendingApps otherPending = service.sendReads(listed.sliced(first.size()), parts.sliced(first.size()));
+        const QList<WindowService::AppWindows> placedRead = placedPending.take();
+        takeCapture(placedRead, std::nullopt);
+        if (current)
+            moved = move(targets, readsOf(lookUps, placedRead), generation);
+        const QList<WindowService::AppWindows> otherRead = otherPending.take();
+        if (capture)
+            takeCapture(placedRead, otherRead);
+    }
+
+    return done;
+}
+
 WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const QList<WindowService::AppWindows>& read,
                                             quint64 generation) const
 {
@@ -474,6 +533,7 @@ WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const 
     // Every read came bounded by the desktop's time-out, so a hung application costs about
     // one time-out (its window list cannot be read) and counts as missing.
     QList<std::pair<WindowId, QRectF>> frames;
+    QList<Desktop::WindowReading> asRead;
     Sending sending;
     QList<WindowId> toMinimize;
     for (qsizetype t = 0; t < targets.size(); ++t) {
@@ -544,12 +604,14 @@ WindowEngine::MoveResult WindowEngine::move(const QList<Target>& targets, const 
                 toMinimize.append(window);
             placement.elsewhere = destination.workspace || minimized != snapshot.minimized;
             frames.append({window, snapshot.frame()});
+            asRead.append(reading);
             result.placed.append(placement);
         }
     }
     // One request each sets size and position together: the window manager applies a move and
-    // resize atomically, so there is no need to write the size again after the move.
-    moveAll(frames, sending);
+    // resize atomically, so there is no need to write the size again after the move. What the
+    // look-up read of each window for its move is not read again.
+    moveAll(frames, asRead, sending);
     for (WindowId window : toMinimize)
         m_engineDesktop.setMinimized(window, true);
     return result;
@@ -662,7 +724,7 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
                     ++report->offWindows;
                 }
             }
-            moveAll(corrections, sending);
+            moveAll(corrections, {}, sending);
             if (!kept.isEmpty()) {
                 for (const QString& line : std::as_const(lines))
                     m_log.append(line);
@@ -680,10 +742,11 @@ void WindowEngine::verify(const QList<Placement>& placed, int pass, quint64 gene
         verifyDelay);
 }
 
-void WindowEngine::moveAll(const QList<std::pair<WindowId, QRectF>>& frames, const Sending& sending) const
+void WindowEngine::moveAll(const QList<std::pair<WindowId, QRectF>>& frames,
+                           const QList<Desktop::WindowReading>& asRead, const Sending& sending) const
 {
     m_engineDesktop.setWorkspaces(sending.intoView);
-    m_engineDesktop.setFrames(frames);
+    m_engineDesktop.setFrames(frames, asRead);
     m_engineDesktop.setWorkspaces(sending.outOfView);
 }
 

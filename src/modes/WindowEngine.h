@@ -39,8 +39,9 @@ class Preferences;
 // every request that can block (capture, reading and moving windows) happens on the engine
 // queue through `engineDesktop`, a connection of its own, fanned out per application where
 // a read can wait on an application and in one batch elsewhere. The first pass of a switch
-// with a capture moves the windows as soon as the capture is read, and hides and unhides on
-// the main thread once the capture has reached it. A
+// with a capture moves the windows as soon as the capture of the mode's applications is read
+// (the others' is not waited for), and hides and unhides on the main thread once the whole
+// capture has reached it. A
 // newer switch (an undo too) supersedes an older one: the older one's remaining passes and
 // checks do not run. A window the user moves by other means while a switch is still at work
 // (a snap) only leaves that switch's work: the rest of the switch goes on.
@@ -190,6 +191,17 @@ private:
                        const QList<WindowSnapshot>& windows,
                        int attempt, quint64 generation, SharedReport report,
                        const std::optional<FirstCapture>& capture);
+    // What readAndMove did, and whether the switch was still current when it took the capture.
+    struct Moved {
+        MoveResult result;
+        QList<WindowSnapshot> captured;
+        bool current = true;
+    };
+    // Reads the targets, with `capture` the capture's applications too, and moves the windows.
+    // The capture of the applications it places is read first, with all that placing them needs,
+    // and reaches stop() before any of them moves; the other applications' windows, which it
+    // does not move, are not waited for before the moves.
+    Moved readAndMove(const QList<Target>& targets, quint64 generation, const std::optional<FirstCapture>& capture);
     QList<WindowService::AppWindows> readJobs(const QList<Job>& jobs) const;
     // Moves the windows of these applications, given what was read of them.
     MoveResult move(const QList<Target>& targets, const QList<WindowService::AppWindows>& read, quint64 generation) const;
@@ -199,8 +211,10 @@ private:
                 std::optional<PassCount> count);
     // Windows on their way to other workspaces.
     struct Sending;
-    // Sets the frames and sends the windows to their workspaces, in the order Sending says.
-    void moveAll(const QList<std::pair<WindowId, QRectF>>& frames, const Sending& sending) const;
+    // Sets the frames, reading again nothing `asRead` holds (setFrames), and sends the windows
+    // to their workspaces, in the order Sending says.
+    void moveAll(const QList<std::pair<WindowId, QRectF>>& frames, const QList<Desktop::WindowReading>& asRead,
+                 const Sending& sending) const;
     void logPass(const PassCount& count);
     // The log line of a window left where it is, its workspace gone.
     static QString notPutBack(const Placement& placement);

@@ -122,16 +122,28 @@ QList<WindowSnapshot> WindowService::snapshotsOf(const VisibleApp& app, const Ap
 QList<WindowService::AppWindows> WindowService::readApps(const QList<QList<AppHandle>>& groups,
                                                          const QList<int>& parts) const
 {
-    const QList<QList<WindowId>> standard = windowsOfEach(groups);
+    return sendReads(windowsOfEach(groups), parts).take();
+}
+
+WindowService::PendingApps WindowService::sendReads(const QList<QList<WindowId>>& windows, const QList<int>& parts) const
+{
     QList<Desktop::WindowRead> reads;
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        for (WindowId window : standard.at(g))
+    for (qsizetype g = 0; g < windows.size(); ++g) {
+        for (WindowId window : windows.at(g))
             reads.append(Desktop::WindowRead{window, parts.at(g)});
     }
-    const QList<Desktop::WindowReading> readings = m_desktop.readWindows(reads);
+    PendingApps pending;
+    pending.m_windows = windows;
+    pending.m_readings = m_desktop.sendReads(reads);
+    return pending;
+}
+
+QList<WindowService::AppWindows> WindowService::PendingApps::take()
+{
+    const QList<Desktop::WindowReading> readings = m_readings->take();
     QList<AppWindows> result;
     qsizetype next = 0;
-    for (const QList<WindowId>& windows : standard) {
+    for (const QList<WindowId>& windows : std::as_const(m_windows)) {
         result.append(AppWindows{windows, readings.mid(next, windows.size())});
         next += windows.size();
     }

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The window access layer: which applications' windows count, their standard windows,
@@ -80,6 +81,19 @@ public:
     // (Desktop::ReadPart flags) given for that group: every list first, then every window, so
     // a desktop that batches reads answers it in about two round trips.
     QList<AppWindows> readApps(const QList<QList<AppHandle>>& groups, const QList<int>& parts) const;
+    // The second half of readApps for windows already listed (windowsOfEach), with its answers
+    // taken later (Desktop::sendReads): what is asked after this call is answered after it.
+    class PendingApps {
+    public:
+        // What readApps gives; once. Lives no longer than the desktop.
+        QList<AppWindows> take();
+
+    private:
+        friend class WindowService;
+        QList<QList<WindowId>> m_windows;
+        std::unique_ptr<Desktop::PendingReadings> m_readings;
+    };
+    PendingApps sendReads(const QList<QList<WindowId>>& windows, const QList<int>& parts) const;
     // The parts a capture reads of each window.
     static constexpr int captureParts =
         Desktop::minimizedPart | Desktop::framePart | Desktop::titlePart | Desktop::workspacePart;

@@ -38,6 +38,30 @@ QList<Desktop::WindowReading> Desktop::readWindows(const QList<WindowRead>& read
     return readings;
 }
 
+namespace {
+
+// Reads when the answers are taken.
+class ReadWhenTaken final : public Desktop::PendingReadings {
+public:
+    ReadWhenTaken(Desktop& desktop, const QList<Desktop::WindowRead>& reads)
+        : m_desktop(desktop)
+        , m_reads(reads)
+    {
+    }
+    QList<Desktop::WindowReading> take() override { return m_desktop.readWindows(m_reads); }
+
+private:
+    Desktop& m_desktop;
+    QList<Desktop::WindowRead> m_reads;
+};
+
+} // namespace
+
+std::unique_ptr<Desktop::PendingReadings> Desktop::sendReads(const QList<WindowRead>& reads)
+{
+    return std::make_unique<ReadWhenTaken>(*this, reads);
+}
+
 QList<std::optional<QList<WindowId>>> Desktop::windowsOfEach(const QList<QList<AppHandle>>& groups)
 {
     QList<std::optional<QList<WindowId>>> lists;
@@ -47,8 +71,9 @@ QList<std::optional<QList<WindowId>>> Desktop::windowsOfEach(const QList<QList<A
     return lists;
 }
 
-void Desktop::setFrames(const QList<std::pair<WindowId, QRectF>>& frames)
+void Desktop::setFrames(const QList<std::pair<WindowId, QRectF>>& frames, const QList<WindowReading>& asRead)
 {
+    Q_UNUSED(asRead);
     for (const auto& [window, frame] : frames)
         setFrame(window, frame);
 }

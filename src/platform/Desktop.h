@@ -120,6 +120,11 @@ public:
     // loop, which is what they do unless a desktop can do better: the X11 desktop sends every
     // request of the batch before it waits for the first answer.
 
+    // What a desktop reads of a window to move it (its decorations, say), kept by a reading
+    // so that setFrames need not read it again; each desktop knows its own.
+    struct MoveBasis {
+        virtual ~MoveBasis() = default;
+    };
     // What readWindows found out about one window; each part only when it was asked for and
     // could be read.
     struct WindowReading {
@@ -128,6 +133,7 @@ public:
         std::optional<QRectF> frame;
         std::optional<QString> title;
         std::optional<WorkspacePlace> workspace;
+        std::shared_ptr<const MoveBasis> moveBasis;
     };
     enum ReadPart {
         standardPart = 1,   // isStandard
@@ -135,6 +141,7 @@ public:
         framePart = 4,      // frame
         titlePart = 8,      // title
         workspacePart = 16, // workspace
+        movePart = 32,      // moveBasis, where the desktop reads something to move a window
     };
     // One window and the parts (ReadPart flags) asked about it.
     struct WindowRead {
@@ -143,13 +150,28 @@ public:
     };
     // The asked parts of every window, in the order given.
     virtual QList<WindowReading> readWindows(const QList<WindowRead>& reads);
+    // Reads whose answers are taken later, by a caller that has something to do before it
+    // needs them.
+    class PendingReadings {
+    public:
+        virtual ~PendingReadings() = default;
+        // readWindows' answers to the reads; once. Lives no longer than its desktop.
+        virtual QList<WindowReading> take() = 0;
+    };
+    // Sends `reads` and returns at once. Where the display server answers every read (X11) the
+    // requests go out now, so they are answered before any request made after this call, a
+    // move too; elsewhere the windows are read when the answers are taken.
+    virtual std::unique_ptr<PendingReadings> sendReads(const QList<WindowRead>& reads);
     // The same parts of every window.
     QList<WindowReading> readWindows(const QList<WindowId>& windows, int parts);
     // The windows of each group of processes of one application: windows() for a group of
     // one, pooledWindows() otherwise.
     virtual QList<std::optional<QList<WindowId>>> windowsOfEach(const QList<QList<AppHandle>>& groups);
     // setFrame for each window, in the order given.
-    virtual void setFrames(const QList<std::pair<WindowId, QRectF>>& frames);
+    void setFrames(const QList<std::pair<WindowId, QRectF>>& frames) { setFrames(frames, {}); }
+    // The same, where `asRead` holds for each window (in the same order) what readWindows read
+    // of it with movePart, which the desktop then does not read again; empty: nothing read.
+    virtual void setFrames(const QList<std::pair<WindowId, QRectF>>& frames, const QList<WindowReading>& asRead);
     // setWorkspace for each window, in the order given.
     virtual void setWorkspaces(const QList<std::pair<WindowId, qint64>>& workspaces);
     // unhide for each application.

@@ -438,6 +438,34 @@ TEST_F(WindowEngineTest, WithACaptureTheFirstPassReadsEachWindowOnce)
     }
 }
 
+// The capture of the applications a switch does not place is not waited for before the moves:
+// one that does not answer costs its time-out after the windows went out, and the capture that
+// reaches the main thread still holds every window, in the order of the applications.
+TEST_F(WindowEngineTest, AHungApplicationOutsideTheModeDoesNotHoldUpTheFirstMove)
+{
+    const AppHandle chat = addApp(12, QStringLiteral("chat"));
+    addWindow(chat, QStringLiteral("C"));
+    addHungApp();
+    const AppHandle editor = addApp(11, QStringLiteral("editor"));
+    const WindowId window = addWindow(editor, QStringLiteral("E"));
+
+    const milliseconds start = clock.monotonic();
+    std::optional<QList<WindowSnapshot>> captured;
+    engine.apply(modeOf({snapshot(QStringLiteral("editor"), QStringLiteral("E"), 0, target(0))}),
+                 [&captured](const QList<WindowSnapshot>& windows) { captured = windows; });
+    queues.runDue(); // the first pass only
+
+    EXPECT_EQ(requestTimes(SimRequest::Kind::setFrame, window), QList<milliseconds>{start});
+    EXPECT_EQ(sim.windowFrame(window), target(0));
+    EXPECT_EQ(clock.monotonic() - start, sim.requestTimeout()) << "the hung application is still read, once";
+    queues.runAll();
+    ASSERT_TRUE(captured);
+    QStringList titles;
+    for (const WindowSnapshot& snapshot : *captured)
+        titles.append(snapshot.title);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("C"), QStringLiteral("E")}));
+}
+
 TEST_F(WindowEngineTest, VerificationCorrectsADriftingWindowAtMostTwice)
 {
     struct Case {

@@ -59,14 +59,16 @@ bool ClientWindowReader::stillHolds(xcb_window_t window, const Known& known) con
     return changed == m_changedAt.constEnd() || sentAfter(known.readAt, *changed);
 }
 
-std::optional<QList<xcb_window_t>> ClientWindowReader::clientList(Order order, Deadline deadline,
-                                                                  unsigned int* sequence) const
+std::optional<QList<xcb_window_t>> ClientWindowReader::clientList(Order order, Deadline deadline, unsigned int* sequence,
+                                                                  const std::function<void()>& alongside) const
 {
     if (!m_connection.isOpen())
         return std::nullopt;
     const xcb_atom_t list = m_connection.atom(order == Order::bottomToTop ? X11Connection::NET_CLIENT_LIST_STACKING
                                                                           : X11Connection::NET_CLIENT_LIST);
     const auto cookie = m_connection.requestProperty(m_connection.root(), list, 1u << 16);
+    if (alongside)
+        alongside();
     const auto answer = m_connection.propertyReply(cookie, deadline);
     // A window manager may delete the list when its last client goes (xfwm4 does): no list is
     // no client, not a list that cannot be read.
@@ -81,8 +83,42 @@ std::optional<QList<xcb_window_t>> ClientWindowReader::clientList(Order order, D
 
 std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Deadline deadline)
 {
+    return clients(order, deadline, {});
+}
+
+std::optional<ClientWindowReader::ClientsAndStates> ClientWindowReader::clientsWithStates(Order order, int parts,
+                                                                                          Deadline deadline)
+{
+    WindowBatch ahead(m_connection);
+    QSet<xcb_window_t> asked;
+    const auto askAhead = [&] {
+        {
+            std::lock_guard lock(m_knownMutex);
+            for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
+                asked.insert(it.key());
+        }
+        for (xcb_window_t window : std::as_const(asked))
+            ahead.add(window, stateFields(parts));
+    };
+    std::optional<QList<ClientWindow>> listed = clients(order, deadline, askAhead);
+    // Collected also without a list, so that no answer is left on the connection.
+    QHash<xcb_window_t, State> states = takeStates(ahead, parts, deadline);
+    if (!listed)
+        return std::nullopt;
+    QList<xcb_window_t> fresh;
+    for (const ClientWindow& window : std::as_const(*listed)) {
+        if (!asked.contains(window.id))
+            fresh.append(window.id);
+    }
+    states.insert(this->states(fresh, parts, deadline));
+    return ClientsAndStates{std::move(*listed), std::move(states)};
+}
+
+std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Deadline deadline,
+                                                               const std::function<void()>& alongside)
+{
     unsigned int listedAt = 0;
-    const auto windows = clientList(order, deadline, &listedAt);
+    const auto windows = clientList(order, deadline, &listedAt, alongside);
     if (!windows)
         return std::nullopt;
     // Every change the server reported before it answered is on the connection now.
@@ -235,14 +271,24 @@ std::optional<bool> ClientWindowReader::isStandard(xcb_window_t window, Deadline
 QHash<xcb_window_t, ClientWindowReader::State> ClientWindowReader::states(const QList<xcb_window_t>& windows,
                                                                           int parts, Deadline deadline) const
 {
-    QHash<xcb_window_t, State> result;
     if (!m_connection.isOpen() || windows.isEmpty() || parts == 0)
-        return result;
-    const unsigned fields =
-        ((parts & minimizedPart) ? WindowBatch::minimizedFields : 0u) | ((parts & markPart) ? unsigned(WindowBatch::hideMark) : 0u);
+        return {};
     WindowBatch batch(m_connection);
     for (xcb_window_t window : windows)
-        batch.add(window, fields);
+        batch.add(window, stateFields(parts));
+    return takeStates(batch, parts, deadline);
+}
+
+unsigned ClientWindowReader::stateFields(int parts)
+{
+    return ((parts & minimizedPart) ? WindowBatch::minimizedFields : 0u)
+         | ((parts & markPart) ? unsigned(WindowBatch::hideMark) : 0u);
+}
+
+QHash<xcb_window_t, ClientWindowReader::State> ClientWindowReader::takeStates(WindowBatch& batch, int parts,
+                                                                              Deadline deadline) const
+{
+    QHash<xcb_window_t, State> result;
     for (const WindowBatch::Answers& answers : batch.collect(deadline)) {
         if (!answers.complete)
             continue;

@@ -9,9 +9,12 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
+
+class WindowBatch;
 
 // Reads the window manager's client list and what decides each client window's application
 // (pid, identity) and kind. That part rarely changes during a window's life, so it is read
@@ -66,6 +69,15 @@ public:
     // The state parts (StatePart flags) of these windows; windows that cannot be read are left out.
     QHash<xcb_window_t, State> states(const QList<xcb_window_t>& windows, int parts, Deadline deadline) const;
 
+    // clients() with the state parts of every client window, in one round trip when the list
+    // holds no window that was not on the last one: the states of the windows known from before
+    // are asked with the list, the others' after it.
+    struct ClientsAndStates {
+        QList<ClientWindow> clients;
+        QHash<xcb_window_t, State> states;
+    };
+    std::optional<ClientsAndStates> clientsWithStates(Order order, int parts, Deadline deadline);
+
     // Those of these windows whose WM_PROTOCOLS take WM_DELETE_WINDOW: the ones that can be
     // asked to close.
     QSet<xcb_window_t> closable(const QList<xcb_window_t>& windows, Deadline deadline) const;
@@ -92,7 +104,12 @@ private:
         QString name;
     };
 
-    std::optional<QList<xcb_window_t>> clientList(Order order, Deadline deadline, unsigned int* sequence) const;
+    // `alongside`, when given, is called once the list is asked for, before its answer is awaited.
+    std::optional<QList<xcb_window_t>> clientList(Order order, Deadline deadline, unsigned int* sequence,
+                                                  const std::function<void()>& alongside) const;
+    std::optional<QList<ClientWindow>> clients(Order order, Deadline deadline, const std::function<void()>& alongside);
+    static unsigned stateFields(int parts);
+    QHash<xcb_window_t, State> takeStates(WindowBatch& batch, int parts, Deadline deadline) const;
     QHash<xcb_window_t, Known> readKnown(const QList<xcb_window_t>& windows, Deadline deadline) const;
     // Whether what was read of `window` at `known.readAt` still holds: no change of it was
     // reported since. Under m_knownMutex.

@@ -267,8 +267,12 @@ public:
         return lastReservations;
     }
 
-    // What setFrames reads of a window before it asks for a frame.
+    // What setFrames reads of a window before it asks for a frame, unless a reading with
+    // movePart brings it (a MoveAnswers).
     static constexpr unsigned moveFields = WindowBatch::netState | WindowBatch::geometry | WindowBatch::extents;
+    struct MoveAnswers final : MoveBasis {
+        WindowBatch::Answers answers;
+    };
     // Moves one window whose state and decorations are `answers`. `clientPlaced`: the window
     // manager puts the client window where a move asks (placesClientWindow).
     void requestFrame(const WindowBatch::Answers& answers, const QRectF& frame, bool clientPlaced,
@@ -279,9 +283,30 @@ public:
     // window, not the outer frame, at the position a move asks for, whatever gravity the move
     // gives: i3 does so. Read once for each check window.
     bool placesClientWindow(const xcb_get_property_reply_t* check, Clock::time_point deadline);
+    // What placesClientWindow last found, without reading: none before the first reading.
+    std::optional<bool> knownClientPlacement();
     std::mutex gravityMutex;
     xcb_window_t gravityCheckWindow = XCB_WINDOW_NONE;
     bool clientPlacement = false;
+
+    // Reads whose requests are sent when it is made, and whose answers are waited for when they
+    // are taken. Lives no longer than the desktop.
+    class SentReads final : public PendingReadings {
+    public:
+        SentReads(const Impl& impl, const QList<WindowRead>& reads);
+        // Answers not taken are waited for here, so that none is left on the connection.
+        ~SentReads() override { take(); }
+        SentReads(const SentReads&) = delete;
+        SentReads& operator=(const SentReads&) = delete;
+        QList<WindowReading> take() override;
+
+    private:
+        const Impl& m_impl;
+        QList<WindowRead> m_reads;
+        QList<WindowReading> m_readings;
+        WindowBatch m_batch;
+        bool m_sent = false;
+    };
 
     QByteArray display;
     X11Connection connection;
@@ -453,6 +478,12 @@ std::optional<QString> X11Desktop::Impl::nameOf(xcb_window_t checkWindow, Clock:
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+std::optional<bool> X11Desktop::Impl::knownClientPlacement()
+{
+    const std::lock_guard lock(gravityMutex);
+    return gravityCheckWindow == XCB_WINDOW_NONE ? std::nullopt : std::optional<bool>(clientPlacement);
+}
+
 bool X11Desktop::Impl::placesClientWindow(const xcb_get_property_reply_t* check, Clock::time_point deadline)
 {
     const QList<uint32_t> window = X11Connection::cardinals(check);
@@ -472,9 +503,14 @@ bool X11Desktop::Impl::placesClientWindow(const xcb_get_property_reply_t* check,
 QList<RunningApp> X11Desktop::runningApps()
 {
     const auto deadline = d->connection.deadline();
-    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, deadline);
-    if (!clients)
+    // The marks and the minimised states come with the list (Quorvant's own windows' too, which
+    // it leaves out below). Windows that cannot be read are left out.
+    auto read = d->reader.clientsWithStates(ClientWindowReader::Order::oldestFirst,
+                                            ClientWindowReader::markPart | ClientWindowReader::minimizedPart, deadline);
+    if (!read)
         return {};
+    const QList<ClientWindow>& clients = read->clients;
+    const QHash<xcb_window_t, ClientWindowReader::State>& states = read->states;
     struct Group {
         RunningApp app;
         bool regular = false;
@@ -483,7 +519,7 @@ QList<RunningApp> X11Desktop::runningApps()
     QList<Group> groups;
     QHash<AppHandle, qsizetype> index;
     const std::shared_ptr<const DesktopEntries> entries = d->entries->get();
-    for (const ClientWindow& window : *clients) {
+    for (const ClientWindow& window : clients) {
         if (window.ownProcess)
             continue;
         const AppHandle handle{window.pid, window.identity};
@@ -503,13 +539,7 @@ QList<RunningApp> X11Desktop::runningApps()
     }
     groups.removeIf([](const Group& group) { return !group.regular; });
 
-    // Hidden while every window still carries the mark and none has been brought back; the
-    // marks and the minimised states come in one batch. Windows that cannot be read are left
-    // out.
-    QList<xcb_window_t> all;
-    for (const Group& group : std::as_const(groups))
-        all.append(group.windows);
-    const auto states = d->reader.states(all, ClientWindowReader::markPart | ClientWindowReader::minimizedPart, deadline);
+    // Hidden while every window still carries the mark and none has been brought back.
     for (Group& group : groups) {
         bool any = false;
         bool hidden = true;
@@ -685,19 +715,30 @@ void X11Desktop::setFrame(WindowId window, const QRectF& frame)
 
 QList<Desktop::WindowReading> X11Desktop::readWindows(const QList<WindowRead>& reads)
 {
-    QList<WindowReading> readings(reads.size());
-    if (!d->connection.isOpen() || reads.isEmpty())
-        return readings;
-    const auto deadline = d->connection.deadline();
-    WindowBatch batch(d->connection);
+    return Impl::SentReads(*d, reads).take();
+}
+
+std::unique_ptr<Desktop::PendingReadings> X11Desktop::sendReads(const QList<WindowRead>& reads)
+{
+    return std::make_unique<Impl::SentReads>(*d, reads);
+}
+
+X11Desktop::Impl::SentReads::SentReads(const Impl& impl, const QList<WindowRead>& reads)
+    : m_impl(impl)
+    , m_reads(reads)
+    , m_readings(reads.size())
+    , m_batch(impl.connection)
+{
+    if (!impl.connection.isOpen() || reads.isEmpty())
+        return;
     for (qsizetype i = 0; i < reads.size(); ++i) {
         const auto [window, parts] = reads.at(i);
         const auto id = static_cast<xcb_window_t>(window);
         unsigned fields = 0;
         // The kind of a window on the client list is known without a request.
         if (parts & standardPart) {
-            readings[i].standard = d->reader.knownStandard(id);
-            if (!readings.at(i).standard)
+            m_readings[i].standard = impl.reader.knownStandard(id);
+            if (!m_readings.at(i).standard)
                 fields |= WindowBatch::kind;
         }
         if (parts & minimizedPart)
@@ -708,27 +749,41 @@ QList<Desktop::WindowReading> X11Desktop::readWindows(const QList<WindowRead>& r
             fields |= WindowBatch::names;
         if (parts & workspacePart)
             fields |= WindowBatch::desktop | WindowBatch::desktopNames;
-        batch.add(id, fields);
+        if (parts & movePart)
+            fields |= moveFields;
+        m_batch.add(id, fields);
     }
-    const std::vector<WindowBatch::Answers> answers = batch.collect(deadline);
-    for (qsizetype i = 0; i < reads.size(); ++i) {
-        const WindowBatch::Answers& answer = answers[static_cast<size_t>(i)];
+    m_sent = true;
+}
+
+QList<Desktop::WindowReading> X11Desktop::Impl::SentReads::take()
+{
+    if (!std::exchange(m_sent, false))
+        return m_readings;
+    std::vector<WindowBatch::Answers> answers = m_batch.collect(m_impl.connection.deadline());
+    for (qsizetype i = 0; i < m_reads.size(); ++i) {
+        WindowBatch::Answers& answer = answers[static_cast<size_t>(i)];
         if (!answer.complete)
             continue; // gone meanwhile, or the server did not answer in time
-        const int parts = reads.at(i).parts;
-        WindowReading& reading = readings[i];
+        const int parts = m_reads.at(i).parts;
+        WindowReading& reading = m_readings[i];
         if (answer.fields & WindowBatch::kind)
-            reading.standard = batch.standard(answer);
+            reading.standard = m_batch.standard(answer);
         if (parts & minimizedPart)
-            reading.minimized = batch.minimized(answer);
+            reading.minimized = m_batch.minimized(answer);
         if (parts & framePart)
             reading.frame = WindowBatch::outerFrame(answer);
         if (parts & titlePart)
-            reading.title = batch.title(answer);
+            reading.title = m_batch.title(answer);
         if (parts & workspacePart)
-            reading.workspace = batch.workspace(answer);
+            reading.workspace = m_batch.workspace(answer);
+        if (parts & movePart) {
+            auto basis = std::make_shared<MoveAnswers>();
+            basis->answers = std::move(answer);
+            reading.moveBasis = std::move(basis);
+        }
     }
-    return readings;
+    return m_readings;
 }
 
 QList<std::optional<QList<WindowId>>> X11Desktop::windowsOfEach(const QList<QList<AppHandle>>& groups)
@@ -758,22 +813,47 @@ bool X11Desktop::readsWaitOnApps() const
     return false;
 }
 
-void X11Desktop::setFrames(const QList<std::pair<WindowId, QRectF>>& frames)
+void X11Desktop::setFrames(const QList<std::pair<WindowId, QRectF>>& frames, const QList<WindowReading>& asRead)
 {
     const X11Connection& c = d->connection;
     if (!c.isOpen() || frames.isEmpty())
         return;
     const auto deadline = c.deadline();
     const auto checkCookie = c.requestProperty(c.root(), c.atom(X11Connection::NET_SUPPORTING_WM_CHECK), 1);
+    // What a reading brought is not read again; the other windows are read in one batch.
+    std::vector<const WindowBatch::Answers*> known(static_cast<size_t>(frames.size()), nullptr);
     WindowBatch batch(c);
-    for (const auto& [window, frame] : frames)
-        batch.add(static_cast<xcb_window_t>(window), Impl::moveFields);
-    const std::vector<WindowBatch::Answers> answers = batch.collect(deadline);
-    const bool clientPlaced = d->placesClientWindow(c.propertyReply(checkCookie, deadline).get(), deadline);
     for (qsizetype i = 0; i < frames.size(); ++i) {
-        if (answers[static_cast<size_t>(i)].complete) // else gone, or the server does not answer
-            d->requestFrame(answers[static_cast<size_t>(i)], frames.at(i).second, clientPlaced, deadline);
+        const auto window = static_cast<xcb_window_t>(frames.at(i).first);
+        const auto* read = i < asRead.size() ? dynamic_cast<const Impl::MoveAnswers*>(asRead.at(i).moveBasis.get()) : nullptr;
+        if (read && read->answers.window == window)
+            known[static_cast<size_t>(i)] = &read->answers;
+        else
+            batch.add(window, Impl::moveFields);
     }
+    const std::vector<WindowBatch::Answers> answers = batch.collect(deadline);
+    size_t next = 0;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (!known[static_cast<size_t>(i)])
+            known[static_cast<size_t>(i)] = &answers[next++];
+    }
+    const auto request = [&](bool clientPlaced) {
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            const WindowBatch::Answers& answer = *known[static_cast<size_t>(i)];
+            if (answer.complete) // else gone, or the server does not answer
+                d->requestFrame(answer, frames.at(i).second, clientPlaced, deadline);
+        }
+    };
+    // The moves go out at once as the window manager last known would take them; they are
+    // asked again only where the window manager has changed since.
+    const std::optional<bool> knownPlacement = d->knownClientPlacement();
+    if (knownPlacement) {
+        request(*knownPlacement);
+        c.flush();
+    }
+    const bool clientPlaced = d->placesClientWindow(c.propertyReply(checkCookie, deadline).get(), deadline);
+    if (knownPlacement != clientPlaced)
+        request(clientPlaced);
     c.flush();
 }
 

@@ -52,7 +52,9 @@ public:
     using Desktop::readWindows;
     QList<WindowReading> readWindows(const QList<WindowRead>& reads) override;
     QList<std::optional<QList<WindowId>>> windowsOfEach(const QList<QList<AppHandle>>& groups) override;
-    void setFrames(const QList<std::pair<WindowId, QRectF>>& frames) override;
+    std::unique_ptr<PendingReadings> sendReads(const QList<WindowRead>& reads) override;
+    using Desktop::setFrames;
+    void setFrames(const QList<std::pair<WindowId, QRectF>>& frames, const QList<WindowReading>& asRead) override;
     void setWorkspaces(const QList<std::pair<WindowId, qint64>>& workspaces) override;
     void unhideAll(const QList<AppHandle>& apps) override;
     bool readsWaitOnApps() const override;

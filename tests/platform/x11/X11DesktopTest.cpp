@@ -207,6 +207,37 @@ TEST_F(X11DesktopTest, SettingAFrameFirstUndoesMaximizedAndFullScreen)
     EXPECT_FALSE(states.contains(QLatin1String("FULLSCREEN"))) << states.toStdString();
 }
 
+// A move takes what a reading with movePart brought of its window instead of reading it again,
+// a maximised window too; a reading of another window is not taken. Reads sent before a move are
+// answered as things stood before it, although their answers are taken after it.
+TEST_F(X11DesktopTest, MovesTakeWhatAReadingBroughtAndEarlierReadsSeeTheWindowsBeforeTheMove)
+{
+    const AppHandle app = start(QStringLiteral("QuorvantAsRead"),
+                                {QStringLiteral("title=Big;frame=400x300+100+100"),
+                                 QStringLiteral("title=Small;frame=300x200+600+100")});
+    const QList<WindowId> ids = driver.windowIds(app);
+    ASSERT_EQ(ids.size(), 2);
+    driver.display().run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hex(ids[0]),
+                                                    QStringLiteral("-b"), QStringLiteral("add,maximized_vert,maximized_horz")});
+    driver.settle();
+    const QRectF small(600, 100, 300, 200);
+    ASSERT_EQ(QRectF(driver.externalFrame(ids[1])), small);
+
+    const QList<Desktop::WindowReading> read = desktop.readWindows(ids, Desktop::movePart);
+    ASSERT_TRUE(read.at(0).moveBasis);
+    ASSERT_TRUE(read.at(1).moveBasis);
+    const std::unique_ptr<Desktop::PendingReadings> before = desktop.sendReads({{ids[1], Desktop::framePart}});
+    const QRectF left(0, 0, 800, 500);
+    const QRectF right(800, 500, 700, 400);
+    desktop.setFrames({{ids[0], left}, {ids[1], right}}, {read.at(0), read.at(0)});
+    EXPECT_EQ(before->take().at(0).frame, std::optional<QRectF>(small));
+
+    driver.settle();
+    EXPECT_EQ(QRectF(driver.externalFrame(ids[0])), left);
+    EXPECT_EQ(QRectF(driver.externalFrame(ids[1])), right);
+    EXPECT_EQ(desktop.frame(ids[1]), std::optional<QRectF>(right));
+}
+
 TEST_F(X11DesktopTest, XtermLandsWithinOneCharacterCell)
 {
     // xterm sizes itself in character cells; the window manager rounds a requested size down
