@@ -83,26 +83,38 @@ int main(int argc, char** argv)
     std::vector<double> wmctrlMs;
     std::vector<double> plainMs;
     QElapsedTimer timer;
-    for (int round = 0; round < rounds; ++round) {
+    const auto captureOnce = [&] {
         timer.start();
         const auto apps = service.visibleApps();
         appsMs.push_back(timer.nsecsElapsed() / 1e6);
         service.capture(apps);
         captureMs.push_back(timer.nsecsElapsed() / 1e6);
-
+    };
+    const auto readPlainlyOnce = [&] {
         timer.start();
         plain.readClients();
         plainMs.push_back(timer.nsecsElapsed() / 1e6);
-
+    };
+    for (int round = 0; round < rounds; ++round) {
         timer.start();
         listWithWmctrl();
         wmctrlMs.push_back(timer.nsecsElapsed() / 1e6);
+
+        // The server may still be busy with wmctrl's leaving when the next read starts, so the
+        // capture and the minimal reader take turns at going first.
+        if (round % 2 == 0) {
+            captureOnce();
+            readPlainlyOnce();
+        } else {
+            readPlainlyOnce();
+            captureOnce();
+        }
     }
 
     const BenchFigures capture = summarize(captureMs);
     const BenchFigures wm = summarize(wmctrlMs);
     const BenchFigures minimal = summarize(plainMs);
-    out << rounds << " rounds, alternating\n";
+    out << rounds << " rounds, alternating, capture and minimal reader first by turns\n";
     out << line("visible apps only", summarize(appsMs)) << "\n";
     out << line("capture (apps + windows)", capture) << "\n";
     out << line("minimal pipelined reader", minimal) << "\n";

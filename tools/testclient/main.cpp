@@ -12,14 +12,15 @@
 //                       [--title T] [--geometry WxH+X+Y] [--type normal|dialog|utility]
 //                       [--minimized]
 //                       [--window "title=T;geometry=WxH+X+Y;frame=WxH+X+Y;type=dialog;
-//                                  minimized;transient;notitle;nopid;nodelete;
+//                                  minimized;transient;notitle;oldtitle;nopid;nodelete;
 //                                  gtkextents=L,R,T,B;maxsize=WxH"]...
 // --display names the X display instead of $DISPLAY; --start-after waits that many
 // milliseconds before connecting, as an application that is slow to start.
 // Without --window the single-window options describe one window. "geometry" is the client
 // area as X11 has it; "frame" is the outer frame, decorations included (the client asks the
 // window manager for its frame extents first). "transient" makes the window transient for
-// the process's first window; "nopid" leaves out _NET_WM_PID on that window only; "nodelete"
+// the process's first window; "oldtitle" names the window in WM_NAME only, as programs made
+// before _NET_WM_NAME do; "nopid" leaves out _NET_WM_PID on that window only; "nodelete"
 // leaves WM_DELETE_WINDOW out of its WM_PROTOCOLS (it lists WM_TAKE_FOCUS only), so the window
 // cannot be asked to close. "maxsize" is the largest client area the window takes (the
 // maximum size of its WM_NORMAL_HINTS), as a dialog or a fixed-size tool window has.
@@ -55,6 +56,7 @@ struct Rect {
 struct WindowSpec {
     std::string title = "Test window";
     bool hasTitle = true;
+    bool onlyOldTitle = false; // WM_NAME without _NET_WM_NAME
     Rect geometry;
     bool geometryIsFrame = false;
     std::string type = "normal";
@@ -134,6 +136,8 @@ WindowSpec parseWindow(const std::string& text)
             spec.title = value;
         } else if (key == "notitle") {
             spec.hasTitle = false;
+        } else if (key == "oldtitle") {
+            spec.onlyOldTitle = true;
         } else if (key == "geometry") {
             spec.geometry = parseGeometry(value);
         } else if (key == "frame") {
@@ -403,7 +407,8 @@ private:
                     wmClass.data());
         if (spec.hasTitle) {
             setText(window.id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, spec.title);
-            setText(window.id, m_atoms[NET_WM_NAME], m_atoms[UTF8_STRING], spec.title);
+            if (!spec.onlyOldTitle)
+                setText(window.id, m_atoms[NET_WM_NAME], m_atoms[UTF8_STRING], spec.title);
         }
         char host[256] = {};
         gethostname(host, sizeof host - 1);

@@ -52,10 +52,8 @@ qsizetype WindowBatch::add(xcb_window_t window, unsigned fields)
             property(c.atom(X11Connection::NET_FRAME_EXTENTS), 4);
             property(c.atom(X11Connection::GTK_FRAME_EXTENTS), 4);
         }
-        if (fields & names) {
-            property(c.atom(X11Connection::NET_WM_NAME), 1024);
-            property(XCB_ATOM_WM_NAME, 1024);
-        }
+        if (fields & names)
+            property(c.atom(X11Connection::NET_WM_NAME), 1024); // WM_NAME where this has none: collect()
         if (fields & protocols)
             property(c.atom(X11Connection::WM_PROTOCOLS), 64);
         if (fields & desktop)
@@ -130,17 +128,32 @@ std::vector<WindowBatch::Answers> WindowBatch::collect(Deadline deadline)
             take(answers.netExtents);
             take(answers.gtkExtents);
         }
-        if (pending.fields & names) {
+        if (pending.fields & names)
             take(answers.netName);
-            take(answers.wmName);
-        }
         if (pending.fields & protocols)
             take(answers.protocols);
         if (pending.fields & desktop)
             take(answers.desktop);
     }
     m_pending.clear();
+    readOlderNames(result, deadline);
     return result;
+}
+
+void WindowBatch::readOlderNames(std::vector<Answers>& answers, Deadline deadline) const
+{
+    // Nearly every window names itself in _NET_WM_NAME; only the others are asked for WM_NAME,
+    // in a second round trip, rather than every window for both.
+    const xcb_atom_t utf8 = m_connection.atom(X11Connection::UTF8_STRING);
+    std::vector<std::pair<Answers*, unsigned int>> older;
+    for (Answers& answer : answers) {
+        const xcb_get_property_reply_t* netName = answer.netName.get();
+        if ((answer.fields & names) && answer.complete && !(netName->type == utf8 && netName->format == 8))
+            older.emplace_back(&answer, m_connection.requestProperty(answer.window, XCB_ATOM_WM_NAME, 1024).sequence);
+    }
+    // A window gone meanwhile keeps what it answered before: a name that cannot be read.
+    for (const auto& [answer, sequence] : older)
+        answer->wmName = m_connection.reply<xcb_get_property_reply_t>(sequence, deadline);
 }
 
 bool WindowBatch::standard(const Answers& answers) const

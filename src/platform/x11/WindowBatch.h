@@ -15,7 +15,8 @@
 
 // Reads about many windows in one round trip: add() sends a window's requests at once (into
 // xcb's buffer, sent with the first wait), collect() waits for every answer against one
-// deadline. Reading n windows thus costs about one round trip plus the answers. A window that
+// deadline. Reading n windows thus costs about one round trip plus the answers (a second one
+// for the titles of windows named only the old way, WM_NAME). A window that
 // is destroyed meanwhile gets errors for its own requests only: it comes back without answers,
 // and every other window's answers are as good as ever.
 class WindowBatch {
@@ -32,7 +33,7 @@ public:
         geometry = 1u << 5,      // size and border (GetGeometry)
         origin = 1u << 6,        // the client area's position on the root (TranslateCoordinates)
         extents = 1u << 7,       // _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS
-        names = 1u << 8,         // _NET_WM_NAME and WM_NAME
+        names = 1u << 8,         // _NET_WM_NAME, and WM_NAME where that has none
         protocols = 1u << 9,     // WM_PROTOCOLS
         desktop = 1u << 10,      // _NET_WM_DESKTOP, and the root's _NET_CURRENT_DESKTOP once per batch
         desktopNames = 1u << 11, // the root's _NET_DESKTOP_NAMES, once per batch (with desktop)
@@ -95,6 +96,8 @@ public:
     static Extents clientExtents(const Answers& answers) { return extentsOf(answers.gtkExtents.get()); }
 
 private:
+    // Asks the windows that answered no _NET_WM_NAME for their WM_NAME.
+    void readOlderNames(std::vector<Answers>& answers, Deadline deadline) const;
     static Extents extentsOf(const xcb_get_property_reply_t* reply);
     static bool isTransient(const xcb_get_property_reply_t* transientFor);
     // The first type this layer knows decides (toolkits may put their own types first); a

@@ -503,14 +503,32 @@ bool X11Desktop::Impl::placesClientWindow(const xcb_get_property_reply_t* check,
 QList<RunningApp> X11Desktop::runningApps()
 {
     const auto deadline = d->connection.deadline();
-    // The marks and the minimised states come with the list (Quorvant's own windows' too, which
-    // it leaves out below). Windows that cannot be read are left out.
-    auto read = d->reader.clientsWithStates(ClientWindowReader::Order::oldestFirst,
-                                            ClientWindowReader::markPart | ClientWindowReader::minimizedPart, deadline);
+    // The marks come with the list (Quorvant's own windows' too, which it leaves out below).
+    // Only a window that carries the mark needs its minimised state, which is read after, and
+    // only when there is one: most windows carry none, and every read costs the server time.
+    // Windows that cannot be read are left out.
+    auto read = d->reader.clientsWithStates(ClientWindowReader::Order::oldestFirst, ClientWindowReader::markPart,
+                                            deadline);
     if (!read)
         return {};
     const QList<ClientWindow>& clients = read->clients;
-    const QHash<xcb_window_t, ClientWindowReader::State>& states = read->states;
+    QHash<xcb_window_t, ClientWindowReader::State>& states = read->states;
+    QList<xcb_window_t> carryingMark;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        if (it->hiddenMark != 0)
+            carryingMark.append(it.key());
+    }
+    if (!carryingMark.isEmpty()) {
+        const QHash<xcb_window_t, ClientWindowReader::State> minimized =
+            d->reader.states(carryingMark, ClientWindowReader::minimizedPart, deadline);
+        for (xcb_window_t window : std::as_const(carryingMark)) {
+            const auto it = minimized.constFind(window);
+            if (it == minimized.constEnd())
+                states.remove(window); // gone meanwhile: read no better than before
+            else
+                states[window].minimized = it->minimized;
+        }
+    }
     struct Group {
         RunningApp app;
         bool regular = false;

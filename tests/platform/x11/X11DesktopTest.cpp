@@ -80,7 +80,8 @@ TEST_F(X11DesktopTest, ListsApplicationsWithTheirProcessesAndWindowsInOrder)
                                    QStringLiteral("title=Tools;frame=200x300+600+100;type=utility"),
                                    QStringLiteral("title=Attached;frame=300x200+200+200;transient"),
                                    QStringLiteral("title=Grüße ✓;frame=400x300+700+400"),
-                                   QStringLiteral("notitle;frame=300x300+300+500")});
+                                   QStringLiteral("notitle;frame=300x300+300+500"),
+                                   QStringLiteral("title=Named the old way;oldtitle;frame=300x300+500+500")});
     const AppHandle second = start(QStringLiteral("QuorvantListSecond"), {QStringLiteral("title=Other;frame=400x300+900+100")});
 
     EXPECT_EQ(first.pid, driver.processId(first));
@@ -97,7 +98,7 @@ TEST_F(X11DesktopTest, ListsApplicationsWithTheirProcessesAndWindowsInOrder)
     EXPECT_FALSE(apps.at(position(first)).hidden);
 
     const QList<WindowId> ids = driver.windowIds(first);
-    ASSERT_EQ(ids.size(), 6);
+    ASSERT_EQ(ids.size(), 7);
     EXPECT_EQ(desktop.windows(first), ids); // every kind, in the order they were made
 
     const struct {
@@ -111,11 +112,15 @@ TEST_F(X11DesktopTest, ListsApplicationsWithTheirProcessesAndWindowsInOrder)
         {3, false, "Attached"}, // a normal window that is transient for another is no standard window
         {4, true, "Grüße ✓"},
         {5, true, ""},
+        {6, true, "Named the old way"}, // WM_NAME only
     };
+    // One window at a time, and all in one batch.
+    const QList<Desktop::WindowReading> together = desktop.readWindows(ids, Desktop::titlePart);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(desktop.isStandard(ids.at(c.window)), std::optional<bool>(c.standard));
         EXPECT_EQ(desktop.title(ids.at(c.window)), std::optional<QString>(QString::fromUtf8(c.title)));
+        EXPECT_EQ(together.at(c.window).title, std::optional<QString>(QString::fromUtf8(c.title)));
     }
 }
 
