@@ -499,7 +499,7 @@ WindowEngine::Moved WindowEngine::readAndMove(const QList<Target>& targets, quin
             takeCapture(placedRead, readGroups(otherJobs));
     } else {
         // The display server answers every read, in the order asked: one list of windows for
-        // all, then the placed applications' reads and the others' sent together, the others'
+        // all, with the placed applications' reads and the others' sent together, the others'
         // after. The moves wait only for the first; the server reads the others before it
         // takes the moves.
         const LookUps lookUps = lookUpsFor(targets);
@@ -510,10 +510,7 @@ WindowEngine::Moved WindowEngine::readAndMove(const QList<Target>& targets, quin
             processes.append(job.processes);
             parts.append(job.parts);
         }
-        const WindowService service(m_engineDesktop);
-        const QList<QList<WindowId>> listed = service.windowsOfEach(processes);
-        WindowService::PendingApps placedPending = service.sendReads(listed.first(first.size()), parts.first(first.size()));
-        WindowService::PendingApps otherPending = service.sendReads(listed.sliced(first.size()), parts.sliced(first.size()));
+        auto [placedPending, otherPending] = WindowService(m_engineDesktop).sendReads(processes, parts, first.size());
         const QList<WindowService::AppWindows> placedRead = placedPending.take();
         takeCapture(placedRead, std::nullopt);
         if (current)

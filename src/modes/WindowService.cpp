@@ -122,19 +122,18 @@ QList<WindowSnapshot> WindowService::snapshotsOf(const VisibleApp& app, const Ap
 QList<WindowService::AppWindows> WindowService::readApps(const QList<QList<AppHandle>>& groups,
                                                          const QList<int>& parts) const
 {
-    return sendReads(windowsOfEach(groups), parts).take();
+    return sendReads(groups, parts, groups.size()).first.take();
 }
 
-WindowService::PendingApps WindowService::sendReads(const QList<QList<WindowId>>& windows, const QList<int>& parts) const
+std::pair<WindowService::PendingApps, WindowService::PendingApps>
+WindowService::sendReads(const QList<QList<AppHandle>>& groups, const QList<int>& parts, qsizetype split) const
 {
-    QList<Desktop::WindowRead> reads;
-    for (qsizetype g = 0; g < windows.size(); ++g) {
-        for (WindowId window : windows.at(g))
-            reads.append(Desktop::WindowRead{window, parts.at(g)});
-    }
-    PendingApps pending;
-    pending.m_windows = windows;
-    pending.m_readings = m_desktop.sendReads(reads);
+    Desktop::ListedReads listed = m_desktop.sendListedReads(groups, parts, split);
+    std::pair<PendingApps, PendingApps> pending;
+    pending.first.m_windows = listed.windows.first(split);
+    pending.first.m_readings = std::move(listed.first);
+    pending.second.m_windows = listed.windows.sliced(split);
+    pending.second.m_readings = std::move(listed.others);
     return pending;
 }
 
@@ -162,25 +161,9 @@ QList<WindowId> WindowService::windows(const QList<AppHandle>& processes) const
 
 QList<QList<WindowId>> WindowService::windowsOfEach(const QList<QList<AppHandle>>& groups) const
 {
-    const QList<std::optional<QList<WindowId>>> listed = m_desktop.windowsOfEach(groups);
-    QList<WindowId> all;
-    for (const std::optional<QList<WindowId>>& windows : listed)
-        all.append(windows.value_or(QList<WindowId>{}));
-    const QList<Desktop::WindowReading> kinds = m_desktop.readWindows(all, Desktop::standardPart);
-
-    QList<QList<WindowId>> result;
-    qsizetype next = 0;
-    for (const std::optional<QList<WindowId>>& windows : listed) {
-        QList<WindowId> standard;
-        for (WindowId window : windows.value_or(QList<WindowId>{})) {
-            // Dialogs, sheets and floating panels, and windows whose kind cannot be read, are
-            // never arranged.
-            if (kinds.at(next++).standard.value_or(false))
-                standard.append(window);
-        }
-        result.append(standard);
-    }
-    return result;
+    // Dialogs, sheets and floating panels, and windows whose kind cannot be read, are never
+    // arranged.
+    return m_desktop.standardWindowsOfEach(groups);
 }
 
 std::optional<QRectF> WindowService::frame(WindowId window) const

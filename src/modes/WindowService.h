@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The window access layer: which applications' windows count, their standard windows,
 // reading and writing one window's frame, and the capture that turns the windows on screen
@@ -78,11 +79,11 @@ public:
         QList<Desktop::WindowReading> readings;
     };
     // For each group of processes (one application's) its standard windows with the parts
-    // (Desktop::ReadPart flags) given for that group: every list first, then every window, so
-    // a desktop that batches reads answers it in about two round trips.
+    // (Desktop::ReadPart flags) given for that group: a desktop that batches reads answers it
+    // in about one round trip once it knows the windows, two otherwise.
     QList<AppWindows> readApps(const QList<QList<AppHandle>>& groups, const QList<int>& parts) const;
-    // The second half of readApps for windows already listed (windowsOfEach), with its answers
-    // taken later (Desktop::sendReads): what is asked after this call is answered after it.
+    // readApps with its answers taken later (Desktop::sendListedReads): what is asked after
+    // this call is answered after it.
     class PendingApps {
     public:
         // What readApps gives; once. Lives no longer than the desktop.
@@ -93,7 +94,9 @@ public:
         QList<QList<WindowId>> m_windows;
         std::unique_ptr<Desktop::PendingReadings> m_readings;
     };
-    PendingApps sendReads(const QList<QList<WindowId>>& windows, const QList<int>& parts) const;
+    // The groups before `split` and the others, taken apart.
+    std::pair<PendingApps, PendingApps> sendReads(const QList<QList<AppHandle>>& groups, const QList<int>& parts,
+                                                  qsizetype split) const;
     // The parts a capture reads of each window.
     static constexpr int captureParts =
         Desktop::minimizedPart | Desktop::framePart | Desktop::titlePart | Desktop::workspacePart;

@@ -71,6 +71,43 @@ QList<std::optional<QList<WindowId>>> Desktop::windowsOfEach(const QList<QList<A
     return lists;
 }
 
+QList<QList<WindowId>> Desktop::standardWindowsOfEach(const QList<QList<AppHandle>>& groups)
+{
+    const QList<std::optional<QList<WindowId>>> listed = windowsOfEach(groups);
+    QList<WindowId> all;
+    for (const std::optional<QList<WindowId>>& windows : listed)
+        all.append(windows.value_or(QList<WindowId>{}));
+    const QList<WindowReading> kinds = readWindows(all, standardPart);
+
+    QList<QList<WindowId>> result;
+    qsizetype next = 0;
+    for (const std::optional<QList<WindowId>>& windows : listed) {
+        QList<WindowId> standard;
+        for (WindowId window : windows.value_or(QList<WindowId>{})) {
+            if (kinds.at(next++).standard.value_or(false))
+                standard.append(window);
+        }
+        result.append(standard);
+    }
+    return result;
+}
+
+Desktop::ListedReads Desktop::sendListedReads(const QList<QList<AppHandle>>& groups, const QList<int>& parts,
+                                              qsizetype split)
+{
+    ListedReads listed;
+    listed.windows = standardWindowsOfEach(groups);
+    QList<WindowRead> first;
+    QList<WindowRead> others;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        for (WindowId window : listed.windows.at(g))
+            (g < split ? first : others).append(WindowRead{window, parts.at(g)});
+    }
+    listed.first = sendReads(first);
+    listed.others = sendReads(others);
+    return listed;
+}
+
 void Desktop::setFrames(const QList<std::pair<WindowId, QRectF>>& frames, const QList<WindowReading>& asRead)
 {
     Q_UNUSED(asRead);

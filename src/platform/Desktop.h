@@ -167,6 +167,20 @@ public:
     // The windows of each group of processes of one application: windows() for a group of
     // one, pooledWindows() otherwise.
     virtual QList<std::optional<QList<WindowId>>> windowsOfEach(const QList<QList<AppHandle>>& groups);
+    // The same, standard windows only (isStandard); a window whose kind cannot be read is left
+    // out, and a list that cannot be read is empty.
+    QList<QList<WindowId>> standardWindowsOfEach(const QList<QList<AppHandle>>& groups);
+    // standardWindowsOfEach with `parts.at(g)` (ReadPart flags) of group g's windows read as
+    // sendReads reads them: the reads of the groups before `split` and those of the others are
+    // taken apart, so a caller can act on the first before the others have come. A desktop
+    // that can (X11) asks for the windows it already knows along with the list, so that their
+    // answers come without waiting for it.
+    struct ListedReads {
+        QList<QList<WindowId>> windows;          // each group's standard windows
+        std::unique_ptr<PendingReadings> first;  // every window of the groups before `split`, in order
+        std::unique_ptr<PendingReadings> others; // every window of the other groups, in order
+    };
+    virtual ListedReads sendListedReads(const QList<QList<AppHandle>>& groups, const QList<int>& parts, qsizetype split);
     // setFrame for each window, in the order given.
     void setFrames(const QList<std::pair<WindowId, QRectF>>& frames) { setFrames(frames, {}); }
     // The same, where `asRead` holds for each window (in the same order) what readWindows read

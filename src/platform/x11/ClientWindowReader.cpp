@@ -247,6 +247,27 @@ std::pair<QString, QString> ClientWindowReader::application(const Known& known, 
     return {identity, name};
 }
 
+QList<ClientWindow> ClientWindowReader::knownClients() const
+{
+    QList<ClientWindow> result;
+    std::lock_guard lock(m_knownMutex);
+    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it) {
+        if (!stillHolds(it.key(), *it) || !it->namedWith)
+            continue;
+        ClientWindow client;
+        client.id = it.key();
+        client.identity = it->identity;
+        client.name = it->name;
+        client.standard = it->standard;
+        if (it->hasPid) {
+            client.pid = it->pid;
+            client.ownProcess = it->pid == m_ownPid && it->onThisMachine;
+        }
+        result.append(client);
+    }
+    return result;
+}
+
 std::optional<bool> ClientWindowReader::knownStandard(xcb_window_t window) const
 {
     std::lock_guard lock(m_knownMutex);

@@ -60,6 +60,13 @@ public:
     // in time) left out; nothing when the list itself cannot be read.
     std::optional<QList<ClientWindow>> clients(Order order, Deadline deadline);
 
+    // The same; `alongside`, when given, is called once the list is asked for, before its answer
+    // is awaited, so that what it asks comes with the list.
+    std::optional<QList<ClientWindow>> clients(Order order, Deadline deadline, const std::function<void()>& alongside);
+    // The windows known from the lists read before, with what was read of them, as far as it
+    // still holds: the windows a new list most likely holds. Without a request; in no order.
+    QList<ClientWindow> knownClients() const;
+
     // Normal type (or none) and not transient. Known from the last client list when the window
     // was on it (without a request), read otherwise; nothing when it cannot be read.
     std::optional<bool> isStandard(xcb_window_t window, Deadline deadline) const;
@@ -107,7 +114,6 @@ private:
     // `alongside`, when given, is called once the list is asked for, before its answer is awaited.
     std::optional<QList<xcb_window_t>> clientList(Order order, Deadline deadline, unsigned int* sequence,
                                                   const std::function<void()>& alongside) const;
-    std::optional<QList<ClientWindow>> clients(Order order, Deadline deadline, const std::function<void()>& alongside);
     static unsigned stateFields(int parts);
     QHash<xcb_window_t, State> takeStates(WindowBatch& batch, int parts, Deadline deadline) const;
     QHash<xcb_window_t, Known> readKnown(const QList<xcb_window_t>& windows, Deadline deadline) const;

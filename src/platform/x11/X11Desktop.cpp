@@ -17,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -306,6 +307,37 @@ public:
         QList<WindowReading> m_readings;
         WindowBatch m_batch;
         bool m_sent = false;
+    };
+
+    // Readings of reads sent at two moments, in the order of `sources`: those asked along with
+    // a client list, and those asked once the list had come.
+    class GatheredReads final : public PendingReadings {
+    public:
+        struct Source {
+            bool ahead = false; // among the reads asked along with the list
+            qsizetype at = 0;   // the position among those reads, or among the later ones
+        };
+        GatheredReads(std::unique_ptr<SentReads> ahead, std::unique_ptr<SentReads> after, QList<Source> sources)
+            : m_ahead(std::move(ahead))
+            , m_after(std::move(after))
+            , m_sources(std::move(sources))
+        {
+        }
+        QList<WindowReading> take() override
+        {
+            const QList<WindowReading> early = m_ahead->take();
+            const QList<WindowReading> late = m_after->take();
+            QList<WindowReading> readings;
+            readings.reserve(m_sources.size());
+            for (const Source& source : std::as_const(m_sources))
+                readings.append(source.ahead ? early.at(source.at) : late.at(source.at));
+            return readings;
+        }
+
+    private:
+        std::unique_ptr<SentReads> m_ahead;
+        std::unique_ptr<SentReads> m_after;
+        QList<Source> m_sources;
     };
 
     QByteArray display;
@@ -802,6 +834,77 @@ QList<Desktop::WindowReading> X11Desktop::Impl::SentReads::take()
         }
     }
     return m_readings;
+}
+
+Desktop::ListedReads X11Desktop::sendListedReads(const QList<QList<AppHandle>>& groups, const QList<int>& parts,
+                                                 qsizetype split)
+{
+    const auto groupsOf = [&groups](const ClientWindow& window) {
+        QList<qsizetype> within;
+        if (window.ownProcess || !window.standard)
+            return within;
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            if (groups.at(g).contains(AppHandle{window.pid, window.identity}))
+                within.append(g);
+        }
+        return within;
+    };
+    const auto halfOf = [split](qsizetype group) { return group < split ? 0 : 1; };
+
+    // The windows of these groups that the last lists held are asked for along with the list,
+    // each with its group's parts, so that their answers come with it. The new list decides
+    // which answers count; the windows it holds that were not asked for are read after it.
+    struct Ahead {
+        qsizetype group = 0;
+        qsizetype at = 0;
+    };
+    QHash<xcb_window_t, Ahead> ahead;
+    std::array<std::unique_ptr<Impl::SentReads>, 2> aheadSent;
+    const auto askAhead = [&] {
+        std::array<QList<WindowRead>, 2> reads;
+        for (const ClientWindow& window : d->reader.knownClients()) {
+            const QList<qsizetype> within = groupsOf(window);
+            if (within.isEmpty() || window.pid == 0)
+                continue;
+            QList<WindowRead>& half = reads[halfOf(within.first())];
+            ahead.insert(window.id, Ahead{within.first(), half.size()});
+            half.append(WindowRead{window.id, parts.at(within.first())});
+        }
+        for (int half : {0, 1})
+            aheadSent[half] = std::make_unique<Impl::SentReads>(*d, reads[half]);
+    };
+    const auto clients = d->reader.clients(ClientWindowReader::Order::oldestFirst, d->connection.deadline(), askAhead);
+
+    ListedReads listed;
+    listed.windows.resize(groups.size());
+    for (const ClientWindow& window : clients.value_or(QList<ClientWindow>{})) {
+        for (qsizetype g : groupsOf(window))
+            listed.windows[g].append(window.id);
+    }
+    std::array<QList<WindowRead>, 2> after;
+    std::array<QList<Impl::GatheredReads::Source>, 2> sources;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const int half = halfOf(g);
+        for (WindowId window : listed.windows.at(g)) {
+            const auto known = ahead.constFind(static_cast<xcb_window_t>(window));
+            if (known != ahead.constEnd() && known->group == g) {
+                sources[half].append({true, known->at});
+            } else {
+                sources[half].append({false, after[half].size()});
+                after[half].append(WindowRead{window, parts.at(g)});
+            }
+        }
+    }
+    std::array<std::unique_ptr<PendingReadings>, 2> gathered;
+    for (int half : {0, 1}) {
+        if (!aheadSent[half]) // the list was not asked for: no connection
+            aheadSent[half] = std::make_unique<Impl::SentReads>(*d, QList<WindowRead>{});
+        gathered[half] = std::make_unique<Impl::GatheredReads>(
+            std::move(aheadSent[half]), std::make_unique<Impl::SentReads>(*d, after[half]), sources[half]);
+    }
+    listed.first = std::move(gathered[0]);
+    listed.others = std::move(gathered[1]);
+    return listed;
 }
 
 QList<std::optional<QList<WindowId>>> X11Desktop::windowsOfEach(const QList<QList<AppHandle>>& groups)

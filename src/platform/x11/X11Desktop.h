@@ -53,6 +53,7 @@ public:
     QList<WindowReading> readWindows(const QList<WindowRead>& reads) override;
     QList<std::optional<QList<WindowId>>> windowsOfEach(const QList<QList<AppHandle>>& groups) override;
     std::unique_ptr<PendingReadings> sendReads(const QList<WindowRead>& reads) override;
+    ListedReads sendListedReads(const QList<QList<AppHandle>>& groups, const QList<int>& parts, qsizetype split) override;
     using Desktop::setFrames;
     void setFrames(const QList<std::pair<WindowId, QRectF>>& frames, const QList<WindowReading>& asRead) override;
     void setWorkspaces(const QList<std::pair<WindowId, qint64>>& workspaces) override;

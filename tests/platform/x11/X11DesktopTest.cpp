@@ -397,6 +397,62 @@ TEST_F(X11DesktopTest, AWindowThatLeavesTheClientListIsReadAfreshWhenItComesBack
     EXPECT_FALSE(findApp(desktop, app));
 }
 
+// A reading of several applications' windows asks for the windows the last list held along
+// with the new list; the new list decides which answers count and in which order.
+TEST_F(X11DesktopTest, ListedReadsFollowTheNewListNotTheLastOne)
+{
+    const AppHandle kept = start(QStringLiteral("QuorvantListedKept"), {QStringLiteral("title=One;frame=300x200+100+100"),
+                                                                        QStringLiteral("title=Two;frame=300x200+500+100")});
+    const AppHandle leaving = start(QStringLiteral("QuorvantListedLeaving"), {QStringLiteral("title=Leaving;frame=300x200+100+400")});
+    const AppHandle renamed = start(QStringLiteral("QuorvantListedMoved"), {QStringLiteral("title=Moved;frame=300x200+500+400")});
+    const QList<WindowId> keptWindows = driver.windowIds(kept);
+    const WindowId gone = driver.windowIds(leaving).value(0);
+    const WindowId moved = driver.windowIds(renamed).value(0);
+    // Known from a first reading.
+    ASSERT_EQ(desktop.standardWindowsOfEach({{kept}, {leaving}, {renamed}}),
+              (QList<QList<WindowId>>{keptWindows, {gone}, {moved}}));
+
+    // One window leaves the list, one changes its process, a new application comes.
+    driver.display().run(QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), hex(gone)});
+    driver.display().run(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(moved), QStringLiteral("-f"),
+                                                   QStringLiteral("_NET_WM_PID"), QStringLiteral("32c"),
+                                                   QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"), QStringLiteral("4242")});
+    const AppHandle fresh = start(QStringLiteral("QuorvantListedFresh"), {QStringLiteral("title=Fresh;frame=300x200+900+100")});
+    driver.settle();
+    const AppHandle movedTo{4242, renamed.bundleID};
+
+    // Kept's windows are read in two groups with other parts: each group's reading has its own.
+    constexpr int framed = Desktop::framePart | Desktop::titlePart;
+    Desktop::ListedReads listed = desktop.sendListedReads({{kept}, {leaving}, {renamed}, {movedTo}, {fresh, kept}},
+                                                          {Desktop::titlePart, framed, Desktop::titlePart, framed, framed}, 2);
+    const QList<WindowId> freshWindows = driver.windowIds(fresh);
+    EXPECT_EQ(listed.windows, (QList<QList<WindowId>>{keptWindows, {}, {}, {moved}, keptWindows + freshWindows}));
+    const QList<Desktop::WindowReading> first = listed.first->take();
+    const QList<Desktop::WindowReading> others = listed.others->take();
+    const struct {
+        const QList<Desktop::WindowReading>& readings;
+        qsizetype at;
+        WindowId window;
+        const char* title;
+        bool framed;
+    } cases[] = {
+        {first, 0, keptWindows.value(0), "One", false},
+        {first, 1, keptWindows.value(1), "Two", false},
+        {others, 0, moved, "Moved", true}, // with the parts of its new application's group
+        {others, 1, keptWindows.value(0), "One", true},
+        {others, 2, keptWindows.value(1), "Two", true},
+        {others, 3, freshWindows.value(0), "Fresh", true},
+    };
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_EQ(others.size(), 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(c.readings.at(c.at).title, std::optional<QString>(QString::fromLatin1(c.title)));
+        EXPECT_EQ(c.readings.at(c.at).frame,
+                  c.framed ? std::optional<QRectF>(QRectF(driver.externalFrame(c.window))) : std::nullopt);
+    }
+}
+
 // What decides a window's application is kept between readings, but not past a change of it:
 // the server's word of the change makes the next reading take the new value, while the window
 // stays on the client list all along.
