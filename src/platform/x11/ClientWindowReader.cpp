@@ -186,18 +186,7 @@ std::optional<QList<ClientWindow>> ClientWindowReader::clients(Order order, Dead
         const auto it = known.constFind(window);
         if (it == known.constEnd())
             continue; // gone (BadWindow) or the server did not answer in time
-        ClientWindow client;
-        client.id = window;
-        client.identity = it->identity;
-        client.name = it->name;
-        client.standard = it->standard;
-        const Known* process = it->hasPid ? &*it : byClient.value(m_connection.clientBits(window));
-        if (process) {
-            client.pid = process->pid;
-            // A pid names a process on the machine the client runs on; only there is it ours.
-            client.ownProcess = process->pid == m_ownPid && process->onThisMachine;
-        }
-        result.append(client);
+        result.append(clientOf(window, *it, it->hasPid ? &*it : byClient.value(m_connection.clientBits(window))));
     }
     return result;
 }
@@ -247,6 +236,21 @@ std::pair<QString, QString> ClientWindowReader::application(const Known& known, 
     return {identity, name};
 }
 
+ClientWindow ClientWindowReader::clientOf(xcb_window_t window, const Known& known, const Known* process) const
+{
+    ClientWindow client;
+    client.id = window;
+    client.identity = known.identity;
+    client.name = known.name;
+    client.standard = known.standard;
+    if (process) {
+        client.pid = process->pid;
+        // A pid names a process on the machine the client runs on; only there is it ours.
+        client.ownProcess = process->pid == m_ownPid && process->onThisMachine;
+    }
+    return client;
+}
+
 QList<ClientWindow> ClientWindowReader::knownClients() const
 {
     QList<ClientWindow> result;
@@ -254,16 +258,7 @@ QList<ClientWindow> ClientWindowReader::knownClients() const
     for (auto it = m_known.cbegin(); it != m_known.cend(); ++it) {
         if (!stillHolds(it.key(), *it) || !it->namedWith)
             continue;
-        ClientWindow client;
-        client.id = it.key();
-        client.identity = it->identity;
-        client.name = it->name;
-        client.standard = it->standard;
-        if (it->hasPid) {
-            client.pid = it->pid;
-            client.ownProcess = it->pid == m_ownPid && it->onThisMachine;
-        }
-        result.append(client);
+        result.append(clientOf(it.key(), *it, it->hasPid ? &*it : nullptr));
     }
     return result;
 }

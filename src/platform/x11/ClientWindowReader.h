@@ -120,6 +120,9 @@ private:
     // Whether what was read of `window` at `known.readAt` still holds: no change of it was
     // reported since. Under m_knownMutex.
     bool stillHolds(xcb_window_t window, const Known& known) const;
+    // What is told of `window`, known as `known`, whose process is known as `process` (nothing
+    // when no pid is known for it).
+    ClientWindow clientOf(xcb_window_t window, const Known& known, const Known* process) const;
     // The window's application identity and display name.
     static std::pair<QString, QString> application(const Known& known, const DesktopEntries& entries);
 
