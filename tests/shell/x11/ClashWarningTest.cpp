@@ -23,6 +23,8 @@
 
 #include <QLabel>
 
+#include <ostream>
+
 namespace {
 
 QStringList labelTexts(const QWidget* widget)
@@ -78,6 +80,11 @@ TEST(ClashWarningUnderStockOpenbox, NamesTheWindowManagerUntilOtherKeysAreChosen
 struct NamedWindowManager {
     StockWindowManager::Kind kind;
     const char* shownAs;
+
+    friend void PrintTo(const NamedWindowManager& manager, std::ostream* out)
+    {
+        *out << StockWindowManager::name(manager.kind).toStdString() << " as " << manager.shownAs;
+    }
 };
 
 class ClashWarningUnderStockWindowManagers : public ::testing::TestWithParam<NamedWindowManager> {};
@@ -110,7 +117,8 @@ TEST_P(ClashWarningUnderStockWindowManagers, NameTheWindowManagerThatRuns)
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->conflictMessage(), nullptr);
     EXPECT_EQ(page->conflictMessage()->text(),
-              name + QStringLiteral(" holds some of these shortcuts for itself. Pick other keys under “Shortcut keys” above."));
+              name + QStringLiteral(" holds some of these shortcuts for itself. Pick other keys under “Shortcut keys” above."))
+        << page->conflictMessage()->text().toStdString();
     keys.registerKeys(false);
 }
 
