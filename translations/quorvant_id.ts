@@ -910,6 +910,10 @@
         <translation>Tidak dapat memeriksa pembaruan. Periksa koneksi internet Anda, lalu coba lagi.</translation>
     </message>
     <message>
+        <source>Couldn't check for updates. The update information couldn't be read.</source>
+        <translation>Tidak dapat memeriksa pembaruan. Informasi pembaruan tidak dapat dibaca.</translation>
+    </message>
+    <message>
         <source>You're up to date (version %@).</source>
         <translation>Quorvant Anda sudah terbaru (versi %@).</translation>
     </message>

@@ -31,6 +31,17 @@ QString Characters::leading(const QString& text, qsizetype count)
     return text.left(end);
 }
 
+QString Characters::shortened(const QString& text, qsizetype count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype characters = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (++characters > count)
+            return leading(text, std::max<qsizetype>(count - 1, 0)) + QChar(0x2026);
+    }
+    return text;
+}
+
 QString Characters::trailing(const QString& text, qsizetype count)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

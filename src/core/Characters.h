@@ -21,6 +21,9 @@ inline constexpr int maxMarks = 4;
 // count × unitsPerCharacter UTF-16 code units: what does not fit goes with the character it is
 // part of.
 QString leading(const QString& text, qsizetype count);
+// `text` when it has at most `count` characters; otherwise its first count − 1 (by leading())
+// and "…".
+QString shortened(const QString& text, qsizetype count);
 // The last `count` characters of `text` (all of it when it has fewer).
 QString trailing(const QString& text, qsizetype count);
 // The first characters of `text` whose UTF-8 form takes at most `bytes` bytes (all of it when

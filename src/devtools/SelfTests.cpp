@@ -1,5 +1,6 @@
 #include "devtools/SelfTests.h"
 
+#include "core/Characters.h"
 #include "modes/InstalledAppCache.h"
 #include "modes/Layout.h"
 #include "modes/ModeExtras.h"
@@ -34,6 +35,9 @@ const char* const popoverSnapVariable = "QUORVANT_POPOVER_SNAP_TEST";
 const char* const templateTestVariable = "QUORVANT_TEMPLATE_TEST";
 const char* const demoApplyVariable = "QUORVANT_DEMO_APPLY";
 const char* const updateTestVariable = "QUORVANT_UPDATE_TEST";
+
+// A display name is a host, a number and a screen, or a socket's path: a few dozen characters.
+constexpr qsizetype maxShownDisplayLength = 80;
 
 bool isSet(const char* name)
 {
@@ -297,9 +301,12 @@ bool SelfTests::endsWithoutDisplay()
 QString SelfTests::noDisplayLine(const QString& display)
 {
     const bool snapTest = isSet(popoverSnapVariable) && !endsWithoutDisplay();
+    // DISPLAY may hold anything: it is shown as plain text, on the one line, cut short.
+    const QString shown = Characters::shortened(Characters::plainText(display, Characters::LineBreaks::spaced),
+                                                maxShownDisplayLength);
     return (snapTest ? QString::fromLatin1(popoverSnapVariable) : QStringLiteral("Quorvant"))
          + (display.isEmpty() ? QStringLiteral(" needs an X11 display, and DISPLAY is not set")
-                              : QStringLiteral(" needs an X11 display, and DISPLAY=%1 cannot be opened").arg(display));
+                              : QStringLiteral(" needs an X11 display, and DISPLAY=%1 cannot be opened").arg(shown));
 }
 
 bool SelfTests::keepsModeListUnsaved()

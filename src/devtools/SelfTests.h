@@ -57,7 +57,8 @@ public:
     static bool endsWithoutDisplay();
     // The line that says why a run that needs a display cannot go on without one: it names the
     // switch that needs it, if any, and `display`, the value of DISPLAY that could not be
-    // opened (empty when DISPLAY is not set). Such a run ends with `noDisplayStatus`.
+    // opened (empty when DISPLAY is not set), as plain text on that line and cut after 80
+    // characters. Such a run ends with `noDisplayStatus`.
     static QString noDisplayLine(const QString& display);
     static constexpr int noDisplayStatus = 3;
 

@@ -80,6 +80,7 @@ private:
             m_deadline.start(int(std::min<qint64>(m_ends.remainingTime(), INT_MAX)));
             return;
         }
+        m_result.refused = true;
         finish(Result::Outcome::transportFailed,
                QStringLiteral("not done in time, after %1 bytes").arg(m_received));
     }
@@ -119,8 +120,19 @@ private:
             finish(Result::Outcome::complete, {});
             return;
         }
+        // A redirect that is not followed ends the transfer with the redirect's status: no
+        // answer came.
+        if (m_reply->error() == QNetworkReply::InsecureRedirectError
+            || m_reply->error() == QNetworkReply::TooManyRedirectsError) {
+            m_result.refused = true;
+            finish(Result::Outcome::transportFailed,
+                   m_reply->error() == QNetworkReply::InsecureRedirectError
+                       ? QStringLiteral("a redirect to another scheme, host or port (status %1)").arg(m_result.status)
+                       : QStringLiteral("more redirects than allowed"));
+            return;
+        }
         // An error status is a complete answer; an error after a good status (a connection
-        // that broke off, a redirect elsewhere) is not.
+        // that broke off) is not.
         if (m_result.status != 0 && (m_result.status < 200 || m_result.status >= 300))
             finish(Result::Outcome::complete, m_reply->errorString());
         else

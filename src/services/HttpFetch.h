@@ -48,6 +48,9 @@ struct Result {
     int status = 0;  // the HTTP status, when one arrived
     QByteArray body; // without a file: the body of a complete answer, whatever its status
     QString detail;  // what went wrong, for the diagnostic log
+    // With transportFailed: this side ended the transfer by its own rule, not the network (a
+    // redirect to another place or one too many, the deadline); the detail says which.
+    bool refused = false;
 
     bool ok() const { return outcome == Outcome::complete && status == 200; }
 };

@@ -78,7 +78,10 @@ void Updates::checkNow(std::function<void()> done)
             present(*result.release);
             break;
         case Fetched::failed:
-            setStatus(localized(QStringLiteral("Couldn't check for updates. Check your internet connection and try again.")));
+            setStatus(result.unreadable
+                          ? localized(QStringLiteral("Couldn't check for updates. The update information couldn't be read."))
+                          : localized(QStringLiteral(
+                              "Couldn't check for updates. Check your internet connection and try again.")));
             break;
         case Fetched::upToDate:
             storeCheckDate();
@@ -173,13 +176,13 @@ void Updates::install(const Release& release)
 
 void Updates::fetch(FetchDone done)
 {
-    fetchFrom(feedURLs(), std::move(done));
+    fetchFrom(feedURLs(), false, std::move(done));
 }
 
-void Updates::fetchFrom(QList<QUrl> remaining, FetchDone done)
+void Updates::fetchFrom(QList<QUrl> remaining, bool unreadable, FetchDone done)
 {
     if (remaining.isEmpty()) {
-        done(FetchResult{});
+        done(FetchResult{Fetched::failed, std::nullopt, unreadable});
         return;
     }
     const QUrl feed = remaining.takeFirst();
@@ -189,17 +192,23 @@ void Updates::fetchFrom(QList<QUrl> remaining, FetchDone done)
     request.timeout = m_sources.feedTimeout;
     request.deadline = m_sources.feedDeadline;
     request.maxBytes = maxFeedBytes;
-    HttpFetch::start(m_network, request, this, [this, feed, remaining, done](const HttpFetch::Result& answer) {
+    HttpFetch::start(m_network, request, this, [this, feed, remaining, unreadable, done](const HttpFetch::Result& answer) {
         const QString language =
             UpdateFeed::language(m_sources.preferredLanguages ? m_sources.preferredLanguages() : QStringList());
         const UpdateFeed::Answer parsed = answer.ok() ? UpdateFeed::parse(answer.body, feed, language)
                                                       : UpdateFeed::Answer{};
         const std::optional<Release>& release = parsed.release;
         if (!release) {
-            if (!parsed.refusal.isEmpty() && m_sources.log)
+            const bool tooLarge = answer.outcome == HttpFetch::Result::Outcome::tooLarge;
+            // What came and was refused, or a transfer this side ended: a connection that
+            // failed by itself is not logged.
+            const QString refusal = !parsed.refusal.isEmpty()    ? parsed.refusal
+                                  : (tooLarge || answer.refused) ? answer.detail
+                                                                 : QString();
+            if (!refusal.isEmpty() && m_sources.log)
                 m_sources.log(QStringLiteral("update feed %1 refused: %2")
-                                  .arg(feed.toDisplayString(QUrl::RemoveUserInfo), parsed.refusal));
-            fetchFrom(remaining, done);
+                                  .arg(feed.toDisplayString(QUrl::RemoveUserInfo), refusal));
+            fetchFrom(remaining, unreadable || !parsed.refusal.isEmpty() || tooLarge, done);
             return;
         }
         if (isNewer(release->version, currentVersion()))

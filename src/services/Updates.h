@@ -46,6 +46,9 @@ public:
     struct FetchResult {
         Fetched outcome = Fetched::failed;
         std::optional<Release> release; // with newer
+        // With failed: a feed's answer arrived but was refused (not a feed, a version or
+        // address it may not name, too large), so the connection is not to blame.
+        bool unreadable = false;
     };
 
     // Where the configuration and the user's languages come from.
@@ -55,7 +58,7 @@ public:
         std::function<QStringList()> preferredLanguages;
         std::chrono::milliseconds feedTimeout{15'000};  // without any byte moving
         std::chrono::milliseconds feedDeadline{60'000}; // the whole answer, however it trickles
-        std::function<void(const QString&)> log;        // why a feed's answer was refused
+        std::function<void(const QString&)> log;        // why a feed's answer was refused or cut off
     };
     // QUORVANT_UPDATE_URL or the running bundle's list, the running bundle, the system's
     // languages.
@@ -90,7 +93,8 @@ public:
     QString currentVersion() const;
     static bool isNewer(const QString& candidate, const QString& reference);
 
-    // The About page's check: offers a newer release (even a skipped one) or sets the status.
+    // The About page's check: offers a newer release (even a skipped one) or sets the status,
+    // which tells a feed that could not be reached from one whose answer was refused.
     // `done` runs when it has ended.
     void checkNow(std::function<void()> done = {});
     // The launch's check, when one is due: offers a newer release that was not skipped; says
@@ -116,7 +120,7 @@ private:
     using FetchDone = std::function<void(const FetchResult&)>;
 
     void fetch(FetchDone done);
-    void fetchFrom(QList<QUrl> remaining, FetchDone done);
+    void fetchFrom(QList<QUrl> remaining, bool unreadable, FetchDone done);
     bool checkIsDue() const;
     void storeCheckDate();
     void setStatus(std::optional<QString> status);

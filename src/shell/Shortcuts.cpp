@@ -94,11 +94,18 @@ std::optional<QString> Shortcuts::windowManagerAdvice(Desktop& desktop, const Ho
 
 QString Shortcuts::shortName(const QString& windowManagerName)
 {
-    QStringList words;
-    for (const QString& word : windowManagerName.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (word.front().isDigit() || word.front() == QLatin1Char('('))
-            break;
-        words.append(word);
+    const QStringList words = windowManagerName.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    qsizetype named = 0;
+    while (named < words.size() && !words[named].front().isDigit() && words[named].front() != QLatin1Char('('))
+        ++named;
+    // A window manager that grew out of another gives the elder's name first and its own in
+    // brackets: "Metacity (Marco)" is marco, "Mutter (Muffin)" muffin.
+    const QString rest = words.sliced(named).join(QLatin1Char(' '));
+    if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')')) && rest.count(QLatin1Char('(')) == 1
+        && rest.count(QLatin1Char(')')) == 1) {
+        const QString running = shortName(rest.sliced(1, rest.size() - 2));
+        if (!running.isEmpty())
+            return running;
     }
-    return words.join(QLatin1Char(' '));
+    return words.first(named).join(QLatin1Char(' '));
 }

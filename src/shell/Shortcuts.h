@@ -39,6 +39,7 @@ public:
                                                       ShortcutModifier modifier);
 
     // The name a window manager is known by, from the name it gives itself: up to its version
-    // or its first bracket ("IceWM 3.3.1 (Linux/x86_64)" is IceWM), trimmed.
+    // or its first bracket ("IceWM 3.3.1 (Linux/x86_64)" is IceWM), trimmed; but where the name
+    // is "A (B)", B's ("Metacity (Marco)" is Marco).
     static QString shortName(const QString& windowManagerName);
 };

@@ -225,7 +225,5 @@ bool TrayIcon::showsModeInMenuBar(const Preferences& preferences)
 QString TrayIcon::menuBarLabel(const Mode& mode)
 {
     const QString label = mode.symbol ? *mode.symbol + QStringLiteral(" ") + mode.name : mode.name;
-    if (Characters::split(label).size() <= titleLimit)
-        return label;
-    return Characters::leading(label, titleLimit - 1) + QChar(0x2026);
+    return Characters::shortened(label, titleLimit);
 }

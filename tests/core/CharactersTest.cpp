@@ -64,6 +64,26 @@ TEST(Characters, LeadingCountsTheCodeUnitsItKeeps)
         EXPECT_EQ(Characters::leading(c.text, c.count), c.kept) << c.what;
 }
 
+TEST(Characters, ShortenedEndsInAnEllipsisOnlyWhenItCuts)
+{
+    const QString family = QStringLiteral("👩‍👩‍👧");
+    const struct {
+        const char* what;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"empty", QString(), QString()},
+        {"fewer characters", QStringLiteral("abc"), QStringLiteral("abc")},
+        {"as many as allowed", QStringLiteral("abcd"), QStringLiteral("abcd")},
+        {"one more", QStringLiteral("abcde"), QStringLiteral("abc…")},
+        {"whole characters", family.repeated(4), family.repeated(4)},
+        {"whole characters, cut", family.repeated(5), family.repeated(3) + QStringLiteral("…")},
+        {"5,000 characters", QString(5000, QLatin1Char('x')), QStringLiteral("xxx…")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Characters::shortened(c.text, 4), c.shown) << c.what;
+}
+
 TEST(Characters, LeadingBytesCutsOnlyBetweenWholeCharacters)
 {
     const QString flag = QStringLiteral("🇮🇩");        // 8 bytes

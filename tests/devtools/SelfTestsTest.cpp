@@ -132,6 +132,10 @@ TEST_F(SelfTestsOfTheProgram, WithoutADisplayAChecksRunsAndARunThatNeedsOneSaysW
     if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X4711")))
         GTEST_SKIP() << "display " << absent.toStdString() << " exists here";
     const QString cannotOpen = QStringLiteral(" needs an X11 display, and DISPLAY=:4711 cannot be opened\n");
+    // A line feed, a title and a screen clearing sent to the terminal, and 5,000 characters more:
+    // the line shows the plain text, cut after 80 characters.
+    const QString hostile = absent + QStringLiteral("\n\x1b]0;owned\x07\x1b[2J") + QString(5000, QLatin1Char('x'));
+    const QString hostileShown = absent + QStringLiteral(" ]0;owned[2J") + QString(62, QLatin1Char('x')) + QChar(0x2026);
     const QString layoutOk = QStringLiteral("LAYOUT CHECK OK: 13 templates × 1–9 windows × 4 gaps × 2 screens");
     struct Case {
         const char* name;
@@ -164,6 +168,12 @@ TEST_F(SelfTestsOfTheProgram, WithoutADisplayAChecksRunsAndARunThatNeedsOneSaysW
          {},
          QStringLiteral("Quorvant needs an X11 display, and DISPLAY is not set\n")},
         {"the launch on a display that cannot be opened", {{QStringLiteral("DISPLAY"), absent}}, SelfTests::noDisplayStatus, {}, QStringLiteral("Quorvant") + cannotOpen},
+        {"the launch on a display whose name holds a line feed, escapes and 5,000 characters",
+         {{QStringLiteral("DISPLAY"), hostile}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("Quorvant needs an X11 display, and DISPLAY=") + hostileShown
+             + QStringLiteral(" cannot be opened\n")},
         {"the same, the toolkit told to use X11",
          {{QStringLiteral("DISPLAY"), absent}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
          SelfTests::noDisplayStatus,

@@ -124,30 +124,37 @@ TEST_F(UpdatesTest, TheSameOrAnOlderVersionIsUpToDate)
     }
 }
 
-// Every bad feed answer makes the check fail in silence: no date, the last offer kept.
+// Every bad feed answer makes the check fail: no date, the last offer kept. The status tells an
+// answer that came and was refused from a feed that could not be reached, and the log says why
+// a feed was refused, or cut off by this side (a redirect elsewhere, the deadline); a connection
+// that fails by itself is not logged.
 TEST_F(UpdatesTest, BadFeedsFailTheCheckAndChangeNothing)
 {
     TestHttpServer elsewhere;
     elsewhere.answer(feedPath, {.body = feedBody(QStringLiteral("9.0"), elsewhere.url(QStringLiteral("/Q.zip")).toString())});
     const QString url = server.url(QStringLiteral("/Q.zip")).toString();
+    const QString unreachable =
+        QStringLiteral("Couldn't check for updates. Check your internet connection and try again.");
+    const QString unreadable = QStringLiteral("Couldn't check for updates. The update information couldn't be read.");
     const struct {
         const char* what;
         Answer answer;
+        QString status;
+        QString logged; // how the log line's reason begins; none: no line
     } cases[] = {
-        {"404", {.status = 404, .body = feedBody(QStringLiteral("9.0"), url)}},
-        {"500", {.status = 500, .body = feedBody(QStringLiteral("9.0"), url)}},
-        {"not JSON", {.body = "<html>maintenance</html>"}},
-        {"a JSON array", {.body = "[\"9.0\"]"}},
-        {"a numeric version", {.body = R"({"version": 9, "url": "/Q.zip"})"}},
-        {"no url", {.body = R"({"version": "9.0"})"}},
-        {"an archive address that does not parse", {.body = feedBody(QStringLiteral("9.0"), QStringLiteral("http://[x"))}},
-        {"a stall", {.stall = true}},
-        {"a redirect to another port",
-         {.status = 302, .headers = {{"Location", elsewhere.url(feedPath).toEncoded()}}}},
-        {"an endless body", {.generatedBytes = 50'000'000, .contentLength = false}},
-        {"a body announced too large", {.body = feedBody(QStringLiteral("9.0"), url), .declaredLength = 2'000'000}},
-        {"a body cut short", {.body = feedBody(QStringLiteral("9.0"), url), .stopAfter = 20}},
-        {"a body that trickles past the deadline", {.body = feedBody(QStringLiteral("9.0"), url), .trickleMs = 100}},
+        {"404", {.status = 404, .body = feedBody(QStringLiteral("9.0"), url)}, unreachable, {}},
+        {"500", {.status = 500, .body = feedBody(QStringLiteral("9.0"), url)}, unreachable, {}},
+        {"not JSON", {.body = "<html>maintenance</html>"}, unreadable, QStringLiteral("the answer is not a JSON object")},
+        {"a JSON array", {.body = "[\"9.0\"]"}, unreadable, QStringLiteral("the answer is not a JSON object")},
+        {"a numeric version", {.body = R"({"version": 9, "url": "/Q.zip"})"}, unreadable, QStringLiteral("\"version\" is not a text")},
+        {"no url", {.body = R"({"version": "9.0"})"}, unreadable, QStringLiteral("\"url\" is not a text")},
+        {"an archive address that does not parse", {.body = feedBody(QStringLiteral("9.0"), QStringLiteral("http://[x"))}, unreadable, QStringLiteral("\"url\" is not an address")},
+        {"a stall", {.stall = true}, unreachable, {}},
+        {"a redirect to another port", {.status = 302, .headers = {{"Location", elsewhere.url(feedPath).toEncoded()}}}, unreachable, QStringLiteral("a redirect to another scheme, host or port (status 302)")},
+        {"an endless body", {.generatedBytes = 50'000'000, .contentLength = false}, unreadable, QStringLiteral("more than 1048576 bytes")},
+        {"a body announced too large", {.body = feedBody(QStringLiteral("9.0"), url), .declaredLength = 2'000'000}, unreadable, QStringLiteral("announced 2000000 bytes")},
+        {"a body cut short", {.body = feedBody(QStringLiteral("9.0"), url), .stopAfter = 20}, unreachable, {}},
+        {"a body that trickles past the deadline", {.body = feedBody(QStringLiteral("9.0"), url), .trickleMs = 100}, unreachable, QStringLiteral("not done in time, after ")},
     };
 
     server.answer(feedPath, {.body = feedBody(QStringLiteral("1.5"), url)});
@@ -155,20 +162,38 @@ TEST_F(UpdatesTest, BadFeedsFailTheCheckAndChangeNothing)
     ASSERT_TRUE(updates->available().has_value());
     const UpdateRelease offered = *updates->available();
     const QDateTime checkedAt = clock.now();
+    const QString refused = QStringLiteral("update feed ") + server.url(feedPath).toString() + QStringLiteral(" refused: ");
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server.answer(feedPath, c.answer);
         clock.advance(1s);
         presented.clear();
+        logged.clear();
         checkNow();
-        EXPECT_EQ(updates->status(),
-                  QStringLiteral("Couldn't check for updates. Check your internet connection and try again."));
+        EXPECT_EQ(updates->status(), c.status);
         EXPECT_TRUE(presented.isEmpty());
         EXPECT_EQ(updates->available(), offered);
         EXPECT_EQ(lastCheck(), checkedAt);
+        if (c.logged.isEmpty()) {
+            EXPECT_EQ(logged, QStringList());
+        } else {
+            EXPECT_EQ(logged.size(), 1) << logged.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(logged.value(0).startsWith(refused + c.logged)) << logged.value(0).toStdString();
+        }
     }
     EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the redirect was followed";
+
+    // With several feeds, one that answered with something refused is what the status tells.
+    server.answer(QStringLiteral("/garbled"), {.body = "<html>maintenance</html>"});
+    server.answer(QStringLiteral("/stalls"), {.stall = true});
+    for (const QStringList& paths : {QStringList{QStringLiteral("/garbled"), QStringLiteral("/stalls")},
+                                     QStringList{QStringLiteral("/stalls"), QStringLiteral("/garbled")}}) {
+        SCOPED_TRACE(paths.join(QLatin1Char(' ')).toStdString());
+        feedText = server.url(paths[0]).toString() + QLatin1Char(' ') + server.url(paths[1]).toString();
+        checkNow();
+        EXPECT_EQ(updates->status(), unreadable);
+    }
 }
 
 // The update window shows the feed's version and notes as plain text: the version on one
@@ -230,7 +255,7 @@ TEST_F(UpdatesTest, TheFeedsTextsAreCheckedBeforeTheyAreShown)
             EXPECT_TRUE(presented.isEmpty());
             EXPECT_EQ(updates->available(), offered) << "a refused feed changes nothing";
             EXPECT_EQ(updates->status(),
-                      QStringLiteral("Couldn't check for updates. Check your internet connection and try again."));
+                      QStringLiteral("Couldn't check for updates. The update information couldn't be read."));
             EXPECT_EQ(logged, QStringList{QStringLiteral("update feed ") + server.url(feedPath).toString()
                                           + QStringLiteral(" refused: \"version\" is longer than 32 characters")});
             break;

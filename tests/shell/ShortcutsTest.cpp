@@ -137,7 +137,8 @@ TEST_F(ShortcutsTest, TheWindowManagerIsNamedOnce)
     EXPECT_TRUE(conflicts().isEmpty()) << "the screenshot run never shows a clash";
 }
 
-// A window manager is named as people know it, not with the version and build it gives itself.
+// A window manager is named as people know it, not with the version and build it gives itself,
+// nor by the name of the one it grew out of.
 TEST(Shortcuts, AWindowManagerIsCalledByItsShortName)
 {
     const QList<std::pair<QString, QString>> cases{
@@ -145,7 +146,14 @@ TEST(Shortcuts, AWindowManagerIsCalledByItsShortName)
         {QStringLiteral("Openbox"), QStringLiteral("Openbox")},
         {QStringLiteral("Xfwm4"), QStringLiteral("Xfwm4")},
         {QStringLiteral("GNOME Shell"), QStringLiteral("GNOME Shell")},
-        {QStringLiteral("Metacity (Marco)"), QStringLiteral("Metacity")},
+        {QStringLiteral("Metacity"), QStringLiteral("Metacity")},
+        // "A (B)" is B, which grew out of A.
+        {QStringLiteral("Metacity (Marco)"), QStringLiteral("Marco")},
+        {QStringLiteral("Mutter (Muffin)"), QStringLiteral("Muffin")},
+        {QStringLiteral("Metacity ( Marco 1.26.1 )"), QStringLiteral("Marco")},
+        {QStringLiteral("Openbox (3.6)"), QStringLiteral("Openbox")},
+        {QStringLiteral("Openbox (Marco) 3.6"), QStringLiteral("Openbox")},
+        {QStringLiteral("Openbox ((Marco))"), QStringLiteral("Openbox")},
         {QStringLiteral("i3"), QStringLiteral("i3")},
         {QStringLiteral("  KWin  "), QStringLiteral("KWin")},
         {QStringLiteral("4.0"), QString()},

@@ -45,6 +45,14 @@ StockWindowManager::StockWindowManager(const PrivateDesktop& display, Kind kind)
         // The compositor only changes how windows look, and needs GL that Xvfb lacks.
         arguments = {QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};
         break;
+    case Kind::marco:
+    case Kind::metacity:
+        if (!startBus())
+            return;
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+        program = name(kind);
+        arguments = {QStringLiteral("--sm-disable")};
+        break;
     }
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setStandardInputFile(QProcess::nullDevice());
@@ -72,7 +80,17 @@ StockWindowManager::~StockWindowManager()
 
 QString StockWindowManager::name(Kind kind)
 {
-    return kind == Kind::openbox ? QStringLiteral("openbox") : QStringLiteral("xfwm4");
+    switch (kind) {
+    case Kind::openbox:
+        return QStringLiteral("openbox");
+    case Kind::xfwm4:
+        return QStringLiteral("xfwm4");
+    case Kind::marco:
+        return QStringLiteral("marco");
+    case Kind::metacity:
+        return QStringLiteral("metacity");
+    }
+    return {};
 }
 
 bool StockWindowManager::startBus()

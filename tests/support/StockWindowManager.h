@@ -9,9 +9,9 @@ class PrivateDesktop;
 
 // A window manager from Debian, started on a private display with its stock configuration (the
 // one a new user gets: openbox's default rc.xml with its Ctrl+Alt+arrow bindings and four
-// desktops, xfwm4's Xfce defaults), unlike PrivateDesktop's own openbox. xfwm4 reads its
-// settings over a session bus, so it gets one of its own. Everything it started is stopped in
-// the destructor.
+// desktops, xfwm4's Xfce defaults, marco's MATE and metacity's GNOME defaults), unlike
+// PrivateDesktop's own openbox. xfwm4, marco and metacity read their settings over a session
+// bus, so each gets one of its own. Everything it started is stopped in the destructor.
 //
 //     PrivateDesktop display(PrivateDesktop::Options{.windowManager = false});
 //     StockWindowManager wm(display, StockWindowManager::Kind::openbox);
@@ -20,7 +20,9 @@ class StockWindowManager {
 public:
     enum class Kind {
         openbox,
-        xfwm4
+        xfwm4,
+        marco,
+        metacity,
     };
 
     StockWindowManager(const PrivateDesktop& display, Kind kind);
