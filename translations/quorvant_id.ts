@@ -516,8 +516,8 @@
         <translation>Tidak ada</translation>
     </message>
     <message>
-        <source>%lld pt</source>
-        <translation>%lld pt</translation>
+        <source>%lld px</source>
+        <translation>%lld px</translation>
     </message>
     <message>
         <source>Enable snap shortcuts</source>
