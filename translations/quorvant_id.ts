@@ -516,8 +516,8 @@
         <translation>Tidak ada</translation>
     </message>
     <message>
-        <source>%lld pt</source>
-        <translation>%lld pt</translation>
+        <source>%lld px</source>
+        <translation>%lld px</translation>
     </message>
     <message>
         <source>Enable snap shortcuts</source>
@@ -648,16 +648,16 @@
         <translation>↑ ↓ untuk memilih · Enter untuk beralih · Esc untuk menutup</translation>
     </message>
     <message>
-        <source>Move Quorvant to the Applications folder?</source>
-        <translation>Pindahkan Quorvant ke folder Applications?</translation>
+        <source>Move Quorvant to ~/Applications?</source>
+        <translation>Pindahkan Quorvant ke ~/Applications?</translation>
     </message>
     <message>
-        <source>Quorvant works best from Applications: it can open at login and stays put when you tidy Downloads.</source>
-        <translation>Quorvant bekerja paling baik dari Applications: ia bisa terbuka saat masuk dan tetap di tempatnya saat Anda merapikan Unduhan.</translation>
+        <source>Quorvant works best from ~/Applications: it can update itself there and stays put when you tidy Downloads.</source>
+        <translation>Quorvant bekerja paling baik dari ~/Applications: di sana ia bisa memperbarui dirinya sendiri dan tetap di tempatnya saat Anda merapikan Unduhan.</translation>
     </message>
     <message>
-        <source>Move to Applications</source>
-        <translation>Pindahkan ke Applications</translation>
+        <source>Move to ~/Applications</source>
+        <translation>Pindahkan ke ~/Applications</translation>
     </message>
     <message>
         <source>Not now</source>
@@ -668,8 +668,8 @@
         <translation>Tidak dapat memindahkan Quorvant</translation>
     </message>
     <message>
-        <source>Drag Quorvant into the Applications folder yourself, then open it from there.</source>
-        <translation>Seret sendiri Quorvant ke folder Applications, lalu buka dari sana.</translation>
+        <source>Move the Quorvant.app folder into ~/Applications yourself, then start Quorvant from there.</source>
+        <translation>Pindahkan sendiri folder Quorvant.app ke ~/Applications, lalu jalankan Quorvant dari sana.</translation>
     </message>
     <message>
         <source>%d apps</source>

@@ -552,7 +552,7 @@ AppDelegate& Application::delegate()
             Appearance::apply(*application);
     };
     launch.relocate = [this, applyAppearance] {
-        Relocate relocate = Relocate::forThisProgram(preferences());
+        Relocate relocate = Relocate::forThisProgram(preferences(), dialogs());
         // Its offer is a window, and comes before the icon.
         if (relocate.needsOffer())
             applyAppearance();

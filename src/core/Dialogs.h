@@ -12,6 +12,11 @@ public:
 
     // A warning with one OK button, brought in front of the other programs.
     virtual void alert(const QString& message, const QString& informativeText) = 0;
+    // A question about the program itself, drawn as its windows are and brought in front of
+    // the other programs: `action` is the default answer, `decline` the one Escape and closing
+    // give. True when `action` was chosen.
+    virtual bool ask(const QString& message, const QString& informativeText, const QString& action,
+                     const QString& decline) = 0;
     // The file to write, proposing `proposedFileName` and showing `message` below the
     // controls; `suffix` is the only file type offered. Empty when cancelled.
     virtual QString saveFile(const QString& proposedFileName, const QString& suffix, const QString& message) = 0;

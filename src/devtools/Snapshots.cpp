@@ -13,12 +13,14 @@
 #include "settings/SettingsView.h"
 #include "settings/TimePage.h"
 #include "shell/AccessWatcher.h"
+#include "shell/Relocate.h"
 #include "timelog/TimeLog.h"
 #include "ui/OnboardingView.h"
 #include "ui/PaletteList.h"
 #include "ui/PaletteModel.h"
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
+#include "ui/QuestionView.h"
 #include "ui/ReportModel.h"
 #include "ui/ReportView.h"
 #include "ui/SaveModeView.h"
@@ -336,6 +338,12 @@ bool Snapshots::runIfRequested(const std::function<SnapshotSources()>& readSourc
         {
             UpdateView view(sampleRelease(), sources.updates, UpdateView::Actions{});
             render(view, QStringLiteral("update-") + word, folder, scheme);
+        }
+        {
+            // The offer a bundle started outside ~/Applications makes.
+            const Relocate::Offer offer = Relocate::offerTexts();
+            QuestionView view(offer.message, offer.informativeText, offer.action, offer.decline);
+            render(view, QStringLiteral("move-") + word, folder, scheme);
         }
     }
     return true;

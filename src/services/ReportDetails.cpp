@@ -26,8 +26,14 @@ QString ReportDetails::text(const Facts& facts)
     QStringList screens;
     for (const QSizeF& size : facts.screens)
         screens.append(QStringLiteral("%1×%2").arg(qint64(size.width())).arg(qint64(size.height())));
+    // What is not known is left out, with the dot that would stand beside it.
+    QStringList computer;
+    if (!facts.model.isEmpty())
+        computer.append(facts.model);
+    if (!screens.isEmpty())
+        computer.append(screens.join(QStringLiteral(", ")));
     const QStringList lines{
-        QStringLiteral("Computer: ") + facts.model + QStringLiteral(" · ") + screens.join(QStringLiteral(", ")),
+        QStringLiteral("Computer:") + (computer.isEmpty() ? QString() : u' ' + computer.join(QStringLiteral(" · "))),
         QStringLiteral("Window control: ") + onOff(facts.trusted, QStringLiteral("OFF")),
         QStringLiteral("Shortcut keys: ") + facts.modifier.glyphs() + QStringLiteral(" · snap ")
             + onOff(facts.snapEnabled, QStringLiteral("off")),

@@ -26,7 +26,8 @@ struct Facts {
 inline constexpr qsizetype logTailLength = 10'000;
 
 // Five lines joined by line feeds, no line feed after the last; never translated:
-//   Computer: <model> · <width>×<height>, ...   (whole points, fractions cut off)
+//   Computer: <model> · <width>×<height>, ...   (whole points, fractions cut off; an unknown
+//                                                model or no screen is left out with its dot)
 //   Window control: on | OFF
 //   Shortcut keys: <glyphs> · snap on | off
 //   Modes: <count>

@@ -199,12 +199,12 @@ QWidget* GeneralTab::layoutSection()
     auto* group = new FormGroup;
     m_gapPicker = new QComboBox;
     Widgets::ignoreWheelUnlessFocused(m_gapPicker);
-    for (const qint64 points : gapChoices()) {
+    for (const qint64 pixels : gapChoices()) {
         // A number shown through a format key is looked up without the glyph replacement.
-        const QString label = points == 0
+        const QString label = pixels == 0
                                 ? text("None")
-                                : localizedWith(QStringLiteral("%lld pt"), {points}, ShortcutModifier::ctrlOpt);
-        m_gapPicker->addItem(label, QVariant::fromValue(points));
+                                : localizedWith(QStringLiteral("%lld px"), {pixels}, ShortcutModifier::ctrlOpt);
+        m_gapPicker->addItem(label, QVariant::fromValue(pixels));
     }
     group->addRow(FormGroup::labelledRow(rowLabel("Space between windows", "rectangle.split.2x1.fill", Brand::sky()),
                                          m_gapPicker));

@@ -1,5 +1,6 @@
 #include "shell/Relocate.h"
 
+#include "core/Dialogs.h"
 #include "core/Localized.h"
 #include "platform/Bundle.h"
 #include "platform/Preferences.h"
@@ -9,12 +10,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <unistd.h>
 
@@ -151,25 +149,15 @@ Relocate::Relocate(std::optional<QString> bundlePath, QString homeFolder, QStrin
 {
 }
 
-Relocate Relocate::forThisProgram(Preferences& preferences)
+Relocate Relocate::forThisProgram(Preferences& preferences, Dialogs& dialogs)
 {
     std::optional<QString> bundlePath;
     if (const std::optional<Bundle> bundle = Bundle::running())
         bundlePath = bundle->path();
     const QString home = QDir::homePath();
     Hooks hooks{
-        [] {
-            const std::unique_ptr<QMessageBox> box = offerBox();
-            QMessageBox* shown = box.get();
-            // Comes to the front even when another application is active.
-            QTimer::singleShot(0, shown, [shown] {
-                shown->raise();
-                shown->activateWindow();
-            });
-            box->exec();
-            return box->clickedButton() == box->defaultButton();
-        },
-        [] { failureBox()->exec(); },
+        [&dialogs] { return offer(dialogs); },
+        [&dialogs] { failureAlert(dialogs); },
         [](const QString& path) {
             // The Trash is made inside the data folder only when that folder exists; without
             // it Qt 6.4 would move the file into "files" under the working folder instead.
@@ -187,32 +175,28 @@ QString Relocate::destination() const
     return m_applicationsFolder + QLatin1Char('/') + bundleName();
 }
 
-std::unique_ptr<QMessageBox> Relocate::offerBox()
+Relocate::Offer Relocate::offerTexts()
 {
-    auto box = std::make_unique<QMessageBox>();
-    box->setIcon(QMessageBox::Question);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(localized(QStringLiteral("Move Quorvant to the Applications folder?")));
-    box->setInformativeText(localized(QStringLiteral(
-        "Quorvant works best from Applications: it can open at login and stays put when you tidy Downloads.")));
-    QPushButton* move = box->addButton(localized(QStringLiteral("Move to Applications")), QMessageBox::AcceptRole);
-    QPushButton* notNow = box->addButton(localized(QStringLiteral("Not now")), QMessageBox::RejectRole);
-    box->setDefaultButton(move);
-    box->setEscapeButton(notNow);
-    return box;
+    // What moving gives here: an update replaces only a bundle in a folder of the user's own
+    // that no one else may write to, which the move makes sure of.
+    return {localized(QStringLiteral("Move Quorvant to ~/Applications?")),
+            localized(QStringLiteral(
+                "Quorvant works best from ~/Applications: it can update itself there and stays put when you tidy "
+                "Downloads.")),
+            localized(QStringLiteral("Move to ~/Applications")), localized(QStringLiteral("Not now"))};
 }
 
-std::unique_ptr<QMessageBox> Relocate::failureBox()
+bool Relocate::offer(Dialogs& dialogs)
 {
-    auto box = std::make_unique<QMessageBox>();
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(localized(QStringLiteral("Couldn't move Quorvant")));
-    box->setInformativeText(
-        localized(QStringLiteral("Drag Quorvant into the Applications folder yourself, then open it from there.")));
-    box->setStandardButtons(QMessageBox::Ok);
-    box->setDefaultButton(QMessageBox::Ok);
-    return box;
+    const Offer texts = offerTexts();
+    return dialogs.ask(texts.message, texts.informativeText, texts.action, texts.decline);
+}
+
+void Relocate::failureAlert(Dialogs& dialogs)
+{
+    dialogs.alert(localized(QStringLiteral("Couldn't move Quorvant")),
+                  localized(QStringLiteral(
+                      "Move the Quorvant.app folder into ~/Applications yourself, then start Quorvant from there.")));
 }
 
 bool Relocate::offerIfNeeded()

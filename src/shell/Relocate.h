@@ -5,11 +5,10 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
+class Dialogs;
 class Preferences;
-class QMessageBox;
 
 // Offers once, at launch, to move the running bundle into the Applications folder
 // (~/Applications), then starts the moved copy and quits.
@@ -43,8 +42,9 @@ public:
              Preferences& preferences, Hooks hooks);
 
     // The running bundle, the user's home and ~/Applications, the user's preferences, the
-    // real alerts, the freedesktop Trash and a detached start of the new copy.
-    static Relocate forThisProgram(Preferences& preferences);
+    // offer and the alert through `dialogs`, the freedesktop Trash and a detached start of the
+    // new copy. `dialogs` must outlive the result.
+    static Relocate forThisProgram(Preferences& preferences, Dialogs& dialogs);
 
     // For the launch, before anything else is set up: true when the program has moved
     // itself, started the new copy and asked to quit (the launch must stop there); false in
@@ -55,9 +55,19 @@ public:
 
     QString destination() const;
 
-    // The alerts the real hooks show.
-    static std::unique_ptr<QMessageBox> offerBox();
-    static std::unique_ptr<QMessageBox> failureBox();
+    // The offer's texts, translated.
+    struct Offer {
+        QString message;
+        QString informativeText;
+        QString action;
+        QString decline;
+    };
+    static Offer offerTexts();
+
+    // What the real hooks show, through `dialogs`: the offer (true when the user chose to
+    // move) and the failure alert.
+    static bool offer(Dialogs& dialogs);
+    static void failureAlert(Dialogs& dialogs);
 
 private:
     bool isInApplicationsFolder(const QString& path) const;

@@ -1,6 +1,7 @@
 #include "ui/WidgetDialogs.h"
 
 #include "ui/Alert.h"
+#include "ui/QuestionView.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -60,6 +61,17 @@ public:
 void WidgetDialogs::alert(const QString& message, const QString& informativeText)
 {
     showAlert(message, informativeText, AlertLook{.warning = true, .inFront = true});
+}
+
+bool WidgetDialogs::ask(const QString& message, const QString& informativeText, const QString& action,
+                        const QString& decline)
+{
+    QuestionView question(message, informativeText, action, decline);
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    question.raise();
+    question.activateWindow();
+    return question.exec() == QDialog::Accepted;
 }
 
 QString WidgetDialogs::saveFile(const QString& proposedFileName, const QString& suffix, const QString& message)

@@ -7,6 +7,7 @@
 #include "settings/ModesTab.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
+#include "shell/Relocate.h"
 #include "shell/Translations.h"
 #include "support/ApplicationOptions.h"
 #include "support/DesktopTestKit.h"
@@ -19,6 +20,7 @@
 #include "ui/Capsule.h"
 #include "ui/OnboardingView.h"
 #include "ui/PopoverView.h"
+#include "ui/QuestionView.h"
 #include "ui/RecipeCard.h"
 #include "ui/ReportModel.h"
 #include "ui/ReportView.h"
@@ -146,6 +148,11 @@ QList<Screen> screens()
     list.append({QStringLiteral("update window"), [](Application& application) {
                      return std::make_unique<UpdateView>(Snapshots::sampleRelease(), application.updates(),
                                                          UpdateView::Actions{});
+                 }});
+    list.append({QStringLiteral("offer to move"), [](Application&) {
+                     const Relocate::Offer offer = Relocate::offerTexts();
+                     return std::make_unique<QuestionView>(offer.message, offer.informativeText, offer.action,
+                                                           offer.decline);
                  }});
     return list;
 }

@@ -11,6 +11,7 @@
 #include "ui/OnboardingView.h"
 #include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
+#include "ui/QuestionView.h"
 #include "ui/ReportView.h"
 #include "ui/SaveModeView.h"
 #include "ui/ScreenSpace.h"
@@ -86,7 +87,7 @@ const QStringList screens{QStringLiteral("popover"), QStringLiteral("save"), QSt
                           QStringLiteral("hud"), QStringLiteral("settings"), QStringLiteral("settings-time"),
                           QStringLiteral("time"), QStringLiteral("palette"), QStringLiteral("templates"),
                           QStringLiteral("report"), QStringLiteral("weekly"), QStringLiteral("settings-general"),
-                          QStringLiteral("settings-about"), QStringLiteral("update")};
+                          QStringLiteral("settings-about"), QStringLiteral("update"), QStringLiteral("move")};
 
 // The fixed size of a screen's picture; a zero height when only the width is fixed.
 QSize fixedSize(const QString& screen)
@@ -104,6 +105,7 @@ QSize fixedSize(const QString& screen)
         {QStringLiteral("settings-general"), QSize(SettingsView::width, SettingsView::height)},
         {QStringLiteral("settings-about"), QSize(SettingsView::width, SettingsView::height)},
         {QStringLiteral("update"), QSize(UpdateView::width, 0)},
+        {QStringLiteral("move"), QSize(QuestionView::width, 0)},
     };
     return sizes.value(screen);
 }

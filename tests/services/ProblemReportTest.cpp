@@ -341,14 +341,17 @@ TEST(ReportDetails, FiveLinesAboutTheComputerAndTheSettings)
     } cases[] = {
         {"nothing known",
          {},
-         QStringLiteral("Computer:  · \nWindow control: OFF\nShortcut keys: ⌃⌥ · snap on\nModes: 0\nLanguage: ?")},
+         QStringLiteral("Computer:\nWindow control: OFF\nShortcut keys: ⌃⌥ · snap on\nModes: 0\nLanguage: ?")},
         {"two screens, fractions cut off",
          {QStringLiteral("ThinkPad X1"), {QSizeF(1920, 1080), QSizeF(1440.75, 900.5)}, true, ShortcutModifier::ctrlOpt, true, 3, {QStringLiteral("id-ID"), QStringLiteral("en-US")}},
          QStringLiteral("Computer: ThinkPad X1 · 1920×1080, 1440×900\nWindow control: on\nShortcut keys: ⌃⌥ · snap on\n"
                         "Modes: 3\nLanguage: id-ID")},
         {"the other modifier set, snapping off",
          {QString(), {QSizeF(1280, 800)}, false, ShortcutModifier::ctrlOptCmd, false, 12, {QStringLiteral("en")}},
-         QStringLiteral("Computer:  · 1280×800\nWindow control: OFF\nShortcut keys: ⌃⌥Super · snap off\nModes: 12\nLanguage: en")},
+         QStringLiteral("Computer: 1280×800\nWindow control: OFF\nShortcut keys: ⌃⌥Super · snap off\nModes: 12\nLanguage: en")},
+        {"a model and no screen",
+         {QStringLiteral("ThinkPad X1"), {}, true, ShortcutModifier::ctrlOptShift, true, 1, {QStringLiteral("en")}},
+         QStringLiteral("Computer: ThinkPad X1\nWindow control: on\nShortcut keys: ⌃⌥⇧ · snap on\nModes: 1\nLanguage: en")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReportDetails::text(c.facts).toStdString(), c.text.toStdString()) << c.what;

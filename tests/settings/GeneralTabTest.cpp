@@ -148,7 +148,13 @@ TEST_F(GeneralTabTest, TheSwitchesAndTheGapWriteTheirPreferences)
     EXPECT_FALSE(page().menuBarSwitch()->isChecked());
 
     QComboBox* gap = page().gapPicker();
-    EXPECT_EQ(gap->currentText(), localized(QStringLiteral("%lld pt"), qint64(8)));
+    // The gap is measured in pixels here.
+    QStringList choices;
+    for (int i = 0; i < gap->count(); ++i)
+        choices.append(gap->itemText(i));
+    EXPECT_EQ(choices, (QStringList{localized(QStringLiteral("None")), QStringLiteral("4 px"), QStringLiteral("8 px"),
+                                    QStringLiteral("12 px"), QStringLiteral("16 px")}));
+    EXPECT_EQ(gap->currentText(), QStringLiteral("8 px"));
     choose(gap, 0);
     EXPECT_EQ(gap->itemText(0), localized(QStringLiteral("None")));
     EXPECT_EQ(m_preferences.value(QStringLiteral("layoutGap")), QJsonValue(0.0));

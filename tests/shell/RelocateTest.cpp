@@ -2,15 +2,14 @@
 
 #include "platform/Preferences.h"
 #include "services/BundleSwap.h"
+#include "settings/FakeDialogs.h"
+#include "shell/Translations.h"
 #include "support/ChildTest.h"
 #include "support/TestApplication.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -381,18 +380,36 @@ INSTANTIATE_TEST_SUITE_P(
                 true}),
     [](const ::testing::TestParamInfo<Failure>& param) { return std::string(param.param.name); });
 
-TEST(RelocateAlerts, TheOfferDefaultsToMovingAndEscapeDeclines)
+// The offer and the alert name the folder the bundle goes to, ~/Applications, in either
+// language, and go through the program's own dialogs; the offer's answer is the user's.
+TEST(RelocateAlerts, TheOfferAndTheAlertNameTheFolderInTheHomeAndGoThroughTheDialogs)
 {
     ensureApplication();
-    const std::unique_ptr<QMessageBox> offer = Relocate::offerBox();
-    EXPECT_EQ(offer->text(), QStringLiteral("Move Quorvant to the Applications folder?"));
-    ASSERT_EQ(offer->buttons().size(), 2);
-    ASSERT_NE(offer->defaultButton(), nullptr);
-    EXPECT_EQ(offer->defaultButton()->text(), QStringLiteral("Move to Applications"));
-    ASSERT_NE(offer->escapeButton(), nullptr);
-    EXPECT_EQ(offer->escapeButton()->text(), QStringLiteral("Not now"));
+    FakeDialogs dialogs;
+    for (const bool answer : {true, false}) {
+        dialogs.answer = answer;
+        EXPECT_EQ(Relocate::offer(dialogs), answer);
+    }
+    Relocate::failureAlert(dialogs);
+    ASSERT_EQ(dialogs.questions.size(), 2);
+    EXPECT_EQ(dialogs.questions[0],
+              (QStringList{QStringLiteral("Move Quorvant to ~/Applications?"),
+                           QStringLiteral("Quorvant works best from ~/Applications: it can update itself there and "
+                                          "stays put when you tidy Downloads."),
+                           QStringLiteral("Move to ~/Applications"), QStringLiteral("Not now")}));
+    EXPECT_EQ(dialogs.alerts, QStringList{QStringLiteral("Couldn't move Quorvant\nMove the Quorvant.app folder into "
+                                                         "~/Applications yourself, then start Quorvant from there.")});
 
-    const std::unique_ptr<QMessageBox> failure = Relocate::failureBox();
-    EXPECT_EQ(failure->text(), QStringLiteral("Couldn't move Quorvant"));
-    EXPECT_EQ(failure->buttons().size(), 1);
+    const Translations indonesian(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+    ASSERT_TRUE(indonesian.isInstalled());
+    FakeDialogs translated;
+    Relocate::offer(translated);
+    Relocate::failureAlert(translated);
+    ASSERT_EQ(translated.questions.size(), 1);
+    const QStringList texts = translated.questions[0] + translated.alerts;
+    EXPECT_EQ(texts[0], QStringLiteral("Pindahkan Quorvant ke ~/Applications?"));
+    for (const QString& text : {texts[1], texts[2], texts[4]}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("~/Applications"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("folder Applications"))) << text.toStdString();
+    }
 }

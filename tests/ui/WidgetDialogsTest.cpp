@@ -1,5 +1,8 @@
 #include "support/TestApplication.h"
 
+#include "ui/Brand.h"
+#include "ui/NBButton.h"
+#include "ui/QuestionView.h"
 #include "ui/WidgetDialogs.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -99,6 +104,51 @@ TEST_F(WidgetDialogsTest, APictureIsChosenAmongTheReadableImageTypesFromTheGiven
     });
     dialogs.openPicture(folder.filePath(QStringLiteral("missing")));
     EXPECT_EQ(folderShown, QDir::home().absolutePath());
+}
+
+// A question is drawn as the program's windows are, not as Qt's stock message box: the
+// program's icon and the texts as they are given, the action as the yellow button. Return
+// takes the action; Escape and the other button decline.
+TEST_F(WidgetDialogsTest, AQuestionIsDrawnInTheProgramsLookAndReturnTakesTheAction)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QuestionView&)> answer;
+        bool expected;
+    };
+    const auto press = [](int key) {
+        return [key](QuestionView& view) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(&view, &down);
+        };
+    };
+    const QList<Case> cases{
+        {"Return", press(Qt::Key_Return), true},
+        {"Escape", press(Qt::Key_Escape), false},
+        {"the action", [](QuestionView& view) { view.actionButton()->click(); }, true},
+        {"the other button", [](QuestionView& view) { view.declineButton()->click(); }, false},
+    };
+    const QString message = QStringLiteral("Move <b>this</b> to ~/Applications?");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuestionView* shown = nullptr;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(processEventsUntil(
+                [] { return qobject_cast<QuestionView*>(QApplication::activeModalWidget()) != nullptr; }));
+            shown = qobject_cast<QuestionView*>(QApplication::activeModalWidget());
+            // Shown as given; a path only keeps its slash to the next word.
+            EXPECT_EQ(shown->message()->text().remove(QChar(0x2060)), message);
+            EXPECT_EQ(shown->message()->textFormat(), Qt::PlainText);
+            EXPECT_EQ(shown->informativeText()->text(), QStringLiteral("Why."));
+            EXPECT_EQ(shown->actionButton()->text(), QStringLiteral("Move"));
+            EXPECT_EQ(shown->actionButton()->buttonStyle().fill, Brand::yellow());
+            EXPECT_EQ(shown->declineButton()->text(), QStringLiteral("Not now"));
+            c.answer(*shown);
+        });
+        EXPECT_EQ(dialogs.ask(message, QStringLiteral("Why."), QStringLiteral("Move"), QStringLiteral("Not now")),
+                  c.expected);
+        EXPECT_NE(shown, nullptr) << "no question in the program's look was shown";
+    }
 }
 
 } // namespace
