@@ -73,7 +73,8 @@ Application::Options optionsOver(const QString& folder)
     return options;
 }
 
-// The banner's two lines, or "- | -" when nothing was shown since the last call.
+// The banner's two lines, or "- | -" when nothing was shown since the last call (empty before
+// any banner). What marks the banner as read is shown also while the notices are off.
 QString shownBanner(Application& application)
 {
     QStringList shown;
@@ -81,7 +82,7 @@ QString shownBanner(Application& application)
         for (const QLabel* label : content->findChildren<QLabel*>())
             shown.append(label->text());
     }
-    application.hud().show(QStringLiteral("-"), QStringLiteral("-"));
+    application.hud().showFailure(QStringLiteral("-"), QStringLiteral("-"));
     return shown.join(QStringLiteral(" | "));
 }
 
@@ -336,6 +337,9 @@ public:
         , m_importer(
               application.store(),
               [&application](const QString& title, const QString& subtitle) { application.hud().show(title, subtitle); },
+              [&application](const QString& title, const QString& subtitle) {
+                  application.hud().showFailure(title, subtitle);
+              },
               [](const QString& title, const QString&) { std::cout << "alert: " << title.toStdString() << std::endl; },
               [](const QString&, const QString&) { return QString(); }, [this] { return m_transferFile; })
         , m_list(application.store(), ModeListModel::Readings{[] { return ScreenList(); }, [] { return 0.0; },
@@ -472,6 +476,59 @@ TEST(StoredFiles, EveryCommandWhoseSaveFailsSaysSoEveryTime)
         EXPECT_GE(logMessages(DiagnosticLog(folder, clock)).filter(modesFile + QStringLiteral(" not saved:")).size(),
                   qsizetype(std::size(commands)) * 2);
         EXPECT_EQ(TestFiles::readAll(modesFile), QByteArrayLiteral("[]"));
+    }
+}
+
+// A failure is no notice of a command done: with the notices turned off, every save that fails
+// still says so in the banner: the mode list's at each command that saves it, the settings'
+// at each change (the one that turns the notices off too), the time log's. A folder in the
+// file's place makes every save fail, also for root.
+TEST(StoredFiles, AFailedSaveIsShownWhileNoticesAreOff)
+{
+    ensureApplication();
+    for (const char* name : {"modes.json", "preferences.json", "usage.json"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkdir(path));
+        SimPlatform platform;
+        installEditor(platform);
+        Application application(platform, optionsOver(folder.path()));
+        ModeStore& store = application.store();
+        SettingsState& settings = application.settings();
+        const ListCommands commands(application, folder.path());
+        ASSERT_TRUE(commands.ready());
+        const Banner::Text failed = Banner::saveFailed(path);
+        const QString failure = failed.title + QStringLiteral(" | ") + failed.subtitle;
+        shownBanner(application);
+
+        settings.setShowHUD(false);
+        ASSERT_FALSE(HUD::isEnabled(application.preferences()));
+        if (QByteArrayView(name) == "preferences.json") {
+            EXPECT_EQ(shownBanner(application).toStdString(), failure.toStdString()) << "turning the notices off";
+            settings.setGap(12);
+            EXPECT_EQ(shownBanner(application).toStdString(), failure.toStdString()) << "a later change";
+        } else if (QByteArrayView(name) == "usage.json") {
+            TimeLog& timeLog = application.timeLog();
+            store.addMode(QStringLiteral("Timed"), {}, std::nullopt);
+            store.setLastApplied(store.modes().constLast().id);
+            waitForSaves(store);
+            shownBanner(application);
+            platform.fakeClock.advance(60s);
+            timeLog.tick();
+            EXPECT_EQ(shownBanner(application).toStdString(), failure.toStdString());
+        } else {
+            EXPECT_EQ(shownBanner(application).toStdString(), "- | -") << "the settings were saved";
+            for (const auto& [command, run] : commands.all()) {
+                run();
+                waitForSaves(store);
+                EXPECT_EQ(shownBanner(application).toStdString(), failure.toStdString()) << command;
+            }
+        }
+        // What is a notice stays off.
+        application.hud().show(QStringLiteral("Notice"), QStringLiteral("Off"));
+        EXPECT_EQ(shownBanner(application).toStdString(), "- | -");
     }
 }
 
