@@ -391,6 +391,13 @@ std::optional<QString> StoredFile::replace(const QString& path, const QByteArray
     const bool exists = ::stat(target.constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         return QStringLiteral("a folder is in its place");
+    // A file that already holds these bytes needs no write, which a full disk or a read-only
+    // folder would refuse although nothing changes.
+    if (exists && S_ISREG(existing.st_mode) && existing.st_size == bytes.size()) {
+        const std::variant<QByteArray, Error> held = read(replaced, bytes.size());
+        if (const QByteArray* current = std::get_if<QByteArray>(&held); current && *current == bytes)
+            return std::nullopt;
+    }
     if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
         return reasonOf(errno);
 

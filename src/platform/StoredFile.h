@@ -68,7 +68,8 @@ public:
     // they go to a new file in the same folder, which takes the old one's place only once every
     // byte is written and synced to the disk. Nothing when `bytes` now fill the file; else why
     // not (plain English, for the log), and the old file, if any, is as it was, with no other
-    // file left behind. An existing file the program may not write is not replaced. The new
+    // file left behind. A file that already holds exactly `bytes` is left as it is, and that
+    // counts as written. An existing file the program may not write is not replaced. The new
     // file keeps the old one's permissions. Any thread; every file the program writes whole
     // is written this way.
     static std::optional<QString> replace(const QString& path, const QByteArray& bytes);

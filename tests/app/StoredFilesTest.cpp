@@ -806,6 +806,143 @@ TEST(StoredFiles, AFullDiskLeavesEveryFileAsItWasAndSaysSo)
     }
 }
 
+// --- A start -------------------------------------------------------------------------------
+
+namespace {
+
+// The identity and last change of the file at `path` (not followed), to tell whether it was
+// written.
+QString stamp(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1 %2 %3.%4")
+        .arg(status.st_ino)
+        .arg(status.st_size)
+        .arg(status.st_mtim.tv_sec)
+        .arg(status.st_mtim.tv_nsec);
+}
+
+// The program's start over `folder`, as far as it reads and writes its files, then what came
+// of it: the modes read, the banner (empty when none was shown), whether "modes.json" was
+// written and each failed save the log tells.
+void startAndTell(const QString& folder)
+{
+    const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
+    const QString before = stamp(modesFile);
+    {
+        SimPlatform platform;
+        Application application(platform, optionsOver(folder));
+        application.writeDiagnostics();
+        ModeStore& store = application.store();
+        application.timeLog();
+        waitForSaves(store);
+        std::cout << "modes: " << store.modes().size() << std::endl;
+        std::cout << "banner: " << shownBanner(application).toStdString() << std::endl;
+    }
+    std::cout << "modes.json: " << (stamp(modesFile) == before ? "kept" : "written") << std::endl;
+    FakeClock clock;
+    for (const QString& line : logMessages(DiagnosticLog(folder, clock)).filter(QStringLiteral(" not saved: ")))
+        std::cout << "told: " << line.toStdString() << std::endl;
+}
+
+// What a start that changes nothing says: the modes it read, and nothing else.
+QByteArray quietStart(qsizetype modes)
+{
+    return "modes: " + QByteArray::number(modes) + "\nbanner: \nmodes.json: kept\n";
+}
+
+} // namespace
+
+// Not a test of its own: the start run by the tests below.
+TEST(StartChild, DISABLED_Starts)
+{
+    const QString folder = qEnvironmentVariable(childVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a start test";
+    ensureApplication();
+    startAndTell(folder);
+}
+
+// Not a test of its own: a start on a full disk, in a mount namespace of its own, where it
+// mounts a small file system, puts a user's files on it in the program's own form and fills it.
+TEST(StartChild, DISABLED_StartsOnAFullDisk)
+{
+    const QString base = qEnvironmentVariable(fullDiskVariable);
+    if (base.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a start test";
+    std::cout << "in a namespace of its own" << std::endl;
+    ensureApplication();
+    const QByteArray disk = QFile::encodeName(QDir(base).filePath(QStringLiteral("disk")));
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(disk)));
+    if (::mount("tmpfs", disk.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+        std::cout << "cannot mount a file system: " << std::strerror(errno) << std::endl;
+        return;
+    }
+    const QString folder = QFile::decodeName(disk);
+    const qsizetype size = 40 * 1024;
+    const QList<Mode> modes = modesOfSize(size);
+    ASSERT_TRUE(writeFullDiskFiles(optionsIn(folder), base, modes, size));
+    ASSERT_EQ(fillUntil(folder, 0), 0);
+    std::cout << "listed: " << modes.size() << std::endl;
+    startAndTell(folder);
+    ::umount2(disk.constData(), MNT_DETACH);
+}
+
+// A start writes the mode list back only when that changes the file: a list already in the
+// program's own form is left as it is, and no save fails for it over a read-only folder or on
+// a full disk, where nothing was lost. The read-only folder is tried as an unprivileged user
+// (root writes there all the same).
+TEST(StoredFiles, AStartThatChangesNothingWritesNothing)
+{
+    const uid_t user = childUser(true);
+    const gid_t group = childGroup(true);
+    const QList<Mode> modes = modesOfSize(4096);
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "a read-only folder" : "a folder it may write");
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString folder = base.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
+        const QString logFile = QDir(folder).filePath(QStringLiteral("hotkeys.log"));
+        ASSERT_TRUE(TestFiles::writeAll(modesFile, Mode::encodeList(modes)));
+        ASSERT_TRUE(TestFiles::writeAll(logFile, {}));
+        for (const QString& owned : {base.path(), home, folder, modesFile, logFile})
+            ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+        if (readOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        }
+
+        const ChildRun child = runChild(QStringLiteral("StartChild.DISABLED_Starts"), folder, home);
+        ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+        EXPECT_TRUE(child.output.contains(quietStart(modes.size())) && !child.output.contains("told: "))
+            << child.output.toStdString();
+        EXPECT_EQ(TestFiles::readAll(modesFile), Mode::encodeList(modes));
+    }
+
+    SCOPED_TRACE("a full disk");
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    QStringList launcher{QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                         QStringLiteral("private")};
+    if (::geteuid() != 0)
+        launcher.insert(1, QStringLiteral("--map-root-user"));
+    const ChildRun child = runChildTest(QStringLiteral("StartChild.DISABLED_StartsOnAFullDisk"),
+                                        {{QString::fromLatin1(fullDiskVariable), base.path()}}, false, 60000, launcher);
+    if (!child.output.contains("in a namespace of its own"))
+        GTEST_SKIP() << "no mount namespace can be made here: " << child.errors.trimmed().toStdString();
+    if (const qsizetype at = child.output.indexOf("cannot mount a file system"); at >= 0)
+        GTEST_SKIP() << child.output.mid(at).trimmed().toStdString();
+    ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+    const qsizetype listed = child.output.mid(child.output.indexOf("listed: ") + 8).split('\n').constFirst().toLongLong();
+    EXPECT_GT(listed, 0);
+    EXPECT_TRUE(child.output.contains(quietStart(listed)) && !child.output.contains("told: ")) << child.output.toStdString();
+}
+
 // --- The last edit at an orderly quit ------------------------------------------------------
 
 namespace {
