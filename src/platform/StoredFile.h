@@ -74,6 +74,14 @@ public:
     // is written this way.
     static std::optional<QString> replace(const QString& path, const QByteArray& bytes);
 
+    // Removes what saves of the file at `path` that were cut short (the program killed between
+    // naming the new file and putting it in the file's place) left beside the file replace()
+    // writes: the regular files of this user named as replace() names its new files, and only
+    // those. Links, folders, other users' files and other names stay, and so does a new file
+    // that a save, of this process or another, is still writing. For the start, before the
+    // file's first save. Any thread.
+    static void removeLeftovers(const QString& path);
+
     // `reporter` may be empty.
     StoredFile(QString path, qint64 limit, Reporter reporter);
     // Waits for the bytes given to saveLater() to be written, so that the file ends with the

@@ -46,6 +46,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -941,6 +942,111 @@ TEST(StoredFiles, AStartThatChangesNothingWritesNothing)
     const qsizetype listed = child.output.mid(child.output.indexOf("listed: ") + 8).split('\n').constFirst().toLongLong();
     EXPECT_GT(listed, 0);
     EXPECT_TRUE(child.output.contains(quietStart(listed)) && !child.output.contains("told: ")) << child.output.toStdString();
+}
+
+// A save cut short by a kill, between naming its new file and putting it in the file's place,
+// leaves that file (a whole copy of the list) beside the file under a name of the form
+// "modes.json.Ab12Cd". The next start removes such files of each stored file before anything
+// saves, and nothing else: not a link, a folder or a pipe under such a name, another user's
+// file, a name that only looks like one, nor the new file of a save that another running copy
+// is still writing (which holds it locked). The start runs as an unprivileged user, who may
+// remove any file of its own folder, another user's too.
+TEST(StoredFiles, AStartRemovesWhatSavesCutShortLeftAndNothingElse)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t user = childUser(true);
+    const gid_t group = childGroup(true);
+    enum class Kind {
+        file,
+        link,
+        folder,
+        pipe,
+        othersFile,
+        locked
+    };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool removed;
+    } entries[] = {
+        {"modes.json.Ab12Cd", Kind::file, true},
+        {"modes.json.zzzzzz", Kind::file, true},
+        {"usage.json.000000", Kind::file, true},
+        {"preferences.json.QRVTqr", Kind::file, true},
+        {"diagnostics.txt.a1B2c3", Kind::file, true},
+        {"modes.json.link01", Kind::link, false},
+        {"modes.json.fold01", Kind::folder, false},
+        {"modes.json.pipe01", Kind::pipe, false},
+        {"modes.json.other1", Kind::othersFile, false},
+        {"modes.json.writes", Kind::locked, false},
+        {"modes.json.abc12", Kind::file, false},
+        {"modes.json.abc1234", Kind::file, false},
+        {"modes.json.ab-c12", Kind::file, false},
+        {"modes.jsonXAb12Cd", Kind::file, false},
+        {"Modes.json.Ab12Cd", Kind::file, false},
+        {"notes.json.Ab12Cd", Kind::file, false},
+        {"hotkeys.log.Ab12Cd", Kind::file, false},
+        {"modes-unreadable-1767225600.json.Ab12Cd", Kind::file, false},
+    };
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString home = base.filePath(QStringLiteral("home"));
+    const QString folder = base.filePath(QStringLiteral("data"));
+    const QString elsewhere = base.filePath(QStringLiteral("elsewhere.json"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray list = Mode::encodeList(modesOfSize(1024));
+    ASSERT_TRUE(TestFiles::writeAll(QDir(folder).filePath(QStringLiteral("modes.json")), list));
+    ASSERT_TRUE(TestFiles::writeAll(elsewhere, list));
+    for (const QString& owned : {base.path(), home, folder, QDir(folder).filePath(QStringLiteral("modes.json"))})
+        ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+
+    int held = -1; // the locked file, open here while the start runs
+    for (const auto& entry : entries) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(entry.name));
+        const QByteArray native = QFile::encodeName(path);
+        switch (entry.kind) {
+        case Kind::link:
+            ASSERT_TRUE(QFile::link(elsewhere, path));
+            break;
+        case Kind::folder:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        case Kind::pipe:
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+            break;
+        case Kind::file:
+        case Kind::othersFile:
+        case Kind::locked:
+            ASSERT_TRUE(TestFiles::writeAll(path, list));
+            break;
+        }
+        if (entry.kind == Kind::locked) {
+            held = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        if (entry.kind != Kind::othersFile) {
+            ASSERT_EQ(::lchown(native.constData(), user, group), 0);
+        }
+    }
+
+    const ChildRun child = runChild(QStringLiteral("StartChild.DISABLED_Starts"), folder, home);
+    ::close(held);
+    ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+
+    for (const auto& entry : entries) {
+        if (entry.kind == Kind::othersFile && !root)
+            continue; // this user's file: no other user's can be made
+        SCOPED_TRACE(entry.name);
+        const QFileInfo after(QDir(folder).filePath(QString::fromLatin1(entry.name)));
+        EXPECT_EQ(!after.exists() && !after.isSymLink(), entry.removed);
+        if (entry.kind == Kind::link) {
+            EXPECT_TRUE(after.isSymLink());
+        }
+    }
+    EXPECT_EQ(TestFiles::readAll(elsewhere), list);
+    EXPECT_EQ(TestFiles::readAll(QDir(folder).filePath(QStringLiteral("modes.json"))), list);
 }
 
 // --- The last edit at an orderly quit ------------------------------------------------------
