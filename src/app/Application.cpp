@@ -611,6 +611,7 @@ HandedFiles& Application::handedFiles()
         showAlert(message, informativeText, AlertLook{.warning = false, .inFront = false, .modal = false});
     };
     steps.banner = [this](const QString& title, const QString& subtitle) { hud().show(title, subtitle); };
+    steps.failureBanner = [this](const QString& title, const QString& subtitle) { hud().showFailure(title, subtitle); };
     steps.unsavedFile = [this]() -> std::optional<QString> {
         if (store().lastSaveFailed())
             return store().filePath();
@@ -690,7 +691,7 @@ void Application::storedFileEvent(const StoredFile::Event& event, SaveFailures s
         return;
     d->failingShown.insert(event.path);
     const Banner::Text failed = Banner::saveFailed(event.path);
-    hud().show(failed.title, failed.subtitle);
+    hud().showFailure(failed.title, failed.subtitle);
 }
 
 StoredFile::Reporter Application::storedFileReporter(SaveFailures shown)

@@ -24,8 +24,10 @@ ModeStore::ModeStore(QString filePath, Preferences& preferences, Clock& clock, W
 {
     m_usedShortcut = PreferenceKeys::usedShortcut.read(m_preferences);
     // A folder that cannot be made shows up as a missing file and then as a failed save.
-    if (m_persist)
+    if (m_persist) {
         QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
+        StoredFile::removeLeftovers(m_file.path());
+    }
     load();
 }
 

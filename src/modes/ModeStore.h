@@ -47,7 +47,8 @@ public:
         off
     };
 
-    // `filePath` is the mode-list file; its folder is created when missing. `windows` captures
+    // `filePath` is the mode-list file; its folder is created when missing, and what saves cut
+    // short left beside the file is removed (StoredFile::removeLeftovers). `windows` captures
     // for updateLayout() and its desktop's screens name the current display set. `reporter`
     // hears what happens to the file, from the read in this constructor on.
     ModeStore(QString filePath, Preferences& preferences, Clock& clock, WindowService& windows,

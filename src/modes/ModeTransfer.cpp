@@ -84,10 +84,11 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit, Mod
 
 } // namespace
 
-ModeTransfer::ModeTransfer(ModeStore& store, Banner banner, Alert alert, SaveDialog saveDialog,
+ModeTransfer::ModeTransfer(ModeStore& store, Banner banner, Banner failureBanner, Alert alert, SaveDialog saveDialog,
                            OpenDialog openDialog)
     : m_store(store)
     , m_banner(std::move(banner))
+    , m_failureBanner(std::move(failureBanner))
     , m_alert(std::move(alert))
     , m_saveDialog(std::move(saveDialog))
     , m_openDialog(std::move(openDialog))
@@ -97,6 +98,7 @@ ModeTransfer::ModeTransfer(ModeStore& store, Banner banner, Alert alert, SaveDia
 ModeTransfer::ModeTransfer(ModeStore& store, ::Banner& banner, Dialogs& dialogs)
     : ModeTransfer(
         store, [&banner](const QString& title, const QString& subtitle) { banner.show(title, subtitle); },
+        [&banner](const QString& title, const QString& subtitle) { banner.showFailure(title, subtitle); },
         [&dialogs](const QString& title, const QString& text) { dialogs.alert(title, text); },
         [&dialogs](const QString& proposedFileName, const QString& message) {
             return dialogs.saveFile(proposedFileName, fileSuffix, message);
@@ -305,7 +307,7 @@ void ModeTransfer::importModes()
     if (const std::optional<int> count = importFile(path)) {
         if (m_store.lastSaveFailed()) {
             const ::Banner::Text failed = ::Banner::saveFailed(m_store.filePath());
-            m_banner(failed.title, failed.subtitle);
+            m_failureBanner(failed.title, failed.subtitle);
         } else {
             m_banner(localized(QStringLiteral("%d modes imported"), static_cast<qint64>(*count)),
                      importedNote());

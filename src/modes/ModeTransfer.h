@@ -32,7 +32,8 @@ public:
         noModes,         // no mode with windows among the first maxModes
     };
 
-    // Shows the confirmation banner (already translated texts).
+    // Shows the confirmation banner (already translated texts); the failure banner is shown
+    // also while the user has turned the notices off.
     using Banner = std::function<void(const QString& title, const QString& subtitle)>;
     // A modal alert with one default button (already translated texts).
     using Alert = std::function<void(const QString& title, const QString& text)>;
@@ -59,7 +60,8 @@ public:
     static constexpr double maxCoordinate = 100'000;
 
     // Every function must be set.
-    ModeTransfer(ModeStore& store, Banner banner, Alert alert, SaveDialog saveDialog, OpenDialog openDialog);
+    ModeTransfer(ModeStore& store, Banner banner, Banner failureBanner, Alert alert, SaveDialog saveDialog,
+                 OpenDialog openDialog);
     // Confirms in `banner` and asks through `dialogs`; both must outlive the transfer.
     ModeTransfer(ModeStore& store, ::Banner& banner, Dialogs& dialogs);
 
@@ -84,7 +86,8 @@ public:
     // alert. Does nothing at all while the store has no modes.
     void exportModes();
     // Imports a file chosen in the open dialog, then shows the alert, or the banner: the modes
-    // imported, or that the mode list could not be saved (the modes are then in memory only).
+    // imported, or in the failure banner that the mode list could not be saved (the modes are
+    // then in memory only).
     void importModes();
 
     // The transfer file of these modes.
@@ -100,6 +103,7 @@ private:
 
     ModeStore& m_store;
     Banner m_banner;
+    Banner m_failureBanner;
     Alert m_alert;
     SaveDialog m_saveDialog;
     OpenDialog m_openDialog;

@@ -29,6 +29,7 @@ std::optional<QDateTime> decodeDate(const QJsonValue& value)
 Preferences::Preferences(QString filePath, StoredFile::Reporter reporter, const Clock& clock)
     : m_file(std::move(filePath), maxFileSize, std::move(reporter))
 {
+    StoredFile::removeLeftovers(m_file.path());
     const std::optional<QByteArray> bytes = m_file.load();
     if (!bytes)
         return;

@@ -21,8 +21,9 @@ public:
     // A larger preference file is not read; real ones hold a few hundred bytes.
     static constexpr qint64 maxFileSize = 4 * 1024 * 1024;
 
-    // Reads `filePath` now; a missing or unreadable file gives an empty store. `reporter` hears
-    // what happens to the file; a copy aside is named after `clock`'s time.
+    // Reads `filePath` now, once what saves cut short left beside it is removed
+    // (StoredFile::removeLeftovers); a missing or unreadable file gives an empty store.
+    // `reporter` hears what happens to the file; a copy aside is named after `clock`'s time.
     explicit Preferences(QString filePath, StoredFile::Reporter reporter = {}, const Clock& clock = Clock::system());
 
     const QString& filePath() const { return m_file.path(); }

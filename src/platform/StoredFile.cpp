@@ -10,15 +10,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,9 +100,25 @@ QString replacedPath(const QString& path)
     return info.filePath();
 }
 
+// A new file takes a name beside the file it replaces before it takes that file's place: the
+// file's name, a dot and this many letters or digits.
+constexpr int freshLetters = 6;
+constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// Whether `entry` is a name a new file of `file` takes.
+bool isFreshName(std::string_view entry, std::string_view file)
+{
+    if (entry.size() != file.size() + 1 + freshLetters || !entry.starts_with(file) || entry[file.size()] != '.')
+        return false;
+    return std::all_of(entry.end() - freshLetters, entry.end(),
+                       [](char c) { return c != 0 && std::strchr(letters, c) != nullptr; });
+}
+
 // The new content of a file while it is being written: unnamed (so that a crash meanwhile
 // leaves nothing behind) where the file system allows, else under a name of its own beside
-// the file. Whatever is not put in the file's place is removed when this goes.
+// the file. Whatever is not put in the file's place is removed when this goes. It is locked
+// (flock) from its making until it has the file's place or is gone, so that removing what a
+// killed save left behind never takes one that a save is still writing.
 class Replacement {
 public:
     explicit Replacement(QByteArray target)
@@ -117,14 +138,19 @@ public:
     std::optional<QString> open(const QByteArray& folder, mode_t mode)
     {
         m_file.fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (m_file.fd >= 0)
-            return std::nullopt;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return reasonOf(errno);
-        return nameFresh([this, mode](const QByteArray& name) {
-            m_file.fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
-            return m_file.fd >= 0;
-        });
+        if (m_file.fd < 0) {
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return reasonOf(errno);
+            if (std::optional<QString> failed = nameFresh([this, mode](const QByteArray& name) {
+                    m_file.fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+                    return m_file.fd >= 0;
+                }))
+                return failed;
+        }
+        // Kept for as long as the file is open here: by a copy of the descriptor once the
+        // file is closed, until it has its place. A file system without locks goes without.
+        ::flock(m_file.fd, LOCK_EX | LOCK_NB);
+        return std::nullopt;
     }
 
     int fd() const { return m_file.fd; }
@@ -144,6 +170,7 @@ public:
             if (failed)
                 return failed;
         }
+        m_lock.fd = ::fcntl(m_file.fd, F_DUPFD_CLOEXEC, 0);
         if (::close(std::exchange(m_file.fd, -1)) != 0 && errno != EINTR)
             return reasonOf(errno);
         return std::nullopt;
@@ -163,10 +190,9 @@ private:
     // kept) or fails for another reason than the name being taken.
     std::optional<QString> nameFresh(const std::function<bool(const QByteArray&)>& make)
     {
-        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         for (int attempt = 0; attempt < 100; ++attempt) {
             QByteArray name = m_target + '.';
-            for (int k = 0; k < 6; ++k)
+            for (int k = 0; k < freshLetters; ++k)
                 name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
             if (make(name)) {
                 m_name = name;
@@ -180,8 +206,31 @@ private:
 
     const QByteArray m_target;
     Descriptor m_file;
+    Descriptor m_lock; // holds the lock once m_file is closed; closed after the name is gone
     QByteArray m_name; // the new file's name, until it is the target's
 };
+
+// Removes the entry `name` of the open folder `folder` when it is a regular file of this user
+// that no save holds locked. Never through a link.
+void removeLeftover(int folder, const char* name)
+{
+    struct stat entry {};
+    if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode)
+        || entry.st_uid != ::geteuid())
+        return;
+    Descriptor file;
+    file.fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened {};
+    if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || opened.st_dev != entry.st_dev || opened.st_ino != entry.st_ino)
+        return;
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
+        return; // a save is writing it (or its file system cannot tell)
+    // Still the file that was checked: not put in its place meanwhile by the save that had it.
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino)
+        ::unlinkat(folder, name, 0);
+}
 
 } // namespace
 
@@ -391,6 +440,13 @@ std::optional<QString> StoredFile::replace(const QString& path, const QByteArray
     const bool exists = ::stat(target.constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         return QStringLiteral("a folder is in its place");
+    // A file that already holds these bytes needs no write, which a full disk or a read-only
+    // folder would refuse although nothing changes.
+    if (exists && S_ISREG(existing.st_mode) && existing.st_size == bytes.size()) {
+        const std::variant<QByteArray, Error> held = read(replaced, bytes.size());
+        if (const QByteArray* current = std::get_if<QByteArray>(&held); current && *current == bytes)
+            return std::nullopt;
+    }
     if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
         return reasonOf(errno);
 
@@ -416,6 +472,31 @@ std::optional<QString> StoredFile::replace(const QString& path, const QByteArray
     if (std::optional<QString> failed = replacement.finish())
         return failed;
     return replacement.commit();
+}
+
+void StoredFile::removeLeftovers(const QString& path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return;
+    const QFileInfo replaced(replacedPath(path));
+    const QByteArray file = QFile::encodeName(replaced.fileName());
+    const int folder = ::open(QFile::encodeName(replaced.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    DIR* const listing = ::fdopendir(folder); // takes the descriptor
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    // Listed first, removed after: a listing need not go on as before once an entry is gone.
+    std::vector<QByteArray> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (isFreshName(entry->d_name, std::string_view(file.constData(), size_t(file.size()))))
+            found.emplace_back(entry->d_name);
+    }
+    for (const QByteArray& name : found)
+        removeLeftover(folder, name.constData());
+    ::closedir(listing);
 }
 
 bool StoredFile::save(const QByteArray& bytes)

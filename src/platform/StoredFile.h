@@ -68,10 +68,19 @@ public:
     // they go to a new file in the same folder, which takes the old one's place only once every
     // byte is written and synced to the disk. Nothing when `bytes` now fill the file; else why
     // not (plain English, for the log), and the old file, if any, is as it was, with no other
-    // file left behind. An existing file the program may not write is not replaced. The new
+    // file left behind. A file that already holds exactly `bytes` is left as it is, and that
+    // counts as written. An existing file the program may not write is not replaced. The new
     // file keeps the old one's permissions. Any thread; every file the program writes whole
     // is written this way.
     static std::optional<QString> replace(const QString& path, const QByteArray& bytes);
+
+    // Removes what saves of the file at `path` that were cut short (the program killed between
+    // naming the new file and putting it in the file's place) left beside the file replace()
+    // writes: the regular files of this user named as replace() names its new files, and only
+    // those. Links, folders, other users' files and other names stay, and so does a new file
+    // that a save, of this process or another, is still writing. For the start, before the
+    // file's first save. Any thread.
+    static void removeLeftovers(const QString& path);
 
     // `reporter` may be empty.
     StoredFile(QString path, qint64 limit, Reporter reporter);

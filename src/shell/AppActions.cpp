@@ -228,7 +228,7 @@ void AppActions::showSaved(const QString& name, bool written)
 {
     if (!written) {
         const Banner::Text failed = Banner::saveFailed(m_services.store.filePath());
-        m_services.banner.show(failed.title, failed.subtitle);
+        m_services.banner.showFailure(failed.title, failed.subtitle);
         return;
     }
     const qsizetype count = m_services.store.modes().size();

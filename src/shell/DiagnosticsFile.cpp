@@ -67,5 +67,6 @@ QStringList DiagnosticsFile::lines() const
 void DiagnosticsFile::write() const
 {
     QDir().mkpath(m_folderPath);
+    StoredFile::removeLeftovers(filePath());
     StoredFile::replace(filePath(), (lines().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }

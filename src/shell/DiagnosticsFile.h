@@ -37,7 +37,8 @@ public:
     QString filePath() const;
     // The lines as they are now (asks the desktop).
     QStringList lines() const;
-    // Creates the folder when needed and replaces the file with lines().
+    // Creates the folder when needed and replaces the file with lines(), once what earlier
+    // writes cut short left beside it is removed.
     void write() const;
 
 private:

@@ -41,9 +41,11 @@ void HandedFiles::importPending()
                 continue;
             }
             const std::optional<QString> unsaved = steps.unsavedFile ? steps.unsavedFile() : std::nullopt;
-            if (steps.banner && unsaved) {
-                const Banner::Text notSaved = Banner::saveFailed(*unsaved);
-                steps.banner(notSaved.title, notSaved.subtitle);
+            if (unsaved) {
+                if (steps.failureBanner) {
+                    const Banner::Text notSaved = Banner::saveFailed(*unsaved);
+                    steps.failureBanner(notSaved.title, notSaved.subtitle);
+                }
             } else if (steps.banner) {
                 steps.banner(localized(QStringLiteral("%d modes imported"), qint64(*added)),
                              steps.importedNote ? steps.importedNote()

@@ -27,9 +27,11 @@ public:
         // returns wait their turn.
         std::function<void(const QString& message, const QString& informativeText)> alert;
         std::function<void(const QString& title, const QString& subtitle)> banner;
+        // The banner for what went wrong, shown also while the user has turned the notices off.
+        std::function<void(const QString& title, const QString& subtitle)> failureBanner;
         // Right after a file's modes were added: the mode-list file when they could not be
-        // written to it (they are kept in memory only), which the banner then says in place of
-        // the import's success; nothing when they were written.
+        // written to it (they are kept in memory only), which the failure banner then says in
+        // place of the import's success; nothing when they were written.
         std::function<std::optional<QString>()> unsavedFile;
         std::function<void(SettingsTab tab)> openSettings;
     };
@@ -37,8 +39,9 @@ public:
     explicit HandedFiles(Import steps);
 
     // Returns at once; in a later turn each transfer file among `paths` (extension "quorvant"
-    // in any letter case) is imported, in order, and confirmed by the banner (which says so
-    // instead when the modes could not be saved) and the settings window's Modes page. The
+    // in any letter case) is imported, in order, and confirmed by the banner (the failure
+    // banner says instead when the modes could not be saved) and the settings window's Modes
+    // page. The
     // files of one call that cannot be imported share one alert, given after the others are
     // imported, which names them when there are several. Other files are skipped without a
     // word. Files handed over while an import's alert is open wait their turn.

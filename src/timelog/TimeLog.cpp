@@ -123,6 +123,7 @@ TimeLog::TimeLog(QString filePath, Clock& clock, IdleTime& idleTime,
 {
     if (m_persist) {
         QDir().mkpath(QFileInfo(m_file.path()).absolutePath()); // a failure shows at the first write
+        StoredFile::removeLeftovers(m_file.path());
         load();
     }
 }

@@ -47,8 +47,9 @@ public:
 
     // `filePath` is the usage file; its folder is created when missing (also without
     // persisting). `activeMode` names the mode switched to last. Days are those of `zone`.
-    // With `persist` the file is read now and every credited tick rewrites it; without, the
-    // file is never touched. `reporter` hears what happens to the file.
+    // With `persist` the file is read now (once what saves cut short left beside it is removed,
+    // StoredFile::removeLeftovers) and every credited tick rewrites it; without, the file is
+    // never touched. `reporter` hears what happens to the file.
     TimeLog(QString filePath, Clock& clock, IdleTime& idleTime,
             std::function<std::optional<QUuid>()> activeMode, QTimeZone zone = QTimeZone::systemTimeZone(),
             bool persist = true, StoredFile::Reporter reporter = {}, QObject* parent = nullptr);

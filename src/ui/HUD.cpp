@@ -72,8 +72,17 @@ void HUD::createPanel()
 
 void HUD::show(const QString& title, const QString& subtitle)
 {
-    if (!isEnabled(m_preferences))
-        return;
+    if (isEnabled(m_preferences))
+        display(title, subtitle);
+}
+
+void HUD::showFailure(const QString& title, const QString& subtitle)
+{
+    display(title, subtitle);
+}
+
+void HUD::display(const QString& title, const QString& subtitle)
+{
     if (!m_panel)
         createPanel();
 

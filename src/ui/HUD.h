@@ -46,6 +46,8 @@ public:
     // Shows the banner with these texts (already translated; shown as plain text). Does
     // nothing while the preference is off, not even to a banner still on screen.
     void show(const QString& title, const QString& subtitle) override;
+    // The same banner, whatever the preference.
+    void showFailure(const QString& title, const QString& subtitle) override;
 
     // The panel, once a banner was shown; kept and reused afterwards.
     QWidget* panel() const { return m_panel.get(); }
@@ -59,6 +61,7 @@ public:
     static std::optional<QPoint> position(const ScreenList& screens, const QSize& size);
 
 private:
+    void display(const QString& title, const QString& subtitle);
     void createPanel();
     void fade(quint64 generation, qreal from, qreal to, std::chrono::milliseconds duration,
               std::chrono::milliseconds start, std::function<void()> done);

@@ -46,6 +46,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -73,7 +74,8 @@ Application::Options optionsOver(const QString& folder)
     return options;
 }
 
-// The banner's two lines, or "- | -" when nothing was shown since the last call.
+// The banner's two lines, or "- | -" when nothing was shown since the last call (empty before
+// any banner). What marks the banner as read is shown also while the notices are off.
 QString shownBanner(Application& application)
 {
     QStringList shown;
@@ -81,7 +83,7 @@ QString shownBanner(Application& application)
         for (const QLabel* label : content->findChildren<QLabel*>())
             shown.append(label->text());
     }
-    application.hud().show(QStringLiteral("-"), QStringLiteral("-"));
+    application.hud().showFailure(QStringLiteral("-"), QStringLiteral("-"));
     return shown.join(QStringLiteral(" | "));
 }
 
@@ -336,6 +338,9 @@ public:
         , m_importer(
               application.store(),
               [&application](const QString& title, const QString& subtitle) { application.hud().show(title, subtitle); },
+              [&application](const QString& title, const QString& subtitle) {
+                  application.hud().showFailure(title, subtitle);
+              },
               [](const QString& title, const QString&) { std::cout << "alert: " << title.toStdString() << std::endl; },
               [](const QString&, const QString&) { return QString(); }, [this] { return m_transferFile; })
         , m_list(application.store(), ModeListModel::Readings{[] { return ScreenList(); }, [] { return 0.0; },
@@ -472,6 +477,59 @@ TEST(StoredFiles, EveryCommandWhoseSaveFailsSaysSoEveryTime)
         EXPECT_GE(logMessages(DiagnosticLog(folder, clock)).filter(modesFile + QStringLiteral(" not saved:")).size(),
                   qsizetype(std::size(commands)) * 2);
         EXPECT_EQ(TestFiles::readAll(modesFile), QByteArrayLiteral("[]"));
+    }
+}
+
+// A failure is no notice of a command done: with the notices turned off, every save that fails
+// still says so in the banner: the mode list's at each command that saves it, the settings'
+// at each change (the one that turns the notices off too), the time log's. A folder in the
+// file's place makes every save fail, also for root.
+TEST(StoredFiles, AFailedSaveIsShownWhileNoticesAreOff)
+{
+    ensureApplication();
+    for (const char* name : {"modes.json", "preferences.json", "usage.json"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkdir(path));
+        SimPlatform platform;
+        installEditor(platform);
+        Application application(platform, optionsOver(folder.path()));
+        ModeStore& store = application.store();
+        SettingsState& settings = application.settings();
+        const ListCommands commands(application, folder.path());
+        ASSERT_TRUE(commands.ready());
+        const Banner::Text failed = Banner::saveFailed(path);
+        const QString failure = failed.title + QStringLiteral(" | ") + failed.subtitle;
+        shownBanner(application);
+
+        settings.setShowHUD(false);
+        ASSERT_FALSE(HUD::isEnabled(application.preferences()));
+        if (QByteArrayView(name) == "preferences.json") {
+            EXPECT_EQ(shownBanner(application).toStdString(), failure.toStdString()) << "turning the notices off";
+            settings.setGap(12);
+            EXPECT_EQ(shownBanner(application).toStdString(), failure.toStdString()) << "a later change";
+        } else if (QByteArrayView(name) == "usage.json") {
+            TimeLog& timeLog = application.timeLog();
+            store.addMode(QStringLiteral("Timed"), {}, std::nullopt);
+            store.setLastApplied(store.modes().constLast().id);
+            waitForSaves(store);
+            shownBanner(application);
+            platform.fakeClock.advance(60s);
+            timeLog.tick();
+            EXPECT_EQ(shownBanner(application).toStdString(), failure.toStdString());
+        } else {
+            EXPECT_EQ(shownBanner(application).toStdString(), "- | -") << "the settings were saved";
+            for (const auto& [command, run] : commands.all()) {
+                run();
+                waitForSaves(store);
+                EXPECT_EQ(shownBanner(application).toStdString(), failure.toStdString()) << command;
+            }
+        }
+        // What is a notice stays off.
+        application.hud().show(QStringLiteral("Notice"), QStringLiteral("Off"));
+        EXPECT_EQ(shownBanner(application).toStdString(), "- | -");
     }
 }
 
@@ -747,6 +805,248 @@ TEST(StoredFiles, AFullDiskLeavesEveryFileAsItWasAndSaysSo)
             }
         }
     }
+}
+
+// --- A start -------------------------------------------------------------------------------
+
+namespace {
+
+// The identity and last change of the file at `path` (not followed), to tell whether it was
+// written.
+QString stamp(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1 %2 %3.%4")
+        .arg(status.st_ino)
+        .arg(status.st_size)
+        .arg(status.st_mtim.tv_sec)
+        .arg(status.st_mtim.tv_nsec);
+}
+
+// The program's start over `folder`, as far as it reads and writes its files, then what came
+// of it: the modes read, the banner (empty when none was shown), whether "modes.json" was
+// written and each failed save the log tells.
+void startAndTell(const QString& folder)
+{
+    const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
+    const QString before = stamp(modesFile);
+    {
+        SimPlatform platform;
+        Application application(platform, optionsOver(folder));
+        application.writeDiagnostics();
+        ModeStore& store = application.store();
+        application.timeLog();
+        waitForSaves(store);
+        std::cout << "modes: " << store.modes().size() << std::endl;
+        std::cout << "banner: " << shownBanner(application).toStdString() << std::endl;
+    }
+    std::cout << "modes.json: " << (stamp(modesFile) == before ? "kept" : "written") << std::endl;
+    FakeClock clock;
+    for (const QString& line : logMessages(DiagnosticLog(folder, clock)).filter(QStringLiteral(" not saved: ")))
+        std::cout << "told: " << line.toStdString() << std::endl;
+}
+
+// What a start that changes nothing says: the modes it read, and nothing else.
+QByteArray quietStart(qsizetype modes)
+{
+    return "modes: " + QByteArray::number(modes) + "\nbanner: \nmodes.json: kept\n";
+}
+
+} // namespace
+
+// Not a test of its own: the start run by the tests below.
+TEST(StartChild, DISABLED_Starts)
+{
+    const QString folder = qEnvironmentVariable(childVariable);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a start test";
+    ensureApplication();
+    startAndTell(folder);
+}
+
+// Not a test of its own: a start on a full disk, in a mount namespace of its own, where it
+// mounts a small file system, puts a user's files on it in the program's own form and fills it.
+TEST(StartChild, DISABLED_StartsOnAFullDisk)
+{
+    const QString base = qEnvironmentVariable(fullDiskVariable);
+    if (base.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a start test";
+    std::cout << "in a namespace of its own" << std::endl;
+    ensureApplication();
+    const QByteArray disk = QFile::encodeName(QDir(base).filePath(QStringLiteral("disk")));
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(disk)));
+    if (::mount("tmpfs", disk.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+        std::cout << "cannot mount a file system: " << std::strerror(errno) << std::endl;
+        return;
+    }
+    const QString folder = QFile::decodeName(disk);
+    const qsizetype size = 40 * 1024;
+    const QList<Mode> modes = modesOfSize(size);
+    ASSERT_TRUE(writeFullDiskFiles(optionsIn(folder), base, modes, size));
+    ASSERT_EQ(fillUntil(folder, 0), 0);
+    std::cout << "listed: " << modes.size() << std::endl;
+    startAndTell(folder);
+    ::umount2(disk.constData(), MNT_DETACH);
+}
+
+// A start writes the mode list back only when that changes the file: a list already in the
+// program's own form is left as it is, and no save fails for it over a read-only folder or on
+// a full disk, where nothing was lost. The read-only folder is tried as an unprivileged user
+// (root writes there all the same).
+TEST(StoredFiles, AStartThatChangesNothingWritesNothing)
+{
+    const uid_t user = childUser(true);
+    const gid_t group = childGroup(true);
+    const QList<Mode> modes = modesOfSize(4096);
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "a read-only folder" : "a folder it may write");
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString folder = base.filePath(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
+        const QString logFile = QDir(folder).filePath(QStringLiteral("hotkeys.log"));
+        ASSERT_TRUE(TestFiles::writeAll(modesFile, Mode::encodeList(modes)));
+        ASSERT_TRUE(TestFiles::writeAll(logFile, {}));
+        for (const QString& owned : {base.path(), home, folder, modesFile, logFile})
+            ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+        if (readOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        }
+
+        const ChildRun child = runChild(QStringLiteral("StartChild.DISABLED_Starts"), folder, home);
+        ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+        EXPECT_TRUE(child.output.contains(quietStart(modes.size())) && !child.output.contains("told: "))
+            << child.output.toStdString();
+        EXPECT_EQ(TestFiles::readAll(modesFile), Mode::encodeList(modes));
+    }
+
+    SCOPED_TRACE("a full disk");
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    QStringList launcher{QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                         QStringLiteral("private")};
+    if (::geteuid() != 0)
+        launcher.insert(1, QStringLiteral("--map-root-user"));
+    const ChildRun child = runChildTest(QStringLiteral("StartChild.DISABLED_StartsOnAFullDisk"),
+                                        {{QString::fromLatin1(fullDiskVariable), base.path()}}, false, 60000, launcher);
+    if (!child.output.contains("in a namespace of its own"))
+        GTEST_SKIP() << "no mount namespace can be made here: " << child.errors.trimmed().toStdString();
+    if (const qsizetype at = child.output.indexOf("cannot mount a file system"); at >= 0)
+        GTEST_SKIP() << child.output.mid(at).trimmed().toStdString();
+    ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+    const qsizetype listed = child.output.mid(child.output.indexOf("listed: ") + 8).split('\n').constFirst().toLongLong();
+    EXPECT_GT(listed, 0);
+    EXPECT_TRUE(child.output.contains(quietStart(listed)) && !child.output.contains("told: ")) << child.output.toStdString();
+}
+
+// A save cut short by a kill, between naming its new file and putting it in the file's place,
+// leaves that file (a whole copy of the list) beside the file under a name of the form
+// "modes.json.Ab12Cd". The next start removes such files of each stored file before anything
+// saves, and nothing else: not a link, a folder or a pipe under such a name, another user's
+// file, a name that only looks like one, nor the new file of a save that another running copy
+// is still writing (which holds it locked). The start runs as an unprivileged user, who may
+// remove any file of its own folder, another user's too.
+TEST(StoredFiles, AStartRemovesWhatSavesCutShortLeftAndNothingElse)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t user = childUser(true);
+    const gid_t group = childGroup(true);
+    enum class Kind {
+        file,
+        link,
+        folder,
+        pipe,
+        othersFile,
+        locked
+    };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool removed;
+    } entries[] = {
+        {"modes.json.Ab12Cd", Kind::file, true},
+        {"modes.json.zzzzzz", Kind::file, true},
+        {"usage.json.000000", Kind::file, true},
+        {"preferences.json.QRVTqr", Kind::file, true},
+        {"diagnostics.txt.a1B2c3", Kind::file, true},
+        {"modes.json.link01", Kind::link, false},
+        {"modes.json.fold01", Kind::folder, false},
+        {"modes.json.pipe01", Kind::pipe, false},
+        {"modes.json.other1", Kind::othersFile, false},
+        {"modes.json.writes", Kind::locked, false},
+        {"modes.json.abc12", Kind::file, false},
+        {"modes.json.abc1234", Kind::file, false},
+        {"modes.json.ab-c12", Kind::file, false},
+        {"modes.jsonXAb12Cd", Kind::file, false},
+        {"Modes.json.Ab12Cd", Kind::file, false},
+        {"notes.json.Ab12Cd", Kind::file, false},
+        {"hotkeys.log.Ab12Cd", Kind::file, false},
+        {"modes-unreadable-1767225600.json.Ab12Cd", Kind::file, false},
+    };
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString home = base.filePath(QStringLiteral("home"));
+    const QString folder = base.filePath(QStringLiteral("data"));
+    const QString elsewhere = base.filePath(QStringLiteral("elsewhere.json"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray list = Mode::encodeList(modesOfSize(1024));
+    ASSERT_TRUE(TestFiles::writeAll(QDir(folder).filePath(QStringLiteral("modes.json")), list));
+    ASSERT_TRUE(TestFiles::writeAll(elsewhere, list));
+    for (const QString& owned : {base.path(), home, folder, QDir(folder).filePath(QStringLiteral("modes.json"))})
+        ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+
+    int held = -1; // the locked file, open here while the start runs
+    for (const auto& entry : entries) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(entry.name));
+        const QByteArray native = QFile::encodeName(path);
+        switch (entry.kind) {
+        case Kind::link:
+            ASSERT_TRUE(QFile::link(elsewhere, path));
+            break;
+        case Kind::folder:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        case Kind::pipe:
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+            break;
+        case Kind::file:
+        case Kind::othersFile:
+        case Kind::locked:
+            ASSERT_TRUE(TestFiles::writeAll(path, list));
+            break;
+        }
+        if (entry.kind == Kind::locked) {
+            held = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        if (entry.kind != Kind::othersFile) {
+            ASSERT_EQ(::lchown(native.constData(), user, group), 0);
+        }
+    }
+
+    const ChildRun child = runChild(QStringLiteral("StartChild.DISABLED_Starts"), folder, home);
+    ::close(held);
+    ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+
+    for (const auto& entry : entries) {
+        if (entry.kind == Kind::othersFile && !root)
+            continue; // this user's file: no other user's can be made
+        SCOPED_TRACE(entry.name);
+        const QFileInfo after(QDir(folder).filePath(QString::fromLatin1(entry.name)));
+        EXPECT_EQ(!after.exists() && !after.isSymLink(), entry.removed);
+        if (entry.kind == Kind::link) {
+            EXPECT_TRUE(after.isSymLink());
+        }
+    }
+    EXPECT_EQ(TestFiles::readAll(elsewhere), list);
+    EXPECT_EQ(TestFiles::readAll(QDir(folder).filePath(QStringLiteral("modes.json"))), list);
 }
 
 // --- The last edit at an orderly quit ------------------------------------------------------

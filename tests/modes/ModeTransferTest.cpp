@@ -125,6 +125,9 @@ protected:
         return std::make_unique<ModeTransfer>(
             *place.store,
             [this](const QString& title, const QString& subtitle) { banners.append({title, subtitle}); },
+            [this](const QString& title, const QString& subtitle) {
+                banners.append({QStringLiteral("failure: ") + title, subtitle});
+            },
             [this](const QString& title, const QString& text) { alerts.append({title, text}); },
             [this](const QString& proposed, const QString& message) {
                 saveDialogs.append({proposed, message});
