@@ -80,8 +80,11 @@ public:
         EXPECT_TRUE(image.save(path));
         return path;
     }
-    // The picture of ours the root window shows, as another client reads it.
-    std::optional<QString> rootWindowPicture() const { return X11DesktopPicture(display.displayName()).picture(0); }
+    // The picture of ours the root window shows, as another client reads it; empty when none.
+    std::string rootWindowPicture() const
+    {
+        return X11DesktopPicture(display.displayName()).picture(0).value_or(QString()).toStdString();
+    }
     QStringList logLines() const
     {
         return QString::fromUtf8(TestFiles::readAll(application->log().filePath())).split(u'\n', Qt::SkipEmptyParts);
@@ -105,11 +108,11 @@ public:
 };
 
 // The picture LXQt's desktop keeps in its settings file.
-QString lxqtWallpaper(const DesktopSession& session)
+std::string lxqtWallpaper(const DesktopSession& session)
 {
     const QSettings settings(session.configFolder() + QStringLiteral("/pcmanfm-qt/lxqt/settings.conf"),
                              QSettings::IniFormat);
-    return settings.value(QStringLiteral("Desktop/Wallpaper")).toString();
+    return settings.value(QStringLiteral("Desktop/Wallpaper")).toString().toStdString();
 }
 
 // The platform chooses the session's own desktop picture by $XDG_CURRENT_DESKTOP, and the
@@ -141,7 +144,8 @@ TEST(SessionDesktopPicture, EachDesktopKeepsThePictureInItsOwnSettings)
              const QString uri = QStringLiteral("'file://") + picture + QLatin1Char('\'');
              return uri + QLatin1Char(' ') + uri;
          }},
-        {"LXQt", true, lxqtWallpaper, [](const QString& picture) { return picture; }},
+        {"LXQt", true, [](DesktopSession& s) { return QString::fromStdString(lxqtWallpaper(s)); },
+         [](const QString& picture) { return picture; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.session);
@@ -155,7 +159,7 @@ TEST(SessionDesktopPicture, EachDesktopKeepsThePictureInItsOwnSettings)
         session.focus().setWallpaper(picture);
 
         EXPECT_EQ(c.stored(session.session).toStdString(), c.expected(picture).toStdString());
-        EXPECT_FALSE(session.rootWindowPicture());
+        EXPECT_EQ(session.rootWindowPicture(), "");
     }
 }
 
@@ -170,7 +174,7 @@ TEST(SessionDesktopPicture, ThePlasmaShellStartedAfterTheProgramTakesTheNextPict
     const QString mode = session.picture(QStringLiteral("mode picture.png"), Qt::darkBlue);
 
     session.focus().setWallpaper(early);
-    EXPECT_EQ(session.rootWindowPicture(), early);
+    EXPECT_EQ(session.rootWindowPicture(), early.toStdString());
     EXPECT_TRUE(session.logged(QStringLiteral("desktop picture: KDE Plasma does not answer; ") + early
                                + QStringLiteral(" goes to the X root window")))
         << session.logLines().join(u'\n').toStdString();
@@ -184,15 +188,17 @@ TEST(SessionDesktopPicture, ThePlasmaShellStartedAfterTheProgramTakesTheNextPict
     ASSERT_TRUE(session.session.plasmaScript(readImage + QStringLiteral("d.writeConfig(\"Image\", \"")
                                              + QUrl::fromLocalFile(own).toString() + QStringLiteral("\");")));
     auto plasmaImage = [&] {
-        return session.session.plasmaScript(readImage + QStringLiteral("print(d.readConfig(\"Image\"));")).value_or(QString());
+        return session.session.plasmaScript(readImage + QStringLiteral("print(d.readConfig(\"Image\"));"))
+            .value_or(QString())
+            .toStdString();
     };
 
     session.focus().setWallpaper(mode);
-    EXPECT_EQ(plasmaImage(), QUrl::fromLocalFile(mode).toString());
-    EXPECT_EQ(session.rootWindowPicture(), early); // untouched since
+    EXPECT_EQ(plasmaImage(), QUrl::fromLocalFile(mode).toString().toStdString());
+    EXPECT_EQ(session.rootWindowPicture(), early.toStdString()); // untouched since
 
     session.focus().setWallpaper(std::nullopt);
-    EXPECT_EQ(plasmaImage(), QUrl::fromLocalFile(own).toString());
+    EXPECT_EQ(plasmaImage(), QUrl::fromLocalFile(own).toString().toStdString());
 }
 
 // Without pcmanfm-qt's desktop, LXQt shows no picture of its own: the root window shows the
@@ -210,8 +216,8 @@ TEST(SessionDesktopPicture, LxqtWithoutItsDesktopShowsThePictureOnTheRootWindowA
                                     "[Desktop]\nWallpaper=" + own.toUtf8() + "\nWallpaperMode=stretch\n"));
 
     session.focus().setWallpaper(early);
-    EXPECT_EQ(session.rootWindowPicture(), early);
-    EXPECT_EQ(lxqtWallpaper(session.session), own);
+    EXPECT_EQ(session.rootWindowPicture(), early.toStdString());
+    EXPECT_EQ(lxqtWallpaper(session.session), own.toStdString());
     EXPECT_TRUE(session.logged(QStringLiteral("desktop picture: LXQt does not answer; ") + early
                                + QStringLiteral(" goes to the X root window")))
         << session.logLines().join(u'\n').toStdString();
@@ -219,11 +225,11 @@ TEST(SessionDesktopPicture, LxqtWithoutItsDesktopShowsThePictureOnTheRootWindowA
 
     ASSERT_TRUE(session.session.startLxqtDesktop()) << session.session.problem().toStdString();
     session.focus().setWallpaper(mode);
-    EXPECT_EQ(lxqtWallpaper(session.session), mode);
-    EXPECT_EQ(session.rootWindowPicture(), early); // untouched since
+    EXPECT_EQ(lxqtWallpaper(session.session), mode.toStdString());
+    EXPECT_EQ(session.rootWindowPicture(), early.toStdString()); // untouched since
 
     session.focus().setWallpaper(std::nullopt);
-    EXPECT_EQ(lxqtWallpaper(session.session), own);
+    EXPECT_EQ(lxqtWallpaper(session.session), own.toStdString());
 }
 
 } // namespace
