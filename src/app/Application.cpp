@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/Desktop.h"
+#include "platform/DesktopPicture.h"
 #include "platform/LoginItem.h"
 #include "platform/OwnWindows.h"
 #include "platform/Platform.h"
@@ -380,8 +381,11 @@ WindowEngine& Application::engine()
 
 Focus& Application::focus()
 {
-    if (!d->focus)
-        d->focus = std::make_unique<Focus>(m_platform.desktop(), m_platform.desktopPicture(), preferences());
+    if (!d->focus) {
+        DesktopPicture& picture = m_platform.desktopPicture();
+        picture.setLog([this](const QString& line) { log().append(line); });
+        d->focus = std::make_unique<Focus>(m_platform.desktop(), picture, preferences());
+    }
     return *d->focus;
 }
 

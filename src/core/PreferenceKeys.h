@@ -73,10 +73,13 @@ inline constexpr double defaultLayoutGap = 8;
 inline const NumberPreference layoutGap{QStringLiteral("layoutGap"), defaultLayoutGap};
 // The hot keys' modifier set, by its raw value (ShortcutModifier; ctrlOpt when missing).
 inline const TextPreference shortcutModifier{QStringLiteral("shortcutModifier")};
-// The desktop picture before the first switch that set one: the main screen's, and each
-// monitor's own by the desktop's monitor name where the desktop keeps one per monitor.
+// The desktop picture before the first switch that set one: the main screen's, each monitor's
+// own by the desktop's monitor name where the desktop keeps one per monitor, and the dark
+// style's where the desktop keeps one apart. Each a file path; an empty one is no picture (the
+// desktop's plain colour).
 inline const TextPreference wallpaperBeforeQuorvant{QStringLiteral("wallpaperBeforeQuorvant")};
 inline const TextMapPreference monitorWallpapersBeforeQuorvant{QStringLiteral("monitorWallpapersBeforeQuorvant")};
+inline const TextPreference darkWallpaperBeforeQuorvant{QStringLiteral("darkWallpaperBeforeQuorvant")};
 // The weekly report does not open by itself.
 inline const BoolPreference weeklyReportOff{QStringLiteral("weeklyReportOff"), false};
 // The day key of the Monday of the last week whose report was handled.

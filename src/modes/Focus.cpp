@@ -26,6 +26,12 @@ bool existingFile(const QString& path)
     return !path.isEmpty() && info.exists() && info.isFile();
 }
 
+// A saved picture that can be put back: no picture at all, or a file still there.
+bool restorable(const QString& path)
+{
+    return path.isEmpty() || existingFile(path);
+}
+
 } // namespace
 
 Focus::Focus(Desktop& desktop, DesktopPicture& picture, Preferences& preferences)
@@ -81,6 +87,7 @@ QList<AppRef> Focus::closableApps(const Mode& mode)
 void Focus::setWallpaper(const std::optional<QString>& path)
 {
     if (path && existingFile(*path)) {
+        m_picture.prepareChange();
         if (!m_preferences.text(savedPictureKey))
             saveOwnPictures();
         apply(*path);
@@ -89,12 +96,16 @@ void Focus::setWallpaper(const std::optional<QString>& path)
     const std::optional<QString> saved = m_preferences.text(savedPictureKey);
     const QMap<QString, QString> savedMonitors =
         PreferenceKeys::monitorWallpapersBeforeQuorvant.read(m_preferences).value_or(QMap<QString, QString>{});
-    if (m_preferences.contains(savedMonitorPicturesKey))
-        m_preferences.remove(savedMonitorPicturesKey);
+    const std::optional<QString> savedDark = m_preferences.text(savedDarkPictureKey);
+    for (const QString& key : {savedMonitorPicturesKey, savedDarkPictureKey}) {
+        if (m_preferences.contains(key))
+            m_preferences.remove(key);
+    }
     if (!saved)
         return;
     m_preferences.remove(savedPictureKey);
-    restoreOwnPictures(*saved, savedMonitors);
+    m_picture.prepareChange();
+    restoreOwnPictures(*saved, savedMonitors, savedDark);
 }
 
 void Focus::saveOwnPictures()
@@ -104,7 +115,7 @@ void Focus::saveOwnPictures()
         return;
     const int main = screens.mainIndex >= 0 ? screens.mainIndex : 0;
     const std::optional<QString> mainPicture = m_picture.picture(main);
-    if (!mainPicture || mainPicture->isEmpty())
+    if (!mainPicture)
         return;
     QMap<QString, QString> monitorPictures;
     for (int screen = 0; screen < screens.screens.size(); ++screen) {
@@ -112,34 +123,46 @@ void Focus::saveOwnPictures()
         if (monitor.isEmpty() || monitorPictures.contains(monitor))
             continue;
         const std::optional<QString> own = screen == main ? mainPicture : m_picture.picture(screen);
-        if (own && !own->isEmpty())
+        if (own)
             monitorPictures.insert(monitor, *own);
     }
-    // The main screen's picture goes last: it marks the saved pictures as in force.
+    const std::optional<QString> dark = m_picture.darkPicture();
     if (!monitorPictures.isEmpty())
         PreferenceKeys::monitorWallpapersBeforeQuorvant.write(m_preferences, monitorPictures);
     else if (m_preferences.contains(savedMonitorPicturesKey))
         m_preferences.remove(savedMonitorPicturesKey);
+    if (dark)
+        m_preferences.setText(savedDarkPictureKey, *dark);
+    else if (m_preferences.contains(savedDarkPictureKey))
+        m_preferences.remove(savedDarkPictureKey);
+    // The main screen's picture goes last: it marks the saved pictures as in force.
     m_preferences.setText(savedPictureKey, *mainPicture);
 }
 
-void Focus::restoreOwnPictures(const QString& mainPicture, const QMap<QString, QString>& monitorPictures)
+void Focus::restoreOwnPictures(const QString& mainPicture, const QMap<QString, QString>& monitorPictures,
+                               const std::optional<QString>& darkPicture)
 {
     // A screen whose monitor's own picture is unknown or gone gets the main screen's, as does
     // every screen of a desktop with one picture for all. Those go first: on a desktop that
     // cannot tell a screen apart, setting it sets every monitor.
     const int count = static_cast<int>(m_desktop.screens().screens.size());
     QList<std::pair<int, QString>> own;
-    const bool mainExists = existingFile(mainPicture);
+    const bool mainRestorable = restorable(mainPicture);
     for (int screen = 0; screen < count; ++screen) {
-        const QString picture = monitorPictures.value(m_picture.monitor(screen));
-        if (existingFile(picture))
-            own.append({screen, picture});
-        else if (mainExists)
+        const auto found = monitorPictures.constFind(m_picture.monitor(screen));
+        if (found != monitorPictures.cend() && restorable(*found))
+            own.append({screen, *found});
+        else if (mainRestorable)
             show(screen, mainPicture);
     }
     for (const auto& [screen, picture] : own)
         show(screen, picture);
+    // Setting a screen's picture set the dark style's too.
+    if (darkPicture && restorable(*darkPicture)) {
+        const std::optional<QString> current = m_picture.darkPicture();
+        if (!current || !DesktopPicture::samePicture(*current, *darkPicture))
+            m_picture.setDarkPicture(DesktopPicture::absolute(*darkPicture));
+    }
 }
 
 void Focus::apply(const QString& path)
@@ -151,9 +174,8 @@ void Focus::apply(const QString& path)
 
 void Focus::show(int screen, const QString& path)
 {
-    const QString target = QFileInfo(path).absoluteFilePath();
     const std::optional<QString> current = m_picture.picture(screen);
-    if (current && QFileInfo(*current).absoluteFilePath() == target)
+    if (current && DesktopPicture::samePicture(*current, path))
         return;
-    m_picture.setPicture(screen, target); // a refusal is not reported
+    m_picture.setPicture(screen, DesktopPicture::absolute(path)); // a refusal is not reported
 }

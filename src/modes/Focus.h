@@ -32,19 +32,22 @@ public:
 
     // Shows the picture on every screen when the file exists; otherwise puts back the pictures
     // the screens showed before the first mode picture, if they were saved: each monitor's own
-    // where the desktop keeps one per monitor, else the main screen's.
+    // where the desktop keeps one per monitor, else the main screen's, and the dark style's
+    // where the desktop keeps one apart. No picture at all (a plain colour) is put back as well.
     void setWallpaper(const std::optional<QString>& path);
 
     // The preferences that hold the user's own pictures while mode pictures are shown: the
-    // main screen's, and each monitor's by the desktop's monitor name.
+    // main screen's, each monitor's by the desktop's monitor name, and the dark style's.
     static inline const QString& savedPictureKey = PreferenceKeys::wallpaperBeforeQuorvant.key;
     static inline const QString& savedMonitorPicturesKey = PreferenceKeys::monitorWallpapersBeforeQuorvant.key;
+    static inline const QString& savedDarkPictureKey = PreferenceKeys::darkWallpaperBeforeQuorvant.key;
 
 private:
     // Saves the pictures the screens show now; nothing when the main screen's is unknown.
     void saveOwnPictures();
     // Puts back the saved pictures and forgets them.
-    void restoreOwnPictures(const QString& mainPicture, const QMap<QString, QString>& monitorPictures);
+    void restoreOwnPictures(const QString& mainPicture, const QMap<QString, QString>& monitorPictures,
+                            const std::optional<QString>& darkPicture);
     // Sets the picture on every screen that does not show it yet.
     void apply(const QString& path);
     // Sets the picture on the screen unless it shows it already.

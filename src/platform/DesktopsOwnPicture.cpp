@@ -5,16 +5,16 @@
 #include "platform/PlasmaDesktopPicture.h"
 #include "platform/XfceDesktopPicture.h"
 
+#include <functional>
+
 namespace {
 
-bool anyOf(const QStringList& desktops, const QStringList& names)
-{
-    for (const QString& desktop : desktops) {
-        if (names.contains(desktop, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
+struct OwnPictureDesktop {
+    QStringList sessions; // as $XDG_CURRENT_DESKTOP names them
+    QString name;
+    // The backend when the desktop's tool answers now, else nothing.
+    std::function<std::unique_ptr<DesktopPicture>(CommandRunner&)> backend;
+};
 
 std::unique_ptr<DesktopPicture> gsettingsPicture(CommandRunner& runner, const GSettingsDesktopPicture::Setting& setting)
 {
@@ -23,25 +23,57 @@ std::unique_ptr<DesktopPicture> gsettingsPicture(CommandRunner& runner, const GS
     return std::make_unique<GSettingsDesktopPicture>(runner, setting);
 }
 
+template <typename Backend>
+std::unique_ptr<DesktopPicture> ifAvailable(CommandRunner& runner)
+{
+    if (!Backend::available(runner))
+        return nullptr;
+    return std::make_unique<Backend>(runner);
+}
+
+const QList<OwnPictureDesktop>& ownPictureDesktops()
+{
+    static const QList<OwnPictureDesktop> desktops = {
+        // Desktops that draw their background from org.gnome.desktop.background.
+        {{QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("Budgie"), QStringLiteral("Pantheon"),
+          QStringLiteral("ubuntu"), QStringLiteral("GNOME-Flashback"), QStringLiteral("GNOME-Classic")},
+         QStringLiteral("GNOME"),
+         [](CommandRunner& runner) { return gsettingsPicture(runner, GSettingsDesktopPicture::gnome()); }},
+        {{QStringLiteral("MATE")},
+         QStringLiteral("MATE"),
+         [](CommandRunner& runner) { return gsettingsPicture(runner, GSettingsDesktopPicture::mate()); }},
+        {{QStringLiteral("X-Cinnamon")},
+         QStringLiteral("Cinnamon"),
+         [](CommandRunner& runner) { return gsettingsPicture(runner, GSettingsDesktopPicture::cinnamon()); }},
+        {{QStringLiteral("XFCE")}, QStringLiteral("Xfce"), ifAvailable<XfceDesktopPicture>},
+        {{QStringLiteral("KDE")}, QStringLiteral("KDE Plasma"), ifAvailable<PlasmaDesktopPicture>},
+        {{QStringLiteral("LXQt")}, QStringLiteral("LXQt"), ifAvailable<LxqtDesktopPicture>},
+    };
+    return desktops;
+}
+
+// The first of the desktops above that the session runs; nothing when it runs none of them.
+const OwnPictureDesktop* sessionsDesktop(const QStringList& desktops)
+{
+    for (const OwnPictureDesktop& candidate : ownPictureDesktops()) {
+        for (const QString& desktop : desktops) {
+            if (candidate.sessions.contains(desktop, Qt::CaseInsensitive))
+                return &candidate;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QString ownPictureDesktop(const QStringList& desktops)
+{
+    const OwnPictureDesktop* desktop = sessionsDesktop(desktops);
+    return desktop ? desktop->name : QString();
+}
 
 std::unique_ptr<DesktopPicture> desktopsOwnPicture(const QStringList& desktops, CommandRunner& runner)
 {
-    // Desktops that draw their background from org.gnome.desktop.background.
-    static const QStringList gnomeFamily = {QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("Budgie"),
-                                            QStringLiteral("Pantheon"), QStringLiteral("ubuntu"),
-                                            QStringLiteral("GNOME-Flashback"), QStringLiteral("GNOME-Classic")};
-    if (anyOf(desktops, gnomeFamily))
-        return gsettingsPicture(runner, GSettingsDesktopPicture::gnome());
-    if (anyOf(desktops, {QStringLiteral("MATE")}))
-        return gsettingsPicture(runner, GSettingsDesktopPicture::mate());
-    if (anyOf(desktops, {QStringLiteral("X-Cinnamon")}))
-        return gsettingsPicture(runner, GSettingsDesktopPicture::cinnamon());
-    if (anyOf(desktops, {QStringLiteral("XFCE")}) && XfceDesktopPicture::available(runner))
-        return std::make_unique<XfceDesktopPicture>(runner);
-    if (anyOf(desktops, {QStringLiteral("KDE")}) && PlasmaDesktopPicture::available(runner))
-        return std::make_unique<PlasmaDesktopPicture>(runner);
-    if (anyOf(desktops, {QStringLiteral("LXQt")}) && LxqtDesktopPicture::available(runner))
-        return std::make_unique<LxqtDesktopPicture>(runner);
-    return nullptr;
+    const OwnPictureDesktop* desktop = sessionsDesktop(desktops);
+    return desktop ? desktop->backend(runner) : nullptr;
 }

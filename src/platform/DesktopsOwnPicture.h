@@ -7,11 +7,15 @@
 
 #include <memory>
 
-// The picture backend of the desktop a session runs (`desktops`: the entries of
-// $XDG_CURRENT_DESKTOP, matched regardless of case): GNOME family, MATE and Cinnamon through
-// gsettings, XFCE through xfconf, KDE Plasma through its shell's scripting interface, LXQt
-// through pcmanfm-qt. Nothing on other desktops, or when the desktop's tool does not answer;
-// the picture then goes to the X root window. Each of those desktops draws its own background
-// over the root window, so the session decides before any schema or tool that happens to be
-// installed.
+// The desktops that draw their own background over the X root window, each with its own
+// picture setting: GNOME family, MATE and Cinnamon through gsettings, XFCE through xfconf, KDE
+// Plasma through its shell's scripting interface, LXQt through pcmanfm-qt's desktop. The
+// session decides (`desktops`: the entries of $XDG_CURRENT_DESKTOP, matched regardless of case),
+// before any schema or tool that happens to be installed.
+
+// The name of the session's desktop among those ("KDE Plasma"); empty on other desktops.
+QString ownPictureDesktop(const QStringList& desktops);
+
+// The picture backend of the session's desktop; nothing on other desktops, or when the
+// desktop's tool does not answer now.
 std::unique_ptr<DesktopPicture> desktopsOwnPicture(const QStringList& desktops, CommandRunner& runner);

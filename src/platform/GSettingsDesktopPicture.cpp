@@ -10,19 +10,18 @@ const QString gsettings = QStringLiteral("gsettings");
 
 GSettingsDesktopPicture::Setting GSettingsDesktopPicture::gnome()
 {
-    return {QStringLiteral("org.gnome.desktop.background"),
-            {QStringLiteral("picture-uri"), QStringLiteral("picture-uri-dark")},
-            Setting::Form::fileUri};
+    return {QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"),
+            QStringLiteral("picture-uri-dark"), Setting::Form::fileUri};
 }
 
 GSettingsDesktopPicture::Setting GSettingsDesktopPicture::mate()
 {
-    return {QStringLiteral("org.mate.background"), {QStringLiteral("picture-filename")}, Setting::Form::path};
+    return {QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), {}, Setting::Form::path};
 }
 
 GSettingsDesktopPicture::Setting GSettingsDesktopPicture::cinnamon()
 {
-    return {QStringLiteral("org.cinnamon.desktop.background"), {QStringLiteral("picture-uri")}, Setting::Form::fileUri};
+    return {QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"), {}, Setting::Form::fileUri};
 }
 
 GSettingsDesktopPicture::GSettingsDesktopPicture(CommandRunner& runner, Setting setting)
@@ -34,8 +33,8 @@ GSettingsDesktopPicture::GSettingsDesktopPicture(CommandRunner& runner, Setting 
 bool GSettingsDesktopPicture::available(CommandRunner& runner, const Setting& setting)
 {
     const CommandRunner::Result result = runner.run(gsettings, {QStringLiteral("list-keys"), setting.schema});
-    return result.succeeded() && !setting.keys.isEmpty()
-        && QString::fromUtf8(result.output).split(QLatin1Char('\n')).contains(setting.keys.first());
+    return result.succeeded() && !setting.key.isEmpty()
+        && QString::fromUtf8(result.output).split(QLatin1Char('\n')).contains(setting.key);
 }
 
 QString GSettingsDesktopPicture::monitor(int /*screen*/)
@@ -45,15 +44,39 @@ QString GSettingsDesktopPicture::monitor(int /*screen*/)
 
 std::optional<QString> GSettingsDesktopPicture::picture(int /*screen*/)
 {
-    if (m_setting.keys.isEmpty())
+    return read(m_setting.key);
+}
+
+bool GSettingsDesktopPicture::setPicture(int /*screen*/, const QString& path)
+{
+    const bool ok = write(m_setting.key, path);
+    if (!m_setting.darkKey.isEmpty())
+        write(m_setting.darkKey, path);
+    return ok;
+}
+
+std::optional<QString> GSettingsDesktopPicture::darkPicture()
+{
+    if (m_setting.darkKey.isEmpty())
         return std::nullopt;
-    const CommandRunner::Result result =
-        m_runner.run(gsettings, {QStringLiteral("get"), m_setting.schema, m_setting.keys.first()});
+    return read(m_setting.darkKey);
+}
+
+bool GSettingsDesktopPicture::setDarkPicture(const QString& path)
+{
+    return !m_setting.darkKey.isEmpty() && write(m_setting.darkKey, path);
+}
+
+std::optional<QString> GSettingsDesktopPicture::read(const QString& key)
+{
+    const CommandRunner::Result result = m_runner.run(gsettings, {QStringLiteral("get"), m_setting.schema, key});
     if (!result.succeeded())
         return std::nullopt;
     const std::optional<QString> value = parseVariantString(QString::fromUtf8(result.output).trimmed());
-    if (!value || value->isEmpty())
+    if (!value)
         return std::nullopt;
+    if (value->isEmpty())
+        return QString(); // no picture
     if (m_setting.form == Setting::Form::path)
         return value->startsWith(QLatin1Char('/')) ? value : std::nullopt;
     const QUrl url(*value);
@@ -62,19 +85,12 @@ std::optional<QString> GSettingsDesktopPicture::picture(int /*screen*/)
     return url.toLocalFile();
 }
 
-bool GSettingsDesktopPicture::setPicture(int /*screen*/, const QString& path)
+bool GSettingsDesktopPicture::write(const QString& key, const QString& path)
 {
-    const QString value = variantString(m_setting.form == Setting::Form::path
-                                            ? path
-                                            : QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-    bool ok = !m_setting.keys.isEmpty();
-    for (const QString& key : m_setting.keys) {
-        // Older releases may lack the other keys; the one that is read is what counts.
-        const CommandRunner::Result result = m_runner.run(gsettings, {QStringLiteral("set"), m_setting.schema, key, value});
-        if (key == m_setting.keys.first())
-            ok = result.succeeded();
-    }
-    return ok;
+    const QString value = path.isEmpty() || m_setting.form == Setting::Form::path
+                            ? path
+                            : QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    return m_runner.run(gsettings, {QStringLiteral("set"), m_setting.schema, key, variantString(value)}).succeeded();
 }
 
 QString GSettingsDesktopPicture::variantString(const QString& text)

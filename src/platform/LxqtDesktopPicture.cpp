@@ -21,7 +21,15 @@ LxqtDesktopPicture::LxqtDesktopPicture(CommandRunner& runner, QString settingsFi
 
 bool LxqtDesktopPicture::available(CommandRunner& runner)
 {
-    return runner.run(pcmanfmQt, {QStringLiteral("--version")}).succeeded();
+    // pcmanfm-qt answers on the bus as a file manager too, and then takes a picture without
+    // showing or keeping it.
+    const CommandRunner::Result result = runner.run(
+        QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"), QStringLiteral("--dest=org.pcmanfm.PCManFM"),
+         QStringLiteral("/Application"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+         QStringLiteral("string:org.pcmanfm.Application"), QStringLiteral("string:desktopManagerEnabled")});
+    // "   variant       boolean true"
+    return result.succeeded() && result.output.simplified() == "variant boolean true";
 }
 
 QString LxqtDesktopPicture::monitor(int /*screen*/)

@@ -12,7 +12,7 @@ public:
     // `settingsFile`: by default the LXQt profile's, as above.
     explicit LxqtDesktopPicture(CommandRunner& runner, QString settingsFile = {});
 
-    // Whether pcmanfm-qt runs.
+    // Whether pcmanfm-qt runs and draws the desktop.
     static bool available(CommandRunner& runner);
 
     QString monitor(int screen) override;

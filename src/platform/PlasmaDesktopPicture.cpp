@@ -53,11 +53,12 @@ QList<QRect> qtScreenGeometries()
     return geometries;
 }
 
+// The shell owns the bus name org.kde.plasmashell; org.kde.PlasmaShell is its interface.
 CommandRunner::Result evaluate(CommandRunner& runner, const QString& script)
 {
     return runner.run(QStringLiteral("dbus-send"),
                       {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
-                       QStringLiteral("--dest=org.kde.PlasmaShell"), QStringLiteral("/PlasmaShell"),
+                       QStringLiteral("--dest=org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
                        QStringLiteral("org.kde.PlasmaShell.evaluateScript"), QStringLiteral("string:") + script});
 }
 

@@ -10,8 +10,9 @@
 
 // The desktop picture of KDE Plasma: the image of each screen's desktop (the "Image" entry of its
 // org.kde.image wallpaper), read and written through the shell's scripting interface
-// (org.kde.PlasmaShell.evaluateScript over the session bus, with `dbus-send`). Only the current
-// activity's desktops are read and set, so what is read is exactly what is put back.
+// (org.kde.PlasmaShell.evaluateScript of the shell, org.kde.plasmashell on the session bus, with
+// `dbus-send`). Only the current activity's desktops are read and set, so what is read is
+// exactly what is put back.
 //
 // Screen i is the Plasma screen whose geometry equals Qt's i-th screen's; its monitor name is
 // "screen" + Plasma's number for it, which Plasma keeps per output. A screen that matches none

@@ -6,6 +6,7 @@
 #include "platform/XfceDesktopPicture.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimDesktop.h"
+#include "support/DesktopSession.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,8 @@ public:
     QList<std::pair<int, QString>> sets;
 };
 
-// xfconf-query and gsettings over settings kept in memory: xfconf properties by path, GSettings
-// values by key in their printed form.
-class FakeDesktopTools final : public CommandRunner {
+// xfconf-query over settings kept in memory: xfconf properties by path.
+class FakeXfconf final : public CommandRunner {
 public:
     Result run(const QString& program, const QStringList& arguments, int) override
     {
@@ -56,12 +56,6 @@ public:
             return ok(values.value(arguments.at(3)) + QLatin1Char('\n'));
         if (program == QLatin1String("xfconf-query") && n == 6 && arguments.at(4) == QLatin1String("-s")) {
             values.insert(arguments.at(3), arguments.at(5));
-            return ok({});
-        }
-        if (program == QLatin1String("gsettings") && n == 3 && arguments.at(0) == QLatin1String("get"))
-            return ok(values.value(arguments.at(2)) + QLatin1Char('\n'));
-        if (program == QLatin1String("gsettings") && n == 4 && arguments.at(0) == QLatin1String("set")) {
-            values.insert(arguments.at(2), arguments.at(3));
             return ok({});
         }
         return Result{true, 1, {}};
@@ -340,62 +334,82 @@ TEST_F(FocusTest, APictureSavedByAnEarlierVersionGoesBackOnEveryScreen)
     EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
 }
 
-TEST_F(FocusTest, TheDesktopsOwnToolsGetEachMonitorsPictureBack)
+TEST_F(FocusTest, XfceGetsEachMonitorsPictureBack)
 {
     const QString one = file(QStringLiteral("one.png"));
     const QString two = file(QStringLiteral("two.png"));
     const QString mode = file(QStringLiteral("mode.png"));
     const QString xfce = QStringLiteral("/backdrop/screen0/monitor");
-    const QString uri = QStringLiteral("picture-uri");
+    // XFCE keeps one per monitor and workspace.
+    const QMap<QString, QString> own = {{xfce + "eDP-1/workspace0/last-image", one},
+                                        {xfce + "eDP-1/workspace1/last-image", one},
+                                        {xfce + "HDMI-1/workspace0/last-image", two}};
+    FakeXfconf tools;
+    tools.values = own;
+    XfceDesktopPicture backend(tools, [] { return QStringList{QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}; });
+    Focus desktopFocus(desktop, backend, preferences);
+
+    desktopFocus.setWallpaper(mode);
+    for (const QString& value : tools.values)
+        EXPECT_EQ(value, mode);
+    desktopFocus.setWallpaper(std::nullopt);
+
+    EXPECT_EQ(described(tools.values), described(own));
+}
+
+// The GSettings desktops as they are: gsettings with their schemas, the values kept by dconf on
+// a session bus of the test's own.
+TEST_F(FocusTest, EachGSettingsDesktopGetsTheUsersOwnSettingsBackAsTheyWere)
+{
+    DesktopSession gsettings;
+    ASSERT_TRUE(gsettings.isRunning()) << gsettings.problem().toStdString();
+    const QString own = file(QStringLiteral("own.png"));
+    const QString ownDark = file(QStringLiteral("own dark.png"));
+    const QString mode = file(QStringLiteral("mode.png"));
+    auto uri = [](const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); };
+    const QString pictureUri = QStringLiteral("picture-uri");
     const QString darkUri = QStringLiteral("picture-uri-dark");
-    auto gvariant = [](const QString& path) {
-        return GSettingsDesktopPicture::variantString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-    };
+    const QString filename = QStringLiteral("picture-filename");
     const struct {
         const char* what;
-        std::function<std::unique_ptr<DesktopPicture>(CommandRunner&)> backend;
-        QMap<QString, QString> before;
-        QMap<QString, QString> after;
+        GSettingsDesktopPicture::Setting setting;
+        QMap<QString, QString> own;  // by key, the value as gsettings gives it
+        QMap<QString, QString> mode; // while the mode's picture shows
     } cases[] = {
-        {"XFCE keeps one per monitor and workspace",
-         [](CommandRunner& runner) {
-             return std::make_unique<XfceDesktopPicture>(
-                 runner, [] { return QStringList{QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}; });
-         },
-         {{xfce + "eDP-1/workspace0/last-image", one},
-          {xfce + "eDP-1/workspace1/last-image", one},
-          {xfce + "HDMI-1/workspace0/last-image", two}},
-         {{xfce + "eDP-1/workspace0/last-image", one},
-          {xfce + "eDP-1/workspace1/last-image", one},
-          {xfce + "HDMI-1/workspace0/last-image", two}}},
-        {"MATE keeps a path for all screens",
-         [](CommandRunner& runner) { return std::make_unique<GSettingsDesktopPicture>(runner, GSettingsDesktopPicture::mate()); },
-         {{QStringLiteral("picture-filename"), GSettingsDesktopPicture::variantString(one)}},
-         {{QStringLiteral("picture-filename"), GSettingsDesktopPicture::variantString(one)}}},
-        {"Cinnamon keeps a file URI for all screens",
-         [](CommandRunner& runner) {
-             return std::make_unique<GSettingsDesktopPicture>(runner, GSettingsDesktopPicture::cinnamon());
-         },
-         {{uri, gvariant(one)}},
-         {{uri, gvariant(one)}}},
-        {"GNOME keeps one for all screens",
-         [](CommandRunner& runner) { return std::make_unique<GSettingsDesktopPicture>(runner, GSettingsDesktopPicture::gnome()); },
-         {{uri, gvariant(one)}, {darkUri, gvariant(two)}},
-         {{uri, gvariant(one)}, {darkUri, gvariant(one)}}},
+        {"MATE with a picture", GSettingsDesktopPicture::mate(), {{filename, own}}, {{filename, mode}}},
+        {"MATE with a plain colour", GSettingsDesktopPicture::mate(), {{filename, QString()}}, {{filename, mode}}},
+        {"Cinnamon with a plain colour", GSettingsDesktopPicture::cinnamon(), {{pictureUri, QString()}}, {{pictureUri, uri(mode)}}},
+        {"GNOME with a light and a dark picture", GSettingsDesktopPicture::gnome(), {{pictureUri, uri(own)}, {darkUri, uri(ownDark)}}, {{pictureUri, uri(mode)}, {darkUri, uri(mode)}}},
+        {"GNOME with a plain colour in the light style", GSettingsDesktopPicture::gnome(), {{pictureUri, QString()}, {darkUri, uri(ownDark)}}, {{pictureUri, uri(mode)}, {darkUri, uri(mode)}}},
+    };
+    auto values = [&gsettings](const GSettingsDesktopPicture::Setting& setting, const QStringList& keys) {
+        QMap<QString, QString> found;
+        for (const QString& key : keys) {
+            const CommandRunner::Result result =
+                gsettings.run(QStringLiteral("gsettings"), {QStringLiteral("get"), setting.schema, key});
+            found.insert(key, GSettingsDesktopPicture::parseVariantString(QString::fromUtf8(result.output).trimmed())
+                                  .value_or(QStringLiteral("?")));
+        }
+        return found;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeDesktopTools tools;
-        tools.values = c.before;
-        const std::unique_ptr<DesktopPicture> backend = c.backend(tools);
-        Focus desktopFocus(desktop, *backend, preferences);
+        for (auto it = c.own.cbegin(); it != c.own.cend(); ++it) {
+            ASSERT_TRUE(gsettings
+                            .run(QStringLiteral("gsettings"), {QStringLiteral("set"), c.setting.schema, it.key(),
+                                                               GSettingsDesktopPicture::variantString(it.value())})
+                            .succeeded());
+        }
+        GSettingsDesktopPicture backend(gsettings, c.setting);
+        Focus desktopFocus(desktop, backend, preferences);
 
         desktopFocus.setWallpaper(mode);
-        for (const QString& value : tools.values)
-            EXPECT_TRUE(value.contains(QLatin1String("mode.png"))) << value.toStdString();
+        EXPECT_EQ(described(values(c.setting, c.own.keys())), described(c.mode));
         desktopFocus.setWallpaper(std::nullopt);
 
-        EXPECT_EQ(described(tools.values), described(c.after));
+        EXPECT_EQ(described(values(c.setting, c.own.keys())), described(c.own));
+        for (const QString& key : {Focus::savedPictureKey, Focus::savedMonitorPicturesKey, Focus::savedDarkPictureKey})
+            EXPECT_FALSE(preferences.contains(key)) << key.toStdString();
     }
 }
 

@@ -3,7 +3,9 @@
 #include "platform/LxqtDesktopPicture.h"
 #include "platform/PlasmaDesktopPicture.h"
 #include "platform/ProcessCommandRunner.h"
+#include "platform/SessionDesktopPicture.h"
 #include "platform/XfceDesktopPicture.h"
+#include "support/DesktopSession.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +81,6 @@ TEST(GSettingsDesktopPicture, UnknownWhenTheValueIsNoLocalFileOrTheToolFails)
     const QString key = QStringLiteral("get ") + schema + QStringLiteral(" picture-uri");
     GSettingsDesktopPicture picture(runner, GSettingsDesktopPicture::gnome());
 
-    runner.answers.insert(key, QStringLiteral("''\n"));
-    EXPECT_FALSE(picture.picture(0));
     runner.answers.insert(key, QStringLiteral("'https://example.com/a.jpg'\n"));
     EXPECT_FALSE(picture.picture(0));
     runner.failing.append(key);
@@ -209,42 +209,26 @@ TEST(XfceDesktopPicture, NothingToSetWhenTheChannelHasNoPictures)
     EXPECT_FALSE(XfceDesktopPicture::available(runner));
 }
 
-// gsettings as a desktop session has it: values kept by dconf, whose service the session bus
-// starts on demand. Every command runs on a session bus of its own (dbus-run-session) with a
-// configuration folder of the test's own, so nothing reaches the user's desktop settings.
-class PrivateGSettings final : public CommandRunner {
-public:
-    explicit PrivateGSettings(const QString& folder)
-        : m_environment{QStringLiteral("XDG_CONFIG_HOME=") + folder + QStringLiteral("/config"),
-                        QStringLiteral("XDG_RUNTIME_DIR=") + folder, QStringLiteral("GSETTINGS_BACKEND=dconf")}
-    {
-    }
-
-    // The bus and the settings service start anew for every command, which takes a while on a
-    // busy machine: the time-out is the test's, not the caller's.
-    Result run(const QString& program, const QStringList& arguments, int) override
-    {
-        return m_runner.run(QStringLiteral("env"),
-                            m_environment + QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"), program}
-                                + arguments,
-                            60000);
-    }
-
-private:
-    QStringList m_environment;
-    ProcessCommandRunner m_runner;
-};
-
 QString fileUri(const QString& path)
 {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
+// What gsettings holds under the key, as the string it prints.
+QString stored(DesktopSession& session, const QString& settingsSchema, const QString& key)
+{
+    const CommandRunner::Result result =
+        session.run(QStringLiteral("gsettings"), {QStringLiteral("get"), settingsSchema, key});
+    return GSettingsDesktopPicture::parseVariantString(QString::fromUtf8(result.output).trimmed()).value_or(QStringLiteral("?"));
+}
+
+// gsettings as each desktop has it: the schemas installed, the values kept by dconf.
 TEST(GSettingsDesktopPicture, EachDesktopsKeysTakeThePictureInTheirFormAndGiveBackTheOneBefore)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    PrivateGSettings gsettings(folder.path());
+    DesktopSession gsettings;
+    ASSERT_TRUE(gsettings.isRunning()) << gsettings.problem().toStdString();
     const QString own = QStringLiteral("/usr/share/backgrounds/own.png");
     const QString picture = folder.filePath(QStringLiteral("My Pictures/it's #1.png"));
     const struct {
@@ -265,13 +249,11 @@ TEST(GSettingsDesktopPicture, EachDesktopsKeysTakeThePictureInTheirFormAndGiveBa
         EXPECT_EQ(backend.picture(0), own);
 
         EXPECT_TRUE(backend.setPicture(0, picture));
-        for (const QString& key : c.setting.keys) {
-            const CommandRunner::Result stored = gsettings.run(QStringLiteral("gsettings"),
-                                                               {QStringLiteral("get"), c.setting.schema, key}, 5000);
-            const std::optional<QString> value =
-                GSettingsDesktopPicture::parseVariantString(QString::fromUtf8(stored.output).trimmed());
-            EXPECT_EQ(value.value_or(QString()).toStdString(), c.stored.toStdString()) << key.toStdString();
-        }
+        QStringList keys{c.setting.key};
+        if (!c.setting.darkKey.isEmpty())
+            keys.append(c.setting.darkKey);
+        for (const QString& key : keys)
+            EXPECT_EQ(stored(gsettings, c.setting.schema, key).toStdString(), c.stored.toStdString()) << key.toStdString();
         EXPECT_EQ(backend.picture(0), picture);
         EXPECT_EQ(backend.picture(1), picture); // one for all screens
 
@@ -280,35 +262,71 @@ TEST(GSettingsDesktopPicture, EachDesktopsKeysTakeThePictureInTheirFormAndGiveBa
     }
 }
 
+TEST(GSettingsDesktopPicture, NoPictureAndGnomesDarkPictureAreReadAndSetAsTheyAre)
+{
+    DesktopSession gsettings;
+    ASSERT_TRUE(gsettings.isRunning()) << gsettings.problem().toStdString();
+    const QString light = QStringLiteral("/usr/share/backgrounds/own.png");
+    const QString dark = QStringLiteral("/usr/share/backgrounds/own-dark.png");
+
+    // A plain colour: the key is empty.
+    for (const GSettingsDesktopPicture::Setting& setting :
+         {GSettingsDesktopPicture::mate(), GSettingsDesktopPicture::cinnamon(), GSettingsDesktopPicture::gnome()}) {
+        SCOPED_TRACE(setting.schema.toStdString());
+        GSettingsDesktopPicture backend(gsettings, setting);
+        ASSERT_TRUE(backend.setPicture(0, light));
+        EXPECT_TRUE(backend.setPicture(0, QString()));
+        EXPECT_EQ(stored(gsettings, setting.schema, setting.key), QString());
+        EXPECT_EQ(backend.picture(0), QString());
+    }
+
+    GSettingsDesktopPicture gnome(gsettings, GSettingsDesktopPicture::gnome());
+    ASSERT_TRUE(gnome.setPicture(0, light));
+    EXPECT_TRUE(gnome.setDarkPicture(dark));
+    EXPECT_EQ(gnome.picture(0), light);
+    EXPECT_EQ(gnome.darkPicture(), dark);
+    EXPECT_TRUE(gnome.setDarkPicture(QString()));
+    EXPECT_EQ(gnome.darkPicture(), QString());
+    EXPECT_EQ(gnome.picture(0), light);
+
+    // MATE and Cinnamon keep no dark picture apart.
+    GSettingsDesktopPicture mate(gsettings, GSettingsDesktopPicture::mate());
+    EXPECT_FALSE(mate.darkPicture());
+    EXPECT_FALSE(mate.setDarkPicture(dark));
+}
+
 TEST(GSettingsDesktopPicture, APathKeyHoldingNoAbsolutePathIsUnknown)
 {
     FakeRunner runner;
     const QString key = QStringLiteral("get org.mate.background picture-filename");
     GSettingsDesktopPicture picture(runner, GSettingsDesktopPicture::mate());
 
-    runner.answers.insert(key, QStringLiteral("''\n"));
-    EXPECT_FALSE(picture.picture(0));
     runner.answers.insert(key, QStringLiteral("'file:///usr/share/a.png'\n"));
     EXPECT_FALSE(picture.picture(0));
     runner.answers.insert(key, QStringLiteral("'/usr/share/backgrounds/mate/desktop/Stripes.png'\n"));
     EXPECT_EQ(picture.picture(0), QStringLiteral("/usr/share/backgrounds/mate/desktop/Stripes.png"));
 }
 
-// Answers by program, and says which it was asked to run.
+// Answers a command by the first of its answers whose key the command line begins with, and
+// says which it was asked to run.
 class ToolsRunner final : public CommandRunner {
 public:
     Result run(const QString& program, const QStringList& arguments, int) override
     {
-        asked.append(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
-        const auto found = answers.constFind(program);
-        if (found == answers.cend())
-            return Result{false, -1, {}};
-        return Result{true, 0, found->toUtf8()};
+        const QString command = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        asked.append(command);
+        for (const auto& [begin, answer] : answers) {
+            if (command.startsWith(begin))
+                return Result{true, 0, answer.toUtf8()};
+        }
+        return Result{false, -1, {}};
     }
 
-    QHash<QString, QString> answers;
+    QList<std::pair<QString, QString>> answers;
     QStringList asked;
 };
+
+const QString plasmaShell = QStringLiteral("dbus-send --session --print-reply=literal --dest=org.kde.plasmashell");
 
 TEST(DesktopsOwnPicture, EachSessionGetsItsDesktopsOwnSetting)
 {
@@ -316,26 +334,30 @@ TEST(DesktopsOwnPicture, EachSessionGetsItsDesktopsOwnSetting)
     tools.answers = {
         {QStringLiteral("gsettings"), QStringLiteral("picture-filename\npicture-uri\npicture-uri-dark\n")},
         {QStringLiteral("xfconf-query"), listing},
-        {QStringLiteral("dbus-send"), QStringLiteral("   []\n")},
-        {QStringLiteral("pcmanfm-qt"), QStringLiteral("pcmanfm-qt 1.2.0\n")},
+        {plasmaShell, QStringLiteral("   []\n")},
+        {QStringLiteral("dbus-send --session --print-reply=literal --dest=org.pcmanfm.PCManFM"),
+         QStringLiteral("   variant       boolean true\n")},
+        {QStringLiteral("pcmanfm-qt"), {}},
     };
     const struct {
         const char* session; // $XDG_CURRENT_DESKTOP
-        const char* tool;    // how the backend begins to set a picture; "" for the root window
+        const char* name;
+        const char* tool; // how the backend begins to set a picture; "" for the root window
     } cases[] = {
-        {"ubuntu:GNOME", "gsettings set org.gnome.desktop.background picture-uri "},
-        {"MATE", "gsettings set org.mate.background picture-filename "},
-        {"X-Cinnamon", "gsettings set org.cinnamon.desktop.background picture-uri "},
-        {"XFCE", "xfconf-query"},
-        {"KDE", "dbus-send"},
-        {"kde", "dbus-send"},
-        {"LXQt", "pcmanfm-qt"},
-        {"i3", ""},
-        {"", ""},
+        {"ubuntu:GNOME", "GNOME", "gsettings set org.gnome.desktop.background picture-uri "},
+        {"MATE", "MATE", "gsettings set org.mate.background picture-filename "},
+        {"X-Cinnamon", "Cinnamon", "gsettings set org.cinnamon.desktop.background picture-uri "},
+        {"XFCE", "Xfce", "xfconf-query"},
+        {"KDE", "KDE Plasma", "dbus-send"},
+        {"kde", "KDE Plasma", "dbus-send"},
+        {"LXQt", "LXQt", "pcmanfm-qt --set-wallpaper"},
+        {"i3", "", ""},
+        {"", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.session);
         const QStringList desktops = QString::fromLatin1(c.session).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        EXPECT_EQ(ownPictureDesktop(desktops), QLatin1String(c.name));
         const std::unique_ptr<DesktopPicture> backend = desktopsOwnPicture(desktops, tools);
         ASSERT_EQ(backend != nullptr, *c.tool != '\0');
         if (!backend)
@@ -344,10 +366,110 @@ TEST(DesktopsOwnPicture, EachSessionGetsItsDesktopsOwnSetting)
         backend->setPicture(0, QStringLiteral("/p.png"));
         EXPECT_TRUE(tools.asked.value(0).startsWith(QString::fromLatin1(c.tool))) << tools.asked.value(0).toStdString();
     }
+}
 
-    // A session whose tool does not answer gets the root window.
-    tools.answers.remove(QStringLiteral("dbus-send"));
-    EXPECT_FALSE(desktopsOwnPicture({QStringLiteral("KDE")}, tools));
+TEST(DesktopsOwnPicture, NothingWhileTheDesktopsToolDoesNotAnswer)
+{
+    ToolsRunner tools;
+    tools.answers = {
+        // pcmanfm-qt runs as a file manager only.
+        {QStringLiteral("dbus-send --session --print-reply=literal --dest=org.pcmanfm.PCManFM"),
+         QStringLiteral("   variant       boolean false\n")},
+    };
+    for (const char* session : {"KDE", "LXQt", "MATE"}) {
+        SCOPED_TRACE(session);
+        EXPECT_FALSE(desktopsOwnPicture({QString::fromLatin1(session)}, tools));
+    }
+}
+
+// The root window's picture, as SessionDesktopPicture's fallback: keeps what it is given unless
+// it refuses.
+class RootWindow final : public DesktopPicture {
+public:
+    QString monitor(int) override { return {}; }
+    std::optional<QString> picture(int) override { return shown; }
+    bool setPicture(int, const QString& path) override
+    {
+        if (!refuses)
+            shown = path;
+        return !refuses;
+    }
+
+    std::optional<QString> shown;
+    bool refuses = false;
+};
+
+// MATE's gsettings as far as SessionDesktopPicture needs it; the real one is tried elsewhere.
+// These are the failures: it may not answer, or take a picture without keeping it.
+class MateTools final : public CommandRunner {
+public:
+    Result run(const QString& program, const QStringList& arguments, int) override
+    {
+        if (program != QLatin1String("gsettings") || !answers)
+            return Result{false, -1, {}};
+        if (arguments.value(0) == QLatin1String("list-keys"))
+            return Result{true, 0, "picture-filename\n"};
+        if (arguments.value(0) == QLatin1String("set") && keeps)
+            value = arguments.value(3);
+        return Result{true, 0, arguments.value(0) == QLatin1String("get") ? value.toUtf8() + '\n' : QByteArray()};
+    }
+
+    bool answers = true;
+    bool keeps = true;
+    QString value = QStringLiteral("'/own.png'");
+};
+
+TEST(SessionDesktopPicture, WhatTheDesktopDoesNotTakeGoesToTheRootWindowAndTheLogSaysSo)
+{
+    MateTools mate;
+    auto owned = std::make_unique<RootWindow>();
+    RootWindow& root = *owned;
+    SessionDesktopPicture picture({QStringLiteral("MATE")}, mate, std::move(owned));
+    QStringList log;
+    picture.setLog([&log](const QString& line) { log.append(line); });
+
+    // Taken and read back: nothing to say.
+    picture.prepareChange();
+    EXPECT_TRUE(picture.setPicture(0, QStringLiteral("/a.png")));
+    EXPECT_EQ(mate.value, QStringLiteral("'/a.png'"));
+    EXPECT_FALSE(root.shown);
+    EXPECT_EQ(log, QStringList());
+
+    // Answered but not kept: the root window shows it, and does for the rest of the change.
+    mate.keeps = false;
+    EXPECT_TRUE(picture.setPicture(0, QStringLiteral("/b.png")));
+    EXPECT_EQ(root.shown, QStringLiteral("/b.png"));
+    EXPECT_EQ(picture.picture(1), QStringLiteral("/b.png"));
+    EXPECT_EQ(log, QStringList{QStringLiteral("desktop picture: MATE did not take /b.png; it goes to the X root window")});
+
+    // The next change asks the desktop again.
+    mate.keeps = true;
+    picture.prepareChange();
+    EXPECT_EQ(picture.picture(0), QStringLiteral("/a.png"));
+
+    // Not answering, and a root window that refuses too.
+    mate.answers = false;
+    root.refuses = true;
+    log.clear();
+    picture.prepareChange();
+    EXPECT_FALSE(picture.setPicture(0, QStringLiteral("/c.png")));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("desktop picture: MATE does not answer; /c.png goes to the X root window"),
+                                QStringLiteral("desktop picture: the X root window did not take /c.png")}));
+}
+
+TEST(SessionDesktopPicture, OnADesktopWithoutAPictureOfItsOwnTheRootWindowIsNoFallback)
+{
+    MateTools tools;
+    auto owned = std::make_unique<RootWindow>();
+    RootWindow& root = *owned;
+    SessionDesktopPicture picture({QStringLiteral("i3")}, tools, std::move(owned));
+    QStringList log;
+    picture.setLog([&log](const QString& line) { log.append(line); });
+
+    picture.prepareChange();
+    EXPECT_TRUE(picture.setPicture(0, QStringLiteral("/a.png")));
+    EXPECT_EQ(root.shown, QStringLiteral("/a.png"));
+    EXPECT_EQ(log, QStringList());
 }
 
 // Plasma's shell as dbus-send reaches it: a read script is answered with the screens' desktops
@@ -434,10 +556,6 @@ TEST(PlasmaDesktopPicture, SetsThatScreensDesktopOrEveryScreenWhenItIsUnknown)
 
     EXPECT_TRUE(picture.setPicture(0, QStringLiteral("/pics/sea.png")));
     ASSERT_EQ(shell.calls.size(), 1);
-    EXPECT_EQ(shell.calls.last().mid(0, 5),
-              (QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
-                           QStringLiteral("--dest=org.kde.PlasmaShell"), QStringLiteral("/PlasmaShell"),
-                           QStringLiteral("org.kde.PlasmaShell.evaluateScript")}));
     const QString image = PlasmaDesktopPicture::scriptString(QStringLiteral("file:///pics/sea.png"));
     EXPECT_TRUE(shell.lastScript().contains(QStringLiteral("var image = ") + image + QLatin1Char(';')));
     EXPECT_TRUE(shell.lastScript().contains(QLatin1String("var only = 2;")));

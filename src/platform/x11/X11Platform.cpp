@@ -4,8 +4,8 @@
 #include "platform/CurrentDesktopEntries.h"
 #include "platform/DesktopAppCatalog.h"
 #include "platform/DesktopEntriesWatcher.h"
-#include "platform/DesktopsOwnPicture.h"
 #include "platform/ProcessCommandRunner.h"
+#include "platform/SessionDesktopPicture.h"
 #include "platform/ThreadWorkQueues.h"
 #include "platform/x11/X11AppLaunchWatcher.h"
 #include "platform/x11/X11Desktop.h"
@@ -36,15 +36,6 @@ public:
 private:
     std::function<ScreenList()> m_screens;
 };
-
-// The desktop's own picture setting where it has one, otherwise the X root window.
-std::unique_ptr<DesktopPicture> choosePicture(CommandRunner& runner, const QByteArray& displayName)
-{
-    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (std::unique_ptr<DesktopPicture> own = desktopsOwnPicture(desktops, runner))
-        return own;
-    return std::make_unique<X11DesktopPicture>(displayName);
-}
 
 } // namespace
 
@@ -151,8 +142,12 @@ IdleTime& X11Platform::idleTime()
 
 DesktopPicture& X11Platform::desktopPicture()
 {
-    if (!d->picture)
-        d->picture = choosePicture(d->runner, m_options.displayName);
+    if (!d->picture) {
+        // The desktop's own picture setting where it has one, otherwise the X root window.
+        d->picture = std::make_unique<SessionDesktopPicture>(
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts), d->runner,
+            std::make_unique<X11DesktopPicture>(m_options.displayName));
+    }
     return *d->picture;
 }
 

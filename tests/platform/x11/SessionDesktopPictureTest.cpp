@@ -1,14 +1,24 @@
-#include "platform/DesktopPicture.h"
-#include "platform/ProcessCommandRunner.h"
+#include "app/Application.h"
+#include "core/DiagnosticLog.h"
+#include "modes/Focus.h"
+#include "platform/Desktop.h"
+#include "platform/x11/X11DesktopPicture.h"
 #include "platform/x11/X11Platform.h"
+#include "support/ApplicationOptions.h"
+#include "support/DesktopSession.h"
+#include "support/DesktopTestKit.h"
+#include "support/PrivateDesktop.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QDir>
+#include <QImage>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 
-#include <functional>
+#include <memory>
 
 namespace {
 
@@ -35,85 +45,191 @@ private:
     QHash<QByteArray, std::optional<QByteArray>> m_saved;
 };
 
-// LXQt's desktop as far as its picture goes: --set-wallpaper keeps the picture in the LXQt
-// profile's settings file, as the running pcmanfm-qt does.
-const QByteArray pcmanfmQt = R"(#!/bin/sh
-case "$1" in
---version) echo "pcmanfm-qt 1.2.0" ;;
---set-wallpaper)
-    mkdir -p "$XDG_CONFIG_HOME/pcmanfm-qt/lxqt" &&
-    printf '[Desktop]\nWallpaper=%s\nWallpaperMode=stretch\n' "$2" >"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt/settings.conf" ;;
-*) exit 1 ;;
-esac
-)";
+// The program (its application object over the X11 platform) in a session of `desktop`
+// ($XDG_CURRENT_DESKTOP) on a private display, with the desktops' own programs of that session.
+// The platform runs the desktops' tools with the program's environment, which is the session's
+// for the fixture's life.
+class PictureSession {
+public:
+    explicit PictureSession(const char* desktop)
+    {
+        // The desktop's connections read their events in the event loop.
+        PrivateDesktop::guiApplication();
+        if (!session.isRunning())
+            return;
+        const QProcessEnvironment variables = session.environment();
+        for (const char* name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                 "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND"})
+            environment.set(name, variables.value(QLatin1String(name)).toUtf8());
+        environment.set("XDG_CURRENT_DESKTOP", desktop);
+        const ScreenList screens = screensFromOutside(display);
+        platform = std::make_unique<X11Platform>(X11Platform::Options{display.displayName(), [screens] { return screens; }});
+        application = std::make_unique<Application>(*platform, optionsIn(folder.path()));
+    }
 
-// Plasma's shell reached through dbus-send: a script that writes the image keeps the literal
-// it gives; a script that reads answers with one screen showing it.
-const QByteArray dbusSend = R"(#!/bin/sh
-for last; do :; done
-case "$last" in
-*writeConfig*) printf '%s\n' "$last" | sed -n 's/^var image = \(.*\);$/\1/p' >"$XDG_CONFIG_HOME/plasma-image" ;;
-*readConfig*)
-    image=$(cat "$XDG_CONFIG_HOME/plasma-image" 2>/dev/null)
-    printf '   [{"screen":0,"x":0,"y":0,"width":1920,"height":1080,"image":%s}]\n' "${image:-\"\"}" ;;
-*) exit 1 ;;
-esac
-)";
+    bool isRunning() const { return session.isRunning() && folder.isValid() && platform; }
+    QString problem() const { return session.problem(); }
+    Focus& focus() { return application->focus(); }
+
+    // A picture file of that colour.
+    QString picture(const QString& name, const QColor& colour)
+    {
+        QImage image(QSize(32, 20), QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = QDir(folder.path()).filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    // The picture of ours the root window shows, as another client reads it; empty when none.
+    std::string rootWindowPicture() const
+    {
+        return X11DesktopPicture(display.displayName()).picture(0).value_or(QString()).toStdString();
+    }
+    QStringList logLines() const
+    {
+        return QString::fromUtf8(TestFiles::readAll(application->log().filePath())).split(u'\n', Qt::SkipEmptyParts);
+    }
+    // Whether a line of the log ends with `text` (the lines begin with their date).
+    bool logged(const QString& text) const
+    {
+        for (const QString& line : logLines()) {
+            if (line.endsWith(text))
+                return true;
+        }
+        return false;
+    }
+
+    PrivateDesktop display{PrivateDesktop::Options{.windowManager = false}};
+    DesktopSession session{&display};
+    EnvironmentChange environment;
+    QTemporaryDir folder;
+    std::unique_ptr<X11Platform> platform;
+    std::unique_ptr<Application> application;
+};
+
+// The picture LXQt's desktop keeps in its settings file.
+std::string lxqtWallpaper(const DesktopSession& session)
+{
+    const QSettings settings(session.configFolder() + QStringLiteral("/pcmanfm-qt/lxqt/settings.conf"),
+                             QSettings::IniFormat);
+    return settings.value(QStringLiteral("Desktop/Wallpaper")).toString().toStdString();
+}
 
 // The platform chooses the session's own desktop picture by $XDG_CURRENT_DESKTOP, and the
-// picture it sets is found in that desktop's own settings. gsettings keeps its values in a key
-// file of the test's own; Plasma's and LXQt's tools are stand-ins earlier in PATH. The display
-// does not exist, so the root window can take no picture.
+// picture a switch sets is found in that desktop's own settings, not on the root window.
 TEST(SessionDesktopPicture, EachDesktopKeepsThePictureInItsOwnSettings)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString tools = folder.filePath(QStringLiteral("bin"));
-    for (const auto& [name, script] : {std::pair{"pcmanfm-qt", pcmanfmQt}, std::pair{"dbus-send", dbusSend}}) {
-        const QString path = tools + QLatin1Char('/') + QLatin1String(name);
-        ASSERT_TRUE(TestFiles::writeAll(path, script));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QString config = folder.filePath(QStringLiteral("config"));
-    EnvironmentChange environment;
-    environment.set("XDG_CONFIG_HOME", config.toUtf8());
-    environment.set("GSETTINGS_BACKEND", "keyfile");
-    environment.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    environment.set("PATH", tools.toUtf8() + ':' + qgetenv("PATH"));
-
-    ProcessCommandRunner runner;
-    auto gsettings = [&runner](const char* schema, const char* key) {
-        const CommandRunner::Result result = runner.run(
-            QStringLiteral("gsettings"), {QStringLiteral("get"), QLatin1String(schema), QLatin1String(key)});
+    auto gsettings = [](DesktopSession& session, const char* schema, const char* key) {
+        const CommandRunner::Result result =
+            session.run(QStringLiteral("gsettings"), {QStringLiteral("get"), QLatin1String(schema), QLatin1String(key)});
         return QString::fromUtf8(result.output).trimmed();
     };
-    const QString picture = folder.filePath(QStringLiteral("Pictures/sea.png"));
-    const QString uri = QStringLiteral("'file://") + picture + QLatin1Char('\'');
     const struct {
         const char* session;
-        std::function<QString()> stored; // what the desktop's settings hold afterwards
-        QString expected;
+        bool lxqtDesktop;                               // pcmanfm-qt's desktop runs
+        std::function<QString(DesktopSession&)> stored; // what the desktop's settings hold afterwards
+        std::function<QString(const QString&)> expected;
     } cases[] = {
-        {"MATE", [&] { return gsettings("org.mate.background", "picture-filename"); }, QLatin1Char('\'') + picture + QLatin1Char('\'')},
-        {"X-Cinnamon", [&] { return gsettings("org.cinnamon.desktop.background", "picture-uri"); }, uri},
-        {"ubuntu:GNOME", [&] { return gsettings("org.gnome.desktop.background", "picture-uri"); }, uri},
-        {"KDE",
-         [&] { return QString::fromUtf8(TestFiles::readAll(config + QStringLiteral("/plasma-image"))).trimmed(); },
-         QStringLiteral("\"file\\u003a//") + picture + QLatin1Char('"')},
-        {"LXQt",
-         [&] { return QString::fromUtf8(TestFiles::readAll(config + QStringLiteral("/pcmanfm-qt/lxqt/settings.conf"))); },
-         QStringLiteral("[Desktop]\nWallpaper=") + picture + QStringLiteral("\nWallpaperMode=stretch\n")},
+        {"MATE", false, [&](DesktopSession& s) { return gsettings(s, "org.mate.background", "picture-filename"); },
+         [](const QString& picture) { return QLatin1Char('\'') + picture + QLatin1Char('\''); }},
+        {"X-Cinnamon", false,
+         [&](DesktopSession& s) { return gsettings(s, "org.cinnamon.desktop.background", "picture-uri"); },
+         [](const QString& picture) { return QStringLiteral("'file://") + picture + QLatin1Char('\''); }},
+        {"ubuntu:GNOME", false,
+         [&](DesktopSession& s) {
+             return gsettings(s, "org.gnome.desktop.background", "picture-uri") + QLatin1Char(' ')
+                  + gsettings(s, "org.gnome.desktop.background", "picture-uri-dark");
+         },
+         [](const QString& picture) {
+             const QString uri = QStringLiteral("'file://") + picture + QLatin1Char('\'');
+             return uri + QLatin1Char(' ') + uri;
+         }},
+        {"LXQt", true, [](DesktopSession& s) { return QString::fromStdString(lxqtWallpaper(s)); },
+         [](const QString& picture) { return picture; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.session);
-        environment.set("XDG_CURRENT_DESKTOP", c.session);
-        X11Platform platform({QByteArrayLiteral(":65534"), {}});
-        DesktopPicture& desktopPicture = platform.desktopPicture();
+        PictureSession session(c.session);
+        ASSERT_TRUE(session.isRunning()) << session.problem().toStdString();
+        if (c.lxqtDesktop) {
+            ASSERT_TRUE(session.session.startLxqtDesktop()) << session.session.problem().toStdString();
+        }
+        const QString picture = session.picture(QStringLiteral("sea.png"), Qt::darkCyan);
 
-        EXPECT_TRUE(desktopPicture.setPicture(0, picture));
-        EXPECT_EQ(c.stored().toStdString(), c.expected.toStdString());
-        EXPECT_EQ(desktopPicture.picture(0).value_or(QString()).toStdString(), picture.toStdString());
+        session.focus().setWallpaper(picture);
+
+        EXPECT_EQ(c.stored(session.session).toStdString(), c.expected(picture).toStdString());
+        EXPECT_EQ(session.rootWindowPicture(), "");
     }
+}
+
+// A start at log-in comes before the desktop's shell answers: the first picture goes to the root
+// window, the next ones to the shell once it answers, and the user's own picture comes back.
+TEST(SessionDesktopPicture, ThePlasmaShellStartedAfterTheProgramTakesTheNextPictures)
+{
+    PictureSession session("KDE");
+    ASSERT_TRUE(session.isRunning()) << session.problem().toStdString();
+    const QString early = session.picture(QStringLiteral("early.png"), Qt::darkRed);
+    const QString own = session.picture(QStringLiteral("own.png"), Qt::darkGreen);
+    const QString mode = session.picture(QStringLiteral("mode picture.png"), Qt::darkBlue);
+
+    session.focus().setWallpaper(early);
+    EXPECT_EQ(session.rootWindowPicture(), early.toStdString());
+    EXPECT_TRUE(session.logged(QStringLiteral("desktop picture: KDE Plasma does not answer; ") + early
+                               + QStringLiteral(" goes to the X root window")))
+        << session.logLines().join(u'\n').toStdString();
+    session.focus().setWallpaper(std::nullopt);
+
+    ASSERT_TRUE(session.session.startPlasmaShell()) << session.session.problem().toStdString();
+    // The user's own picture, as Plasma's settings set it.
+    const QString readImage = QStringLiteral(
+        "var d = desktops().filter(function(d) { return d.wallpaperPlugin == \"org.kde.image\"; })[0];\n"
+        "d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n");
+    ASSERT_TRUE(session.session.plasmaScript(readImage + QStringLiteral("d.writeConfig(\"Image\", \"")
+                                             + QUrl::fromLocalFile(own).toString() + QStringLiteral("\");")));
+    auto plasmaImage = [&] {
+        return session.session.plasmaScript(readImage + QStringLiteral("print(d.readConfig(\"Image\"));"))
+            .value_or(QString())
+            .toStdString();
+    };
+
+    session.focus().setWallpaper(mode);
+    EXPECT_EQ(plasmaImage(), QUrl::fromLocalFile(mode).toString().toStdString());
+    EXPECT_EQ(session.rootWindowPicture(), early.toStdString()); // untouched since
+
+    session.focus().setWallpaper(std::nullopt);
+    EXPECT_EQ(plasmaImage(), QUrl::fromLocalFile(own).toString().toStdString());
+}
+
+// Without pcmanfm-qt's desktop, LXQt shows no picture of its own: the root window shows the
+// mode's, and the log says why. Once the desktop runs, it takes the next one and gives the
+// user's own back.
+TEST(SessionDesktopPicture, LxqtWithoutItsDesktopShowsThePictureOnTheRootWindowAndSaysSo)
+{
+    PictureSession session("LXQt");
+    ASSERT_TRUE(session.isRunning()) << session.problem().toStdString();
+    const QString early = session.picture(QStringLiteral("early.png"), Qt::darkRed);
+    const QString own = session.picture(QStringLiteral("own.png"), Qt::darkGreen);
+    const QString mode = session.picture(QStringLiteral("mode picture.png"), Qt::darkBlue);
+    // The user's LXQt profile.
+    ASSERT_TRUE(TestFiles::writeAll(session.session.configFolder() + QStringLiteral("/pcmanfm-qt/lxqt/settings.conf"),
+                                    "[Desktop]\nWallpaper=" + own.toUtf8() + "\nWallpaperMode=stretch\n"));
+
+    session.focus().setWallpaper(early);
+    EXPECT_EQ(session.rootWindowPicture(), early.toStdString());
+    EXPECT_EQ(lxqtWallpaper(session.session), own.toStdString());
+    EXPECT_TRUE(session.logged(QStringLiteral("desktop picture: LXQt does not answer; ") + early
+                               + QStringLiteral(" goes to the X root window")))
+        << session.logLines().join(u'\n').toStdString();
+    session.focus().setWallpaper(std::nullopt);
+
+    ASSERT_TRUE(session.session.startLxqtDesktop()) << session.session.problem().toStdString();
+    session.focus().setWallpaper(mode);
+    EXPECT_EQ(lxqtWallpaper(session.session), mode.toStdString());
+    EXPECT_EQ(session.rootWindowPicture(), early.toStdString()); // untouched since
+
+    session.focus().setWallpaper(std::nullopt);
+    EXPECT_EQ(lxqtWallpaper(session.session), own.toStdString());
 }
 
 } // namespace
