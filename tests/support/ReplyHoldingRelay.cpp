@@ -13,10 +13,9 @@
 
 namespace {
 
-// The display's messages: a reply (1) carries its length, an error (0) is 32 bytes, an event is
-// 32 bytes unless it is a generic event (35), which carries its length as a reply does.
+// The display's messages are 32 bytes, errors and events alike, but for a reply (1) and a
+// generic event (35), which carry the number of 4-byte units that follow.
 constexpr unsigned char replyCode = 1;
-constexpr unsigned char errorCode = 0;
 constexpr unsigned char genericEventCode = 35;
 
 quint32 read32(const QByteArray& bytes, int at, bool bigEndian)
@@ -190,8 +189,6 @@ bool ReplyHoldingRelay::passToClient()
             size = 32;
             if (reply || code == genericEventCode)
                 size += 4 * qsizetype(read32(m_fromServer, 4, m_bigEndian));
-            else if (code == errorCode)
-                size = 32;
         }
         if (m_fromServer.size() < size)
             return true;
