@@ -48,12 +48,19 @@ uint16_t modifierMask(HotKeyGrabber::Modifiers modifiers)
 } // namespace
 
 struct X11HotKeyGrabber::State {
+    // One passive grab: a key with a modifier set.
+    struct Combination {
+        xcb_keycode_t code = 0;
+        uint16_t modifiers = 0;
+        bool operator==(const Combination&) const = default;
+    };
+
     struct Grab {
         int identifier = 0;
         quint32 keySymbol = 0;
         uint16_t mask = 0;
         quint64 handle = 0;
-        QList<xcb_keycode_t> keyCodes; // what is grabbed now
+        QList<Combination> held; // what is grabbed now
     };
 
     explicit State(const QByteArray& displayName)
@@ -157,47 +164,40 @@ struct X11HotKeyGrabber::State {
         }
     }
 
-    // The modifier set alone and with the lock keys added.
-    QList<uint16_t> variants(uint16_t mask) const
+    // Every key that produces `symbol`, each with the modifier set alone and with the lock keys
+    // added.
+    QList<Combination> combinations(xcb_keysym_t symbol, uint16_t mask) const
     {
-        QList<uint16_t> result;
-        for (const uint16_t locks : {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), numLock,
-                                     uint16_t(XCB_MOD_MASK_LOCK | numLock)}) {
-            if (!result.contains(uint16_t(mask | locks)))
-                result.append(uint16_t(mask | locks));
+        QList<Combination> result;
+        for (const xcb_keycode_t code : keyCodes(symbol)) {
+            for (const uint16_t locks : {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), numLock,
+                                         uint16_t(XCB_MOD_MASK_LOCK | numLock)}) {
+                const Combination combination{code, uint16_t(mask | locks)};
+                if (!result.contains(combination))
+                    result.append(combination);
+            }
         }
         return result;
     }
 
-    void ungrab(const Grab& grab)
+    void release(const QList<Combination>& combinations)
     {
-        for (const xcb_keycode_t code : grab.keyCodes) {
-            for (const uint16_t modifiers : variants(grab.mask))
-                xcb_ungrab_key(connection.raw(), code, connection.root(), modifiers);
-        }
+        for (const Combination& combination : combinations)
+            xcb_ungrab_key(connection.raw(), combination.code, connection.root(), combination.modifiers);
     }
 
-    // Grabs the grab's key (every key that produces its symbol) in every lock variant; ok, or
-    // the failure, after which nothing of it stays grabbed.
-    int grabKeys(Grab& grab)
+    // Grabs every one of `combinations`; ok, or the failure, after which none of them stays
+    // grabbed.
+    int take(const QList<Combination>& combinations)
     {
-        grab.keyCodes.clear();
         if (!usable())
             return noDisplay;
-        const QList<xcb_keycode_t> codes = keyCodes(grab.keySymbol);
-        if (codes.isEmpty())
-            return noKeyCode;
-
         QList<xcb_void_cookie_t> cookies;
-        for (const xcb_keycode_t code : codes) {
-            for (const uint16_t modifiers : variants(grab.mask))
-                cookies.append(xcb_grab_key_checked(connection.raw(), 0, connection.root(), modifiers, code,
-                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        }
-        grab.keyCodes = codes;
+        for (const Combination& combination : combinations)
+            cookies.append(xcb_grab_key_checked(connection.raw(), 0, connection.root(), combination.modifiers,
+                                                combination.code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         if (!sync()) {
-            ungrab(grab);
-            grab.keyCodes.clear();
+            release(combinations);
             return noDisplay;
         }
         int status = ok;
@@ -208,10 +208,25 @@ struct X11HotKeyGrabber::State {
                 status = error->error_code;
         }
         if (status != ok) {
-            ungrab(grab);
-            grab.keyCodes.clear();
+            release(combinations);
             xcb_flush(connection.raw());
         }
+        return status;
+    }
+
+    // Grabs the grab's key (every key that produces its symbol) in every lock variant; ok, or
+    // the failure, after which nothing of it stays grabbed.
+    int grabKeys(Grab& grab)
+    {
+        grab.held.clear();
+        if (!usable())
+            return noDisplay;
+        const QList<Combination> wanted = combinations(grab.keySymbol, grab.mask);
+        if (wanted.isEmpty())
+            return noKeyCode;
+        const int status = take(wanted);
+        if (status == ok)
+            grab.held = wanted;
         return status;
     }
 
@@ -220,19 +235,42 @@ struct X11HotKeyGrabber::State {
     {
         const uint16_t modifiers = state & relevantModifiers;
         for (const Grab& grab : grabs) {
-            if (grab.mask == modifiers && grab.keyCodes.contains(code))
-                return grab.identifier;
+            if (grab.mask != modifiers)
+                continue;
+            for (const Combination& combination : grab.held) {
+                if (combination.code == code)
+                    return grab.identifier;
+            }
         }
         return 0;
     }
 
+    // Moves the grabs to the keys that produce their symbols now. A key that still does stays
+    // grabbed throughout: the server tells of a new mapping also when the hot keys' keys have
+    // not moved (whenever the core keyboard takes the keymap of another device, as on the first
+    // key typed through XTEST or on a laptop's own keyboard after an external one), and a key
+    // let go and grabbed again would give a press typed in between to the focused window. So
+    // keys newly needed are grabbed first and only then those no longer needed are let go. A
+    // hot key whose new keys cannot be had keeps nothing, as a registration that failed.
     void refreshMapping()
     {
-        for (const Grab& grab : std::as_const(grabs))
-            ungrab(grab);
         readKeyboardMapping();
-        for (Grab& grab : grabs)
-            grabKeys(grab);
+        for (Grab& grab : grabs) {
+            const QList<Combination> wanted = combinations(grab.keySymbol, grab.mask);
+            QList<Combination> added;
+            for (const Combination& combination : wanted) {
+                if (!grab.held.contains(combination))
+                    added.append(combination);
+            }
+            QList<Combination> dropped;
+            const bool ready = !wanted.isEmpty() && (added.isEmpty() || take(added) == ok);
+            for (const Combination& combination : std::as_const(grab.held)) {
+                if (!ready || !wanted.contains(combination))
+                    dropped.append(combination);
+            }
+            release(dropped);
+            grab.held = ready ? wanted : QList<Combination>();
+        }
         xcb_flush(connection.raw());
     }
 };
@@ -294,7 +332,7 @@ void X11HotKeyGrabber::unregisterAll()
 {
     if (m_state->usable()) {
         for (const State::Grab& grab : std::as_const(m_state->grabs))
-            m_state->ungrab(grab);
+            m_state->release(grab.held);
         xcb_flush(m_state->connection.raw());
     }
     m_state->grabs.clear();

@@ -10,8 +10,8 @@
 // Hot keys on an X display: each registration is a passive key grab on the root window, made on
 // a connection of this grabber's own. The grab is made for the modifier set alone and with
 // NumLock, CapsLock and both added, so the locks do not disable the hot keys. Key codes come from
-// the key symbols through the keyboard mapping in force, and are looked up again (and the keys
-// grabbed again) when the mapping changes.
+// the key symbols through the keyboard mapping in force, and are looked up again when the mapping
+// changes; a key that still produces its symbol stays grabbed all the while.
 //
 // A combination that another client already grabbed is refused by the server (BadAccess); that
 // registration fails with status `taken` and leaves no grab behind, the others are unaffected.

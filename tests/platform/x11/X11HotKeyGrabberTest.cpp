@@ -8,6 +8,7 @@
 #include "platform/x11/X11HotKeyGrabber.h"
 #include "shell/HotKeys.h"
 #include "support/PrivateDesktop.h"
+#include "support/ReplyHoldingRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -206,10 +208,73 @@ TEST_F(X11HotKeysTest, KeysFollowAChangedKeyboardMapping)
         key(QStringLiteral("ctrl+alt+s"));
         arrived = pumpUntil([&] { return !pressed.isEmpty(); }, 300);
     }
+    // The key S left makes X now and is let go: another client can have Ctrl+Alt+X. A
+    // registration waits for the display's answer, so the grabber's requests before it are done.
+    m_grabber->registerHotKey(1000, Key::letter('q'), ctrlAlt);
+    X11HotKeyGrabber other(display.displayName());
+    const int otherStatus = other.registerHotKey(1, Key::letter('x'), ctrlAlt).status;
     display.run(QStringLiteral("xmodmap"), restore);
 
     ASSERT_TRUE(arrived);
     EXPECT_EQ(pressed.first(), 100);
+    EXPECT_EQ(otherStatus, HotKeyGrabber::ok);
+}
+
+// The server tells of a new keyboard, or of a changed keyboard mapping, also when the hot keys'
+// keys stay where they are: when the core keyboard takes the keymap of the device that types
+// (the first key typed through XTEST on a new display; a laptop's own keyboard after an external
+// one), or when xdotool lends a spare key a symbol it cannot find. A press typed at any moment
+// while the grabber follows such a change must reach it. The grabber's connection runs through a
+// relay that holds each answer of the display back while a press is typed, so every round trip
+// the grabber makes is tried, not raced for.
+TEST(X11HotKeyGrabber, APressTypedWhileTheGrabberFollowsAKeyboardChangeIsHeard)
+{
+    struct Change {
+        const char* what;
+        QStringList before; // xdotool arguments, before the keys are grabbed
+        QStringList change; // xdotool arguments that bring the notifications
+    };
+    const QStringList firstKey = {QStringLiteral("key"), QStringLiteral("shift")};
+    const QList<Change> changes = {
+        {"the first key typed on a new display", {}, firstKey},
+        {"a key xdotool cannot find", firstKey, {QStringLiteral("key"), QStringLiteral("eacute")}},
+    };
+
+    PrivateDesktop::guiApplication();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        PrivateDesktop display(PrivateDesktop::Options{.windowManager = false});
+        ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
+        const auto xdotool = [&](const QStringList& arguments) { display.run(QStringLiteral("xdotool"), arguments); };
+        if (!change.before.isEmpty())
+            xdotool(change.before);
+
+        ReplyHoldingRelay relay(display.displayName());
+        ASSERT_TRUE(relay.isRunning()) << relay.problem().toStdString();
+        X11HotKeyGrabber grabber(relay.displayName());
+        ASSERT_TRUE(grabber.isOpen());
+        QList<int> pressed;
+        ASSERT_EQ(grabber.installPressHandler([&](int identifier) { pressed.append(identifier); }), HotKeyGrabber::ok);
+        for (const int digit : {1, 2})
+            ASSERT_EQ(grabber.registerHotKey(digit, Key::digit(digit), ctrlAlt).status, HotKeyGrabber::ok);
+
+        std::atomic<int> typed = 0;
+        relay.holdEachReply([&] {
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+1")});
+            ++typed;
+        });
+        xdotool(change.change);
+        // Only the grabber's following of the change asks the display anything, and it does
+        // so on this thread: once a press was typed and the loop turns again, it is over.
+        ASSERT_TRUE(pumpUntil([&] { return typed > 0; }));
+        relay.holdEachReply({});
+
+        // What reaches the grabber comes in order: once the last press is in, so is every
+        // earlier one that reached it.
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+2")});
+        ASSERT_TRUE(pumpUntil([&] { return pressed.contains(2); }));
+        EXPECT_EQ(pressed, QList<int>(typed, 1) << 2);
+    }
 }
 
 TEST(X11HotKeyGrabber, WithoutADisplayEveryCallFails)
