@@ -128,9 +128,11 @@ public:
             QTextCharFormat keys;
             keys.setObjectType(keysObject);
             keys.setProperty(keysProperty, piece.text);
+            keys.setFont(document()->defaultFont()); // its line keeps the height of the others
             keys.setVerticalAlignment(QTextCharFormat::AlignBaseline);
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), keys);
         }
+        moveCursor(QTextCursor::Start); // the details open at their first line
     }
 
     // The text from `from` to `to` with each hot key's signs in place of its object.
