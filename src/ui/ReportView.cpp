@@ -96,16 +96,21 @@ class KeysInText final : public QObject, public QTextObjectInterface {
 public:
     using QObject::QObject;
 
+    // An object stands on the baseline with its whole height above it: as high as the text's
+    // ascent, its line keeps the height and pitch of the others.
     QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat& format) override
     {
         const QFont font = document->defaultFont();
-        return {KeyHint::keysWidth(format.stringProperty(keysProperty), font), QFontMetricsF(font).height()};
+        return {KeyHint::keysWidth(format.stringProperty(keysProperty), font), QFontMetricsF(font).ascent()};
     }
     void drawObject(QPainter* painter, const QRectF& place, QTextDocument* document, int,
                     const QTextFormat& format) override
     {
+        // The place starts at the top of the line; the signs are drawn across its whole height.
         // The pen is the text's colour, the selection's where selected.
-        KeyHint::drawKeys(*painter, format.stringProperty(keysProperty), document->defaultFont(), place, Qt::AlignLeft);
+        const QFont font = document->defaultFont();
+        const QRectF line(place.topLeft(), QSizeF(place.width(), QFontMetricsF(font).height()));
+        KeyHint::drawKeys(*painter, format.stringProperty(keysProperty), font, line, Qt::AlignLeft);
     }
 };
 
@@ -128,8 +133,6 @@ public:
             QTextCharFormat keys;
             keys.setObjectType(keysObject);
             keys.setProperty(keysProperty, piece.text);
-            keys.setFont(document()->defaultFont()); // its line keeps the height of the others
-            keys.setVerticalAlignment(QTextCharFormat::AlignBaseline);
             cursor.insertText(QString(QChar::ObjectReplacementCharacter), keys);
         }
         moveCursor(QTextCursor::Start); // the details open at their first line
@@ -159,9 +162,9 @@ public:
 protected:
     QMimeData* createMimeDataFromSelection() const override
     {
-        auto* data = new QMimeData;
-        data->setText(textBetween(textCursor().selectionStart(), textCursor().selectionEnd()));
-        return data;
+        auto* copied = new QMimeData;
+        copied->setText(textBetween(textCursor().selectionStart(), textCursor().selectionEnd()));
+        return copied;
     }
 };
 

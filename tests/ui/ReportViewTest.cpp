@@ -409,31 +409,60 @@ TEST_F(ReportViewTest, TheExampleDrawsEachSignOfItsHotKeyApart)
 }
 
 // The details' "Shortcut keys:" line draws its signs as everywhere else, each apart and the
-// control sign as tall as the option sign, also before "Super"; a copy gives the signs back.
+// control sign as tall as the option sign, also before "Super", in both looks; the signs read
+// at the size of the capitals around them and their line keeps the pitch of the others. A copy
+// gives the signs back.
 TEST_F(ReportViewTest, TheDetailsDrawEachSignOfTheShortcutKeysApart)
 {
     const QList<std::pair<ShortcutModifier, QString>> cases{{ShortcutModifier::ctrlOptShift, QStringLiteral("⌃⌥⇧")},
                                                             {ShortcutModifier::ctrlOptCmd, QStringLiteral("⌃⌥S")}};
-    for (const auto& [set, measured] : cases) {
-        SCOPED_TRACE(set.glyphs().toStdString());
-        modifier = set;
-        const auto view = open();
-        view->setPalette(Appearance::palette(Appearance::Scheme::light));
-        view->model().setShowDetails(true);
-        view->show();
-        QApplication::processEvents();
-        QTextEdit* details = view->detailsArea();
-        const QString label = QStringLiteral("Shortcut keys: ");
-        EXPECT_TRUE(view->shownDetails().contains(label + set.glyphs() + QStringLiteral(" · snap on\n")));
+    for (const Appearance::Scheme look : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        for (const auto& [set, measured] : cases) {
+            SCOPED_TRACE(schemeName({look, 0}) + " " + set.glyphs().toStdString());
+            modifier = set;
+            const auto view = open();
+            view->setPalette(Appearance::palette(look));
+            view->model().setShowDetails(true);
+            view->show();
+            QApplication::processEvents();
+            QTextEdit* details = view->detailsArea();
+            const QString label = QStringLiteral("Shortcut keys: ");
+            EXPECT_TRUE(view->shownDetails().contains(label + set.glyphs() + QStringLiteral(" · snap on\n")));
 
-        QTextCursor at(details->document()->findBlockByNumber(2));
-        at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, int(label.size()));
-        const QRect cursor = details->cursorRect(at);
-        const QImage image = details->viewport()->grab().toImage();
-        const QRect area(cursor.left() + 1, cursor.top(), image.width() - cursor.left() - 1, cursor.height());
-        const std::optional<std::string> fault =
-            keySignsFault(image, area, image.pixel(image.width() - 2, cursor.center().y()), measured,
-                          details->document()->defaultFont(), KeysAt::start);
-        EXPECT_FALSE(fault) << *fault;
+            // The baselines of the first lines stand at one pitch.
+            QList<int> baselines;
+            for (int line = 0; line < 4; ++line) {
+                const QTextBlock block = details->document()->findBlockByNumber(line);
+                const QRect start = details->cursorRect(QTextCursor(block));
+                baselines.append(start.top() + int(block.layout()->lineAt(0).ascent()));
+            }
+            for (int line = 1; line < baselines.size(); ++line)
+                EXPECT_EQ(baselines[line] - baselines[line - 1], baselines[1] - baselines[0])
+                    << "line " << line << " of the details";
+
+            QTextCursor at(details->document()->findBlockByNumber(2));
+            const QRect lineStart = details->cursorRect(at);
+            at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, int(label.size()));
+            const QRect cursor = details->cursorRect(at);
+            const QImage image = details->viewport()->grab().toImage();
+            const QRgb ground = image.pixel(image.width() - 2, cursor.center().y());
+            const QRect area(cursor.left() + 1, cursor.top(), image.width() - cursor.left() - 1, cursor.height());
+            const std::optional<std::string> fault =
+                keySignsFault(image, area, ground, measured, details->document()->defaultFont(), KeysAt::start);
+            EXPECT_FALSE(fault) << *fault;
+
+            // Each modifier sign is nearly as tall as the capital S the line starts with.
+            const QRect words(lineStart.left(), lineStart.top(), cursor.left() - lineStart.left(), cursor.height());
+            const QList<std::pair<int, int>> letters = inkRuns(image, words, ground);
+            const QList<std::pair<int, int>> signs = inkRuns(image, area, ground);
+            ASSERT_FALSE(letters.isEmpty());
+            ASSERT_GE(signs.size(), 3);
+            const int capital = inkHeight(image, words, letters[0].first, letters[0].second, ground);
+            for (int i = 0; i < 2; ++i) {
+                const int height = inkHeight(image, area, signs[i].first, signs[i].second, ground);
+                EXPECT_GE(height * 4, capital * 3) << "sign " << i << " is " << height << " px tall beside capitals of "
+                                                   << capital << " px";
+            }
+        }
     }
 }
