@@ -238,12 +238,15 @@ QList<Sign> signs(const QString& keys, const QFont& font)
                 stretch = qMax<qreal>(1, leastInk / ink.height());
         }
         const qreal advance = QFontMetricsF(signFont).horizontalAdvance(text);
-        // A word among the signs stands a blank apart from them.
-        const qreal room = isSymbolSign(text) || !ShortcutModifier::isModifierSign(text)
-                             ? 0
-                             : lineMetrics.horizontalAdvance(QLatin1Char(' '));
-        result.append(Sign{text, signFont, qMax(advance, ink.width() + 2 * gap) + room, ink.left(), ink.width(),
-                           baseline, baseline - capital / 2, stretch});
+        // A sign's place is its ink with a gap on each side, whatever room its font gives it,
+        // so that the signs of a hot key stand at even distances; a word among the signs
+        // stands a blank apart from them.
+        const bool word = ShortcutModifier::isModifierSign(text) && !isSymbolSign(text);
+        const qreal width = word            ? qMax(advance, ink.width() + 2 * gap) + lineMetrics.horizontalAdvance(QLatin1Char(' '))
+                          : ink.width() > 0 ? ink.width() + 2 * gap
+                                            : advance;
+        result.append(
+            Sign{text, signFont, width, ink.left(), ink.width(), baseline, baseline - capital / 2, stretch});
     }
     return result;
 }

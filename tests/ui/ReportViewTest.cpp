@@ -414,10 +414,14 @@ TEST_F(ReportViewTest, TheExampleDrawsEachSignOfItsHotKeyApart)
 // gives the signs back.
 TEST_F(ReportViewTest, TheDetailsDrawEachSignOfTheShortcutKeysApart)
 {
-    const QList<std::pair<ShortcutModifier, QString>> cases{{ShortcutModifier::ctrlOptShift, QStringLiteral("⌃⌥⇧")},
-                                                            {ShortcutModifier::ctrlOptCmd, QStringLiteral("⌃⌥S")}};
+    const struct {
+        ShortcutModifier set;
+        QString measured;
+        KeyIs key;
+    } cases[] = {{ShortcutModifier::ctrlOptShift, QStringLiteral("⌃⌥⇧"), KeyIs::sign},
+                 {ShortcutModifier::ctrlOptCmd, QStringLiteral("⌃⌥S"), KeyIs::word}};
     for (const Appearance::Scheme look : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
-        for (const auto& [set, measured] : cases) {
+        for (const auto& [set, measured, key] : cases) {
             SCOPED_TRACE(schemeName({look, 0}) + " " + set.glyphs().toStdString());
             modifier = set;
             const auto view = open();
@@ -448,7 +452,7 @@ TEST_F(ReportViewTest, TheDetailsDrawEachSignOfTheShortcutKeysApart)
             const QRgb ground = image.pixel(image.width() - 2, cursor.center().y());
             const QRect area(cursor.left() + 1, cursor.top(), image.width() - cursor.left() - 1, cursor.height());
             const std::optional<std::string> fault =
-                keySignsFault(image, area, ground, measured, details->document()->defaultFont(), KeysAt::start);
+                keySignsFault(image, area, ground, measured, details->document()->defaultFont(), KeysAt::start, key);
             EXPECT_FALSE(fault) << *fault;
 
             // Each modifier sign is nearly as tall as the capital S the line starts with.
