@@ -23,8 +23,9 @@ bool isSymbolSign(const QString& sign)
 }
 
 // The sign's ink should be at least this share of a capital letter's height: ⌃ is a small
-// caret near the top in most fonts and would otherwise read as a speck.
-constexpr qreal leastInkShare = 0.62;
+// caret near the top in most fonts and would otherwise read as a speck, and a fixed-width
+// font draws even ⌥ well below its capitals.
+constexpr qreal leastInkShare = 0.78;
 constexpr qreal mostEnlargement = 1.9;
 constexpr qreal gap = 1.5; // on each side of a sign's ink: a clear gap to the next sign at every size
 
@@ -222,25 +223,30 @@ QList<Sign> signs(const QString& keys, const QFont& font)
     // A small modifier sign is drawn as tall as the option sign and no wider, and never a speck.
     const QRectF option = inkOf(QStringLiteral("\u2325"), font);
     const qreal leastInk = qMax(leastInkShare * capital, option.height());
+    // An enlarged sign may grow as wide as ⌥ or a capital letter's place, whichever is wider.
+    const qreal widestInk = qMax(option.width(), lineMetrics.horizontalAdvance(QLatin1Char('M')));
     QList<Sign> result;
     for (const QString& text : ShortcutModifier::signs(keys)) {
         QFont signFont = font;
         QRectF ink = inkOf(text, font);
         qreal stretch = 1;
         if (isSymbolSign(text) && ink.height() > 0 && ink.height() < leastInk) {
-            const qreal widest = qMax(ink.width(), option.width()) / qMax<qreal>(1, ink.width());
+            const qreal widest = qMax(ink.width(), widestInk) / qMax<qreal>(1, ink.width());
             signFont = scaled(font, std::min({mostEnlargement, widest, leastInk / ink.height()}));
             ink = inkOf(text, signFont);
             if (ink.height() > 0)
                 stretch = qMax<qreal>(1, leastInk / ink.height());
         }
         const qreal advance = QFontMetricsF(signFont).horizontalAdvance(text);
-        // A word among the signs stands a blank apart from them.
-        const qreal room = isSymbolSign(text) || !ShortcutModifier::isModifierSign(text)
-                             ? 0
-                             : lineMetrics.horizontalAdvance(QLatin1Char(' '));
-        result.append(Sign{text, signFont, qMax(advance, ink.width() + 2 * gap) + room, ink.left(), ink.width(),
-                           baseline, baseline - capital / 2, stretch});
+        // A sign's place is its ink with a gap on each side, whatever room its font gives it,
+        // so that the signs of a hot key stand at even distances; a word among the signs
+        // stands a blank apart from them.
+        const bool word = ShortcutModifier::isModifierSign(text) && !isSymbolSign(text);
+        const qreal width = word            ? qMax(advance, ink.width() + 2 * gap) + lineMetrics.horizontalAdvance(QLatin1Char(' '))
+                          : ink.width() > 0 ? ink.width() + 2 * gap
+                                            : advance;
+        result.append(
+            Sign{text, signFont, width, ink.left(), ink.width(), baseline, baseline - capital / 2, stretch});
     }
     return result;
 }

@@ -40,7 +40,7 @@ void markNotWorking(QWidget& hint);
 struct Sign {
     QString text;
     QFont font;    // `font` of the line, larger for a modifier sign whose ink would be tiny
-    qreal width;   // the sign's place: its advance or its ink, whichever is wider
+    qreal width;   // the sign's place: its ink with a gap on each side; a word's advance and a blank
     qreal inkLeft; // the ink's left edge from the pen position
     qreal inkWidth;
     qreal baseline;      // the line's baseline below the middle of the sign's place

@@ -10,15 +10,19 @@
 #include "ui/SystemColors.h"
 #include "ui/Widgets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextObjectInterface>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,6 +81,90 @@ protected:
         const QRectF face(rect());
         Brand::fillRounded(painter, face, 8, palette().color(QPalette::Base));
         Brand::strokeInside(painter, face, 8, Brand::fieldOutline(palette()), 1);
+    }
+};
+
+// The hot keys of the details are objects of their document, drawn sign by sign as every
+// other text draws hot keys; each keeps its text in a property.
+constexpr int keysObject = QTextFormat::UserObject + 1;
+constexpr int keysProperty = QTextFormat::UserProperty + 1;
+
+class KeysInText final : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    using QObject::QObject;
+
+    // An object stands on the baseline with its whole height above it: as high as the text's
+    // ascent, its line keeps the height and pitch of the others.
+    QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat& format) override
+    {
+        const QFont font = document->defaultFont();
+        return {KeyHint::keysWidth(format.stringProperty(keysProperty), font), QFontMetricsF(font).ascent()};
+    }
+    void drawObject(QPainter* painter, const QRectF& place, QTextDocument* document, int,
+                    const QTextFormat& format) override
+    {
+        // The place starts at the top of the line; the signs are drawn across its whole height.
+        // The pen is the text's colour, the selection's where selected.
+        const QFont font = document->defaultFont();
+        const QRectF line(place.topLeft(), QSizeF(place.width(), QFontMetricsF(font).height()));
+        KeyHint::drawKeys(*painter, format.stringProperty(keysProperty), font, line, Qt::AlignLeft);
+    }
+};
+
+class DetailsText final : public QTextEdit {
+public:
+    DetailsText()
+    {
+        document()->documentLayout()->registerHandler(keysObject, new KeysInText(this));
+    }
+
+    void setDetails(const QString& text)
+    {
+        document()->clear();
+        QTextCursor cursor(document());
+        for (const KeyHint::Piece& piece : KeyHint::pieces(text)) {
+            if (!piece.keys) {
+                cursor.insertText(piece.text, QTextCharFormat());
+                continue;
+            }
+            QTextCharFormat keys;
+            keys.setObjectType(keysObject);
+            keys.setProperty(keysProperty, piece.text);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), keys);
+        }
+        moveCursor(QTextCursor::Start); // the details open at their first line
+    }
+
+    // The text from `from` to `to` with each hot key's signs in place of its object.
+    QString textBetween(int from, int to) const
+    {
+        QString text;
+        for (int at = from; at < to; ++at) {
+            const QChar character = document()->characterAt(at);
+            if (character == QChar::ObjectReplacementCharacter) {
+                QTextCursor cursor(document());
+                cursor.setPosition(at + 1);
+                text += cursor.charFormat().stringProperty(keysProperty);
+            } else if (character == QChar::ParagraphSeparator) {
+                text += u'\n';
+            } else {
+                text += character;
+            }
+        }
+        return text;
+    }
+
+    QString wholeText() const { return textBetween(0, document()->characterCount() - 1); }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        auto* copied = new QMimeData;
+        copied->setText(textBetween(textCursor().selectionStart(), textCursor().selectionEnd()));
+        return copied;
     }
 };
 
@@ -172,18 +260,21 @@ QWidget* ReportView::detailsSection()
     row->addWidget(m_privacy, 1);
     stack->addLayout(row);
 
-    m_detailsText = Widgets::plainLabel(m_model->shownDetails(), Brand::font(10, QFont::Normal, Brand::Design::monospaced),
-                                        {.wraps = true});
-    m_detailsText->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    m_detailsText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_detailsText->setContentsMargins(4, 4, 4, 4);
-    m_detailsArea = new QScrollArea;
-    m_detailsArea->setWidgetResizable(true);
-    m_detailsArea->setFixedHeight(detailsHeight);
-    m_detailsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_detailsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_detailsArea->setWidget(m_detailsText);
-    stack->addWidget(m_detailsArea);
+    auto* details = new DetailsText;
+    details->setReadOnly(true);
+    details->setAcceptRichText(false);
+    details->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    const QFont font = Brand::font(10, QFont::Normal, Brand::Design::monospaced);
+    details->setFont(font);
+    details->document()->setDefaultFont(font);
+    details->document()->setDocumentMargin(4);
+    details->setLineWrapMode(QTextEdit::WidgetWidth);
+    details->setFixedHeight(detailsHeight);
+    details->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    details->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    details->setDetails(m_model->shownDetails());
+    m_details = details;
+    stack->addWidget(m_details);
 
     connect(m_disclosure, &QToolButton::clicked, this, &ReportView::toggleDetails);
     return section;
@@ -219,7 +310,7 @@ void ReportView::refresh()
 
     m_disclosure->setChecked(model.showDetails());
     m_disclosure->setArrowType(model.showDetails() ? Qt::DownArrow : Qt::RightArrow);
-    m_detailsArea->setVisible(model.showDetails());
+    m_details->setVisible(model.showDetails());
 
     m_result->setVisible(model.result().has_value());
     if (model.result()) {
@@ -233,6 +324,11 @@ void ReportView::refresh()
     m_send->setVisible(!model.sent());
     m_send->setText(model.sending() ? localized(QStringLiteral("Sending…")) : localized(QStringLiteral("Send report")));
     m_send->setEnabled(!model.sending());
+}
+
+QString ReportView::shownDetails() const
+{
+    return static_cast<const DetailsText*>(m_details)->wholeText();
 }
 
 void ReportView::toggleDetails()
@@ -258,3 +354,5 @@ bool ReportView::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "ReportView.moc"

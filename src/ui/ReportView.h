@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
+class QTextEdit;
 class QToolButton;
 class ReportModel;
 
@@ -46,8 +46,11 @@ public:
     QLineEdit* contactField() const { return m_contact; }
     QToolButton* disclosure() const { return m_disclosure; }
     QLabel* privacyNote() const { return m_privacy; }
-    QScrollArea* detailsArea() const { return m_detailsArea; }
-    QLabel* detailsText() const { return m_detailsText; }
+    // The details, in a read-only text the user can select and copy; its hot keys are drawn
+    // as every other text draws them.
+    QTextEdit* detailsArea() const { return m_details; }
+    // What the details show, as a copy of all of it gives it.
+    QString shownDetails() const;
     Callout* resultCallout() const { return m_result; }
     QPushButton* closeButton() const { return m_close; }
     NBButton* sendButton() const { return m_send; }
@@ -75,8 +78,7 @@ private:
     QLineEdit* m_contact = nullptr;
     QToolButton* m_disclosure = nullptr;
     QLabel* m_privacy = nullptr;
-    QScrollArea* m_detailsArea = nullptr;
-    QLabel* m_detailsText = nullptr;
+    QTextEdit* m_details = nullptr;
     Callout* m_result = nullptr;
     QPushButton* m_close = nullptr;
     NBButton* m_send = nullptr;

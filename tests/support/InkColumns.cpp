@@ -16,6 +16,8 @@ int contrast(const QImage& image, int x, int y, QRgb ground)
 
 // Columns between two signs' ink that a clear gap leaves blank at least.
 constexpr int clearGap = 1;
+// The most that two gaps between the signs of one hot key may differ by, in columns.
+constexpr int mostGapDifference = 1;
 // A modifier sign is at least this share of ⌥'s height.
 constexpr double leastHeightShare = 0.75;
 
@@ -54,7 +56,7 @@ int inkHeight(const QImage& image, const QRect& area, int left, int right, QRgb 
 }
 
 std::optional<std::string> keySignsFault(const QImage& image, const QRect& area, QRgb ground, const QString& keys,
-                                         const QFont& font, KeysAt at)
+                                         const QFont& font, KeysAt at, KeyIs key)
 {
     const QStringList signs = Characters::split(keys);
     const auto isModifier = [](const QString& sign) {
@@ -76,11 +78,18 @@ std::optional<std::string> keySignsFault(const QImage& image, const QRect& area,
         return inkHeight(image, area, run.first, run.second, ground, threshold);
     };
 
+    QList<int> gaps;
     for (qsizetype i = 1; i < count; ++i) {
-        const int gap = own[i].first - own[i - 1].second - 1;
-        if (gap < clearGap)
+        gaps.append(own[i].first - own[i - 1].second - 1);
+        if (gaps.last() < clearGap)
             return "no gap between " + signs[i - 1].toStdString() + " and " + signs[i].toStdString();
     }
+    // The signs of one hot key stand at even distances: no gap reads as a blank between them.
+    const qsizetype even = key == KeyIs::word ? gaps.size() - 1 : gaps.size();
+    for (qsizetype i = 1; i < even; ++i)
+        if (std::abs(gaps[i] - gaps[0]) > mostGapDifference)
+            return "uneven gaps: " + std::to_string(gaps[0]) + " px after " + signs[0].toStdString() + ", "
+                 + std::to_string(gaps[i]) + " px after " + signs[i].toStdString();
     const QString& last = signs.constLast();
     if (!isModifier(last)) {
         QPainterPath outline;

@@ -28,7 +28,13 @@ enum class KeysAt {
 // drawn in `font` at the start or the end of the ink of `area` (pixels that differ from `ground`
 // by more than a quarter of the strongest one there, so that the faint edges of a light
 // text's strokes count as much as a dark text's); nothing when every sign has
-// columns of its own with a clear gap to the next, the key is no wider than its own ink (no
+// columns of its own with a clear gap to the next, the gaps are even, the key is no wider than its own ink (no
 // sign touches it) and every modifier sign is about as tall as ⌥ (none is a speck).
+// A key that is a word (Super) is measured by its first letter; it stands a blank apart from
+// the signs before it, so its gap is not one of the even ones.
+enum class KeyIs {
+    sign,
+    word
+};
 std::optional<std::string> keySignsFault(const QImage& image, const QRect& area, QRgb ground, const QString& keys,
-                                         const QFont& font, KeysAt at);
+                                         const QFont& font, KeysAt at, KeyIs key = KeyIs::sign);

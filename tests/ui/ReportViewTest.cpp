@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,7 @@ protected:
             facts.screens = {QSizeF(1920, 1080)};
             facts.trusted = true;
             facts.modeCount = modeCount;
+            facts.modifier = modifier;
             facts.languages = {QStringLiteral("en-US")};
             return facts;
         };
@@ -97,6 +100,7 @@ protected:
     QTemporaryDir dir;
     FakeClock clock;
     Preferences preferences{dir.filePath(QStringLiteral("preferences.json"))};
+    ShortcutModifier modifier = ShortcutModifier::ctrlOpt;
     QNetworkAccessManager network;
     TestHttpServer server;
     QString servers;
@@ -144,7 +148,7 @@ TEST_F(ReportViewTest, TheDetailsShowEverythingElseThatIsSentAsPlainText)
     EXPECT_TRUE(withoutLog->model().showDetails());
     EXPECT_FALSE(withoutLog->detailsArea()->isHidden());
     EXPECT_EQ(withoutLog->detailsArea()->height(), ReportView::detailsHeight);
-    EXPECT_EQ(withoutLog->detailsText()->text().toStdString(),
+    EXPECT_EQ(withoutLog->shownDetails().toStdString(),
               ("Computer: ThinkPad X1 · 1920×1080\nWindow control: on\nShortcut keys: ⌃⌥ · snap on\nModes: 3\n"
                "Language: en-US\nVersion: 1.2.3\nSystem: Debian GNU/Linux 12 (bookworm)\nMachine ID: "
                + QString(64, QLatin1Char('a')) + "\n\n(no shortcut log yet)")
@@ -158,9 +162,10 @@ TEST_F(ReportViewTest, TheDetailsShowEverythingElseThatIsSentAsPlainText)
     ASSERT_TRUE(TestFiles::writeAll(logFile(), "pressed id 1 <b>Kerja</b>\npressed id 2\n"));
     view->model().setShowDetails(true);
     EXPECT_FALSE(view->detailsArea()->isHidden()) << "the view follows its model";
-    EXPECT_EQ(view->detailsText()->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(view->detailsText()->text().endsWith(QStringLiteral("\n\npressed id 1 <b>Kerja</b>\n")));
-    EXPECT_TRUE(view->detailsText()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(view->detailsArea()->isReadOnly());
+    EXPECT_EQ(view->detailsArea()->toHtml().contains(QStringLiteral("<b>Kerja")), false) << "no markup taken";
+    EXPECT_TRUE(view->shownDetails().endsWith(QStringLiteral("\n\npressed id 1 <b>Kerja</b>\n")));
+    EXPECT_TRUE(view->detailsArea()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
 }
 
 // Whatever changes between the opening of the window and the send, the report carries what the
@@ -190,7 +195,7 @@ TEST_F(ReportViewTest, TheReportSendsExactlyWhatTheWindowShowed)
             ASSERT_TRUE(TestFiles::writeAll(logFile(), *c.logAtOpening));
         }
         const auto view = open();
-        const QString shown = view->detailsText()->text();
+        const QString shown = view->shownDetails();
         c.change();
 
         server.answer(QStringLiteral("/api/report"), {.body = R"({"ok": true})"});
@@ -210,7 +215,7 @@ TEST_F(ReportViewTest, TheReportSendsExactlyWhatTheWindowShowed)
             EXPECT_TRUE(shown.contains(QStringLiteral(": ") + value + QLatin1Char('\n'))) << key << " is shown";
         }
         EXPECT_EQ(body.value(QLatin1String("version")).toString(), QStringLiteral("1.2.3"));
-        EXPECT_EQ(view->detailsText()->text(), shown);
+        EXPECT_EQ(view->shownDetails(), shown);
         EXPECT_TRUE(shown.endsWith(log.isEmpty() ? QStringLiteral("(no shortcut log yet)") : log));
     }
 }
@@ -401,4 +406,67 @@ TEST_F(ReportViewTest, TheExampleDrawsEachSignOfItsHotKeyApart)
 
     view->noteEditor()->setPlainText(QStringLiteral("Snapping does nothing."));
     EXPECT_TRUE(shown->isHidden()) << "the example goes once there is a note";
+}
+
+// The details' "Shortcut keys:" line draws its signs as everywhere else, each apart and the
+// control sign as tall as the option sign, also before "Super", in both looks; the signs read
+// at the size of the capitals around them and their line keeps the pitch of the others. A copy
+// gives the signs back.
+TEST_F(ReportViewTest, TheDetailsDrawEachSignOfTheShortcutKeysApart)
+{
+    const struct {
+        ShortcutModifier set;
+        QString measured;
+        KeyIs key;
+    } cases[] = {{ShortcutModifier::ctrlOptShift, QStringLiteral("⌃⌥⇧"), KeyIs::sign},
+                 {ShortcutModifier::ctrlOptCmd, QStringLiteral("⌃⌥S"), KeyIs::word}};
+    for (const Appearance::Scheme look : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        for (const auto& [set, measured, key] : cases) {
+            SCOPED_TRACE(schemeName({look, 0}) + " " + set.glyphs().toStdString());
+            modifier = set;
+            const auto view = open();
+            view->setPalette(Appearance::palette(look));
+            view->model().setShowDetails(true);
+            view->show();
+            QApplication::processEvents();
+            QTextEdit* details = view->detailsArea();
+            const QString label = QStringLiteral("Shortcut keys: ");
+            EXPECT_TRUE(view->shownDetails().contains(label + set.glyphs() + QStringLiteral(" · snap on\n")));
+
+            // The baselines of the first lines stand at one pitch.
+            QList<int> baselines;
+            for (int line = 0; line < 4; ++line) {
+                const QTextBlock block = details->document()->findBlockByNumber(line);
+                const QRect start = details->cursorRect(QTextCursor(block));
+                baselines.append(start.top() + int(block.layout()->lineAt(0).ascent()));
+            }
+            for (int line = 1; line < baselines.size(); ++line)
+                EXPECT_EQ(baselines[line] - baselines[line - 1], baselines[1] - baselines[0])
+                    << "line " << line << " of the details";
+
+            QTextCursor at(details->document()->findBlockByNumber(2));
+            const QRect lineStart = details->cursorRect(at);
+            at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, int(label.size()));
+            const QRect cursor = details->cursorRect(at);
+            const QImage image = details->viewport()->grab().toImage();
+            const QRgb ground = image.pixel(image.width() - 2, cursor.center().y());
+            const QRect area(cursor.left() + 1, cursor.top(), image.width() - cursor.left() - 1, cursor.height());
+            const std::optional<std::string> fault =
+                keySignsFault(image, area, ground, measured, details->document()->defaultFont(), KeysAt::start, key);
+            EXPECT_FALSE(fault) << *fault;
+
+            // Each modifier sign is nearly as tall as the capital S the line starts with.
+            const QRect words(lineStart.left(), lineStart.top(), cursor.left() - lineStart.left(), cursor.height());
+            const QList<std::pair<int, int>> letters = inkRuns(image, words, ground);
+            const QList<std::pair<int, int>> signs = inkRuns(image, area, ground);
+            ASSERT_FALSE(letters.isEmpty());
+            ASSERT_GE(signs.size(), 3);
+            const int capital = inkHeight(image, words, letters[0].first, letters[0].second, ground);
+            for (int i = 0; i < 2; ++i) {
+                const int height = inkHeight(image, area, signs[i].first, signs[i].second, ground);
+                EXPECT_GE(height * 4, capital * 3) << "sign " << i << " is " << height << " px tall beside capitals of "
+                                                   << capital << " px";
+            }
+        }
+    }
 }
