@@ -6,6 +6,8 @@ CommandRunner::Result ProcessCommandRunner::run(const QString& program, const QS
 {
     Result result;
     QProcess process;
+    if (m_environment)
+        process.setProcessEnvironment(*m_environment);
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments, QIODevice::ReadOnly);

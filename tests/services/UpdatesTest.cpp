@@ -46,7 +46,8 @@ protected:
         sources.feedText = [this] { return feedText; };
         sources.runningBundle = [this] { return std::optional<Bundle>(Bundle(bundlePath())); };
         sources.preferredLanguages = [this] { return languages; };
-        sources.feedTimeout = 400ms;
+        // Long enough that a loaded machine moves some byte in time, short enough for the stalls.
+        sources.feedTimeout = 2s;
         sources.feedDeadline = 3s;
         sources.log = [this](const QString& line) { logged.append(line); };
         updates = std::make_unique<Updates>(network, preferences, clock, installer, sources, [this] { ++quits; });

@@ -1,5 +1,6 @@
 #include "support/DesktopSession.h"
 
+#include "platform/ProcessCommandRunner.h"
 #include "support/PrivateDesktop.h"
 #include "support/ProcessControl.h"
 
@@ -100,24 +101,7 @@ bool DesktopSession::startBus()
 
 CommandRunner::Result DesktopSession::run(const QString& program, const QStringList& arguments, int timeoutMs)
 {
-    Result result;
-    QProcess process;
-    process.setProcessEnvironment(m_environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    const int timeout = std::max(timeoutMs, runTimeoutMs);
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(timeout))
-        return result;
-    if (!process.waitForFinished(timeout)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return result;
-    }
-    result.started = process.exitStatus() == QProcess::NormalExit;
-    result.exitCode = process.exitCode();
-    result.output = process.readAllStandardOutput();
-    return result;
+    return ProcessCommandRunner(m_environment).run(program, arguments, std::max(timeoutMs, runTimeoutMs));
 }
 
 bool DesktopSession::startDesktop(const QString& program, const QStringList& arguments, const QString& session,
