@@ -194,10 +194,13 @@ bool Palette::eventFilter(QObject* watched, QEvent* event)
             return true;
         return false;
     }
-    if (watched == m_panel.get() && event->type() == QEvent::WindowDeactivate) {
+    if (watched == m_panel.get() && event->type() == QEvent::WindowActivate)
+        m_activated = m_showing;
+    if (watched == m_panel.get() && event->type() == QEvent::WindowDeactivate && m_activated == m_showing) {
         // Another window or application took the keyboard: hide once this event is done,
-        // unless the switcher was shown anew meanwhile (the deactivation of a panel just hidden
-        // must not hide the next showing before it gets the keyboard).
+        // unless the switcher was shown anew meanwhile. A deactivation that comes before this
+        // showing had the keyboard is the last showing's, arriving late on a busy machine: it
+        // must not hide this one before it gets the keyboard.
         QTimer::singleShot(0, this, [this, showing = m_showing] {
             if (showing == m_showing && m_panel && !m_panel->isActiveWindow())
                 hide();

@@ -84,5 +84,6 @@ private:
     std::unique_ptr<PaletteModel> m_model;
     std::unique_ptr<QWidget> m_panel;
     QPointer<PaletteView> m_view;
-    quint64 m_showing = 0; // counts the showings
+    quint64 m_showing = 0;   // counts the showings
+    quint64 m_activated = 0; // the last showing in which the panel had the keyboard
 };

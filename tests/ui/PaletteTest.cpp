@@ -378,6 +378,19 @@ TEST_F(PaletteTest, HidesWhenAnotherWindowTakesTheKeyboard)
     EXPECT_TRUE(applied.isEmpty());
 }
 
+TEST_F(PaletteTest, ALateDeactivationOfTheLastShowingLeavesTheNextOneUp)
+{
+    setModes({QStringLiteral("One")});
+    palette.toggle();
+    ASSERT_TRUE(palette.isShowing());
+    // On a busy machine the last showing's loss of the keyboard may reach the panel after it
+    // was shown anew, before it has the keyboard again.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(palette.panel(), &deactivate);
+    QApplication::processEvents();
+    EXPECT_TRUE(palette.isShowing());
+}
+
 TEST_F(PaletteTest, KeysAreLeftAloneWhileThePanelHasNoKeyboard)
 {
     setModes({QStringLiteral("One")});
