@@ -62,7 +62,8 @@ struct Scratch {
         store = std::make_unique<ModeStore>(dir.filePath(QStringLiteral("Quorvant/modes.json")), preferences, clock, windows);
         transfer = std::make_unique<ModeTransfer>(
             *store, [](const QString&, const QString&) {}, [](const QString&, const QString&) {},
-            [](const QString&, const QString&) { return QString(); }, [] { return QString(); });
+            [](const QString&, const QString&) {}, [](const QString&, const QString&) { return QString(); },
+            [] { return QString(); });
         starting = {startingMode(QStringLiteral("Work")), startingMode(QStringLiteral("Work 2"))};
         store->setModes(starting);
     }
