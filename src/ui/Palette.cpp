@@ -132,10 +132,10 @@ void Palette::requestActivation(int attempts, int looks)
     // never learn of it: tell them.
     if (window && QGuiApplication::focusWindow() == window && QApplication::activeWindow() != m_panel.get())
         QApplication::setActiveWindow(m_panel.get());
-    const std::optional<bool> known = m_ownWindows ? m_ownWindows->isActive(m_panel->winId()) : std::nullopt;
-    const bool active = known.value_or(m_panel->isActiveWindow());
-    if (active)
+    if (hasKeyboard()) {
+        m_activated = m_showing;
         return;
+    }
     // The toolkit asks with the time of the program's last input, which focus-stealing
     // prevention may refuse after a hot key another connection received; a pager's request
     // is let through. It only counts once the window manager has mapped the panel.
@@ -147,6 +147,17 @@ void Palette::requestActivation(int attempts, int looks)
     if (attemptsLeft > 0 && looksLeft > 0)
         QTimer::singleShot(activationRetry, this,
                            [this, attemptsLeft, looksLeft] { requestActivation(attemptsLeft, looksLeft); });
+}
+
+bool Palette::hasKeyboard() const
+{
+    if (!m_panel)
+        return false;
+    const std::optional<bool> known = m_ownWindows ? m_ownWindows->isActive(m_panel->winId()) : std::nullopt;
+    if (!known)
+        return m_panel->isActiveWindow();
+    const QWindow* window = m_panel->windowHandle();
+    return *known && window && window->isExposed();
 }
 
 void Palette::hide()
@@ -194,13 +205,14 @@ bool Palette::eventFilter(QObject* watched, QEvent* event)
             return true;
         return false;
     }
-    if (watched == m_panel.get() && event->type() == QEvent::WindowActivate)
+    if (watched == m_panel.get() && event->type() == QEvent::WindowActivate && hasKeyboard())
         m_activated = m_showing;
     if (watched == m_panel.get() && event->type() == QEvent::WindowDeactivate && m_activated == m_showing) {
         // Another window or application took the keyboard: hide once this event is done,
         // unless the switcher was shown anew meanwhile. A deactivation that comes before this
-        // showing had the keyboard is the last showing's, arriving late on a busy machine: it
-        // must not hide this one before it gets the keyboard.
+        // showing had the keyboard is the last showing's, arriving late on a busy machine, or
+        // the toolkit taking back an activation it assumed before the window manager gave
+        // one: it must not hide this one before it gets the keyboard.
         QTimer::singleShot(0, this, [this, showing = m_showing] {
             if (showing == m_showing && m_panel && !m_panel->isActiveWindow())
                 hide();

@@ -74,6 +74,10 @@ private:
     // Asks the window manager for the focus until the panel has it or `attempts` (asked once the
     // panel is mapped) or `looks` (all) run out.
     void requestActivation(int attempts, int looks);
+    // Whether the window manager names the panel, on screen, the active window; with nobody to
+    // ask, whether the toolkit takes it as active. Before the window manager has given the
+    // keyboard, the toolkit may already take a panel it was asked to activate as active.
+    bool hasKeyboard() const;
 
     ModeStore& m_store;
     Preferences& m_preferences;

@@ -419,6 +419,52 @@ private:
     bool m_on;
 };
 
+// A window manager that names the panel the active window only once it has given it the
+// keyboard.
+class KeyboardGiver final : public OwnWindows {
+public:
+    void activate(quintptr) override { ++requests; }
+    std::optional<bool> isActive(quintptr) override
+    {
+        ++looks;
+        return given;
+    }
+    void showOnAllDesktops(quintptr, const std::function<void()>& show) override { show(); }
+    void keepOffTaskbar(quintptr) override {}
+    bool compositing() override { return false; }
+
+    bool given = false;
+    int requests = 0;
+    int looks = 0;
+};
+
+TEST_F(PaletteTest, OnlyLosingTheKeyboardTheWindowManagerGaveHidesTheSwitcher)
+{
+    setModes({QStringLiteral("One")});
+    KeyboardGiver windowManager;
+    Palette switcher(store, preferences, oneScreen, {}, &windowManager);
+    front.show();
+    front.activateWindow();
+    pumpUntil([this] { return front.isActiveWindow(); });
+    switcher.toggle();
+    // The toolkit takes the panel as active as soon as it asks, before the window manager has
+    // given it the keyboard, and takes that back when it learns where the keyboard is.
+    pumpUntil([&] { return switcher.panel()->isActiveWindow() && windowManager.requests > 0; });
+    ASSERT_TRUE(switcher.panel()->isActiveWindow());
+    front.activateWindow();
+    pumpUntil([this] { return front.isActiveWindow(); });
+    QApplication::processEvents();
+    EXPECT_TRUE(switcher.isShowing()) << "the panel never had the keyboard, so it did not lose it";
+
+    windowManager.given = true;
+    const int looks = windowManager.looks;
+    switcher.panel()->activateWindow();
+    pumpUntil([&] { return windowManager.looks > looks && switcher.panel()->isActiveWindow(); });
+    front.activateWindow();
+    pumpUntil([&] { return !switcher.isShowing(); });
+    EXPECT_FALSE(switcher.isShowing()) << "the keyboard the window manager gave was lost";
+}
+
 TEST_F(PaletteTest, PanelIsAFramelessWindowCutToItsCardUnlessTheDesktopComposites)
 {
     struct Case {
