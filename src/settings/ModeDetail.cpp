@@ -9,7 +9,6 @@
 #include "ui/Alert.h"
 #include "ui/Brand.h"
 #include "ui/SymbolIcons.h"
-#include "ui/SystemColors.h"
 #include "ui/WrappingRow.h"
 
 #include <QEvent>
@@ -109,9 +108,6 @@ QWidget* ModeDetail::actionsRow()
     line->addAtStart(m_update);
     m_delete = new QPushButton(localized(QStringLiteral("Delete")));
     m_delete->setAutoDefault(false);
-    QPalette red = m_delete->palette();
-    red.setColor(QPalette::ButtonText, SystemColors::red());
-    m_delete->setPalette(red);
     line->addAtEnd(m_delete);
     for (QPushButton* button : {m_update, m_delete})
         button->setIconSize(QSize(iconSize, iconSize));
@@ -169,7 +165,12 @@ void ModeDetail::updateIcons()
     const qreal ratio = devicePixelRatioF();
     m_update->setIcon(QIcon(SymbolIcons::picture(QStringLiteral("arrow.triangle.2.circlepath"), iconSize,
                                                  palette().color(QPalette::ButtonText), ratio)));
-    m_delete->setIcon(QIcon(SymbolIcons::picture(QStringLiteral("trash"), iconSize, SystemColors::red(), ratio)));
+    // Delete's label and icon in red, as the look reads it on a button.
+    const QColor red = Brand::destructive(palette());
+    QPalette label = m_delete->palette();
+    label.setColor(QPalette::ButtonText, red);
+    m_delete->setPalette(label);
+    m_delete->setIcon(QIcon(SymbolIcons::picture(QStringLiteral("trash"), iconSize, red, ratio)));
 }
 
 void ModeDetail::changeEvent(QEvent* event)

@@ -90,14 +90,18 @@ void ModeListRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     initStyleOption(&background, index);
     background.text.clear();
     background.state &= ~QStyle::State_HasFocus;
+    // The brand's accent is too light a face for the row's white texts.
+    background.palette.setColor(QPalette::Highlight, Brand::deepPurple());
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
     // On the selection the texts take the selection's text colour.
+    const bool selected = option.state & QStyle::State_Selected;
     QPalette colours = option.palette;
-    if (option.state & QStyle::State_Selected)
+    if (selected)
         colours.setColor(QPalette::WindowText, option.palette.color(QPalette::HighlightedText));
+    const QColor secondary = selected ? Brand::selectedSecondary(option.palette) : Brand::secondary(colours);
 
     const Parts at = parts(QRectF(option.rect), row.shortcut);
     painter->save();
@@ -118,15 +122,16 @@ void ModeListRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->drawText(at.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       QFontMetricsF(nameFont()).elidedText(row.mode.name, Qt::ElideRight, at.name.width()));
     painter->setFont(appsFont());
-    painter->setPen(Brand::secondary(colours));
+    painter->setPen(secondary);
     const QString apps = localized(QStringLiteral("%d apps"), row.mode.appCount());
     painter->drawText(at.apps, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       QFontMetricsF(appsFont()).elidedText(apps, Qt::ElideRight, at.apps.width()));
 
     if (!at.shortcut.isEmpty()) {
         Brand::fillRounded(*painter, at.shortcut, 4, Brand::primary(colours, 0.06));
-        Brand::strokeInside(*painter, at.shortcut, 4, Brand::primary(colours, 0.3), 1);
-        painter->setPen(Brand::secondary(colours));
+        Brand::strokeInside(*painter, at.shortcut, 4,
+                            selected ? Brand::selectedOutline(option.palette) : Brand::primary(colours, 0.3), 1);
+        painter->setPen(secondary);
         KeyHint::drawKeys(*painter, row.shortcut, capFont(), at.shortcut, Qt::AlignHCenter);
     }
     painter->restore();

@@ -132,7 +132,7 @@ std::optional<Appearance::Scheme>& forcedScheme()
 
 QPalette makePalette(const QColor& window, const QColor& base, const QColor& alternate, const QColor& text,
                      const QColor& secondary, const QColor& button, const QColor& highlight,
-                     const QColor& highlightedText)
+                     const QColor& highlightedText, const QColor& link)
 {
     QPalette p;
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -149,7 +149,7 @@ QPalette makePalette(const QColor& window, const QColor& base, const QColor& alt
         p.setColor(group, QPalette::PlaceholderText, secondary);
         p.setColor(group, QPalette::Highlight, highlight);
         p.setColor(group, QPalette::HighlightedText, highlightedText);
-        p.setColor(group, QPalette::Link, highlight);
+        p.setColor(group, QPalette::Link, link);
         p.setColor(group, QPalette::Light, button.lighter(130));
         p.setColor(group, QPalette::Midlight, button.lighter(115));
         p.setColor(group, QPalette::Mid, button.darker(130));
@@ -173,12 +173,14 @@ QPalette makePalette(const QColor& window, const QColor& base, const QColor& alt
 QPalette Appearance::palette(Scheme scheme)
 {
     const QColor accent(0x7F, 0x77, 0xDD); // the brand's purple
+    // Links in the brand's purple, deeper in the light look and paler in the dark: the accent
+    // itself reads under 4.5:1 on the window and on a card in either look.
     if (scheme == Scheme::dark)
         return makePalette(QColor(0x1E, 0x1E, 0x22), QColor(0x28, 0x28, 0x2D), QColor(0x30, 0x30, 0x36),
                            QColor(0xF2, 0xF2, 0xF5), QColor(0x9A, 0x9A, 0xA3), QColor(0x32, 0x32, 0x38), accent,
-                           Qt::white);
+                           Qt::white, QColor(0xAF, 0xA9, 0xEC));
     return makePalette(QColor(0xF5, 0xF5, 0xF7), Qt::white, QColor(0xF2, 0xF2, 0xF4), QColor(0x1D, 0x1D, 0x1F),
-                       QColor(0x6E, 0x6E, 0x73), QColor(0xFB, 0xFB, 0xFC), accent, Qt::white);
+                       QColor(0x6E, 0x6E, 0x73), QColor(0xFB, 0xFB, 0xFC), accent, Qt::white, Brand::deepPurple());
 }
 
 Appearance::Scheme Appearance::current()

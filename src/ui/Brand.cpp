@@ -14,6 +14,7 @@ QColor Brand::mint() { return QColor::fromRgbF(0.624f, 0.882f, 0.796f); }
 QColor Brand::pink() { return QColor::fromRgbF(0.957f, 0.753f, 0.82f); }
 QColor Brand::sky() { return QColor::fromRgbF(0.71f, 0.831f, 0.957f); }
 QColor Brand::lilac() { return QColor::fromRgbF(0.808f, 0.796f, 0.965f); }
+QColor Brand::deepPurple() { return QColor(0x53, 0x4A, 0xB7); }
 
 bool Brand::isDark(const QPalette& palette)
 {
@@ -77,6 +78,22 @@ QColor Brand::badge(const QPalette& palette)
     // Light lavender is made for whole selected rows; a small badge on the window or on a
     // white card needs the stronger tint to be seen at all.
     return isDark(palette) ? lavender(palette) : lilac();
+}
+
+QColor Brand::selectedSecondary(const QPalette& palette)
+{
+    return withOpacity(palette.color(QPalette::HighlightedText), 0.85);
+}
+
+QColor Brand::selectedOutline(const QPalette& palette)
+{
+    return withOpacity(palette.color(QPalette::HighlightedText), 0.65);
+}
+
+QColor Brand::destructive(const QPalette& palette)
+{
+    // The dark look's buttons are lighter than its window: a full red would not read on them.
+    return isDark(palette) ? QColor(0xFF, 0xB4, 0xAB) : QColor(0xD7, 0x00, 0x15);
 }
 
 QColor Brand::secondary(const QPalette& palette)

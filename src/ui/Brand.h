@@ -24,6 +24,8 @@ public:
     static QColor pink();      // #F4C0D1
     static QColor sky();       // #B5D4F4
     static QColor lilac();     // #CECBF6
+    // #534AB7, the accent deepened: the face of a selected list row, under white text.
+    static QColor deepPurple();
 
     // Colours that follow the appearance of `palette`.
     static bool isDark(const QPalette& palette);
@@ -40,6 +42,12 @@ public:
     // the field's own face, so that the field can be found.
     static QColor fieldOutline(const QPalette& palette);
     static QColor badge(const QPalette& palette); // the face of a count badge or a chip
+    // On a selected list row (deepPurple, its text the palette's highlighted text colour):
+    // secondary text 4.5:1 or more on it and on a key cap's face, a key cap's outline 3:1.
+    static QColor selectedSecondary(const QPalette& palette);
+    static QColor selectedOutline(const QPalette& palette);
+    // The label and icon of a destructive action: 4.5:1 or more on a button's face.
+    static QColor destructive(const QPalette& palette);
     // The primary text colour at an opacity (0 ... 1).
     static QColor primary(const QPalette& palette, qreal opacity);
     static QColor withOpacity(QColor color, qreal opacity);

@@ -4,6 +4,9 @@
 #include "platform/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 #include "settings/ModeDetail.h"
+#include "settings/ModeListModel.h"
+#include "settings/ModeListRow.h"
+#include "settings/ModeListView.h"
 #include "settings/ModesTab.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
@@ -41,6 +44,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -220,6 +224,15 @@ QColor over(const QColor& colour, const QColor& background)
 QRect placeIn(const QWidget& widget, const QWidget& window)
 {
     return {widget.mapTo(&window, QPoint(0, 0)), widget.size()};
+}
+
+// The Modes page inside the settings window `view`.
+const ModesTab* modesTab(const QWidget& view)
+{
+    for (const QWidget* child : view.findChildren<QWidget*>()) // the page has no meta-object of its own
+        if (const auto* page = dynamic_cast<const ModesTab*>(child))
+            return page;
+    return nullptr;
 }
 
 // Lays `view` out in a window of its fixed (or fitting) size, as the program shows it.
@@ -493,9 +506,10 @@ TEST(ScreenLayout, DarkDividersAndCheckBoxOutlinesCanBeSeen)
 }
 
 // The contrast figures of what the windows show, in the light and the dark look: the outlines
-// of text fields and check boxes 3:1 or more against what lies on either side of them;
-// secondary text and the examples in empty fields 4.5:1 or more against their background, the
-// report's two examples in one colour set apart from typed text. The figures are printed.
+// of text fields, check boxes and the selected mode's key cap 3:1 or more against what lies on
+// either side of them; secondary text, the selected mode's texts, link-style actions, Delete
+// and the examples in empty fields 4.5:1 or more against their background, the report's two
+// examples in one colour set apart from typed text. The figures are printed.
 TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook)
 {
     SimulatedProgram program;
@@ -545,6 +559,41 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             }
             EXPECT_GE(fields, 2) << "the mode editor's fields were not found";
             figures.append({"mode editor: weakest field outline", weakest, 3});
+
+            const ModesTab* modes = modesTab(*page);
+            ASSERT_NE(modes, nullptr);
+            // The selected first row of the list, as drawn.
+            const ModeListView* list = modes->list();
+            const QString keys = modes->model()->row(0).shortcut;
+            ASSERT_FALSE(keys.isEmpty());
+            ASSERT_TRUE(list->selectionModel()->isRowSelected(0));
+            const QRect row = list->visualRect(modes->model()->index(0)).translated(list->viewport()->mapTo(page->window(), QPoint(0, 0)));
+            const ModeListRow::Parts parts = ModeListRow::parts(QRectF(row), keys);
+            figures.append({"modes list: selected row's name", textContrast(image, parts.name.toAlignedRect()), 4.5});
+            figures.append({"modes list: selected row's app count", textContrast(image, parts.apps.toAlignedRect()), 4.5});
+            const QRect cap = parts.shortcut.toAlignedRect();
+            figures.append({"modes list: selected row's key cap text", textContrast(image, cap.adjusted(2, 2, -2, -2)), 4.5});
+            figures.append({"modes list: selected row's key cap outline", outlineContrast(image, cap), 3});
+
+            // The editor's Delete, as its own picture: the editor scrolls it out of sight.
+            QPushButton* remove = modes->editor()->deleteButton();
+            const QImage button = remove->grab().toImage();
+            figures.append({"mode editor: Delete label", textContrast(button, button.rect().adjusted(4, 4, -4, -4)), 4.5});
+        }
+        {
+            UpdateView view(Snapshots::sampleRelease(), application.updates(), UpdateView::Actions{});
+            Shown shown(view, scheme);
+            const QImage image = view.window()->grab().toImage();
+            figures.append({"update window: Skip this version",
+                            textContrast(image, placeIn(*view.skipButton(), *view.window())), 4.5});
+        }
+        {
+            const QDateTime start = application.weeklyReport().lastWeek().start;
+            WeeklyReportView view(Snapshots::sampleWeek(application.store().modes(), start), WeeklyReportView::Actions{});
+            Shown shown(view, scheme);
+            const QImage image = view.window()->grab().toImage();
+            figures.append({"weekly report: Don't show weekly reports",
+                            textContrast(image, placeIn(*view.switchOffButton(), *view.window())), 4.5});
         }
         {
             ReportView view(std::make_shared<ReportModel>(QString(), application.problems()), [] {});

@@ -843,6 +843,37 @@ TEST_F(ModesTabTest, EachRowsKeyCapDrawsItsSignsApart)
     }
 }
 
+// Under the Super set, whose key caps are the widest, a long name is cut only where the cap
+// needs the room: the cap holds its signs within its padding, control and option a clear gap
+// apart as under the other sets, and the name's last ink comes up to the cap.
+TEST_F(ModesTabTest, ALongNameTakesTheRoomTheWidestKeyCapDoesNotNeed)
+{
+    state.setModifier(ShortcutModifier::ctrlOptCmd);
+    open({mode(QStringLiteral("Deep work session")), mode(QStringLiteral("Deep work with a long name, cut"))});
+    Appearance::apply(*page, Appearance::Scheme::light);
+    QApplication::processEvents();
+    const ModeListView* list = page->list();
+    const QImage image = list->viewport()->grab().toImage();
+    for (int row = 0; row < 2; ++row) {
+        const QString keys = page->model()->row(row).shortcut;
+        SCOPED_TRACE(keys.toStdString());
+        const ModeListRow::Parts parts = ModeListRow::parts(QRectF(list->visualRect(page->model()->index(row))), keys);
+        const QRect cap = parts.shortcut.toAlignedRect();
+        const QRect inside = cap.adjusted(2, 2, -2, -2);
+        const QList<std::pair<int, int>> signs = inkRuns(image, inside, image.pixel(inside.topLeft()));
+        ASSERT_GE(signs.size(), 3) << "the cap's signs were not found";
+        // 5 of padding, the sign's own gap of 1.5 and a pixel of rounding on either side.
+        EXPECT_LE(signs.constFirst().first - cap.left(), 8);
+        EXPECT_LE(cap.right() - signs.constLast().second, 8);
+        EXPECT_LE(signs.at(1).first - signs.at(0).second - 1, 4) << "control and option stand apart";
+
+        const QRect name = parts.name.toAlignedRect().adjusted(0, 0, 4, 0); // up to the cap
+        const QList<std::pair<int, int>> letters = inkRuns(image, name, image.pixel(name.left() - 2, name.top()));
+        ASSERT_FALSE(letters.isEmpty());
+        EXPECT_GE(letters.constLast().second, cap.left() - 12) << "the cut name leaves room before the cap";
+    }
+}
+
 class ModesTabRender : public ModesTabTest, public ::testing::WithParamInterface<Appearance::Scheme> {};
 
 TEST_P(ModesTabRender, TheEmptyPageThePromptAndASelectedModeDrawOnTheWindowColour)
