@@ -1,5 +1,8 @@
 #include "app/Application.h"
+#include "core/Localized.h"
+#include "core/ShortcutModifier.h"
 #include "devtools/Snapshots.h"
+#include "modes/LayoutTemplate.h"
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "platform/sim/SimPlatform.h"
@@ -18,7 +21,9 @@
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/Capsule.h"
+#include "ui/ModeButton.h"
 #include "ui/OnboardingView.h"
+#include "ui/OneLine.h"
 #include "ui/PopoverView.h"
 #include "ui/QuestionView.h"
 #include "ui/RecipeCard.h"
@@ -398,6 +403,109 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
         ASSERT_NE(badgeStart, ink.begin()) << "no caption before the count";
         ASSERT_NE(badgeStart, ink.end()) << "no count";
         EXPECT_GE(*badgeStart - *(badgeStart - 1) - 1, 6);
+    });
+}
+
+// The popover's row of a mode, in English and Indonesian, under ⌃⌥ and under the wider
+// ⌃⌥Super, light and dark: its summary fits the room the key cap leaves and keeps today's time
+// whole. Where the whole summary does not fit, the template's title gives way first (shortened
+// to at least four letters and an ellipsis, else left out), then the number of applications.
+// What each row shows is printed.
+TEST(ScreenLayout, ThePopoversSummariesFitAndKeepTodaysTimeWhole)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    // "Coding": three windows of three applications.
+    const Mode sample = Snapshots::sampleModes(program.platform.desktop().screens()).constFirst();
+    struct Case {
+        const char* name;
+        std::optional<LayoutTemplate> layout;
+        double seconds;
+    };
+    const QList<Case> cases{
+        {"no template, a few minutes", std::nullopt, 5 * 60},
+        {"no template, 12 h 59 m", std::nullopt, 12 * 3600 + 59 * 60},
+        {"a short title, no time yet", LayoutTemplate::grid, 30},
+        {"a long title, no time yet", LayoutTemplate::allFull, 0},
+        {"a short title, 1 h 12 m", LayoutTemplate::split70, 72 * 60},
+        {"main and stack, 3 m", LayoutTemplate::mainStack, 3 * 60},
+        {"main and stack, 12 h 59 m", LayoutTemplate::mainStack, 12 * 3600 + 59 * 60},
+        {"stack and main, 10 h 10 m", LayoutTemplate::mainStackRight, 10 * 3600 + 10 * 60},
+        {"equal columns, 12 h 59 m", LayoutTemplate::columns3, 12 * 3600 + 59 * 60},
+        {"all full screen, 12 h 59 m", LayoutTemplate::allFull, 12 * 3600 + 59 * 60},
+    };
+    const QString separator = QStringLiteral(" \u00B7 ");
+    inEveryLanguageAndLook([&](const std::string& language, Appearance::Scheme scheme) {
+        for (const ShortcutModifier modifier : {ShortcutModifier::ctrlOpt, ShortcutModifier::ctrlOptCmd}) {
+            ShortcutModifier::setCurrent(modifier, application.preferences());
+            for (const Case& c : cases) {
+                const std::string where = language + ", " + modifier.glyphs().toStdString() + ", " + c.name;
+                SCOPED_TRACE(where);
+                Mode mode = sample;
+                mode.layoutTemplate = c.layout;
+                application.store().setModes({mode});
+                const double seconds = c.seconds;
+                PopoverView view(application.store(), application.access(), PopoverView::Actions{},
+                                 PopoverView::sources(application.preferences(), application.platform().desktop(),
+                                                      application.hotKeys(), [seconds](const QUuid&) { return seconds; }),
+                                 [] {});
+                Shown shown(view, scheme);
+                ASSERT_EQ(view.modeButtons().size(), 1);
+                const ModeButton& row = *view.modeButtons().constFirst();
+                QList<const OneLine*> lines; // the name, then the summary
+                for (const QWidget* child : row.findChildren<QWidget*>())
+                    if (const auto* line = dynamic_cast<const OneLine*>(child))
+                        lines.append(line);
+                ASSERT_EQ(lines.size(), 2);
+                const OneLine& summary = *lines[1];
+
+                const QString apps = localized(QStringLiteral("%d apps"), qint64(mode.appCount()));
+                const QString layout = c.layout ? LayoutTemplates::title(*c.layout) : QString();
+                const QString today =
+                    seconds >= 60 ? localized(QStringLiteral("%@ today"), TimeLog::text(seconds)) : QString();
+                QStringList whole{apps};
+                for (const QString& part : {layout, today})
+                    if (!part.isEmpty())
+                        whole.append(part);
+                const QString text = summary.shownText();
+                const QFontMetricsF metrics(summary.lineFont());
+                const qreal room = summary.width();
+                if (scheme == Appearance::Scheme::light)
+                    std::cout << where << " | " << text.toStdString() << '\n';
+
+                EXPECT_LE(metrics.horizontalAdvance(text), room) << text.toStdString();
+                if (!today.isEmpty())
+                    EXPECT_TRUE(text.endsWith(today)) << "today's time is cut: " << text.toStdString();
+                if (metrics.horizontalAdvance(whole.join(separator)) <= room)
+                    EXPECT_EQ(text, whole.join(separator)) << "the whole summary fits";
+                // The parts kept, in order: the template's title shortened at most.
+                const QStringList kept = text.split(separator);
+                const bool keepsApps = kept.constFirst() == apps;
+                const QStringList rest = kept.mid(keepsApps ? 1 : 0);
+                const bool keepsLayout = !layout.isEmpty() && !rest.isEmpty() && rest.constFirst() != today;
+                if (keepsLayout) {
+                    const QString& title = rest.constFirst();
+                    const bool shortened = title.endsWith(QChar(0x2026)) && title.size() > 4
+                                        && layout.startsWith(title.chopped(1));
+                    EXPECT_TRUE(title == layout || shortened) << "the title shows as " << title.toStdString();
+                    EXPECT_TRUE(keepsApps) << "the application count gave way before the template's title";
+                }
+                EXPECT_EQ(rest.size(), (keepsLayout ? 1 : 0) + (today.isEmpty() ? 0 : 1)) << text.toStdString();
+                if (!keepsApps)
+                    EXPECT_GT(metrics.horizontalAdvance(apps + separator + today), room)
+                        << "the application count gave way where it fits beside the time";
+
+                // The key cap shows whole, clear of the summary.
+                const QLabel* hint = nullptr;
+                for (const QLabel* label : row.findChildren<QLabel*>())
+                    hint = label->text() == row.hintText() ? label : hint;
+                ASSERT_NE(hint, nullptr);
+                EXPECT_GE(hint->width(), hint->sizeHint().width());
+                EXPECT_LT(summary.mapTo(&row, QPoint(summary.width(), 0)).x(), hint->mapTo(&row, QPoint(0, 0)).x());
+            }
+        }
     });
 }
 
