@@ -47,6 +47,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -346,9 +347,25 @@ QList<int> changedColumns(const QImage& under, const QImage& drawn, const QRect&
     return columns;
 }
 
-// The free columns between a push button's icon and its label as drawn: the button is drawn
-// with a clear icon and a clear label, then with its icon, then with its label too.
-int iconLabelGap(QPushButton& button)
+// The box of the pixels of `area` in which `drawn` differs from `under`: what was drawn over
+// it. Empty where nothing was.
+QRect changedBox(const QImage& under, const QImage& drawn, const QRect& area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (under.pixel(x, y) != drawn.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Where a button draws its icon and its label: the button is drawn with a clear icon and a
+// clear label, then with its icon, then with its label too.
+struct IconAndLabel {
+    QRect icon;
+    QRect label;
+};
+IconAndLabel drawnIconAndLabel(QAbstractButton& button)
 {
     const QPalette colours = button.palette();
     const QIcon icon = button.icon();
@@ -363,15 +380,21 @@ int iconLabelGap(QPushButton& button)
     const QImage withIcon = button.grab().toImage();
     button.setPalette(colours);
     const QImage withLabel = button.grab().toImage();
-    const QList<int> iconColumns = changedColumns(face, withIcon, face.rect());
-    const QList<int> labelColumns = changedColumns(withIcon, withLabel, face.rect());
-    if (iconColumns.isEmpty() || labelColumns.isEmpty())
-        return -1;
-    return labelColumns.constFirst() - iconColumns.constLast() - 1;
+    return {changedBox(face, withIcon, face.rect()), changedBox(withIcon, withLabel, face.rect())};
 }
 
-// The Modes page: the editor's "Update with current layout" and "Delete" keep a clear gap
-// between icon and label, and the list's caption ("MODES") one before its count.
+// The free columns between a button's icon and its label as drawn.
+int iconLabelGap(QAbstractButton& button)
+{
+    const IconAndLabel drawn = drawnIconAndLabel(button);
+    if (drawn.icon.isEmpty() || drawn.label.isEmpty())
+        return -1;
+    return drawn.label.left() - drawn.icon.right() - 1;
+}
+
+// The Modes page: the editor's "Update with current layout" and "Delete" and the list's "New
+// mode" keep a clear gap between icon and label, "New mode" its menu's arrow beside its label,
+// and the list's caption ("MODES") one before its count.
 TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
 {
     SimulatedProgram program;
@@ -389,8 +412,26 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
             page = page ? page : dynamic_cast<ModesTab*>(child);
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->editor(), nullptr);
-        for (QPushButton* button : {page->editor()->updateButton(), page->editor()->deleteButton()})
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+                 page->editor()->updateButton(), page->editor()->deleteButton(), page->newModeMenu()})
             EXPECT_GE(iconLabelGap(*button), 5) << button->text().toStdString();
+
+        // "New mode" pulls down its menu: the arrow stands after the label, no lower than its
+        // letters, inside the button.
+        QToolButton& newMode = *page->newModeMenu();
+        const IconAndLabel drawn = drawnIconAndLabel(newMode);
+        QMenu* menu = newMode.menu();
+        const QImage withArrow = newMode.grab().toImage();
+        newMode.setMenu(nullptr);
+        const QImage withoutArrow = newMode.grab().toImage();
+        newMode.setMenu(menu);
+        const QRect arrow = changedBox(withoutArrow, withArrow, withArrow.rect());
+        ASSERT_FALSE(arrow.isEmpty()) << "no arrow";
+        ASSERT_FALSE(drawn.label.isEmpty()) << "no label";
+        EXPECT_GE(arrow.left() - drawn.label.right() - 1, 3) << "the arrow touches the label";
+        EXPECT_GE(arrow.top(), drawn.label.top()) << "the arrow stands above the label";
+        EXPECT_LE(arrow.bottom(), drawn.label.bottom()) << "the arrow hangs below the label's baseline";
+        EXPECT_LE(arrow.right(), withArrow.width() - 3) << "the arrow is at the button's edge";
 
         const Capsule* count = page->countBadge();
         const QImage image = page->grab().toImage();
