@@ -447,6 +447,36 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
     });
 }
 
+// The mode editor's footer, in either language and look: "Update with current layout" and
+// "Delete" share one line.
+TEST(ScreenLayout, TheModeEditorsActionsShareOneLine)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
+
+    inEveryLanguageAndLook([&application](const std::string& where, Appearance::Scheme scheme) {
+        SCOPED_TRACE(where);
+        std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
+        Shown shown(*view, scheme);
+        ModesTab* page = nullptr;
+        for (QWidget* child : view->findChildren<QWidget*>()) // the page has no meta-object of its own
+            page = page ? page : dynamic_cast<ModesTab*>(child);
+        ASSERT_NE(page, nullptr);
+        ModeDetail* editor = page->editor();
+        ASSERT_NE(editor, nullptr);
+        const QRect update = placeIn(*editor->updateButton(), *view);
+        const QRect remove = placeIn(*editor->deleteButton(), *view);
+        EXPECT_EQ(update.center().y(), remove.center().y())
+            << "\"" << editor->updateButton()->text().toStdString() << "\" is " << update.width() << " px wide, \""
+            << editor->deleteButton()->text().toStdString() << "\" " << remove.width() << " px, their row "
+            << editor->updateButton()->parentWidget()->width() << " px";
+        EXPECT_LT(update.right(), remove.left());
+    });
+}
+
 // The popover's row of a mode, in English and Indonesian, under ⌃⌥ and under the wider
 // ⌃⌥Super, light and dark: its summary fits the room the key cap leaves and keeps today's time
 // whole. Where the whole summary does not fit, the template's title gives way first (shortened
