@@ -33,17 +33,11 @@ bool hasIconAndLabel(const QStyleOptionButton& button)
     return !button.icon.isNull() && !button.text.isEmpty();
 }
 
-// A tool button that shows its label beside its icon.
-bool labelBesideIcon(const QStyleOptionToolButton& button)
+// A tool button whose whole face pulls down its menu, its label beside its icon.
+bool pullsDownBesideIcon(const QStyleOptionToolButton& button)
 {
     return button.toolButtonStyle == Qt::ToolButtonTextBesideIcon && !button.icon.isNull() && !button.text.isEmpty()
-        && !(button.features & QStyleOptionToolButton::Arrow);
-}
-
-// A tool button whose whole face opens its menu.
-bool pullsDown(const QStyleOptionToolButton& button)
-{
-    return (button.features & QStyleOptionToolButton::HasMenu)
+        && !(button.features & QStyleOptionToolButton::Arrow) && (button.features & QStyleOptionToolButton::HasMenu)
         && !(button.features & QStyleOptionToolButton::MenuButtonPopup);
 }
 
@@ -51,7 +45,7 @@ bool pullsDown(const QStyleOptionToolButton& button)
 // button margin on each side, so a short label ("Cancel") floats in room while a long one
 // ("Show welcome guide") touches the frame. Every text button gets the same room beside its
 // label instead, and keeps Fusion's least width. A button with an icon and a label keeps
-// iconLabelGap between them, a tool button too; a tool button that pulls down its menu draws
+// iconLabelGap between them, and so does a tool button that pulls down its menu; that one draws
 // its arrow after the label, on the label's middle, where Fusion hangs it in the bottom corner.
 class ButtonRoomStyle final : public QProxyStyle {
 public:
@@ -65,8 +59,8 @@ public:
         if (type == CT_PushButton && button && hasIconAndLabel(*button))
             inside.rwidth() += iconLabelGap - iconLabelGapCounted;
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-        if (type == CT_ToolButton && tool && labelBesideIcon(*tool))
-            inside.rwidth() += iconLabelGap - toolIconLabelGapCounted + (pullsDown(*tool) ? menuArrowGap + menuArrowSize : 0);
+        if (type == CT_ToolButton && tool && pullsDownBesideIcon(*tool))
+            inside.rwidth() += iconLabelGap - toolIconLabelGapCounted + menuArrowGap + menuArrowSize;
         QSize size = QProxyStyle::sizeFromContents(type, option, inside, widget);
         if (type == CT_PushButton && button && !button->text.isEmpty() && !(button->features & QStyleOptionButton::Flat))
             size.setWidth(qMax(size.width(), inside.width() + 2 * Appearance::buttonSideRoom));
@@ -111,8 +105,8 @@ private:
         QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
     }
 
-    // Fusion draws the tool button's face; the icon, the gap, the label and the menu's arrow
-    // follow from the leading edge.
+    // Fusion draws the pull-down tool button's face; the icon, the gap, the label and the menu's
+    // arrow follow from the leading edge.
     void drawToolButton(const QStyleOptionToolButton& button, QPainter* painter, const QWidget* widget) const
     {
         QStyleOptionToolButton face = button;
@@ -148,16 +142,14 @@ private:
                      enabled, button.text, QPalette::ButtonText);
         painter->restore();
 
-        if (pullsDown(button)) {
-            // On the middle of the small letters, where the eye reads the label.
-            const int baseline = area.y() + (area.height() - metrics.height()) / 2 + metrics.ascent();
-            const int middle = baseline - (metrics.xHeight() + 1) / 2;
-            QStyleOptionToolButton arrow = button;
-            arrow.rect = QRect(labelRect.right() + 1 + menuArrowGap, middle - menuArrowSize / 2, menuArrowSize,
-                               menuArrowSize);
-            arrow.rect = QStyle::visualRect(button.direction, button.rect, arrow.rect);
-            drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
-        }
+        // The arrow on the middle of the small letters, where the eye reads the label.
+        const int baseline = area.y() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+        const int middle = baseline - (metrics.xHeight() + 1) / 2;
+        QStyleOptionToolButton arrow = button;
+        arrow.rect = QRect(labelRect.right() + 1 + menuArrowGap, middle - menuArrowSize / 2, menuArrowSize,
+                           menuArrowSize);
+        arrow.rect = QStyle::visualRect(button.direction, button.rect, arrow.rect);
+        drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
     }
 
     // Fusion outlines text fields and check boxes in a shade of the window colour that can
@@ -180,7 +172,7 @@ private:
                             const QWidget* widget) const override
     {
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-        if (control == CC_ToolButton && tool && painter && labelBesideIcon(*tool)) {
+        if (control == CC_ToolButton && tool && painter && pullsDownBesideIcon(*tool)) {
             drawToolButton(*tool, painter, widget);
             return;
         }

@@ -15,6 +15,7 @@
 #include "support/ApplicationOptions.h"
 #include "support/DesktopTestKit.h"
 #include "support/LayoutChecks.h"
+#include "support/Renders.h"
 #include "support/TestApplication.h"
 #include "timelog/TimeLog.h"
 #include "timelog/WeeklyReport.h"
@@ -42,12 +43,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -360,10 +361,11 @@ QRect changedBox(const QImage& under, const QImage& drawn, const QRect& area)
 }
 
 // Where a button draws its icon and its label: the button is drawn with a clear icon and a
-// clear label, then with its icon, then with its label too.
+// clear label (its face), then with its icon, then with its label too.
 struct IconAndLabel {
     QRect icon;
     QRect label;
+    QImage face;
 };
 IconAndLabel drawnIconAndLabel(QAbstractButton& button)
 {
@@ -380,7 +382,7 @@ IconAndLabel drawnIconAndLabel(QAbstractButton& button)
     const QImage withIcon = button.grab().toImage();
     button.setPalette(colours);
     const QImage withLabel = button.grab().toImage();
-    return {changedBox(face, withIcon, face.rect()), changedBox(withIcon, withLabel, face.rect())};
+    return {changedBox(face, withIcon, face.rect()), changedBox(withIcon, withLabel, face.rect()), face};
 }
 
 // The free columns between a button's icon and its label as drawn.
@@ -416,22 +418,19 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
                  page->editor()->updateButton(), page->editor()->deleteButton(), page->newModeMenu()})
             EXPECT_GE(iconLabelGap(*button), 5) << button->text().toStdString();
 
-        // "New mode" pulls down its menu: the arrow stands after the label, no lower than its
-        // letters, inside the button.
-        QToolButton& newMode = *page->newModeMenu();
-        const IconAndLabel drawn = drawnIconAndLabel(newMode);
-        QMenu* menu = newMode.menu();
-        const QImage withArrow = newMode.grab().toImage();
-        newMode.setMenu(nullptr);
-        const QImage withoutArrow = newMode.grab().toImage();
-        newMode.setMenu(menu);
-        const QRect arrow = changedBox(withoutArrow, withArrow, withArrow.rect());
+        // "New mode" pulls down its menu: the arrow, all its face shows on the page's ground
+        // (its button is flat), stands after the label, no lower than its letters, inside the
+        // button.
+        const IconAndLabel drawn = drawnIconAndLabel(*page->newModeMenu());
+        QImage bare(drawn.face.size(), drawn.face.format());
+        bare.fill(drawn.face.pixel(0, 0));
+        const QRect arrow = changedBox(bare, drawn.face, drawn.face.rect());
         ASSERT_FALSE(arrow.isEmpty()) << "no arrow";
         ASSERT_FALSE(drawn.label.isEmpty()) << "no label";
         EXPECT_GE(arrow.left() - drawn.label.right() - 1, 3) << "the arrow touches the label";
         EXPECT_GE(arrow.top(), drawn.label.top()) << "the arrow stands above the label";
         EXPECT_LE(arrow.bottom(), drawn.label.bottom()) << "the arrow hangs below the label's baseline";
-        EXPECT_LE(arrow.right(), withArrow.width() - 3) << "the arrow is at the button's edge";
+        EXPECT_LE(arrow.right(), drawn.face.width() - 3) << "the arrow is at the button's edge";
 
         const Capsule* count = page->countBadge();
         const QImage image = page->grab().toImage();
@@ -448,7 +447,7 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
 }
 
 // The mode editor's footer, in either language and look: "Update with current layout" and
-// "Delete" share one line.
+// "Delete" share one line. The footers are saved as pictures for people to look at.
 TEST(ScreenLayout, TheModeEditorsActionsShareOneLine)
 {
     SimulatedProgram program;
@@ -474,6 +473,9 @@ TEST(ScreenLayout, TheModeEditorsActionsShareOneLine)
             << editor->deleteButton()->text().toStdString() << "\" " << remove.width() << " px, their row "
             << editor->updateButton()->parentWidget()->width() << " px";
         EXPECT_LT(update.right(), remove.left());
+        const QString name = QString::fromStdString(where).toLower().remove(u',').replace(u' ', u'-');
+        editor->updateButton()->parentWidget()->grab().save(
+            QDir(artefactsDir()).filePath(QStringLiteral("mode-editor-actions-%1.png").arg(name)));
     });
 }
 
