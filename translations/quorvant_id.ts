@@ -621,7 +621,7 @@
     </message>
     <message>
         <source>Update with current layout</source>
-        <translation>Perbarui dengan tata letak saat ini</translation>
+        <translation>Perbarui ke tata letak kini</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -1063,11 +1063,11 @@
     </message>
     <message>
         <source>Plug in or unplug a display, arrange your windows, then click “Update with current layout”: this mode remembers each setup and picks the right one by itself.</source>
-        <translation>Sambungkan atau lepas layar, atur jendela Anda, lalu klik “Perbarui dengan tata letak saat ini”: mode ini mengingat setiap susunan layar dan memilih yang tepat dengan sendirinya.</translation>
+        <translation>Sambungkan atau lepas layar, atur jendela Anda, lalu klik “Perbarui ke tata letak kini”: mode ini mengingat setiap susunan layar dan memilih yang tepat dengan sendirinya.</translation>
     </message>
     <message>
         <source>No arrangement is saved for the displays connected now. Arrange your windows, then click “Update with current layout”.</source>
-        <translation>Belum ada susunan yang disimpan untuk layar yang tersambung sekarang. Atur jendela Anda, lalu klik “Perbarui dengan tata letak saat ini”.</translation>
+        <translation>Belum ada susunan yang disimpan untuk layar yang tersambung sekarang. Atur jendela Anda, lalu klik “Perbarui ke tata letak kini”.</translation>
     </message>
     <message>
         <source>Add an app to close…</source>

@@ -100,8 +100,8 @@ QWidget* ModeDetail::builtSection(const SectionBuilder& builder, const QString& 
 QWidget* ModeDetail::actionsRow()
 {
     auto* row = new QWidget;
-    // Beside the mode list a long "Update with current layout" (Indonesian) leaves no room for
-    // Delete on the same line: Delete then goes under it.
+    // Where the window's fonts leave no room for Delete beside "Update with current layout",
+    // Delete goes under it.
     auto* line = new WrappingRow(row);
     m_update = new QPushButton(localized(QStringLiteral("Update with current layout")));
     m_update->setAutoDefault(false);

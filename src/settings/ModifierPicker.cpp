@@ -59,7 +59,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QSize size = QStyledItemDelegate::sizeHint(option, index);
-        return {size.width() + int(std::ceil(signsRoom(*m_picker, option.font))) + 2, size.height()};
+        return {size.width() + int(std::ceil(signsRoom(*m_picker, option.font))) + 2,
+                size.height() + 2 * ModifierPicker::rowRoom};
     }
 
 private:

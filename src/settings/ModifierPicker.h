@@ -16,6 +16,8 @@ public:
 
     // Room between the signs and the words.
     static constexpr int wordsGap = 8;
+    // Room above and below a choice in the open list, where the highlight shows round it.
+    static constexpr int rowRoom = 4;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

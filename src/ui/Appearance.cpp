@@ -9,6 +9,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionSpinBox>
+#include <QStyleOptionToolButton>
 #include <QWidget>
 
 namespace {
@@ -19,16 +20,33 @@ constexpr int iconLabelGap = 6;
 // What the button's size hint already counts between the icon and the label.
 constexpr int iconLabelGapCounted = 4;
 
+// Fusion's room before a tool button's icon, inside its frame.
+constexpr int toolIconInset = 2;
+// What a tool button's size hint already counts between the icon and the label.
+constexpr int toolIconLabelGapCounted = 2;
+// A pull-down tool button's arrow: its size, and its room after the label.
+constexpr int menuArrowSize = 6;
+constexpr int menuArrowGap = 5;
+
 bool hasIconAndLabel(const QStyleOptionButton& button)
 {
     return !button.icon.isNull() && !button.text.isEmpty();
+}
+
+// A tool button whose whole face pulls down its menu, its label beside its icon.
+bool pullsDownBesideIcon(const QStyleOptionToolButton& button)
+{
+    return button.toolButtonStyle == Qt::ToolButtonTextBesideIcon && !button.icon.isNull() && !button.text.isEmpty()
+        && !(button.features & QStyleOptionToolButton::Arrow) && (button.features & QStyleOptionToolButton::HasMenu)
+        && !(button.features & QStyleOptionToolButton::MenuButtonPopup);
 }
 
 // Fusion widens a push button with text to 80 points and otherwise gives its label only the
 // button margin on each side, so a short label ("Cancel") floats in room while a long one
 // ("Show welcome guide") touches the frame. Every text button gets the same room beside its
 // label instead, and keeps Fusion's least width. A button with an icon and a label keeps
-// iconLabelGap between them.
+// iconLabelGap between them, and so does a tool button that pulls down its menu; that one draws
+// its arrow after the label, on the label's middle, where Fusion hangs it in the bottom corner.
 class ButtonRoomStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -40,6 +58,9 @@ public:
         QSize inside = contents;
         if (type == CT_PushButton && button && hasIconAndLabel(*button))
             inside.rwidth() += iconLabelGap - iconLabelGapCounted;
+        const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        if (type == CT_ToolButton && tool && pullsDownBesideIcon(*tool))
+            inside.rwidth() += iconLabelGap - toolIconLabelGapCounted + menuArrowGap + menuArrowSize;
         QSize size = QProxyStyle::sizeFromContents(type, option, inside, widget);
         if (type == CT_PushButton && button && !button->text.isEmpty() && !(button->features & QStyleOptionButton::Flat))
             size.setWidth(qMax(size.width(), inside.width() + 2 * Appearance::buttonSideRoom));
@@ -84,6 +105,53 @@ private:
         QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
     }
 
+    // Fusion draws the pull-down tool button's face; the icon, the gap, the label and the menu's
+    // arrow follow from the leading edge.
+    void drawToolButton(const QStyleOptionToolButton& button, QPainter* painter, const QWidget* widget) const
+    {
+        QStyleOptionToolButton face = button;
+        face.text.clear();
+        face.icon = QIcon();
+        face.features &= ~QStyleOptionToolButton::HasMenu;
+        QProxyStyle::drawComplexControl(CC_ToolButton, &face, painter, widget);
+
+        const int frame = pixelMetric(PM_DefaultFrameWidth, &button, widget);
+        const QRect area = button.rect.adjusted(frame, frame, -frame, -frame);
+        const bool enabled = button.state & State_Enabled;
+        const QIcon::Mode mode = !enabled                                                             ? QIcon::Disabled
+                               : (button.state & State_MouseOver) && (button.state & State_AutoRaise) ? QIcon::Active
+                                                                                                      : QIcon::Normal;
+        const QIcon::State state = (button.state & State_On) ? QIcon::On : QIcon::Off;
+        const QPixmap pixmap = button.icon.pixmap(area.size().boundedTo(button.iconSize),
+                                                  painter->device()->devicePixelRatio(), mode, state);
+        const QSize iconSize = pixmap.deviceIndependentSize().toSize();
+        const QRect iconRect(QPoint(area.x() + toolIconInset, area.y() + (area.height() - iconSize.height()) / 2),
+                             iconSize);
+        painter->drawPixmap(QStyle::visualRect(button.direction, button.rect, iconRect), pixmap);
+
+        int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+        if (!styleHint(SH_UnderlineShortcut, &button, widget))
+            flags |= Qt::TextHideMnemonic;
+        const QFontMetrics metrics(button.font);
+        const int labelWidth = metrics.size(Qt::TextShowMnemonic, button.text).width();
+        QRect labelRect(iconRect.right() + 1 + iconLabelGap, area.y(), labelWidth, area.height());
+        labelRect.setRight(qMin(labelRect.right(), area.right()));
+        painter->save();
+        painter->setFont(button.font);
+        drawItemText(painter, QStyle::visualRect(button.direction, button.rect, labelRect), flags, button.palette,
+                     enabled, button.text, QPalette::ButtonText);
+        painter->restore();
+
+        // The arrow on the middle of the small letters, where the eye reads the label.
+        const int baseline = area.y() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+        const int middle = baseline - (metrics.xHeight() + 1) / 2;
+        QStyleOptionToolButton arrow = button;
+        arrow.rect = QRect(labelRect.right() + 1 + menuArrowGap, middle - menuArrowSize / 2, menuArrowSize,
+                           menuArrowSize);
+        arrow.rect = QStyle::visualRect(button.direction, button.rect, arrow.rect);
+        drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
+    }
+
     // Fusion outlines text fields and check boxes in a shade of the window colour that can
     // hardly be told from the window or from the field's own face: the outline is drawn again
     // in the field outline colour, over Fusion's, at the same place. A focused field keeps
@@ -103,6 +171,11 @@ private:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
     {
+        const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        if (control == CC_ToolButton && tool && painter && pullsDownBesideIcon(*tool)) {
+            drawToolButton(*tool, painter, widget);
+            return;
+        }
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         const auto* spinBox = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
         if (control == CC_SpinBox && spinBox && painter && spinBox->frame && !(option->state & State_HasFocus))

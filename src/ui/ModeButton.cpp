@@ -38,6 +38,7 @@ ModeButton::Shown ModeButton::describe(const Mode& mode, int index, bool active,
     return Shown{mode.id,
                  mode.name,
                  mode.symbol,
+                 subtitleParts(mode, readings.todaySeconds),
                  subtitle(mode, readings.todaySeconds),
                  hint(index, readings.modifier),
                  readings.hintWorks,
@@ -46,14 +47,61 @@ ModeButton::Shown ModeButton::describe(const Mode& mode, int index, bool active,
                  readings.area};
 }
 
+namespace {
+
+const QString partSeparator = QStringLiteral(" \u00B7 ");
+const QChar ellipsis(0x2026);
+// The fewest letters a shortened template title keeps before its ellipsis; shorter, it goes.
+constexpr qsizetype leastLayoutLetters = 4;
+
+QString joined(std::initializer_list<QString> parts)
+{
+    QStringList shown;
+    for (const QString& part : parts)
+        if (!part.isEmpty())
+            shown.append(part);
+    return shown.join(partSeparator);
+}
+
+} // namespace
+
 QString ModeButton::subtitle(const Mode& mode, double todaySeconds)
 {
-    QStringList parts{localized(QStringLiteral("%d apps"), qint64(mode.appCount()))};
+    const SubtitleParts parts = subtitleParts(mode, todaySeconds);
+    return joined({parts.apps, parts.layout, parts.today});
+}
+
+ModeButton::SubtitleParts ModeButton::subtitleParts(const Mode& mode, double todaySeconds)
+{
+    SubtitleParts parts{localized(QStringLiteral("%d apps"), qint64(mode.appCount())), {}, {}};
     if (mode.layoutTemplate)
-        parts.append(LayoutTemplates::title(*mode.layoutTemplate));
+        parts.layout = LayoutTemplates::title(*mode.layoutTemplate);
     if (todaySeconds >= 60)
-        parts.append(localized(QStringLiteral("%@ today"), TimeLog::text(todaySeconds)));
-    return parts.join(QStringLiteral(" \u00B7 "));
+        parts.today = localized(QStringLiteral("%@ today"), TimeLog::text(todaySeconds));
+    return parts;
+}
+
+QString ModeButton::fittedSubtitle(const SubtitleParts& parts, const QFontMetricsF& metrics, qreal width)
+{
+    const auto fits = [&metrics, width](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    const QString whole = joined({parts.apps, parts.layout, parts.today});
+    if (fits(whole))
+        return whole;
+    if (!parts.layout.isEmpty()) {
+        const QString before = parts.apps + partSeparator;
+        const QString after = parts.today.isEmpty() ? QString() : partSeparator + parts.today;
+        const qreal room = width - metrics.horizontalAdvance(before) - metrics.horizontalAdvance(after);
+        QString shortened = metrics.elidedText(parts.layout, Qt::ElideRight, room);
+        if (shortened != parts.layout && shortened.endsWith(ellipsis))
+            shortened = shortened.chopped(1).trimmed() + ellipsis; // "Main +…", not "Main + …"
+        // The ellipsis is one character of the shortened title.
+        if (shortened.size() > leastLayoutLetters && fits(before + shortened + after))
+            return before + shortened + after;
+    }
+    const QString withoutLayout = joined({parts.apps, parts.today});
+    if (parts.today.isEmpty() || fits(withoutLayout))
+        return withoutLayout;
+    return parts.today;
 }
 
 QString ModeButton::hint(int index, ShortcutModifier modifier)
@@ -87,7 +135,11 @@ QWidget* ModeButton::content(const Shown& shown)
     texts->setSpacing(1);
     texts->addWidget(new OneLine(shown.symbol, shown.name, Brand::font(13, shown.active ? QFont::Bold : QFont::Normal),
                                  QPalette::WindowText));
-    texts->addWidget(new OneLine(std::nullopt, shown.subtitle, Brand::caption(), QPalette::PlaceholderText));
+    auto* summary = new OneLine(std::nullopt, shown.subtitle, Brand::caption(), QPalette::PlaceholderText);
+    summary->setFitting([parts = shown.parts](const QFontMetricsF& metrics, qreal width) {
+        return fittedSubtitle(parts, metrics, width);
+    });
+    texts->addWidget(summary);
     row->addLayout(texts, 1);
     row->setAlignment(texts, Qt::AlignVCenter);
 

@@ -15,13 +15,15 @@
 #include <optional>
 
 class LayoutThumbnail;
+class QFontMetricsF;
 class QLabel;
 
 // The popover's row of one saved mode: a miniature of its layout, its name over a one-line
 // summary and, for the first nine modes, the hot key that switches to it. The mode last
 // switched to sits on a lavender plate with an ink border, its name bold and its miniature
 // highlighted; the active and inactive rows take the same space. Clicking anywhere on the row
-// calls the action once. Names and summaries are plain text on one line, cut with an ellipsis.
+// calls the action once. Names and summaries are plain text on one line: a long name is cut
+// with an ellipsis, a long summary gives way part by part (fittedSubtitle()).
 class ModeButton final : public HoverRow {
 public:
     static constexpr int thumbnailWidth = 48;
@@ -55,6 +57,19 @@ public:
     // The one-line summary: the number of applications, the template's title for template
     // modes and, from the first full minute on, today's time; joined by " · ".
     static QString subtitle(const Mode& mode, double todaySeconds);
+    // The parts of subtitle(); an absent part is empty.
+    struct SubtitleParts {
+        QString apps;
+        QString layout;
+        QString today;
+    };
+    static SubtitleParts subtitleParts(const Mode& mode, double todaySeconds);
+    // The summary as it fits `width` pixels of `metrics`' font. Where the whole line is too
+    // long its parts give way in this order, today's time staying whole: the template's title
+    // is shortened with an ellipsis while it keeps its first few letters, then left out; then
+    // the number of applications is left out. Only a time that alone is wider than the line is
+    // cut, at its end.
+    static QString fittedSubtitle(const SubtitleParts& parts, const QFontMetricsF& metrics, qreal width);
     // The modifier glyphs and the position + 1 for positions 0 to 8; empty otherwise.
     static QString hint(int index, ShortcutModifier modifier);
     // The symbol, a blank and the name; the name alone for a mode without symbol.
@@ -69,6 +84,7 @@ private:
         QUuid id;
         QString name;
         std::optional<QString> symbol;
+        SubtitleParts parts;
         QString subtitle;
         QString hint;
         bool hintWorks = true;

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 OneLine::OneLine(std::optional<QString> symbol, QString text, QFont font, QPalette::ColorRole role, QWidget* parent)
@@ -46,6 +47,12 @@ void OneLine::setElideMode(Qt::TextElideMode mode)
     update();
 }
 
+void OneLine::setFitting(Fitting fitting)
+{
+    m_fitting = std::move(fitting);
+    update();
+}
+
 QSize OneLine::sizeHint() const
 {
     return {int(std::ceil(symbolWidth() + QFontMetricsF(m_font).horizontalAdvance(m_text))), height()};
@@ -63,8 +70,14 @@ void OneLine::paintEvent(QPaintEvent*)
         area.setLeft(std::min(area.right(), area.left() + symbolWidth()));
     }
     painter.setFont(m_font);
-    const QString shown = QFontMetricsF(m_font).elidedText(m_text, m_elide, area.width());
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+}
+
+QString OneLine::shownText() const
+{
+    const qreal room = std::max<qreal>(0, width() - symbolWidth());
+    const QFontMetricsF metrics(m_font);
+    return metrics.elidedText(m_fitting ? m_fitting(metrics, room) : m_text, m_elide, room);
 }
 
 qreal OneLine::symbolWidth() const

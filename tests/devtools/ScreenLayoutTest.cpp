@@ -1,5 +1,8 @@
 #include "app/Application.h"
+#include "core/Localized.h"
+#include "core/ShortcutModifier.h"
 #include "devtools/Snapshots.h"
+#include "modes/LayoutTemplate.h"
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "platform/sim/SimPlatform.h"
@@ -15,13 +18,16 @@
 #include "support/ApplicationOptions.h"
 #include "support/DesktopTestKit.h"
 #include "support/LayoutChecks.h"
+#include "support/Renders.h"
 #include "support/TestApplication.h"
 #include "timelog/TimeLog.h"
 #include "timelog/WeeklyReport.h"
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/Capsule.h"
+#include "ui/ModeButton.h"
 #include "ui/OnboardingView.h"
+#include "ui/OneLine.h"
 #include "ui/PopoverView.h"
 #include "ui/QuestionView.h"
 #include "ui/RecipeCard.h"
@@ -40,6 +46,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
@@ -354,9 +361,26 @@ QList<int> changedColumns(const QImage& under, const QImage& drawn, const QRect&
     return columns;
 }
 
-// The free columns between a push button's icon and its label as drawn: the button is drawn
-// with a clear icon and a clear label, then with its icon, then with its label too.
-int iconLabelGap(QPushButton& button)
+// The box of the pixels of `area` in which `drawn` differs from `under`: what was drawn over
+// it. Empty where nothing was.
+QRect changedBox(const QImage& under, const QImage& drawn, const QRect& area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (under.pixel(x, y) != drawn.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Where a button draws its icon and its label: the button is drawn with a clear icon and a
+// clear label (its face), then with its icon, then with its label too.
+struct IconAndLabel {
+    QRect icon;
+    QRect label;
+    QImage face;
+};
+IconAndLabel drawnIconAndLabel(QAbstractButton& button)
 {
     const QPalette colours = button.palette();
     const QIcon icon = button.icon();
@@ -371,15 +395,21 @@ int iconLabelGap(QPushButton& button)
     const QImage withIcon = button.grab().toImage();
     button.setPalette(colours);
     const QImage withLabel = button.grab().toImage();
-    const QList<int> iconColumns = changedColumns(face, withIcon, face.rect());
-    const QList<int> labelColumns = changedColumns(withIcon, withLabel, face.rect());
-    if (iconColumns.isEmpty() || labelColumns.isEmpty())
-        return -1;
-    return labelColumns.constFirst() - iconColumns.constLast() - 1;
+    return {changedBox(face, withIcon, face.rect()), changedBox(withIcon, withLabel, face.rect()), face};
 }
 
-// The Modes page: the editor's "Update with current layout" and "Delete" keep a clear gap
-// between icon and label, and the list's caption ("MODES") one before its count.
+// The free columns between a button's icon and its label as drawn.
+int iconLabelGap(QAbstractButton& button)
+{
+    const IconAndLabel drawn = drawnIconAndLabel(button);
+    if (drawn.icon.isEmpty() || drawn.label.isEmpty())
+        return -1;
+    return drawn.label.left() - drawn.icon.right() - 1;
+}
+
+// The Modes page: the editor's "Update with current layout" and "Delete" and the list's "New
+// mode" keep a clear gap between icon and label, "New mode" its menu's arrow beside its label,
+// and the list's caption ("MODES") one before its count.
 TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
 {
     SimulatedProgram program;
@@ -397,8 +427,23 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
             page = page ? page : dynamic_cast<ModesTab*>(child);
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->editor(), nullptr);
-        for (QPushButton* button : {page->editor()->updateButton(), page->editor()->deleteButton()})
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+                 page->editor()->updateButton(), page->editor()->deleteButton(), page->newModeMenu()})
             EXPECT_GE(iconLabelGap(*button), 5) << button->text().toStdString();
+
+        // "New mode" pulls down its menu: the arrow, all its face shows on the page's ground
+        // (its button is flat), stands after the label, no lower than its letters, inside the
+        // button.
+        const IconAndLabel drawn = drawnIconAndLabel(*page->newModeMenu());
+        QImage bare(drawn.face.size(), drawn.face.format());
+        bare.fill(drawn.face.pixel(0, 0));
+        const QRect arrow = changedBox(bare, drawn.face, drawn.face.rect());
+        ASSERT_FALSE(arrow.isEmpty()) << "no arrow";
+        ASSERT_FALSE(drawn.label.isEmpty()) << "no label";
+        EXPECT_GE(arrow.left() - drawn.label.right() - 1, 3) << "the arrow touches the label";
+        EXPECT_GE(arrow.top(), drawn.label.top()) << "the arrow stands above the label";
+        EXPECT_LE(arrow.bottom(), drawn.label.bottom()) << "the arrow hangs below the label's baseline";
+        EXPECT_LE(arrow.right(), drawn.face.width() - 3) << "the arrow is at the button's edge";
 
         const Capsule* count = page->countBadge();
         const QImage image = page->grab().toImage();
@@ -411,6 +456,142 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
         ASSERT_NE(badgeStart, ink.begin()) << "no caption before the count";
         ASSERT_NE(badgeStart, ink.end()) << "no count";
         EXPECT_GE(*badgeStart - *(badgeStart - 1) - 1, 6);
+    });
+}
+
+// The mode editor's footer, in either language and look: "Update with current layout" and
+// "Delete" share one line. The footers are saved as pictures for people to look at.
+TEST(ScreenLayout, TheModeEditorsActionsShareOneLine)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
+
+    inEveryLanguageAndLook([&application](const std::string& where, Appearance::Scheme scheme) {
+        SCOPED_TRACE(where);
+        std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
+        Shown shown(*view, scheme);
+        ModesTab* page = nullptr;
+        for (QWidget* child : view->findChildren<QWidget*>()) // the page has no meta-object of its own
+            page = page ? page : dynamic_cast<ModesTab*>(child);
+        ASSERT_NE(page, nullptr);
+        ModeDetail* editor = page->editor();
+        ASSERT_NE(editor, nullptr);
+        const QRect update = placeIn(*editor->updateButton(), *view);
+        const QRect remove = placeIn(*editor->deleteButton(), *view);
+        EXPECT_EQ(update.center().y(), remove.center().y())
+            << "\"" << editor->updateButton()->text().toStdString() << "\" is " << update.width() << " px wide, \""
+            << editor->deleteButton()->text().toStdString() << "\" " << remove.width() << " px, their row "
+            << editor->updateButton()->parentWidget()->width() << " px";
+        EXPECT_LT(update.right(), remove.left());
+        const QString name = QString::fromStdString(where).toLower().remove(u',').replace(u' ', u'-');
+        editor->updateButton()->parentWidget()->grab().save(
+            QDir(artefactsDir()).filePath(QStringLiteral("mode-editor-actions-%1.png").arg(name)));
+    });
+}
+
+// The popover's row of a mode, in English and Indonesian, under ⌃⌥ and under the wider
+// ⌃⌥Super, light and dark: its summary fits the room the key cap leaves and keeps today's time
+// whole. Where the whole summary does not fit, the template's title gives way first (shortened
+// to at least four letters and an ellipsis, else left out), then the number of applications.
+// What each row shows is printed.
+TEST(ScreenLayout, ThePopoversSummariesFitAndKeepTodaysTimeWhole)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    // "Coding": three windows of three applications.
+    const Mode sample = Snapshots::sampleModes(program.platform.desktop().screens()).constFirst();
+    struct Case {
+        const char* name;
+        std::optional<LayoutTemplate> layout;
+        double seconds;
+    };
+    const QList<Case> cases{
+        {"no template, a few minutes", std::nullopt, 5 * 60},
+        {"no template, 12 h 59 m", std::nullopt, 12 * 3600 + 59 * 60},
+        {"a short title, no time yet", LayoutTemplate::grid, 30},
+        {"a long title, no time yet", LayoutTemplate::allFull, 0},
+        {"a short title, 1 h 12 m", LayoutTemplate::split70, 72 * 60},
+        {"main and stack, 3 m", LayoutTemplate::mainStack, 3 * 60},
+        {"main and stack, 12 h 59 m", LayoutTemplate::mainStack, 12 * 3600 + 59 * 60},
+        {"stack and main, 10 h 10 m", LayoutTemplate::mainStackRight, 10 * 3600 + 10 * 60},
+        {"equal columns, 12 h 59 m", LayoutTemplate::columns3, 12 * 3600 + 59 * 60},
+        {"all full screen, 12 h 59 m", LayoutTemplate::allFull, 12 * 3600 + 59 * 60},
+    };
+    const QString separator = QStringLiteral(" \u00B7 ");
+    inEveryLanguageAndLook([&](const std::string& language, Appearance::Scheme scheme) {
+        for (const ShortcutModifier modifier : {ShortcutModifier::ctrlOpt, ShortcutModifier::ctrlOptCmd}) {
+            ShortcutModifier::setCurrent(modifier, application.preferences());
+            for (const Case& c : cases) {
+                const std::string where = language + ", " + modifier.glyphs().toStdString() + ", " + c.name;
+                SCOPED_TRACE(where);
+                Mode mode = sample;
+                mode.layoutTemplate = c.layout;
+                application.store().setModes({mode});
+                const double seconds = c.seconds;
+                PopoverView view(application.store(), application.access(), PopoverView::Actions{},
+                                 PopoverView::sources(application.preferences(), application.platform().desktop(),
+                                                      application.hotKeys(), [seconds](const QUuid&) { return seconds; }),
+                                 [] {});
+                Shown shown(view, scheme);
+                ASSERT_EQ(view.modeButtons().size(), 1);
+                const ModeButton& row = *view.modeButtons().constFirst();
+                QList<const OneLine*> lines; // the name, then the summary
+                for (const QWidget* child : row.findChildren<QWidget*>())
+                    if (const auto* line = dynamic_cast<const OneLine*>(child))
+                        lines.append(line);
+                ASSERT_EQ(lines.size(), 2);
+                const OneLine& summary = *lines[1];
+
+                const QString apps = localized(QStringLiteral("%d apps"), qint64(mode.appCount()));
+                const QString layout = c.layout ? LayoutTemplates::title(*c.layout) : QString();
+                const QString today =
+                    seconds >= 60 ? localized(QStringLiteral("%@ today"), TimeLog::text(seconds)) : QString();
+                QStringList whole{apps};
+                for (const QString& part : {layout, today})
+                    if (!part.isEmpty())
+                        whole.append(part);
+                const QString text = summary.shownText();
+                const QFontMetricsF metrics(summary.lineFont());
+                const qreal room = summary.width();
+                if (scheme == Appearance::Scheme::light)
+                    std::cout << where << " | " << text.toStdString() << '\n';
+
+                EXPECT_LE(metrics.horizontalAdvance(text), room) << text.toStdString();
+                if (!today.isEmpty())
+                    EXPECT_TRUE(text.endsWith(today)) << "today's time is cut: " << text.toStdString();
+                if (metrics.horizontalAdvance(whole.join(separator)) <= room)
+                    EXPECT_EQ(text, whole.join(separator)) << "the whole summary fits";
+                // The parts kept, in order: the template's title shortened at most.
+                const QStringList kept = text.split(separator);
+                const bool keepsApps = kept.constFirst() == apps;
+                const QStringList rest = kept.mid(keepsApps ? 1 : 0);
+                const bool keepsLayout = !layout.isEmpty() && !rest.isEmpty() && rest.constFirst() != today;
+                if (keepsLayout) {
+                    const QString& title = rest.constFirst();
+                    const bool shortened = title.endsWith(QChar(0x2026)) && title.size() > 4
+                                        && layout.startsWith(title.chopped(1));
+                    EXPECT_TRUE(title == layout || shortened) << "the title shows as " << title.toStdString();
+                    EXPECT_TRUE(keepsApps) << "the application count gave way before the template's title";
+                }
+                EXPECT_EQ(rest.size(), (keepsLayout ? 1 : 0) + (today.isEmpty() ? 0 : 1)) << text.toStdString();
+                if (!keepsApps)
+                    EXPECT_GT(metrics.horizontalAdvance(apps + separator + today), room)
+                        << "the application count gave way where it fits beside the time";
+
+                // The key cap shows whole, clear of the summary.
+                const QLabel* hint = nullptr;
+                for (const QLabel* label : row.findChildren<QLabel*>())
+                    hint = label->text() == row.hintText() ? label : hint;
+                ASSERT_NE(hint, nullptr);
+                EXPECT_GE(hint->width(), hint->sizeHint().width());
+                EXPECT_LT(summary.mapTo(&row, QPoint(summary.width(), 0)).x(), hint->mapTo(&row, QPoint(0, 0)).x());
+            }
+        }
     });
 }
 

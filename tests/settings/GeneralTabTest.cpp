@@ -13,7 +13,9 @@
 #include "shell/AccessWatcher.h"
 #include "support/ApplicationOptions.h"
 #include "support/ChildTest.h"
+#include "support/DesktopTestKit.h"
 #include "support/InkColumns.h"
+#include "support/Renders.h"
 #include "support/TestApplication.h"
 #include "ui/Appearance.h"
 #include "ui/ModeButton.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -268,6 +271,39 @@ TEST_F(GeneralTabTest, ThePickerDrawsEachSignApartBeforeTheWords)
             keySignsFault(image, area, image.pixel(area.center().x(), area.top()), signs[i], picker->font(),
                           KeysAt::start);
         EXPECT_FALSE(fault) << *fault;
+    }
+}
+
+// The picker's open list, in either look: every row leaves room above and below its signs and
+// words, so that those of the highlighted row keep clear of its edges. The open lists are saved
+// as pictures for people to look at.
+TEST_F(GeneralTabTest, ThePickersOpenRowsLeaveRoomAroundTheirSigns)
+{
+    constexpr int room = 3; // clear lines of the highlight above and below the ink
+    QComboBox* picker = page().modifierPicker();
+    page().show();
+    for (const Appearance::Scheme scheme : {Appearance::Scheme::light, Appearance::Scheme::dark}) {
+        picker->setPalette(Appearance::palette(scheme));
+        for (int i = 0; i < picker->count(); ++i) {
+            SCOPED_TRACE(picker->itemText(i).toStdString() + (scheme == Appearance::Scheme::dark ? ", dark" : ", light"));
+            picker->setCurrentIndex(i);
+            picker->showPopup();
+            QAbstractItemView* list = picker->view();
+            ASSERT_TRUE(pumpUntil([list] { return list->isVisible(); }, 5000)) << "the list did not open";
+            const QRect row = list->visualRect(picker->model()->index(i, 0));
+            const QImage image = list->viewport()->grab().toImage();
+            const QRgb highlight = image.pixel(row.left(), row.center().y());
+            EXPECT_GT(inkHeight(image, row, row.left(), row.right(), highlight), 0) << "nothing drawn in the row";
+            const QRect above(row.left(), row.top(), row.width(), room);
+            const QRect below(row.left(), row.bottom() - room + 1, row.width(), room);
+            EXPECT_EQ(inkHeight(image, above, row.left(), row.right(), highlight), 0)
+                << "ink within " << room << " px of the row's top (row " << row.height() << " px tall)";
+            EXPECT_EQ(inkHeight(image, below, row.left(), row.right(), highlight), 0)
+                << "ink within " << room << " px of the row's bottom (row " << row.height() << " px tall)";
+            if (i == 1)
+                list->window()->grab().save(QDir(artefactsDir()).filePath(QStringLiteral("modifier-picker-%1.png").arg(scheme == Appearance::Scheme::dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            picker->hidePopup();
+        }
     }
 }
 
