@@ -407,6 +407,15 @@ int iconLabelGap(QAbstractButton& button)
     return drawn.label.left() - drawn.icon.right() - 1;
 }
 
+// The Modes page within a settings view; the page has no meta-object of its own to find it by.
+ModesTab* modesTabIn(const QWidget& view)
+{
+    for (QWidget* child : view.findChildren<QWidget*>())
+        if (auto* page = dynamic_cast<ModesTab*>(child))
+            return page;
+    return nullptr;
+}
+
 // The Modes page: the editor's "Update with current layout" and "Delete" and the list's "New
 // mode" keep a clear gap between icon and label, "New mode" its menu's arrow beside its label,
 // and the list's caption ("MODES") one before its count.
@@ -422,9 +431,7 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
         SCOPED_TRACE(where);
         std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
         Shown shown(*view, scheme);
-        ModesTab* page = nullptr;
-        for (QWidget* child : view->findChildren<QWidget*>()) // the page has no meta-object of its own
-            page = page ? page : dynamic_cast<ModesTab*>(child);
+        ModesTab* const page = modesTabIn(*view);
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->editor(), nullptr);
         for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
@@ -473,9 +480,7 @@ TEST(ScreenLayout, TheModeEditorsActionsShareOneLine)
         SCOPED_TRACE(where);
         std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
         Shown shown(*view, scheme);
-        ModesTab* page = nullptr;
-        for (QWidget* child : view->findChildren<QWidget*>()) // the page has no meta-object of its own
-            page = page ? page : dynamic_cast<ModesTab*>(child);
+        ModesTab* const page = modesTabIn(*view);
         ASSERT_NE(page, nullptr);
         ModeDetail* editor = page->editor();
         ASSERT_NE(editor, nullptr);
@@ -562,10 +567,12 @@ TEST(ScreenLayout, ThePopoversSummariesFitAndKeepTodaysTimeWhole)
                     std::cout << where << " | " << text.toStdString() << '\n';
 
                 EXPECT_LE(metrics.horizontalAdvance(text), room) << text.toStdString();
-                if (!today.isEmpty())
+                if (!today.isEmpty()) {
                     EXPECT_TRUE(text.endsWith(today)) << "today's time is cut: " << text.toStdString();
-                if (metrics.horizontalAdvance(whole.join(separator)) <= room)
+                }
+                if (metrics.horizontalAdvance(whole.join(separator)) <= room) {
                     EXPECT_EQ(text, whole.join(separator)) << "the whole summary fits";
+                }
                 // The parts kept, in order: the template's title shortened at most.
                 const QStringList kept = text.split(separator);
                 const bool keepsApps = kept.constFirst() == apps;
@@ -579,9 +586,10 @@ TEST(ScreenLayout, ThePopoversSummariesFitAndKeepTodaysTimeWhole)
                     EXPECT_TRUE(keepsApps) << "the application count gave way before the template's title";
                 }
                 EXPECT_EQ(rest.size(), (keepsLayout ? 1 : 0) + (today.isEmpty() ? 0 : 1)) << text.toStdString();
-                if (!keepsApps)
+                if (!keepsApps) {
                     EXPECT_GT(metrics.horizontalAdvance(apps + separator + today), room)
                         << "the application count gave way where it fits beside the time";
+                }
 
                 // The key cap shows whole, clear of the summary.
                 const QLabel* hint = nullptr;
