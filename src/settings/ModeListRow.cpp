@@ -130,7 +130,7 @@ void ModeListRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     if (!at.shortcut.isEmpty()) {
         Brand::fillRounded(*painter, at.shortcut, 4, Brand::primary(colours, 0.06));
         Brand::strokeInside(*painter, at.shortcut, 4,
-                            selected ? Brand::selectedOutline(option.palette) : Brand::primary(colours, 0.3), 1);
+                            selected ? Brand::selectedOutline(option.palette) : Brand::keyCapOutline(colours), 1);
         painter->setPen(secondary);
         KeyHint::drawKeys(*painter, row.shortcut, capFont(), at.shortcut, Qt::AlignHCenter);
     }

@@ -6,6 +6,7 @@
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "settings/GeneralTab.h"
 #include "settings/ModeDetail.h"
 #include "settings/ModeListModel.h"
 #include "settings/ModeListRow.h"
@@ -13,6 +14,7 @@
 #include "settings/ModesTab.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
+#include "settings/ShortcutKeys.h"
 #include "shell/Relocate.h"
 #include "shell/Translations.h"
 #include "support/ApplicationOptions.h"
@@ -25,6 +27,7 @@
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/Capsule.h"
+#include "ui/KeyCaps.h"
 #include "ui/ModeButton.h"
 #include "ui/OnboardingView.h"
 #include "ui/OneLine.h"
@@ -233,12 +236,14 @@ QRect placeIn(const QWidget& widget, const QWidget& window)
     return {widget.mapTo(&window, QPoint(0, 0)), widget.size()};
 }
 
-// The Modes page inside the settings window `view`.
-const ModesTab* modesTab(const QWidget& view)
+// The first part of `view` of the type `Part` (a page of the settings window, a section):
+// the parts have no meta-object of their own.
+template <typename Part>
+Part* partOf(const QWidget& view)
 {
-    for (const QWidget* child : view.findChildren<QWidget*>()) // the page has no meta-object of its own
-        if (const auto* page = dynamic_cast<const ModesTab*>(child))
-            return page;
+    for (QWidget* child : view.findChildren<QWidget*>())
+        if (auto* part = dynamic_cast<Part*>(child))
+            return part;
     return nullptr;
 }
 
@@ -687,10 +692,11 @@ TEST(ScreenLayout, DarkDividersAndCheckBoxOutlinesCanBeSeen)
 }
 
 // The contrast figures of what the windows show, in the light and the dark look: the outlines
-// of text fields, check boxes and the selected mode's key cap 3:1 or more against what lies on
-// either side of them; secondary text, the selected mode's texts, link-style actions, Delete
-// and the examples in empty fields 4.5:1 or more against their background, the report's two
-// examples in one colour set apart from typed text. The figures are printed.
+// of text fields, check boxes and key caps (in the Modes list, selected or not, and on the
+// General page) 3:1 or more against what lies on either side of them; secondary text, the
+// selected mode's texts, link-style actions, Delete and the examples in empty fields 4.5:1 or
+// more against their background, the report's two examples in one colour set apart from typed
+// text. The figures are printed.
 TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook)
 {
     SimulatedProgram program;
@@ -741,7 +747,7 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             EXPECT_GE(fields, 2) << "the mode editor's fields were not found";
             figures.append({"mode editor: weakest field outline", weakest, 3});
 
-            const ModesTab* modes = modesTab(*page);
+            const ModesTab* modes = partOf<ModesTab>(*page);
             ASSERT_NE(modes, nullptr);
             // The selected first row of the list, as drawn.
             const ModeListView* list = modes->list();
@@ -755,11 +761,30 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             const QRect cap = parts.shortcut.toAlignedRect();
             figures.append({"modes list: selected row's key cap text", textContrast(image, cap.adjusted(2, 2, -2, -2)), 4.5});
             figures.append({"modes list: selected row's key cap outline", outlineContrast(image, cap), 3});
+            // The second row, not selected.
+            const QString otherKeys = modes->model()->row(1).shortcut;
+            ASSERT_FALSE(otherKeys.isEmpty());
+            const QRect other = list->visualRect(modes->model()->index(1)).translated(list->viewport()->mapTo(page->window(), QPoint(0, 0)));
+            figures.append({"modes list: a row's key cap outline",
+                            outlineContrast(image, ModeListRow::parts(QRectF(other), otherKeys).shortcut.toAlignedRect()), 3});
 
             // The editor's Delete, as its own picture: the editor scrolls it out of sight.
             QPushButton* remove = modes->editor()->deleteButton();
             const QImage button = remove->grab().toImage();
             figures.append({"mode editor: Delete label", textContrast(button, button.rect().adjusted(4, 4, -4, -4)), 4.5});
+        }
+        {
+            const std::unique_ptr<QWidget> page = settingsPage(application, SettingsTab::general);
+            Shown shown(*page, scheme);
+            GeneralTab* general = partOf<GeneralTab>(*page);
+            ASSERT_NE(general, nullptr);
+            const QImage image = page->window()->grab().toImage();
+            ASSERT_FALSE(general->shortcutKeys().isEmpty());
+            const KeyCaps* caps = partOf<KeyCaps>(*general->shortcutKeys().constFirst());
+            ASSERT_NE(caps, nullptr);
+            ASSERT_FALSE(caps->capRects().isEmpty());
+            const QRect cap = caps->capRects().constFirst().toAlignedRect().translated(caps->mapTo(page->window(), QPoint(0, 0)));
+            figures.append({"general page: key cap outline", outlineContrast(image, cap), 3});
         }
         {
             UpdateView view(Snapshots::sampleRelease(), application.updates(), UpdateView::Actions{});
