@@ -6,6 +6,7 @@
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "settings/AlsoOpenSection.h"
 #include "settings/GeneralTab.h"
 #include "settings/ModeDetail.h"
 #include "settings/ModeListModel.h"
@@ -55,6 +56,7 @@
 #include <QHash>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -694,9 +696,9 @@ TEST(ScreenLayout, DarkDividersAndCheckBoxOutlinesCanBeSeen)
 // The contrast figures of what the windows show, in the light and the dark look: the outlines
 // of text fields, check boxes and key caps (in the Modes list, selected or not, and on the
 // General page) 3:1 or more against what lies on either side of them; secondary text, the
-// selected mode's texts, link-style actions, Delete and the examples in empty fields 4.5:1 or
-// more against their background, the report's two examples in one colour set apart from typed
-// text. The figures are printed.
+// selected mode's texts, link-style actions, Delete, the red message of the mode editor and the
+// examples in empty fields 4.5:1 or more against their background, the report's two examples in
+// one colour set apart from typed text. The figures are printed.
 TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook)
 {
     SimulatedProgram program;
@@ -767,6 +769,22 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             const QRect other = list->visualRect(modes->model()->index(1)).translated(list->viewport()->mapTo(page->window(), QPoint(0, 0)));
             figures.append({"modes list: a row's key cap outline",
                             outlineContrast(image, ModeListRow::parts(QRectF(other), otherKeys).shortcut.toAlignedRect()), 3});
+
+            // The message under the link field, which Add with the field empty shows, as drawn on
+            // its section: the editor scrolls it out of sight.
+            AlsoOpenSection* alsoOpen = partOf<AlsoOpenSection>(*modes->editor());
+            ASSERT_NE(alsoOpen, nullptr);
+            alsoOpen->linkField()->clear();
+            alsoOpen->addLink();
+            ASSERT_FALSE(alsoOpen->shownError().isEmpty());
+            EXPECT_TRUE(LayoutChecks::settle(*page)) << "the screen's layout never came to rest";
+            const QList<QLabel*> labels = alsoOpen->findChildren<QLabel*>();
+            const auto message = std::find_if(labels.cbegin(), labels.cend(), [alsoOpen](const QLabel* label) {
+                return label->isVisibleTo(alsoOpen) && label->text() == alsoOpen->shownError();
+            });
+            ASSERT_NE(message, labels.cend());
+            const QImage section = alsoOpen->grab().toImage();
+            figures.append({"mode editor: Also open's message", textContrast(section, placeIn(**message, *alsoOpen)), 4.5});
 
             // The editor's Delete, as its own picture: the editor scrolls it out of sight.
             QPushButton* remove = modes->editor()->deleteButton();
