@@ -90,8 +90,6 @@ void ModeListRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     initStyleOption(&background, index);
     background.text.clear();
     background.state &= ~QStyle::State_HasFocus;
-    // The brand's accent is too light a face for the row's white texts.
-    background.palette.setColor(QPalette::Highlight, Brand::deepPurple());
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);

@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 #include "settings/AlsoOpenSection.h"
+#include "settings/FormSwitch.h"
 #include "settings/GeneralTab.h"
 #include "settings/ModeDetail.h"
 #include "settings/ModeListModel.h"
@@ -48,8 +49,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -58,6 +62,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -247,6 +252,40 @@ Part* partOf(const QWidget& view)
         if (auto* part = dynamic_cast<Part*>(child))
             return part;
     return nullptr;
+}
+
+// The chosen row of `picker`'s drop-down, as drawn when it opens: its text against the selection.
+double chosenRowContrast(QComboBox& picker)
+{
+    picker.showPopup();
+    const QAbstractItemView* rows = picker.view();
+    EXPECT_TRUE(rows->isVisible()) << "the drop-down did not open";
+    // The drop-down as a whole: a menu-like one leaves its rows' own background clear.
+    QWidget* popup = rows->window();
+    const QImage image = popup->grab().toImage();
+    const QRect viewport = placeIn(*rows->viewport(), *popup);
+    // A row may reach past the drop-down's edge.
+    const QRect chosen = rows->visualRect(rows->currentIndex()).translated(viewport.topLeft()).intersected(viewport);
+    const double ratio = textContrast(image, chosen);
+    picker.hidePopup();
+    return ratio;
+}
+
+// The first action of `menu`, as drawn active: its text against the selection.
+double activeMenuItemContrast(QMenu& menu)
+{
+    const QList<QAction*> actions = menu.actions();
+    const auto first = std::find_if(actions.cbegin(), actions.cend(),
+                                    [](const QAction* action) { return !action->isSeparator() && action->isEnabled(); });
+    EXPECT_NE(first, actions.cend()) << "the menu holds no action";
+    if (first == actions.cend())
+        return 0;
+    menu.popup(QPoint(0, 0));
+    menu.setActiveAction(*first);
+    const QImage image = menu.grab().toImage();
+    const double ratio = textContrast(image, menu.actionGeometry(*first));
+    menu.hide();
+    return ratio;
 }
 
 // Lays `view` out in a window of its fixed (or fitting) size, as the program shows it.
@@ -694,11 +733,12 @@ TEST(ScreenLayout, DarkDividersAndCheckBoxOutlinesCanBeSeen)
 }
 
 // The contrast figures of what the windows show, in the light and the dark look: the outlines
-// of text fields, check boxes and key caps (in the Modes list, selected or not, and on the
-// General page) 3:1 or more against what lies on either side of them; secondary text, the
-// selected mode's texts, link-style actions, Delete, the red message of the mode editor and the
-// examples in empty fields 4.5:1 or more against their background, the report's two examples in
-// one colour set apart from typed text. The figures are printed.
+// of text fields (and a focused field's ring), check boxes and key caps (in the Modes list,
+// selected or not, and on the General page) and the face of a switch that is on 3:1 or more
+// against what lies on either side of them; secondary text, the selected mode's texts, the
+// chosen rows of drop-downs and menus, link-style actions, Delete, the red message of the mode
+// editor and the examples in empty fields 4.5:1 or more against their background, the report's
+// two examples in one colour set apart from typed text. The figures are printed.
 TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook)
 {
     SimulatedProgram program;
@@ -721,6 +761,11 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
                 saveModel(3), [](const QString&, const QList<WindowSnapshot>&, const std::optional<LayoutTemplate>&) {},
                 [] {});
             Shown shown(view, scheme);
+            // The name field has the focus as the window opens: its ring stands out too.
+            EXPECT_TRUE(view.nameField()->hasFocus());
+            const QImage focused = view.window()->grab().toImage();
+            figures.append({"save window: focused name field's ring",
+                            outlineContrast(focused, placeIn(*view.nameField(), *view.window())), 3});
             view.nameField()->clearFocus(); // a focused field shows the highlight instead
             const QImage image = view.window()->grab().toImage();
             figures.append({"save window: name field outline",
@@ -769,6 +814,7 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             const QRect other = list->visualRect(modes->model()->index(1)).translated(list->viewport()->mapTo(page->window(), QPoint(0, 0)));
             figures.append({"modes list: a row's key cap outline",
                             outlineContrast(image, ModeListRow::parts(QRectF(other), otherKeys).shortcut.toAlignedRect()), 3});
+            figures.append({"modes page: New mode menu's active item", activeMenuItemContrast(*modes->newModeMenu()->menu()), 4.5});
 
             // The message under the link field, which Add with the field empty shows, as drawn on
             // its section: the editor scrolls it out of sight.
@@ -803,6 +849,15 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             ASSERT_FALSE(caps->capRects().isEmpty());
             const QRect cap = caps->capRects().constFirst().toAlignedRect().translated(caps->mapTo(page->window(), QPoint(0, 0)));
             figures.append({"general page: key cap outline", outlineContrast(image, cap), 3});
+            // A switch that is on: its face beside the knob against the card around it.
+            ASSERT_TRUE(general->bannerSwitch()->isChecked());
+            const QRect toggle = placeIn(*general->bannerSwitch(), *page->window());
+            const int middle = toggle.center().y();
+            figures.append({"general page: a switch that is on",
+                            LayoutChecks::contrast(image.pixelColor(toggle.left() + 4, middle), image.pixelColor(toggle.left() - 2, middle)),
+                            3});
+            figures.append({"general page: modifier picker's chosen row", chosenRowContrast(*general->modifierPicker()), 4.5});
+            figures.append({"general page: spacing drop-down's chosen row", chosenRowContrast(*general->gapPicker()), 4.5});
         }
         {
             UpdateView view(Snapshots::sampleRelease(), application.updates(), UpdateView::Actions{});
