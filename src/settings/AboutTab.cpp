@@ -127,7 +127,7 @@ void AboutLinkButton::paintEvent(QPaintEvent*)
                      text());
     card.paintFront(painter, face, palette());
     if (hasFocus()) {
-        painter.setPen(QPen(Brand::withOpacity(palette().color(QPalette::Highlight), 0.8), 2));
+        painter.setPen(QPen(Brand::withOpacity(Brand::purple(), 0.8), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(Brand::roundedRect(face.adjusted(-1, -1, 1, 1), card.radius + 1));
     }

@@ -7,10 +7,10 @@
 #include "settings/FormGroup.h"
 #include "settings/SectionListRow.h"
 #include "ui/Brand.h"
-#include "ui/SystemColors.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,9 +58,7 @@ AlsoOpenSection::AlsoOpenSection(ExtrasForm& form, Dialogs& dialogs, SectionChan
     grid->addWidget(m_add, 2, 2);
     grid->addWidget(m_choose, 2, 3);
     grid->setColumnStretch(1, 1);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, SystemColors::red());
-    m_error->setPalette(red);
+    colourError();
     m_error->hide();
     grid->addWidget(m_error, 1, 1, 1, 3);
     group()->addRow(linkRow);
@@ -134,6 +132,21 @@ void AlsoOpenSection::chooseFiles()
     if (!self || chosen.isEmpty())
         return;
     write([chosen](Mode& mode) { addItems(mode, chosen); });
+}
+
+void AlsoOpenSection::changeEvent(QEvent* event)
+{
+    ModeSection::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        colourError();
+}
+
+void AlsoOpenSection::colourError()
+{
+    // The look's red, which reads on the card in either look.
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, Brand::destructive(palette()));
+    m_error->setPalette(red);
 }
 
 void AlsoOpenSection::refresh(const Mode& mode)

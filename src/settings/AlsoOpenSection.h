@@ -50,7 +50,12 @@ public:
     QString shownError() const;
     QComboBox* shortcutPicker() const { return m_shortcut; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The message's red, as the look reads it.
+    void colourError();
     // The parts that show the form: the field, its message, "Add" and the shortcut picker.
     void showForm();
 

@@ -20,7 +20,7 @@ void FormSwitch::paintEvent(QPaintEvent*)
     const QPalette colours = palette();
     const QRectF track(0.5, 0.5, trackWidth - 1, trackHeight - 1);
     const qreal radius = track.height() / 2;
-    const QColor on = colours.color(QPalette::Active, QPalette::Highlight);
+    const QColor on = Brand::purple();
     QColor face = isChecked() ? on : Brand::primary(colours, 0.22);
     if (!isEnabled())
         face = Brand::withOpacity(face, 0.45);

@@ -90,8 +90,6 @@ void ModeListRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     initStyleOption(&background, index);
     background.text.clear();
     background.state &= ~QStyle::State_HasFocus;
-    // The brand's accent is too light a face for the row's white texts.
-    background.palette.setColor(QPalette::Highlight, Brand::deepPurple());
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
@@ -130,7 +128,7 @@ void ModeListRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     if (!at.shortcut.isEmpty()) {
         Brand::fillRounded(*painter, at.shortcut, 4, Brand::primary(colours, 0.06));
         Brand::strokeInside(*painter, at.shortcut, 4,
-                            selected ? Brand::selectedOutline(option.palette) : Brand::primary(colours, 0.3), 1);
+                            selected ? Brand::selectedOutline(option.palette) : Brand::keyCapOutline(colours), 1);
         painter->setPen(secondary);
         KeyHint::drawKeys(*painter, row.shortcut, capFont(), at.shortcut, Qt::AlignHCenter);
     }

@@ -28,6 +28,46 @@ constexpr int toolIconLabelGapCounted = 2;
 constexpr int menuArrowSize = 6;
 constexpr int menuArrowGap = 5;
 
+// Whether Fusion draws `element` as a selection, on the palette's Highlight.
+bool drawsSelection(QStyle::PrimitiveElement element)
+{
+    return element == QStyle::PE_PanelItemViewItem || element == QStyle::PE_PanelItemViewRow;
+}
+
+bool drawsSelection(QStyle::ControlElement element)
+{
+    return element == QStyle::CE_ItemViewItem || element == QStyle::CE_MenuItem || element == QStyle::CE_MenuBarItem
+        || element == QStyle::CE_RubberBand;
+}
+
+// The palette's Highlight is the face of selections. Fusion draws also its focus rings, progress
+// bars and slider grooves in it: those keep the brand's lighter accent, which stands out on the
+// dark window as the deeper purple does not. For as long as it lives, the option (a caller's
+// own, passed on for the drawing) has the accent as its Highlight.
+class AccentHighlight {
+public:
+    explicit AccentHighlight(const QStyleOption* option)
+        : m_option(const_cast<QStyleOption*>(option))
+    {
+        if (!m_option)
+            return;
+        m_palette = m_option->palette;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            m_option->palette.setColor(group, QPalette::Highlight, Brand::purple());
+    }
+    ~AccentHighlight()
+    {
+        if (m_option)
+            m_option->palette = m_palette;
+    }
+    AccentHighlight(const AccentHighlight&) = delete;
+    AccentHighlight& operator=(const AccentHighlight&) = delete;
+
+private:
+    QStyleOption* m_option;
+    QPalette m_palette;
+};
+
 bool hasIconAndLabel(const QStyleOptionButton& button)
 {
     return !button.icon.isNull() && !button.text.isEmpty();
@@ -47,6 +87,7 @@ bool pullsDownBesideIcon(const QStyleOptionToolButton& button)
 // label instead, and keeps Fusion's least width. A button with an icon and a label keeps
 // iconLabelGap between them, and so does a tool button that pulls down its menu; that one draws
 // its arrow after the label, on the label's middle, where Fusion hangs it in the bottom corner.
+// Fusion's focus rings and other accents keep the brand's accent (AccentHighlight).
 class ButtonRoomStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -70,6 +111,7 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
+        const AccentHighlight accent(drawsSelection(element) ? nullptr : option);
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (element != CE_PushButtonLabel || !button || !hasIconAndLabel(*button)
             || (button->features & QStyleOptionButton::HasMenu)) {
@@ -159,6 +201,7 @@ private:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
+        const AccentHighlight accent(drawsSelection(element) ? nullptr : option);
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         if (!option || !painter)
             return;
@@ -171,6 +214,7 @@ private:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
     {
+        const AccentHighlight accent(option);
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
         if (control == CC_ToolButton && tool && painter && pullsDownBesideIcon(*tool)) {
             drawToolButton(*tool, painter, widget);
@@ -245,15 +289,17 @@ QPalette makePalette(const QColor& window, const QColor& base, const QColor& alt
 
 QPalette Appearance::palette(Scheme scheme)
 {
-    const QColor accent(0x7F, 0x77, 0xDD); // the brand's purple
+    // Selections (menus, drop-downs, lists, selected text) on the brand's deepened purple, on
+    // which their white text reads 4.5:1 or more; the accent itself is too light for it.
+    const QColor selection = Brand::deepPurple();
     // Links in the brand's purple, deeper in the light look and paler in the dark: the accent
     // itself reads under 4.5:1 on the window and on a card in either look.
     if (scheme == Scheme::dark)
         return makePalette(QColor(0x1E, 0x1E, 0x22), QColor(0x28, 0x28, 0x2D), QColor(0x30, 0x30, 0x36),
-                           QColor(0xF2, 0xF2, 0xF5), QColor(0x9A, 0x9A, 0xA3), QColor(0x32, 0x32, 0x38), accent,
+                           QColor(0xF2, 0xF2, 0xF5), QColor(0x9A, 0x9A, 0xA3), QColor(0x32, 0x32, 0x38), selection,
                            Qt::white, QColor(0xAF, 0xA9, 0xEC));
     return makePalette(QColor(0xF5, 0xF5, 0xF7), Qt::white, QColor(0xF2, 0xF2, 0xF4), QColor(0x1D, 0x1D, 0x1F),
-                       QColor(0x6E, 0x6E, 0x73), QColor(0xFB, 0xFB, 0xFC), accent, Qt::white, Brand::deepPurple());
+                       QColor(0x6E, 0x6E, 0x73), QColor(0xFB, 0xFB, 0xFC), selection, Qt::white, Brand::deepPurple());
 }
 
 Appearance::Scheme Appearance::current()

@@ -80,6 +80,11 @@ QColor Brand::badge(const QPalette& palette)
     return isDark(palette) ? lavender(palette) : lilac();
 }
 
+QColor Brand::keyCapOutline(const QPalette& palette)
+{
+    return primary(palette, isDark(palette) ? 0.65 : 0.6);
+}
+
 QColor Brand::selectedSecondary(const QPalette& palette)
 {
     return withOpacity(palette.color(QPalette::HighlightedText), 0.85);

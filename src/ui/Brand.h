@@ -42,6 +42,9 @@ public:
     // the field's own face, so that the field can be found.
     static QColor fieldOutline(const QPalette& palette);
     static QColor badge(const QPalette& palette); // the face of a count badge or a chip
+    // The outline of a key cap: 3:1 or more against the cap's faint face and against the
+    // window, a card or a list around it.
+    static QColor keyCapOutline(const QPalette& palette);
     // On a selected list row (deepPurple, its text the palette's highlighted text colour):
     // secondary text 4.5:1 or more on it and on a key cap's face, a key cap's outline 3:1.
     static QColor selectedSecondary(const QPalette& palette);

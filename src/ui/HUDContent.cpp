@@ -18,7 +18,7 @@ HUDContent::HUDContent(const QString& title, const QString& subtitle, QWidget* p
     row->setContentsMargins(20, 14, 20, 14);
     row->setSpacing(12);
     row->setSizeConstraint(QLayout::SetFixedSize);
-    row->addWidget(new SymbolImage(QStringLiteral("rectangle.3.group.fill"), 22, palette().color(QPalette::Highlight), this),
+    row->addWidget(new SymbolImage(QStringLiteral("rectangle.3.group.fill"), 22, Brand::purple(), this),
                    0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;

@@ -75,7 +75,7 @@ void KeyCaps::paintEvent(QPaintEvent*)
         const QRectF& cap = rects[i];
         Brand::fillRounded(painter, cap.translated(0, edge), 4, Brand::primary(colours, 0.22));
         Brand::fillRounded(painter, cap, 4, Brand::primary(colours, 0.05));
-        Brand::strokeInside(painter, cap, 4, Brand::primary(colours, 0.35), 1);
+        Brand::strokeInside(painter, cap, 4, Brand::keyCapOutline(colours), 1);
         painter.setPen(Brand::ink(colours));
         KeyHint::drawCentred(painter, signs[i], cap);
     }

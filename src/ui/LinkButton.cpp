@@ -40,7 +40,7 @@ void LinkButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
     if (hasFocus()) {
-        QPen ring(Brand::withOpacity(palette().color(QPalette::Highlight), 0.8), 2);
+        QPen ring(Brand::withOpacity(Brand::purple(), 0.8), 2);
         painter.setPen(ring);
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(Brand::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4));

@@ -6,6 +6,9 @@
 #include "modes/ModeStore.h"
 #include "platform/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "settings/AlsoOpenSection.h"
+#include "settings/FormSwitch.h"
+#include "settings/GeneralTab.h"
 #include "settings/ModeDetail.h"
 #include "settings/ModeListModel.h"
 #include "settings/ModeListRow.h"
@@ -13,6 +16,7 @@
 #include "settings/ModesTab.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
+#include "settings/ShortcutKeys.h"
 #include "shell/Relocate.h"
 #include "shell/Translations.h"
 #include "support/ApplicationOptions.h"
@@ -25,6 +29,7 @@
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/Capsule.h"
+#include "ui/KeyCaps.h"
 #include "ui/ModeButton.h"
 #include "ui/OnboardingView.h"
 #include "ui/OneLine.h"
@@ -44,15 +49,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -233,13 +243,49 @@ QRect placeIn(const QWidget& widget, const QWidget& window)
     return {widget.mapTo(&window, QPoint(0, 0)), widget.size()};
 }
 
-// The Modes page inside the settings window `view`.
-const ModesTab* modesTab(const QWidget& view)
+// The first part of `view` of the type `Part` (a page of the settings window, a section):
+// the parts have no meta-object of their own.
+template <typename Part>
+Part* partOf(const QWidget& view)
 {
-    for (const QWidget* child : view.findChildren<QWidget*>()) // the page has no meta-object of its own
-        if (const auto* page = dynamic_cast<const ModesTab*>(child))
-            return page;
+    for (QWidget* child : view.findChildren<QWidget*>())
+        if (auto* part = dynamic_cast<Part*>(child))
+            return part;
     return nullptr;
+}
+
+// The chosen row of `picker`'s drop-down, as drawn when it opens: its text against the selection.
+double chosenRowContrast(QComboBox& picker)
+{
+    picker.showPopup();
+    const QAbstractItemView* rows = picker.view();
+    EXPECT_TRUE(rows->isVisible()) << "the drop-down did not open";
+    // The drop-down as a whole: a menu-like one leaves its rows' own background clear.
+    QWidget* popup = rows->window();
+    const QImage image = popup->grab().toImage();
+    const QRect viewport = placeIn(*rows->viewport(), *popup);
+    // A row may reach past the drop-down's edge.
+    const QRect chosen = rows->visualRect(rows->currentIndex()).translated(viewport.topLeft()).intersected(viewport);
+    const double ratio = textContrast(image, chosen);
+    picker.hidePopup();
+    return ratio;
+}
+
+// The first action of `menu`, as drawn active: its text against the selection.
+double activeMenuItemContrast(QMenu& menu)
+{
+    const QList<QAction*> actions = menu.actions();
+    const auto first = std::find_if(actions.cbegin(), actions.cend(),
+                                    [](const QAction* action) { return !action->isSeparator() && action->isEnabled(); });
+    EXPECT_NE(first, actions.cend()) << "the menu holds no action";
+    if (first == actions.cend())
+        return 0;
+    menu.popup(QPoint(0, 0));
+    menu.setActiveAction(*first);
+    const QImage image = menu.grab().toImage();
+    const double ratio = textContrast(image, menu.actionGeometry(*first));
+    menu.hide();
+    return ratio;
 }
 
 // Lays `view` out in a window of its fixed (or fitting) size, as the program shows it.
@@ -695,10 +741,12 @@ TEST(ScreenLayout, DarkDividersAndCheckBoxOutlinesCanBeSeen)
 }
 
 // The contrast figures of what the windows show, in the light and the dark look: the outlines
-// of text fields, check boxes and the selected mode's key cap 3:1 or more against what lies on
-// either side of them; secondary text, the selected mode's texts, link-style actions, Delete
-// and the examples in empty fields 4.5:1 or more against their background, the report's two
-// examples in one colour set apart from typed text. The figures are printed.
+// of text fields (and a focused field's ring), check boxes and key caps (in the Modes list,
+// selected or not, and on the General page) and the face of a switch that is on 3:1 or more
+// against what lies on either side of them; secondary text, the selected mode's texts, the
+// chosen rows of drop-downs and menus, link-style actions, Delete, the red message of the mode
+// editor and the examples in empty fields 4.5:1 or more against their background, the report's
+// two examples in one colour set apart from typed text. The figures are printed.
 TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook)
 {
     SimulatedProgram program;
@@ -721,6 +769,11 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
                 saveModel(3), [](const QString&, const QList<WindowSnapshot>&, const std::optional<LayoutTemplate>&) {},
                 [] {});
             Shown shown(view, scheme);
+            // The name field has the focus as the window opens: its ring stands out too.
+            EXPECT_TRUE(view.nameField()->hasFocus());
+            const QImage focused = view.window()->grab().toImage();
+            figures.append({"save window: focused name field's ring",
+                            outlineContrast(focused, placeIn(*view.nameField(), *view.window())), 3});
             view.nameField()->clearFocus(); // a focused field shows the highlight instead
             const QImage image = view.window()->grab().toImage();
             figures.append({"save window: name field outline",
@@ -749,7 +802,7 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             EXPECT_GE(fields, 2) << "the mode editor's fields were not found";
             figures.append({"mode editor: weakest field outline", weakest, 3});
 
-            const ModesTab* modes = modesTab(*page);
+            const ModesTab* modes = partOf<ModesTab>(*page);
             ASSERT_NE(modes, nullptr);
             // The selected first row of the list, as drawn.
             const ModeListView* list = modes->list();
@@ -763,11 +816,56 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             const QRect cap = parts.shortcut.toAlignedRect();
             figures.append({"modes list: selected row's key cap text", textContrast(image, cap.adjusted(2, 2, -2, -2)), 4.5});
             figures.append({"modes list: selected row's key cap outline", outlineContrast(image, cap), 3});
+            // The second row, not selected.
+            const QString otherKeys = modes->model()->row(1).shortcut;
+            ASSERT_FALSE(otherKeys.isEmpty());
+            const QRect other = list->visualRect(modes->model()->index(1)).translated(list->viewport()->mapTo(page->window(), QPoint(0, 0)));
+            figures.append({"modes list: a row's key cap outline",
+                            outlineContrast(image, ModeListRow::parts(QRectF(other), otherKeys).shortcut.toAlignedRect()), 3});
+            figures.append({"modes page: New mode menu's active item", activeMenuItemContrast(*modes->newModeMenu()->menu()), 4.5});
+
+            // The message under the link field, which Add with the field empty shows, as drawn on
+            // its section: the editor scrolls it out of sight.
+            AlsoOpenSection* alsoOpen = partOf<AlsoOpenSection>(*modes->editor());
+            ASSERT_NE(alsoOpen, nullptr);
+            alsoOpen->linkField()->clear();
+            alsoOpen->addLink();
+            ASSERT_FALSE(alsoOpen->shownError().isEmpty());
+            EXPECT_TRUE(LayoutChecks::settle(*page)) << "the screen's layout never came to rest";
+            const QList<QLabel*> labels = alsoOpen->findChildren<QLabel*>();
+            const auto message = std::find_if(labels.cbegin(), labels.cend(), [alsoOpen](const QLabel* label) {
+                return label->isVisibleTo(alsoOpen) && label->text() == alsoOpen->shownError();
+            });
+            ASSERT_NE(message, labels.cend());
+            const QImage section = alsoOpen->grab().toImage();
+            figures.append({"mode editor: Also open's message", textContrast(section, placeIn(**message, *alsoOpen)), 4.5});
 
             // The editor's Delete, as its own picture: the editor scrolls it out of sight.
             QPushButton* remove = modes->editor()->deleteButton();
             const QImage button = remove->grab().toImage();
             figures.append({"mode editor: Delete label", textContrast(button, button.rect().adjusted(4, 4, -4, -4)), 4.5});
+        }
+        {
+            const std::unique_ptr<QWidget> page = settingsPage(application, SettingsTab::general);
+            Shown shown(*page, scheme);
+            GeneralTab* general = partOf<GeneralTab>(*page);
+            ASSERT_NE(general, nullptr);
+            const QImage image = page->window()->grab().toImage();
+            ASSERT_FALSE(general->shortcutKeys().isEmpty());
+            const KeyCaps* caps = partOf<KeyCaps>(*general->shortcutKeys().constFirst());
+            ASSERT_NE(caps, nullptr);
+            ASSERT_FALSE(caps->capRects().isEmpty());
+            const QRect cap = caps->capRects().constFirst().toAlignedRect().translated(caps->mapTo(page->window(), QPoint(0, 0)));
+            figures.append({"general page: key cap outline", outlineContrast(image, cap), 3});
+            // A switch that is on: its face beside the knob against the card around it.
+            ASSERT_TRUE(general->bannerSwitch()->isChecked());
+            const QRect toggle = placeIn(*general->bannerSwitch(), *page->window());
+            const int middle = toggle.center().y();
+            figures.append({"general page: a switch that is on",
+                            LayoutChecks::contrast(image.pixelColor(toggle.left() + 4, middle), image.pixelColor(toggle.left() - 2, middle)),
+                            3});
+            figures.append({"general page: modifier picker's chosen row", chosenRowContrast(*general->modifierPicker()), 4.5});
+            figures.append({"general page: spacing drop-down's chosen row", chosenRowContrast(*general->gapPicker()), 4.5});
         }
         {
             UpdateView view(Snapshots::sampleRelease(), application.updates(), UpdateView::Actions{});
