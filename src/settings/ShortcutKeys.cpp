@@ -42,10 +42,8 @@ ShortcutKeys::ShortcutKeys(QList<Key> keys, bool range, QWidget* parent)
 
 void ShortcutKeys::colourNote()
 {
-    // Orange text needs a deeper shade to be read on a light face.
     QPalette colours = m_note->palette();
-    const QColor orange = SystemColors::orange();
-    colours.setColor(QPalette::WindowText, Brand::isDark(palette()) ? orange : orange.darker(135));
+    colours.setColor(QPalette::WindowText, Brand::warningText(palette()));
     m_note->setPalette(colours);
 }
 

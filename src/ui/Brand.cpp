@@ -1,6 +1,7 @@
 #include "ui/Brand.h"
 
 #include "core/Localized.h"
+#include "ui/SystemColors.h"
 #include "ui/Widgets.h"
 
 #include <QFontDatabase>
@@ -99,6 +100,12 @@ QColor Brand::destructive(const QPalette& palette)
 {
     // The dark look's buttons are lighter than its window: a full red would not read on them.
     return isDark(palette) ? QColor(0xFF, 0xB4, 0xAB) : QColor(0xD7, 0x00, 0x15);
+}
+
+QColor Brand::warningText(const QPalette& palette)
+{
+    // The platform's orange reads on the dark look; the light one takes a deep amber of it.
+    return isDark(palette) ? SystemColors::orange() : QColor(0x9E, 0x5B, 0x00);
 }
 
 QColor Brand::secondary(const QPalette& palette)

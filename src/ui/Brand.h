@@ -51,6 +51,8 @@ public:
     static QColor selectedOutline(const QPalette& palette);
     // The label and icon of a destructive action: 4.5:1 or more on a button's face.
     static QColor destructive(const QPalette& palette);
+    // Text of a warning in orange: 4.5:1 or more on the window and on a card.
+    static QColor warningText(const QPalette& palette);
     // The primary text colour at an opacity (0 ... 1).
     static QColor primary(const QPalette& palette, qreal opacity);
     static QColor withOpacity(QColor color, qreal opacity);

@@ -866,6 +866,13 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
                             3});
             figures.append({"general page: modifier picker's chosen row", chosenRowContrast(*general->modifierPicker()), 4.5});
             figures.append({"general page: spacing drop-down's chosen row", chosenRowContrast(*general->gapPicker()), 4.5});
+            // A key another program holds: the orange note under its row's caps.
+            ShortcutKeys* taken = general->shortcutKeys().constFirst();
+            taken->refresh(ShortcutModifier::ctrlOpt, {3});
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(taken->note()->isVisible());
+            figures.append({"general page: a taken key's note",
+                            textContrast(page->window()->grab().toImage(), placeIn(*taken->note(), *page->window())), 4.5});
         }
         {
             UpdateView view(Snapshots::sampleRelease(), application.updates(), UpdateView::Actions{});
