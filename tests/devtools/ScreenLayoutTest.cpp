@@ -462,10 +462,9 @@ ModesTab* modesTabIn(const QWidget& view)
     return nullptr;
 }
 
-// The Modes page: the editor's "Update with current layout" and "Delete" and the list's "New
-// mode" keep a clear gap between icon and label, "New mode" its menu's arrow beside its label,
-// and the list's caption ("MODES") one before its count.
-TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
+// Runs `check` on the settings window's Modes page, shown with the sample modes and the first
+// one in its editor, in every language and look.
+void onEveryModesPage(const std::function<void(const std::string& where, ModesTab& page, QWidget& view)>& check)
 {
     SimulatedProgram program;
     ASSERT_TRUE(program.folder.isValid());
@@ -473,21 +472,31 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
     application.store().setPersist(false);
     application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
 
-    inEveryLanguageAndLook([&application](const std::string& where, Appearance::Scheme scheme) {
+    inEveryLanguageAndLook([&application, &check](const std::string& where, Appearance::Scheme scheme) {
         SCOPED_TRACE(where);
         std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
         Shown shown(*view, scheme);
         ModesTab* const page = modesTabIn(*view);
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->editor(), nullptr);
+        check(where, *page, *view);
+    });
+}
+
+// The Modes page: the editor's "Update with current layout" and "Delete" and the list's "New
+// mode" keep a clear gap between icon and label, "New mode" its menu's arrow beside its label,
+// and the list's caption ("MODES") one before its count.
+TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
+{
+    onEveryModesPage([](const std::string&, ModesTab& page, QWidget&) {
         for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-                 page->editor()->updateButton(), page->editor()->deleteButton(), page->newModeMenu()})
+                 page.editor()->updateButton(), page.editor()->deleteButton(), page.newModeMenu()})
             EXPECT_GE(iconLabelGap(*button), 5) << button->text().toStdString();
 
         // "New mode" pulls down its menu: the arrow, all its face shows on the page's ground
         // (its button is flat), stands after the label, no lower than its letters, inside the
         // button.
-        const IconAndLabel drawn = drawnIconAndLabel(*page->newModeMenu());
+        const IconAndLabel drawn = drawnIconAndLabel(*page.newModeMenu());
         QImage bare(drawn.face.size(), drawn.face.format());
         bare.fill(drawn.face.pixel(0, 0));
         const QRect arrow = changedBox(bare, drawn.face, drawn.face.rect());
@@ -498,9 +507,9 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
         EXPECT_LE(arrow.bottom(), drawn.label.bottom()) << "the arrow hangs below the label's baseline";
         EXPECT_LE(arrow.right(), drawn.face.width() - 3) << "the arrow is at the button's edge";
 
-        const Capsule* count = page->countBadge();
-        const QImage image = page->grab().toImage();
-        const QRect badge(count->mapTo(page, QPoint(0, 0)), count->size());
+        const Capsule* count = page.countBadge();
+        const QImage image = page.grab().toImage();
+        const QRect badge(count->mapTo(&page, QPoint(0, 0)), count->size());
         const QRgb ground = image.pixel(1, badge.center().y());
         QImage plain(image.size(), image.format());
         plain.fill(ground);
@@ -516,22 +525,10 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
 // "Delete" share one line. The footers are saved as pictures for people to look at.
 TEST(ScreenLayout, TheModeEditorsActionsShareOneLine)
 {
-    SimulatedProgram program;
-    ASSERT_TRUE(program.folder.isValid());
-    Application& application = *program.application;
-    application.store().setPersist(false);
-    application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
-
-    inEveryLanguageAndLook([&application](const std::string& where, Appearance::Scheme scheme) {
-        SCOPED_TRACE(where);
-        std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
-        Shown shown(*view, scheme);
-        ModesTab* const page = modesTabIn(*view);
-        ASSERT_NE(page, nullptr);
-        ModeDetail* editor = page->editor();
-        ASSERT_NE(editor, nullptr);
-        const QRect update = placeIn(*editor->updateButton(), *view);
-        const QRect remove = placeIn(*editor->deleteButton(), *view);
+    onEveryModesPage([](const std::string& where, ModesTab& page, QWidget& view) {
+        ModeDetail* editor = page.editor();
+        const QRect update = placeIn(*editor->updateButton(), view);
+        const QRect remove = placeIn(*editor->deleteButton(), view);
         EXPECT_EQ(update.center().y(), remove.center().y())
             << "\"" << editor->updateButton()->text().toStdString() << "\" is " << update.width() << " px wide, \""
             << editor->deleteButton()->text().toStdString() << "\" " << remove.width() << " px, their row "
