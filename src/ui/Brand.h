@@ -24,7 +24,8 @@ public:
     static QColor pink();      // #F4C0D1
     static QColor sky();       // #B5D4F4
     static QColor lilac();     // #CECBF6
-    // #534AB7, the accent deepened: the face of a selected list row, under white text.
+    // #534AB7, the accent deepened: the face of selections under white text, and the light
+    // look's links.
     static QColor deepPurple();
 
     // Colours that follow the appearance of `palette`.

@@ -39,7 +39,6 @@ ModeButton::Shown ModeButton::describe(const Mode& mode, int index, bool active,
                  mode.name,
                  mode.symbol,
                  subtitleParts(mode, readings.todaySeconds),
-                 subtitle(mode, readings.todaySeconds),
                  hint(index, readings.modifier),
                  readings.hintWorks,
                  active,
@@ -54,21 +53,20 @@ const QChar ellipsis(0x2026);
 // The fewest letters a shortened template title keeps before its ellipsis; shorter, it goes.
 constexpr qsizetype leastLayoutLetters = 4;
 
-QString joined(std::initializer_list<QString> parts)
-{
-    QStringList shown;
-    for (const QString& part : parts)
-        if (!part.isEmpty())
-            shown.append(part);
-    return shown.join(partSeparator);
-}
-
 } // namespace
 
 QString ModeButton::subtitle(const Mode& mode, double todaySeconds)
 {
-    const SubtitleParts parts = subtitleParts(mode, todaySeconds);
-    return joined({parts.apps, parts.layout, parts.today});
+    return joined(subtitleParts(mode, todaySeconds));
+}
+
+QString ModeButton::joined(const SubtitleParts& parts)
+{
+    QStringList shown;
+    for (const QString& part : {parts.apps, parts.layout, parts.today})
+        if (!part.isEmpty())
+            shown.append(part);
+    return shown.join(partSeparator);
 }
 
 ModeButton::SubtitleParts ModeButton::subtitleParts(const Mode& mode, double todaySeconds)
@@ -84,7 +82,7 @@ ModeButton::SubtitleParts ModeButton::subtitleParts(const Mode& mode, double tod
 QString ModeButton::fittedSubtitle(const SubtitleParts& parts, const QFontMetricsF& metrics, qreal width)
 {
     const auto fits = [&metrics, width](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
-    const QString whole = joined({parts.apps, parts.layout, parts.today});
+    const QString whole = joined(parts);
     if (fits(whole))
         return whole;
     if (!parts.layout.isEmpty()) {
@@ -98,7 +96,7 @@ QString ModeButton::fittedSubtitle(const SubtitleParts& parts, const QFontMetric
         if (shortened.size() > leastLayoutLetters && fits(before + shortened + after))
             return before + shortened + after;
     }
-    const QString withoutLayout = joined({parts.apps, parts.today});
+    const QString withoutLayout = joined({parts.apps, {}, parts.today});
     if (parts.today.isEmpty() || fits(withoutLayout))
         return withoutLayout;
     return parts.today;
@@ -135,7 +133,7 @@ QWidget* ModeButton::content(const Shown& shown)
     texts->setSpacing(1);
     texts->addWidget(new OneLine(shown.symbol, shown.name, Brand::font(13, shown.active ? QFont::Bold : QFont::Normal),
                                  QPalette::WindowText));
-    auto* summary = new OneLine(std::nullopt, shown.subtitle, Brand::caption(), QPalette::PlaceholderText);
+    auto* summary = new OneLine(std::nullopt, joined(shown.parts), Brand::caption(), QPalette::PlaceholderText);
     summary->setFitting([parts = shown.parts](const QFontMetricsF& metrics, qreal width) {
         return fittedSubtitle(parts, metrics, width);
     });

@@ -48,7 +48,7 @@ public:
     bool isActive() const { return m_shown.active; }
     // The name line as shown: titleText() of the mode.
     const QString& title() const { return m_title; }
-    const QString& subtitleText() const { return m_shown.subtitle; }
+    QString subtitleText() const { return joined(m_shown.parts); }
     // Empty from position 9 on.
     const QString& hintText() const { return m_shown.hint; }
     // False when the hint's key does not work here: it is then struck through.
@@ -85,7 +85,6 @@ private:
         QString name;
         std::optional<QString> symbol;
         SubtitleParts parts;
-        QString subtitle;
         QString hint;
         bool hintWorks = true;
         bool active = false;
@@ -94,6 +93,8 @@ private:
     };
 
     ModeButton(const Shown& shown, std::function<void()> action, QWidget* parent);
+    // The parts present, joined by " · ".
+    static QString joined(const SubtitleParts& parts);
     static Shown describe(const Mode& mode, int index, bool active, const Readings& readings);
     static QWidget* content(const Shown& shown);
 
