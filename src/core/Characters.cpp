@@ -35,11 +35,26 @@ QString Characters::shortened(const QString& text, qsizetype count)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype characters = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++characters > count)
-            return leading(text, std::max<qsizetype>(count - 1, 0)) + QChar(0x2026);
+    while (characters <= count && finder.toNextBoundary() != -1)
+        ++characters;
+    if (characters <= count && text.size() <= count * unitsPerCharacter)
+        return text;
+    const qsizetype kept = std::max<qsizetype>(count - 1, 0);
+    QString shown = leading(text, kept);
+    // A character that alone takes more units than the count − 1 may (parts joined by the
+    // thousand) would leave out everything after the characters before it: it is cut between its
+    // code points, each counted as a character; it has more of them than are taken, none taking
+    // over two units.
+    finder.setPosition(shown.size());
+    if (finder.toNextBoundary() - shown.size() > kept * unitsPerCharacter) {
+        qsizetype end = shown.size();
+        for (qsizetype left = kept - split(shown).size(); left > 0; --left) {
+            const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+            end += pair ? 2 : 1;
+        }
+        shown = text.left(end);
     }
-    return text;
+    return shown + QChar(0x2026);
 }
 
 QString Characters::trailing(const QString& text, qsizetype count)

@@ -21,8 +21,10 @@ inline constexpr int maxMarks = 4;
 // count × unitsPerCharacter UTF-16 code units: what does not fit goes with the character it is
 // part of.
 QString leading(const QString& text, qsizetype count);
-// `text` when it has at most `count` characters; otherwise its first count − 1 (by leading())
-// and "…".
+// `text` when it has at most `count` characters within count × unitsPerCharacter UTF-16 code
+// units; otherwise its first count − 1 (by leading()) and "…". A character too long for the
+// units of count − 1 is cut between its code points, each then counted as a character, so that
+// what is shown keeps within both bounds.
 QString shortened(const QString& text, qsizetype count);
 // The last `count` characters of `text` (all of it when it has fewer).
 QString trailing(const QString& text, qsizetype count);

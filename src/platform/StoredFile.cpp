@@ -100,15 +100,21 @@ QString replacedPath(const QString& path)
     return info.filePath();
 }
 
-// A new file takes a name beside the file it replaces before it takes that file's place: the
-// file's name, a dot and this many letters or digits.
+// A new file takes a name beside the file it replaces (in its folder, so that the rename that
+// puts it in the file's place stays on one file system) before it takes that file's place: the
+// file's name, freshMarker and this many letters or digits ("modes.json.quorvant-new-Ab12Cd").
+// The marker makes the name the program's own: a person does not name a copy so, nor another
+// program its temporary files (QSaveFile and QTemporaryFile take "<file>.XXXXXX"), so removing
+// leftovers by their name takes no one else's file.
+constexpr std::string_view freshMarker = ".quorvant-new-";
 constexpr int freshLetters = 6;
 constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // Whether `entry` is a name a new file of `file` takes.
 bool isFreshName(std::string_view entry, std::string_view file)
 {
-    if (entry.size() != file.size() + 1 + freshLetters || !entry.starts_with(file) || entry[file.size()] != '.')
+    if (entry.size() != file.size() + freshMarker.size() + freshLetters || !entry.starts_with(file)
+        || entry.substr(file.size(), freshMarker.size()) != freshMarker)
         return false;
     return std::all_of(entry.end() - freshLetters, entry.end(),
                        [](char c) { return c != 0 && std::strchr(letters, c) != nullptr; });
@@ -191,7 +197,8 @@ private:
     std::optional<QString> nameFresh(const std::function<bool(const QByteArray&)>& make)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            QByteArray name = m_target + '.';
+            QByteArray name = m_target;
+            name.append(freshMarker.data(), qsizetype(freshMarker.size()));
             for (int k = 0; k < freshLetters; ++k)
                 name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
             if (make(name)) {

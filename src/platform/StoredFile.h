@@ -76,9 +76,10 @@ public:
 
     // Removes what saves of the file at `path` that were cut short (the program killed between
     // naming the new file and putting it in the file's place) left beside the file replace()
-    // writes: the regular files of this user named as replace() names its new files, and only
-    // those. Links, folders, other users' files and other names stay, and so does a new file
-    // that a save, of this process or another, is still writing. For the start, before the
+    // writes: the regular files of this user named as replace() names its new files (the file's
+    // name, ".quorvant-new-" and six letters or digits), and only those. Links, folders, other
+    // users' files and other names (a person's "modes.json.backup") stay, and so does a new
+    // file that a save, of this process or another, is still writing. For the start, before the
     // file's first save. Any thread.
     static void removeLeftovers(const QString& path);
 

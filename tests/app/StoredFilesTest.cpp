@@ -8,6 +8,7 @@
 #include "platform/LoginItem.h"
 #include "platform/Preferences.h"
 #include "platform/QuitSignals.h"
+#include "platform/StoredFile.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/SimPlatform.h"
 #include "settings/ModeEdit.h"
@@ -41,17 +42,23 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -944,13 +951,58 @@ TEST(StoredFiles, AStartThatChangesNothingWritesNothing)
     EXPECT_TRUE(child.output.contains(quietStart(listed)) && !child.output.contains("told: ")) << child.output.toStdString();
 }
 
+namespace {
+
+// The stored file a save cut short writes.
+const char killedSaveVariable[] = "QUORVANT_TEST_KILLED_SAVE";
+const QByteArray killedSaveBytes = QByteArrayLiteral("what a save cut short was writing");
+
+// From now on, this process is killed (SIGSYS) the moment any thread renames a file: as a save
+// is when it is killed between writing its new file and putting it in the file's place. For a
+// child process only. False when the kernel refuses.
+bool killedAtRename()
+{
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const long call : {
+#ifdef __NR_rename
+             long(__NR_rename),
+#endif
+             long(__NR_renameat), long(__NR_renameat2)}) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(call), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
+} // namespace
+
+// Not a test of its own: a save of the file QUORVANT_TEST_KILLED_SAVE names, killed between
+// writing its new file and putting that in the file's place.
+TEST(KilledSaveChild, DISABLED_IsKilledBeforeItsNewFileTakesThePlace)
+{
+    const QString path = qEnvironmentVariable(killedSaveVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a start test";
+    ASSERT_TRUE(killedAtRename()) << std::strerror(errno);
+    std::cout << "saving" << std::endl;
+    const std::optional<QString> failed = StoredFile::replace(path, killedSaveBytes);
+    std::cout << "not killed: " << failed.value_or(QStringLiteral("saved")).toStdString() << std::endl;
+}
+
 // A save cut short by a kill, between naming its new file and putting it in the file's place,
-// leaves that file (a whole copy of the list) beside the file under a name of the form
-// "modes.json.Ab12Cd". The next start removes such files of each stored file before anything
-// saves, and nothing else: not a link, a folder or a pipe under such a name, another user's
-// file, a name that only looks like one, nor the new file of a save that another running copy
-// is still writing (which holds it locked). The start runs as an unprivileged user, who may
-// remove any file of its own folder, another user's too.
+// leaves that file (a whole copy of the list) beside the file it replaces, under a name of the
+// program's own: "modes.json.quorvant-new-Ab12Cd". The next start removes such files of each
+// stored file before anything saves, and nothing else: not a link, a folder or a pipe under such
+// a name, another user's file, a name that only looks like one, a person's copy beside the file
+// ("modes.json.backup", also a name of six letters or digits such as other programs give their
+// temporary files), nor the new file of a save that another running copy is still writing
+// (which holds it locked). With modes.json a link into a folder of dotfiles, all this holds
+// beside the file the link leads to, where saves write. The leftovers of real saves, killed,
+// go too. The start runs as an unprivileged user, who may remove any file of its own folder,
+// another user's too.
 TEST(StoredFiles, AStartRemovesWhatSavesCutShortLeftAndNothingElse)
 {
     const bool root = ::geteuid() == 0;
@@ -964,89 +1016,144 @@ TEST(StoredFiles, AStartRemovesWhatSavesCutShortLeftAndNothingElse)
         othersFile,
         locked
     };
+    // Each the name of `file` (the file modes.json leads to, for "modes.json") and `ending`,
+    // beside it.
     const struct {
-        const char* name;
+        const char* file;
+        const char* ending;
         Kind kind;
         bool removed;
     } entries[] = {
-        {"modes.json.Ab12Cd", Kind::file, true},
-        {"modes.json.zzzzzz", Kind::file, true},
-        {"usage.json.000000", Kind::file, true},
-        {"preferences.json.QRVTqr", Kind::file, true},
-        {"diagnostics.txt.a1B2c3", Kind::file, true},
-        {"modes.json.link01", Kind::link, false},
-        {"modes.json.fold01", Kind::folder, false},
-        {"modes.json.pipe01", Kind::pipe, false},
-        {"modes.json.other1", Kind::othersFile, false},
-        {"modes.json.writes", Kind::locked, false},
-        {"modes.json.abc12", Kind::file, false},
-        {"modes.json.abc1234", Kind::file, false},
-        {"modes.json.ab-c12", Kind::file, false},
-        {"modes.jsonXAb12Cd", Kind::file, false},
-        {"Modes.json.Ab12Cd", Kind::file, false},
-        {"notes.json.Ab12Cd", Kind::file, false},
-        {"hotkeys.log.Ab12Cd", Kind::file, false},
-        {"modes-unreadable-1767225600.json.Ab12Cd", Kind::file, false},
+        {"modes.json", ".quorvant-new-Ab12Cd", Kind::file, true},
+        {"modes.json", ".quorvant-new-zzzzzz", Kind::file, true},
+        {"usage.json", ".quorvant-new-000000", Kind::file, true},
+        {"preferences.json", ".quorvant-new-QRVTqr", Kind::file, true},
+        {"diagnostics.txt", ".quorvant-new-a1B2c3", Kind::file, true},
+        {"modes.json", ".quorvant-new-link01", Kind::link, false},
+        {"modes.json", ".quorvant-new-fold01", Kind::folder, false},
+        {"modes.json", ".quorvant-new-pipe01", Kind::pipe, false},
+        {"modes.json", ".quorvant-new-other1", Kind::othersFile, false},
+        {"modes.json", ".quorvant-new-writes", Kind::locked, false},
+        {"modes.json", ".quorvant-new-abc12", Kind::file, false},
+        {"modes.json", ".quorvant-new-abc1234", Kind::file, false},
+        {"modes.json", ".quorvant-new-ab-c12", Kind::file, false},
+        {"modes.json", ".quorvant-newAb12Cd", Kind::file, false},
+        {"modes.json", ".Quorvant-new-Ab12Cd", Kind::file, false},
+        {"modes.json", "Xquorvant-new-Ab12Cd", Kind::file, false},
+        {"Modes.json", ".quorvant-new-Ab12Cd", Kind::file, false},
+        {"notes.json", ".quorvant-new-Ab12Cd", Kind::file, false},
+        {"hotkeys.log", ".quorvant-new-Ab12Cd", Kind::file, false},
+        {"modes-unreadable-1767225600.json", ".quorvant-new-Ab12Cd", Kind::file, false},
+        {"modes.json", ".backup", Kind::file, false},
+        {"modes.json", ".HandMd", Kind::file, false},
+        {"modes.json", ".v2024a", Kind::file, false},
+        {"modes.json", ".Ab12Cd", Kind::file, false},
+        {"usage.json", ".backup", Kind::file, false},
+        {"preferences.json", ".saved1", Kind::file, false},
+        {"diagnostics.txt", ".a1B2c3", Kind::file, false},
     };
-    QTemporaryDir base;
-    ASSERT_TRUE(base.isValid());
-    const QString home = base.filePath(QStringLiteral("home"));
-    const QString folder = base.filePath(QStringLiteral("data"));
-    const QString elsewhere = base.filePath(QStringLiteral("elsewhere.json"));
-    ASSERT_TRUE(QDir().mkpath(home));
-    ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QByteArray list = Mode::encodeList(modesOfSize(1024));
-    ASSERT_TRUE(TestFiles::writeAll(QDir(folder).filePath(QStringLiteral("modes.json")), list));
-    ASSERT_TRUE(TestFiles::writeAll(elsewhere, list));
-    for (const QString& owned : {base.path(), home, folder, QDir(folder).filePath(QStringLiteral("modes.json"))})
-        ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+    const char* const killedSaves[] = {"modes.json", "usage.json", "preferences.json", "diagnostics.txt"};
 
-    int held = -1; // the locked file, open here while the start runs
-    for (const auto& entry : entries) {
-        const QString path = QDir(folder).filePath(QString::fromLatin1(entry.name));
-        const QByteArray native = QFile::encodeName(path);
-        switch (entry.kind) {
-        case Kind::link:
-            ASSERT_TRUE(QFile::link(elsewhere, path));
-            break;
-        case Kind::folder:
-            ASSERT_TRUE(QDir().mkdir(path));
-            break;
-        case Kind::pipe:
-            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
-            break;
-        case Kind::file:
-        case Kind::othersFile:
-        case Kind::locked:
-            ASSERT_TRUE(TestFiles::writeAll(path, list));
-            break;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "modes.json a link into a folder of dotfiles" : "modes.json in the data folder");
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString folder = base.filePath(QStringLiteral("data"));
+        const QString dotfiles = base.filePath(QStringLiteral("dotfiles"));
+        const QString elsewhere = base.filePath(QStringLiteral("elsewhere.json"));
+        const QString modesFile = QDir(folder).filePath(QStringLiteral("modes.json"));
+        // The file saves of modes.json replace.
+        const QString modesTarget = linked ? QDir(dotfiles).filePath(QStringLiteral("qv-modes.json")) : modesFile;
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(dotfiles));
+        ASSERT_TRUE(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray list = Mode::encodeList(modesOfSize(1024));
+        ASSERT_TRUE(TestFiles::writeAll(modesTarget, list));
+        ASSERT_TRUE(!linked || QFile::link(modesTarget, modesFile));
+        ASSERT_TRUE(TestFiles::writeAll(elsewhere, list));
+        for (const QString& owned : {base.path(), home, folder, dotfiles, modesTarget})
+            ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), user, group), 0);
+        const auto besideFile = [&](const char* file) {
+            return QLatin1String(file) == QLatin1String("modes.json") ? modesTarget
+                                                                      : QDir(folder).filePath(QString::fromLatin1(file));
+        };
+
+        int held = -1; // the locked file, open here while the start runs
+        QStringList made;
+        for (const auto& entry : entries) {
+            const QString path = besideFile(entry.file) + QString::fromLatin1(entry.ending);
+            made.append(path);
+            const QByteArray native = QFile::encodeName(path);
+            switch (entry.kind) {
+            case Kind::link:
+                ASSERT_TRUE(QFile::link(elsewhere, path));
+                break;
+            case Kind::folder:
+                ASSERT_TRUE(QDir().mkdir(path));
+                break;
+            case Kind::pipe:
+                ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+                break;
+            case Kind::file:
+            case Kind::othersFile:
+            case Kind::locked:
+                ASSERT_TRUE(TestFiles::writeAll(path, list));
+                break;
+            }
+            if (entry.kind == Kind::locked) {
+                held = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(held, 0);
+                ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+            }
+            if (entry.kind != Kind::othersFile) {
+                ASSERT_EQ(::lchown(native.constData(), user, group), 0);
+            }
         }
-        if (entry.kind == Kind::locked) {
-            held = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-            ASSERT_GE(held, 0);
-            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+        // A save of each file, killed, as the user of the start: what it leaves is a whole new
+        // file beside the file (the one modes.json leads to), and nothing else.
+        QStringList leftovers;
+        for (const char* file : killedSaves) {
+            SCOPED_TRACE(file);
+            const QString path = QDir(folder).filePath(QString::fromLatin1(file));
+            const QString besideFolder = QFileInfo(besideFile(file)).path();
+            const QStringList before = namesUnder(besideFolder);
+            const ChildRun child = runChildTest(QStringLiteral("KilledSaveChild.DISABLED_IsKilledBeforeItsNewFileTakesThePlace"),
+                                                {{QString::fromLatin1(killedSaveVariable), path}}, true);
+            ASSERT_TRUE(!child.finished && child.output.contains("saving\n") && !child.output.contains("not killed"))
+                << child.output.toStdString() << child.errors.toStdString();
+            QStringList left = namesUnder(besideFolder);
+            for (const QString& name : before)
+                left.removeOne(name);
+            ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(QFileInfo(left.constFirst()).fileName().startsWith(QFileInfo(besideFile(file)).fileName()));
+            EXPECT_EQ(TestFiles::readAll(left.constFirst()), killedSaveBytes);
+            leftovers.append(left.constFirst());
         }
-        if (entry.kind != Kind::othersFile) {
-            ASSERT_EQ(::lchown(native.constData(), user, group), 0);
+
+        const ChildRun child = runChild(QStringLiteral("StartChild.DISABLED_Starts"), folder, home);
+        ::close(held);
+        ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
+
+        for (qsizetype k = 0; k < made.size(); ++k) {
+            const auto& entry = entries[k];
+            if (entry.kind == Kind::othersFile && !root)
+                continue; // this user's file: no other user's can be made
+            SCOPED_TRACE(made[k].toStdString());
+            const QFileInfo after(made[k]);
+            EXPECT_EQ(!after.exists() && !after.isSymLink(), entry.removed);
+            if (entry.kind == Kind::link) {
+                EXPECT_TRUE(after.isSymLink());
+            }
         }
+        for (const QString& leftover : leftovers)
+            EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
+        EXPECT_EQ(TestFiles::readAll(elsewhere), list);
+        EXPECT_EQ(TestFiles::readAll(modesFile), list);
+        EXPECT_EQ(QFileInfo(modesFile).isSymLink(), linked);
     }
-
-    const ChildRun child = runChild(QStringLiteral("StartChild.DISABLED_Starts"), folder, home);
-    ::close(held);
-    ASSERT_TRUE(child.finished) << child.output.toStdString() << child.errors.toStdString();
-
-    for (const auto& entry : entries) {
-        if (entry.kind == Kind::othersFile && !root)
-            continue; // this user's file: no other user's can be made
-        SCOPED_TRACE(entry.name);
-        const QFileInfo after(QDir(folder).filePath(QString::fromLatin1(entry.name)));
-        EXPECT_EQ(!after.exists() && !after.isSymLink(), entry.removed);
-        if (entry.kind == Kind::link) {
-            EXPECT_TRUE(after.isSymLink());
-        }
-    }
-    EXPECT_EQ(TestFiles::readAll(elsewhere), list);
-    EXPECT_EQ(TestFiles::readAll(QDir(folder).filePath(QStringLiteral("modes.json"))), list);
 }
 
 // --- The last edit at an orderly quit ------------------------------------------------------

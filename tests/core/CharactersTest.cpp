@@ -67,6 +67,9 @@ TEST(Characters, LeadingCountsTheCodeUnitsItKeeps)
 TEST(Characters, ShortenedEndsInAnEllipsisOnlyWhenItCuts)
 {
     const QString family = QStringLiteral("👩‍👩‍👧");
+    const QString familyOfFour = QStringLiteral("👩‍👩‍👧‍👦");             // 11 code units
+    const QString jamo(5000, QChar(0x1100));                                              // one character
+    const QString joined = QStringLiteral("😀\u200D").repeated(999) + QStringLiteral("😀"); // one character
     const struct {
         const char* what;
         QString text;
@@ -79,6 +82,10 @@ TEST(Characters, ShortenedEndsInAnEllipsisOnlyWhenItCuts)
         {"whole characters", family.repeated(4), family.repeated(4)},
         {"whole characters, cut", family.repeated(5), family.repeated(3) + QStringLiteral("…")},
         {"5,000 characters", QString(5000, QLatin1Char('x')), QStringLiteral("xxx…")},
+        {"few characters, too many code units", familyOfFour.repeated(3), familyOfFour.repeated(2) + QStringLiteral("…")},
+        {"one character of 5,000 Hangul jamo", jamo, QString(3, QChar(0x1100)) + QStringLiteral("…")},
+        {"one character of 1,000 joined emoji", joined, QStringLiteral("😀\u200D😀…")},
+        {"a letter, then such a character", QStringLiteral("a") + joined, QStringLiteral("a😀\u200D…")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Characters::shortened(c.text, 4), c.shown) << c.what;

@@ -136,6 +136,9 @@ TEST_F(SelfTestsOfTheProgram, WithoutADisplayAChecksRunsAndARunThatNeedsOneSaysW
     // the line shows the plain text, cut after 80 characters.
     const QString hostile = absent + QStringLiteral("\n\x1b]0;owned\x07\x1b[2J") + QString(5000, QLatin1Char('x'));
     const QString hostileShown = absent + QStringLiteral(" ]0;owned[2J") + QString(62, QLatin1Char('x')) + QChar(0x2026);
+    // One character of 5,000 parts, or of 1,000 emoji joined by U+200D: cut between its parts.
+    const QString jamo(5000, QChar(0x1100));
+    const QString joined = QStringLiteral("👩\u200D").repeated(999) + QStringLiteral("👩");
     const QString layoutOk = QStringLiteral("LAYOUT CHECK OK: 13 templates × 1–9 windows × 4 gaps × 2 screens");
     struct Case {
         const char* name;
@@ -174,6 +177,18 @@ TEST_F(SelfTestsOfTheProgram, WithoutADisplayAChecksRunsAndARunThatNeedsOneSaysW
          {},
          QStringLiteral("Quorvant needs an X11 display, and DISPLAY=") + hostileShown
              + QStringLiteral(" cannot be opened\n")},
+        {"the launch on a display whose name is one character of 5,000 Hangul jamo",
+         {{QStringLiteral("DISPLAY"), jamo}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("Quorvant needs an X11 display, and DISPLAY=") + jamo.left(79) + QChar(0x2026)
+             + QStringLiteral(" cannot be opened\n")},
+        {"the launch on a display whose name is 1,000 emoji joined in one character",
+         {{QStringLiteral("DISPLAY"), joined}},
+         SelfTests::noDisplayStatus,
+         {},
+         QStringLiteral("Quorvant needs an X11 display, and DISPLAY=") + QStringLiteral("👩\u200D").repeated(39)
+             + QStringLiteral("👩") + QChar(0x2026) + QStringLiteral(" cannot be opened\n")},
         {"the same, the toolkit told to use X11",
          {{QStringLiteral("DISPLAY"), absent}, {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}},
          SelfTests::noDisplayStatus,
