@@ -10,6 +10,9 @@ namespace {
 
 const QString pcmanfmQt = QStringLiteral("pcmanfm-qt");
 const QString pcmanfmQtBusName = QStringLiteral("org.pcmanfm.PCManFM");
+// `pcmanfm-qt --set-wallpaper` starts as a whole Qt program before it hands the picture to the
+// desktop, and then waits up to 25 s for its answer. Cut short, it may still have handed it over.
+constexpr int setWallpaperTimeoutMs = 30000;
 
 // The command line without what Qt's application object takes out of it before pcmanfm-qt
 // reads it: Qt's own options that take a value (with one dash or two, anywhere in the line)
@@ -158,5 +161,7 @@ bool LxqtDesktopPicture::setPicture(int /*screen*/, const QString& path)
 {
     // Absolute, so the value can never be read as an option of the tool. The running desktop
     // keeps it in its own profile.
-    return m_runner.run(pcmanfmQt, {QStringLiteral("--set-wallpaper"), QFileInfo(path).absoluteFilePath()}).succeeded();
+    return m_runner
+        .run(pcmanfmQt, {QStringLiteral("--set-wallpaper"), QFileInfo(path).absoluteFilePath()}, setWallpaperTimeoutMs)
+        .succeeded();
 }
