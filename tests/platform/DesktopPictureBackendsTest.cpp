@@ -647,4 +647,45 @@ TEST(LxqtDesktopPicture, HandsThePictureToPcmanfmQtAndReadsItBackFromItsSettings
     }
 }
 
+// The profile of the running desktop, whose settings hold its picture, is read from its command
+// line as pcmanfm-qt reads it, after Qt took its own options out.
+TEST(LxqtDesktopPicture, TellsTheProfileFromPcmanfmQtsCommandLine)
+{
+    const struct {
+        QStringList arguments; // after the program
+        std::optional<QString> profile;
+    } cases[] = {
+        {{QStringLiteral("--desktop")}, QStringLiteral("default")},
+        {{QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")}, QStringLiteral("lxqt")},
+        {{QStringLiteral("--desktop"), QStringLiteral("--profile"), QStringLiteral("openbox")}, QStringLiteral("openbox")},
+        {{QStringLiteral("--desktop"), QStringLiteral("-p"), QStringLiteral("openbox")}, QStringLiteral("openbox")},
+        {{QStringLiteral("--desktop"), QStringLiteral("-popenbox")}, QStringLiteral("openbox")},
+        {{QStringLiteral("--desktop"), QStringLiteral("-p=openbox")}, QStringLiteral("openbox")},
+        {{QStringLiteral("--desktop"), QStringLiteral("-dp"), QStringLiteral("openbox")}, QStringLiteral("openbox")},
+        {{QStringLiteral("-p"), QStringLiteral("lxqt"), QStringLiteral("--desktop"), QStringLiteral("--profile"),
+          QStringLiteral("openbox")},
+         QStringLiteral("openbox")},
+        // A file to open.
+        {{QStringLiteral("--desktop"), QStringLiteral("--"), QStringLiteral("-popenbox")}, QStringLiteral("default")},
+        // The picture's file.
+        {{QStringLiteral("--desktop"), QStringLiteral("-w"), QStringLiteral("-p")}, QStringLiteral("default")},
+        // Qt's own options.
+        {{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--desktop")}, QStringLiteral("default")},
+        {{QStringLiteral("-p"), QStringLiteral("openbox"), QStringLiteral("--desktop"), QStringLiteral("-display"),
+          QStringLiteral(":0")},
+         QStringLiteral("openbox")},
+        {{QStringLiteral("--desktop"), QStringLiteral("-stylesheet=/pics/plain.qss")}, QStringLiteral("default")},
+        // No single folder.
+        {{QStringLiteral("--desktop"), QStringLiteral("--profile=")}, std::nullopt},
+        {{QStringLiteral("--desktop"), QStringLiteral("-p"), QStringLiteral("..")}, std::nullopt},
+        {{QStringLiteral("--desktop"), QStringLiteral("-p.")}, std::nullopt},
+        {{QStringLiteral("--desktop"), QStringLiteral("--profile=../lxqt")}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        EXPECT_EQ(LxqtDesktopPicture::profile(QStringList{QStringLiteral("pcmanfm-qt")} + c.arguments), c.profile);
+    }
+    EXPECT_EQ(LxqtDesktopPicture::profile({}), std::nullopt); // a command line that could not be read
+}
+
 } // namespace

@@ -156,9 +156,9 @@ bool DesktopSession::startPlasmaShell()
     });
 }
 
-bool DesktopSession::startLxqtDesktop()
+bool DesktopSession::startLxqtDesktop(const QStringList& arguments)
 {
-    return startDesktop(QStringLiteral("pcmanfm-qt"), {QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")},
+    return startDesktop(QStringLiteral("pcmanfm-qt"), QStringList{QStringLiteral("--desktop")} + arguments,
                         QStringLiteral("LXQt"), [this] {
                             const Result result = run(
                                 QStringLiteral("dbus-send"),

@@ -48,9 +48,10 @@ public:
     // What a script run by the Plasma shell prints; nothing when the shell refuses it or does
     // not answer.
     std::optional<QString> plasmaScript(const QString& script);
-    // Starts pcmanfm-qt's desktop with LXQt's profile, as an LXQt session does, and waits until
-    // it says it draws the desktop; false otherwise (problem() says why). Needs a display.
-    bool startLxqtDesktop();
+    // Starts pcmanfm-qt's desktop, with these arguments after --desktop (by default LXQt's
+    // profile, as an LXQt session does), and waits until it says it draws the desktop; false
+    // otherwise (problem() says why). Needs a display.
+    bool startLxqtDesktop(const QStringList& arguments = {QStringLiteral("--profile=lxqt")});
 
     // Waits at most this long for a desktop program to answer: plasmashell takes seconds to
     // start even on an idle machine.

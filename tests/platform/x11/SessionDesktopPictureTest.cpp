@@ -107,11 +107,16 @@ public:
     std::unique_ptr<Application> application;
 };
 
-// The picture LXQt's desktop keeps in its settings file.
-std::string lxqtWallpaper(const DesktopSession& session)
+// The settings file of a profile of LXQt's desktop.
+QString lxqtSettingsFile(const DesktopSession& session, const QString& profile = QStringLiteral("lxqt"))
 {
-    const QSettings settings(session.configFolder() + QStringLiteral("/pcmanfm-qt/lxqt/settings.conf"),
-                             QSettings::IniFormat);
+    return session.configFolder() + QStringLiteral("/pcmanfm-qt/") + profile + QStringLiteral("/settings.conf");
+}
+
+// The picture LXQt's desktop keeps in the settings file of that profile.
+std::string lxqtWallpaper(const DesktopSession& session, const QString& profile = QStringLiteral("lxqt"))
+{
+    const QSettings settings(lxqtSettingsFile(session, profile), QSettings::IniFormat);
     return settings.value(QStringLiteral("Desktop/Wallpaper")).toString().toStdString();
 }
 
@@ -212,7 +217,7 @@ TEST(SessionDesktopPicture, LxqtWithoutItsDesktopShowsThePictureOnTheRootWindowA
     const QString own = session.picture(QStringLiteral("own.png"), Qt::darkGreen);
     const QString mode = session.picture(QStringLiteral("mode picture.png"), Qt::darkBlue);
     // The user's LXQt profile.
-    ASSERT_TRUE(TestFiles::writeAll(session.session.configFolder() + QStringLiteral("/pcmanfm-qt/lxqt/settings.conf"),
+    ASSERT_TRUE(TestFiles::writeAll(lxqtSettingsFile(session.session),
                                     "[Desktop]\nWallpaper=" + own.toUtf8() + "\nWallpaperMode=stretch\n"));
 
     session.focus().setWallpaper(early);
@@ -230,6 +235,40 @@ TEST(SessionDesktopPicture, LxqtWithoutItsDesktopShowsThePictureOnTheRootWindowA
 
     session.focus().setWallpaper(std::nullopt);
     EXPECT_EQ(lxqtWallpaper(session.session), own.toStdString());
+}
+
+// pcmanfm-qt's desktop run on another profile than LXQt's (its default one, as beside openbox,
+// or one named on its command line) keeps the picture in that profile's settings: the mode's
+// picture is read back from there, the root window is left alone, and the user's own comes back.
+TEST(SessionDesktopPicture, LxqtDesktopOnAnotherProfileKeepsThePictureInThatProfile)
+{
+    const struct {
+        QStringList arguments; // after --desktop
+        QString profile;
+    } cases[] = {
+        {{}, QStringLiteral("default")},
+        {{QStringLiteral("-p"), QStringLiteral("openbox")}, QStringLiteral("openbox")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        PictureSession session("LXQt");
+        ASSERT_TRUE(session.isRunning()) << session.problem().toStdString();
+        const QString own = session.picture(QStringLiteral("own.png"), Qt::darkGreen);
+        const QString mode = session.picture(QStringLiteral("mode picture.png"), Qt::darkBlue);
+        ASSERT_TRUE(TestFiles::writeAll(lxqtSettingsFile(session.session, c.profile),
+                                        "[Desktop]\nWallpaper=" + own.toUtf8() + "\nWallpaperMode=stretch\n"));
+        ASSERT_TRUE(session.session.startLxqtDesktop(c.arguments)) << session.session.problem().toStdString();
+
+        session.focus().setWallpaper(mode);
+        EXPECT_EQ(lxqtWallpaper(session.session, c.profile), mode.toStdString());
+        EXPECT_EQ(session.rootWindowPicture(), "");
+        EXPECT_TRUE(session.logLines().filter(QStringLiteral("did not take")).isEmpty())
+            << session.logLines().join(u'\n').toStdString();
+
+        session.focus().setWallpaper(std::nullopt);
+        EXPECT_EQ(lxqtWallpaper(session.session, c.profile), own.toStdString());
+        EXPECT_EQ(session.rootWindowPicture(), "") << session.logLines().join(u'\n').toStdString();
+    }
 }
 
 } // namespace
