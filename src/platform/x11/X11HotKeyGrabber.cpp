@@ -82,6 +82,7 @@ struct X11HotKeyGrabber::State {
 
     std::unique_ptr<QSocketNotifier> notifier;
     PressHandler handler;
+    ChangeHandler changeHandler;
     QList<Grab> grabs;
     // Every combination grabbed on the connection. The server keeps a grab by key and modifiers
     // alone, whichever hot key it was made for: two hot keys can share one.
@@ -285,16 +286,22 @@ struct X11HotKeyGrabber::State {
     // the keys every hot key needs now are grabbed first, and only then those that none needs
     // any more are let go: one hot key's new key may be another's old one. A hot key whose keys
     // cannot be had keeps none, as a registration that failed, and is tried again at the next
-    // change.
+    // change; the change handler hears of each one that stopped or started working.
     void refreshMapping()
     {
         readKeyboardMapping();
+        QList<Change> changes;
         for (Grab& grab : grabs) {
             if (grab.status == ok && grab.keys == combinations(grab.keySymbol, grab.mask))
                 continue;
-            grab.status = grabKeys(grab);
+            const int status = grabKeys(grab);
+            if (status != grab.status)
+                changes.append(Change{grab.identifier, status});
+            grab.status = status;
         }
         releaseUnused();
+        if (!changes.isEmpty() && changeHandler)
+            changeHandler(changes);
     }
 };
 
@@ -333,6 +340,11 @@ int X11HotKeyGrabber::installPressHandler(PressHandler handler)
     // Events may have been read into the connection's queue before the notifier watched it.
     readEventsSoon();
     return ok;
+}
+
+void X11HotKeyGrabber::installChangeHandler(ChangeHandler handler)
+{
+    m_state->changeHandler = std::move(handler);
 }
 
 HotKeyGrabber::Registration X11HotKeyGrabber::registerHotKey(int identifier, quint32 keySymbol, Modifiers modifiers)
