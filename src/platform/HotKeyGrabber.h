@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <functional>
@@ -53,11 +54,24 @@ public:
 
     using PressHandler = std::function<void(int identifier)>;
 
+    // A registered hot key that stopped or started working again when the keyboard changed:
+    // its key could not be had (status: why), or could be had again (status ok).
+    struct Change {
+        int identifier = 0;
+        int status = ok;
+    };
+    using ChangeHandler = std::function<void(const QList<Change>& changes)>;
+
     virtual ~HotKeyGrabber() = default;
 
     // Makes `handler` receive every press from now on; returns a status (ok or a failure, in
     // which case presses are not delivered). Installing again replaces the handler.
     virtual int installPressHandler(PressHandler handler) = 0;
+
+    // Makes `handler` hear, on the main thread, of the registered hot keys that a change of the
+    // keyboard mapping took from this program or gave back, once the grabber has followed the
+    // change; nothing is told while no hot key's state changed. Installing again replaces it.
+    virtual void installChangeHandler(ChangeHandler handler) = 0;
 
     // Registers key + modifiers under `identifier`. A failure leaves nothing registered for
     // this combination; the other registrations are not affected. A held key is one press:

@@ -25,14 +25,15 @@ class ShortcutKeys;
 // place whenever the model changes, asking its sources afresh (running window tools and
 // refused keys are not watched: they show at the next redraw).
 //
-// A key the desktop refused at the last registration is said next to that key, so a taken
-// shortcut never looks as if it worked.
+// A key the desktop refused at the last registration, or took at a keyboard change since, is
+// said next to that key, so a taken shortcut never looks as if it worked.
 class GeneralTab : public QWidget {
 public:
     struct Sources {
         // The display names of the running window tools whose keys may clash.
         std::function<QStringList()> conflictingApps;
-        // The identifiers of the hot keys the desktop refused at the last registration.
+        // The identifiers of the hot keys the desktop refused at the last registration or took
+        // at a keyboard change since.
         std::function<QSet<int>()> refusedKeys;
         // Opens the welcome guide, or brings it forward with fresh content.
         std::function<void()> showOnboarding;

@@ -14,6 +14,7 @@ HotKeys::HotKeys(HotKeyGrabber& grabber, DiagnosticLog& log, Preferences& prefer
     , m_log(log)
     , m_preferences(preferences)
 {
+    m_grabber.installChangeHandler([this](const QList<HotKeyGrabber::Change>& changes) { handleChanges(changes); });
 }
 
 HotKeyGrabber::Modifiers HotKeys::modifiers(ShortcutModifier modifier)
@@ -101,6 +102,12 @@ QString failureReason(int status)
     }
 }
 
+// A key that does not work, for the log: "⌃⌥S (another program holds it)".
+QString notWorking(int identifier, int status, ShortcutModifier modifier)
+{
+    return HotKeys::keys(identifier, modifier) + QStringLiteral(" (") + failureReason(status) + QLatin1Char(')');
+}
+
 } // namespace
 
 void HotKeys::registerKeys(bool snap)
@@ -124,7 +131,7 @@ void HotKeys::registerKeys(bool snap)
     if (!m_failed.isEmpty()) {
         QStringList refused;
         for (const auto& [identifier, status] : std::as_const(m_failed))
-            refused.append(keys(identifier, modifier) + QStringLiteral(" (") + failureReason(status) + QLatin1Char(')'));
+            refused.append(notWorking(identifier, status, modifier));
         m_log.append(QStringLiteral("keys that do not work: ") + refused.join(QStringLiteral(", ")));
     }
 
@@ -153,6 +160,26 @@ void HotKeys::unregisterAll()
 {
     m_grabber.unregisterAll();
     m_refs.clear();
+}
+
+void HotKeys::handleChanges(const QList<HotKeyGrabber::Change>& changes)
+{
+    const ShortcutModifier modifier = ShortcutModifier::current(m_preferences);
+    QStringList lost;
+    QStringList back;
+    for (const HotKeyGrabber::Change& change : changes) {
+        m_failed.removeIf([&](const QPair<int, int>& failure) { return failure.first == change.identifier; });
+        if (change.status == HotKeyGrabber::ok) {
+            back.append(keys(change.identifier, modifier));
+        } else {
+            m_failed.append({change.identifier, change.status});
+            lost.append(notWorking(change.identifier, change.status, modifier));
+        }
+    }
+    if (!lost.isEmpty())
+        m_log.append(QStringLiteral("keys that do not work after a keyboard change: ") + lost.join(QStringLiteral(", ")));
+    if (!back.isEmpty())
+        m_log.append(QStringLiteral("keys that work again after a keyboard change: ") + back.join(QStringLiteral(", ")));
 }
 
 void HotKeys::installHandlerOnce()

@@ -21,7 +21,8 @@ class Preferences;
 // undoes, M (102) opens the quick switcher and, while snapping is on, the arrow keys and C, D, F,
 // G snap the focused window (the identifiers of the snap actions, 200 to 206). This class only
 // registers, receives and forwards: what an identifier does is up to onPress. Registrations,
-// the handler's installation and every press go to the diagnostic log. Main thread only.
+// the handler's installation, every press and the keys a keyboard change takes or gives back go
+// to the diagnostic log. Main thread only.
 class HotKeys final : public QObject {
 public:
     // The key symbols of the digit keys 1 to 9, in digit order.
@@ -57,9 +58,10 @@ public:
     // "<identifier>:<status>" for each failed attempt of the last registerKeys().
     const QStringList& failures() const { return m_failures; }
     // The identifiers whose key does not work: their registration failed in the last
-    // registerKeys(), for whatever reason.
+    // registerKeys(), for whatever reason, or a keyboard change since took their key and none
+    // gave it back.
     QSet<int> failedIds() const;
-    // Whether the last registerKeys() was refused keys that another program holds (the window
+    // Whether some of these keys are refused because another program holds them (the window
     // manager, as a rule: it grabs its own bindings on every desktop).
     bool keysTaken() const;
 
@@ -77,6 +79,7 @@ private:
     void unregisterAll();
     void add(quint32 keySymbol, int identifier);
     void handlePress(int identifier);
+    void handleChanges(const QList<HotKeyGrabber::Change>& changes);
 
     HotKeyGrabber& m_grabber;
     DiagnosticLog& m_log;
@@ -84,5 +87,5 @@ private:
     QList<std::optional<quint64>> m_refs;
     bool m_handlerInstalled = false;
     QStringList m_failures;
-    QList<QPair<int, int>> m_failed; // identifier, status
+    QList<QPair<int, int>> m_failed; // identifier, status; of the keys that do not work now
 };

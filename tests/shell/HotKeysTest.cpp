@@ -141,6 +141,36 @@ TEST_F(HotKeysTest, ACombinationThatCannotBeHadFailsAloneAndIsReported)
                                  u"\u2303\u2325\u2190 (another program holds it), \u2303\u2325G (no key makes it)"));
 }
 
+TEST_F(HotKeysTest, KeysAKeyboardChangeTakesOrGivesBackAreToldAndCountAsNotWorkingMeanwhile)
+{
+    const HotKeyGrabber::Modifiers ctrlAlt = HotKeyGrabber::control | HotKeyGrabber::alt;
+    m_grabber.setTaken(Key::letter('g'), ctrlAlt, HotKeyGrabber::noKeyCode);
+    m_keys.registerKeys(true);
+    ASSERT_EQ(m_keys.failedIds(), QSet<int>{206});
+    ASSERT_FALSE(m_keys.keysTaken());
+    const qsizetype linesBefore = logLines().size();
+
+    m_grabber.simulateChanges({{100, HotKeyGrabber::taken}, {101, HotKeyGrabber::noKeyCode}});
+    EXPECT_EQ(m_keys.failedIds(), (QSet<int>{100, 101, 206}));
+    EXPECT_TRUE(m_keys.keysTaken());
+
+    // Z is back; S stays lost, now for another reason.
+    m_grabber.simulateChanges({{101, HotKeyGrabber::ok}, {100, HotKeyGrabber::noKeyCode}});
+    EXPECT_EQ(m_keys.failedIds(), (QSet<int>{100, 206}));
+    EXPECT_FALSE(m_keys.keysTaken());
+
+    EXPECT_EQ(logLines().mid(linesBefore),
+              QStringList({QString::fromUtf16(u"keys that do not work after a keyboard change: "
+                                              u"\u2303\u2325S (another program holds it), \u2303\u2325Z (no key makes it)"),
+                           QString::fromUtf16(u"keys that do not work after a keyboard change: "
+                                              u"\u2303\u2325S (no key makes it)"),
+                           QString::fromUtf16(u"keys that work again after a keyboard change: \u2303\u2325Z")}));
+
+    // A new registration starts afresh.
+    m_keys.registerKeys(true);
+    EXPECT_EQ(m_keys.failedIds(), QSet<int>{206});
+}
+
 TEST(HotKeysText, ShowsEachKeyWithTheModifierSetGiven)
 {
     const QList<QPair<int, QString>> cases = {

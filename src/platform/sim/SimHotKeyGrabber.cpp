@@ -11,6 +11,17 @@ void SimHotKeyGrabber::simulatePress(int identifier)
         m_handler(identifier);
 }
 
+void SimHotKeyGrabber::simulateChanges(const QList<Change>& changes)
+{
+    if (m_changeHandler)
+        m_changeHandler(changes);
+}
+
+void SimHotKeyGrabber::installChangeHandler(ChangeHandler handler)
+{
+    m_changeHandler = std::move(handler);
+}
+
 int SimHotKeyGrabber::installPressHandler(PressHandler handler)
 {
     ++m_installCount;

@@ -6,8 +6,9 @@
 #include <QPair>
 
 // An in-memory grabber for tests: keeps the registrations it was given, refuses combinations it
-// was told are taken, and delivers presses that the test simulates, synchronously from
-// simulatePress() as a real event source would from its event handling. Main thread.
+// was told are taken, and delivers presses and keyboard changes that the test simulates,
+// synchronously from simulatePress() and simulateChanges() as a real event source would from its
+// event handling. Main thread.
 class SimHotKeyGrabber final : public HotKeyGrabber {
 public:
     struct Entry {
@@ -29,8 +30,11 @@ public:
 
     // Hands a press with this identifier to the installed handler (nothing without one).
     void simulatePress(int identifier);
+    // Tells the installed change handler of hot keys a keyboard change took or gave back.
+    void simulateChanges(const QList<Change>& changes);
 
     int installPressHandler(PressHandler handler) override;
+    void installChangeHandler(ChangeHandler handler) override;
     Registration registerHotKey(int identifier, quint32 keySymbol, Modifiers modifiers) override;
     void unregisterAll() override;
 
@@ -44,6 +48,7 @@ private:
     QList<Entry> m_registrations;
     QList<Taken> m_taken;
     PressHandler m_handler;
+    ChangeHandler m_changeHandler;
     int m_installStatus = ok;
     int m_installCount = 0;
     quint64 m_nextHandle = 1;

@@ -60,7 +60,10 @@ struct X11HotKeyGrabber::State {
         quint32 keySymbol = 0;
         uint16_t mask = 0;
         quint64 handle = 0;
-        QList<Combination> held; // what is grabbed now
+        // The combinations its presses come by; none while its keys cannot be had.
+        QList<Combination> keys;
+        // ok, or why its keys could not be had when the keyboard mapping last changed.
+        int status = ok;
     };
 
     explicit State(const QByteArray& displayName)
@@ -79,7 +82,11 @@ struct X11HotKeyGrabber::State {
 
     std::unique_ptr<QSocketNotifier> notifier;
     PressHandler handler;
+    ChangeHandler changeHandler;
     QList<Grab> grabs;
+    // Every combination grabbed on the connection. The server keeps a grab by key and modifiers
+    // alone, whichever hot key it was made for: two hot keys can share one.
+    QList<Combination> held;
     quint64 nextHandle = 1;
 
     QSet<xcb_keycode_t> down;                       // keys pressed and not yet released
@@ -186,39 +193,65 @@ struct X11HotKeyGrabber::State {
             xcb_ungrab_key(connection.raw(), combination.code, connection.root(), combination.modifiers);
     }
 
-    // Grabs every one of `combinations`; ok, or the failure, after which none of them stays
-    // grabbed.
+    // Grabs those of `combinations` that are not held yet; ok once all of them are held, else
+    // the first failure. What was had of a failure stays held: the caller lets go of it with
+    // releaseUnused().
     int take(const QList<Combination>& combinations)
     {
         if (!usable())
             return noDisplay;
+        QList<Combination> asked;
         QList<xcb_void_cookie_t> cookies;
-        for (const Combination& combination : combinations)
+        for (const Combination& combination : combinations) {
+            if (held.contains(combination))
+                continue;
+            asked.append(combination);
             cookies.append(xcb_grab_key_checked(connection.raw(), 0, connection.root(), combination.modifiers,
                                                 combination.code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        if (!sync()) {
-            release(combinations);
-            return noDisplay;
         }
+        if (asked.isEmpty())
+            return ok;
+        const bool answered = sync();
         int status = ok;
-        for (const xcb_void_cookie_t cookie : cookies) {
-            // Answered already: the round trip above came after these requests.
-            Owned<xcb_generic_error_t> error(xcb_request_check(connection.raw(), cookie));
-            if (error && status == ok)
-                status = error->error_code;
+        for (qsizetype i = 0; i < asked.size(); ++i) {
+            int result = noDisplay;
+            if (answered) {
+                // Answered already: the round trip above came after these requests.
+                Owned<xcb_generic_error_t> error(xcb_request_check(connection.raw(), cookies[i]));
+                result = error ? int(error->error_code) : int(ok);
+            }
+            if (result == ok)
+                held.append(asked[i]);
+            else if (status == ok)
+                status = result;
         }
-        if (status != ok) {
-            release(combinations);
-            xcb_flush(connection.raw());
-        }
+        // A display that did not answer may still make the grabs later.
+        if (!answered)
+            release(asked);
         return status;
     }
 
+    // Lets go of every held combination that no working grab uses.
+    void releaseUnused()
+    {
+        QList<Combination> used;
+        for (const Grab& grab : std::as_const(grabs))
+            used.append(grab.keys);
+        QList<Combination> unused;
+        for (const Combination& combination : std::as_const(held)) {
+            if (!used.contains(combination))
+                unused.append(combination);
+        }
+        release(unused);
+        held.removeIf([&](const Combination& combination) { return unused.contains(combination); });
+        xcb_flush(connection.raw());
+    }
+
     // Grabs the grab's key (every key that produces its symbol) in every lock variant; ok, or
-    // the failure, after which nothing of it stays grabbed.
+    // the failure, after which the grab has no keys.
     int grabKeys(Grab& grab)
     {
-        grab.held.clear();
+        grab.keys.clear();
         if (!usable())
             return noDisplay;
         const QList<Combination> wanted = combinations(grab.keySymbol, grab.mask);
@@ -226,7 +259,7 @@ struct X11HotKeyGrabber::State {
             return noKeyCode;
         const int status = take(wanted);
         if (status == ok)
-            grab.held = wanted;
+            grab.keys = wanted;
         return status;
     }
 
@@ -237,7 +270,7 @@ struct X11HotKeyGrabber::State {
         for (const Grab& grab : grabs) {
             if (grab.mask != modifiers)
                 continue;
-            for (const Combination& combination : grab.held) {
+            for (const Combination& combination : grab.keys) {
                 if (combination.code == code)
                     return grab.identifier;
             }
@@ -250,28 +283,25 @@ struct X11HotKeyGrabber::State {
     // not moved (whenever the core keyboard takes the keymap of another device, as on the first
     // key typed through XTEST or on a laptop's own keyboard after an external one), and a key
     // let go and grabbed again would give a press typed in between to the focused window. So
-    // keys newly needed are grabbed first and only then those no longer needed are let go. A
-    // hot key whose new keys cannot be had keeps nothing, as a registration that failed.
+    // the keys every hot key needs now are grabbed first, and only then those that none needs
+    // any more are let go: one hot key's new key may be another's old one. A hot key whose keys
+    // cannot be had keeps none, as a registration that failed, and is tried again at the next
+    // change; the change handler hears of each one that stopped or started working.
     void refreshMapping()
     {
         readKeyboardMapping();
+        QList<Change> changes;
         for (Grab& grab : grabs) {
-            const QList<Combination> wanted = combinations(grab.keySymbol, grab.mask);
-            QList<Combination> added;
-            for (const Combination& combination : wanted) {
-                if (!grab.held.contains(combination))
-                    added.append(combination);
-            }
-            QList<Combination> dropped;
-            const bool ready = !wanted.isEmpty() && (added.isEmpty() || take(added) == ok);
-            for (const Combination& combination : std::as_const(grab.held)) {
-                if (!ready || !wanted.contains(combination))
-                    dropped.append(combination);
-            }
-            release(dropped);
-            grab.held = ready ? wanted : QList<Combination>();
+            if (grab.status == ok && grab.keys == combinations(grab.keySymbol, grab.mask))
+                continue;
+            const int status = grabKeys(grab);
+            if (status != grab.status)
+                changes.append(Change{grab.identifier, status});
+            grab.status = status;
         }
-        xcb_flush(connection.raw());
+        releaseUnused();
+        if (!changes.isEmpty() && changeHandler)
+            changeHandler(changes);
     }
 };
 
@@ -312,6 +342,11 @@ int X11HotKeyGrabber::installPressHandler(PressHandler handler)
     return ok;
 }
 
+void X11HotKeyGrabber::installChangeHandler(ChangeHandler handler)
+{
+    m_state->changeHandler = std::move(handler);
+}
+
 HotKeyGrabber::Registration X11HotKeyGrabber::registerHotKey(int identifier, quint32 keySymbol, Modifiers modifiers)
 {
     State::Grab grab;
@@ -321,8 +356,12 @@ HotKeyGrabber::Registration X11HotKeyGrabber::registerHotKey(int identifier, qui
     const int status = m_state->grabKeys(grab);
     // Waiting for the server's answer reads events that the socket will not announce again.
     readEventsSoon();
-    if (status != ok)
+    if (status != ok) {
+        // What was had of its keys, unless another hot key has it too.
+        if (m_state->usable())
+            m_state->releaseUnused();
         return Registration{status, std::nullopt};
+    }
     grab.handle = m_state->nextHandle++;
     m_state->grabs.append(grab);
     return Registration{ok, grab.handle};
@@ -330,12 +369,10 @@ HotKeyGrabber::Registration X11HotKeyGrabber::registerHotKey(int identifier, qui
 
 void X11HotKeyGrabber::unregisterAll()
 {
-    if (m_state->usable()) {
-        for (const State::Grab& grab : std::as_const(m_state->grabs))
-            m_state->release(grab.held);
-        xcb_flush(m_state->connection.raw());
-    }
     m_state->grabs.clear();
+    if (m_state->usable())
+        m_state->releaseUnused();
+    m_state->held.clear();
     m_state->down.clear();
 }
 

@@ -15,6 +15,8 @@
 //
 // A combination that another client already grabbed is refused by the server (BadAccess); that
 // registration fails with status `taken` and leaves no grab behind, the others are unaffected.
+// A registered hot key whose keys cannot be had after a mapping change is told to the change
+// handler, and tried again at every later change.
 //
 // Presses are read on the main thread from the connection's socket. A held key is reported once:
 // the server is asked for detectable auto-repeat (repeats then come as presses without releases),
@@ -33,6 +35,7 @@ public:
 
     // Needs the application object: presses are read from the main thread's event loop.
     int installPressHandler(PressHandler handler) override;
+    void installChangeHandler(ChangeHandler handler) override;
     Registration registerHotKey(int identifier, quint32 keySymbol, Modifiers modifiers) override;
     void unregisterAll() override;
 

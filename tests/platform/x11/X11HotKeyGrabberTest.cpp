@@ -277,6 +277,117 @@ TEST(X11HotKeyGrabber, APressTypedWhileTheGrabberFollowsAKeyboardChangeIsHeard)
     }
 }
 
+// After a keyboard change every hot key is on the key that now makes its symbol, also where the
+// keys of two hot keys trade places: the server keeps a grab by key and modifiers, so the grab of
+// one hot key's new key is the grab of another's old key. Each case runs on a display of its own
+// (no window manager, so no other client holds a key) and types every hot key of the program.
+TEST(X11HotKeysOnAChangingKeyboard, EveryHotKeyIsHeardAfterTheKeysMove)
+{
+    struct Step {
+        QString program;
+        QStringList arguments;
+        // A hot key heard under its own identifier only once the grabber has followed the
+        // change: until then its key is one held for another hot key, or none.
+        QString probe;
+        int probeIdentifier;
+    };
+    struct Case {
+        const char* what;
+        QList<Step> steps;
+    };
+    const QString xmodmap = QStringLiteral("xmodmap");
+    const QStringList tradeZAndM = {QStringLiteral("-e"), QStringLiteral("keycode 52 = m M"), QStringLiteral("-e"),
+                                    QStringLiteral("keycode 58 = z Z")};
+    const QStringList tradeBack = {QStringLiteral("-e"), QStringLiteral("keycode 52 = z Z"), QStringLiteral("-e"),
+                                   QStringLiteral("keycode 58 = m M")};
+    const QList<Case> cases = {
+        // S, D, F and G move, S and D onto the old keys of D and G.
+        {"Colemak",
+         {{QStringLiteral("setxkbmap"),
+           {QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-variant"), QStringLiteral("colemak")},
+           QStringLiteral("f"),
+           205}}},
+        // Each xmodmap expression is a change of its own, and after the first one the symbol of
+        // the second is on no key: its hot key is the probe.
+        {"Z and M trading keys, and trading back",
+         {{xmodmap, tradeZAndM, QStringLiteral("z"), 101}, {xmodmap, tradeBack, QStringLiteral("m"), 102}}},
+    };
+    // Every hot key with snapping on, as xdotool names its key, and its identifier.
+    const QList<QPair<QString, int>> hotKeys = {
+        {QStringLiteral("1"), 1},
+        {QStringLiteral("2"), 2},
+        {QStringLiteral("3"), 3},
+        {QStringLiteral("4"), 4},
+        {QStringLiteral("5"), 5},
+        {QStringLiteral("6"), 6},
+        {QStringLiteral("7"), 7},
+        {QStringLiteral("8"), 8},
+        {QStringLiteral("9"), 9},
+        {QStringLiteral("s"), 100},
+        {QStringLiteral("z"), 101},
+        {QStringLiteral("m"), 102},
+        {QStringLiteral("Left"), 200},
+        {QStringLiteral("Right"), 201},
+        {QStringLiteral("Up"), 202},
+        {QStringLiteral("c"), 203},
+        {QStringLiteral("d"), 204},
+        {QStringLiteral("f"), 205},
+        {QStringLiteral("g"), 206},
+    };
+    QList<int> everyIdentifier;
+    QStringList typeEveryKey = {QStringLiteral("key")};
+    for (const auto& [name, identifier] : hotKeys) {
+        everyIdentifier.append(identifier);
+        typeEveryKey.append(QStringLiteral("ctrl+alt+") + name);
+    }
+    // ⌃⌥1 once more marks the end: presses come in the order typed.
+    typeEveryKey.append(QStringLiteral("ctrl+alt+1"));
+    everyIdentifier.append(1);
+
+    PrivateDesktop::guiApplication();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateDesktop display(PrivateDesktop::Options{.windowManager = false});
+        ASSERT_TRUE(display.isRunning()) << display.problem().toStdString();
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        FakeClock clock;
+        DiagnosticLog log(dir.filePath(QStringLiteral("data")), clock);
+        Preferences preferences(dir.filePath(QStringLiteral("preferences.json")));
+        X11HotKeyGrabber grabber(display.displayName());
+        ASSERT_TRUE(grabber.isOpen());
+        HotKeys keys(grabber, log, preferences);
+        QList<int> pressed;
+        keys.onPress = [&](int identifier) { pressed.append(identifier); };
+        keys.registerKeys(true);
+        ASSERT_TRUE(keys.failures().isEmpty()) << keys.failures().join(QLatin1Char(' ')).toStdString();
+
+        // Every hot key typed: the presses heard, once the marker has come in.
+        const auto heard = [&] {
+            pressed.clear();
+            display.run(QStringLiteral("xdotool"), typeEveryKey);
+            pumpUntil([&] { return pressed.count(1) == 2; });
+            return pressed;
+        };
+        // The first key typed on a new display is a keyboard change of its own.
+        ASSERT_EQ(heard(), everyIdentifier) << "before any change";
+
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.arguments.join(QLatin1Char(' ')).toStdString());
+            display.run(step.program, step.arguments);
+            pressed.clear();
+            bool followed = false;
+            for (int attempt = 0; attempt < 20 && !followed; ++attempt) {
+                display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+") + step.probe});
+                followed = pumpUntil([&] { return pressed.contains(step.probeIdentifier); }, 500);
+            }
+            ASSERT_TRUE(followed) << "⌃⌥" << step.probe.toUpper().toStdString() << " is never heard";
+            EXPECT_EQ(heard(), everyIdentifier);
+            EXPECT_TRUE(keys.failedIds().isEmpty());
+        }
+    }
+}
+
 TEST(X11HotKeyGrabber, WithoutADisplayEveryCallFails)
 {
     X11HotKeyGrabber grabber(QByteArrayLiteral(":65534"));

@@ -154,4 +154,36 @@ TEST_F(GeneralPageX11Test, AKeyTakenByAnotherClientIsSaidOnThePage)
     EXPECT_FALSE(rows[1]->note()->isVisibleTo(rows[1]));
 }
 
+TEST_F(GeneralPageX11Test, AKeyAKeyboardChangeTakesIsSaidOnThePageUntilAChangeGivesItBack)
+{
+    const HotKeyGrabber::Modifiers ctrlAlt = HotKeyGrabber::control | HotKeyGrabber::alt;
+    X11HotKeyGrabber other(display.displayName());
+    ASSERT_EQ(other.registerHotKey(1, HotKeyGrabber::KeySymbol::letter('x'), ctrlAlt).status, HotKeyGrabber::ok);
+    HotKeys& keys = application.hotKeys();
+    const QList<ShortcutKeys*>& rows = page->shortcutKeys();
+    ASSERT_EQ(rows.size(), 11);
+
+    // S and X trade keys: S's new key is the one the other program holds.
+    display.run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode 39 = x X"),
+                                            QStringLiteral("-e"), QStringLiteral("keycode 53 = s S")});
+    ASSERT_TRUE(pumpUntil([&] { return keys.failedIds().contains(100); }));
+    EXPECT_EQ(keys.failedIds(), QSet<int>{100});
+    EXPECT_TRUE(keys.keysTaken());
+    EXPECT_TRUE(logMessages(log).contains(
+        QStringLiteral("keys that do not work after a keyboard change: ⌃⌥S (another program holds it)")));
+    page->refresh();
+    EXPECT_EQ(rows[1]->refusedKeys(), QStringList{QStringLiteral("⌃⌥S")});
+    EXPECT_TRUE(rows[1]->note()->isVisibleTo(rows[1]));
+
+    display.run(QStringLiteral("xmodmap"), {QStringLiteral("-e"), QStringLiteral("keycode 39 = s S"),
+                                            QStringLiteral("-e"), QStringLiteral("keycode 53 = x X")});
+    ASSERT_TRUE(pumpUntil([&] { return keys.failedIds().isEmpty(); }));
+    EXPECT_FALSE(keys.keysTaken());
+    EXPECT_TRUE(logMessages(log).contains(QStringLiteral("keys that work again after a keyboard change: ⌃⌥S")));
+    page->refresh();
+    EXPECT_TRUE(rows[1]->refusedKeys().isEmpty());
+    EXPECT_FALSE(rows[1]->note()->isVisibleTo(rows[1]));
+    EXPECT_FALSE(freeForOthers(HotKeyGrabber::KeySymbol::letter('s'), ctrlAlt)) << "the program holds S again";
+}
+
 } // namespace
