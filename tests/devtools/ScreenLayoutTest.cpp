@@ -73,6 +73,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -195,20 +196,79 @@ QStringList cutTileNames(const QWidget& view)
     return found;
 }
 
-// How a field's or a check box's outline stands out: the strongest pixel of the straight middle
-// of its left edge, each pixel taken against what lies just outside and just inside it (the
-// weaker of the two).
-double outlineContrast(const QImage& image, const QRect& box)
+enum class Edge {
+    left,
+    right,
+    top,
+    bottom
+};
+
+// The pixel `along` the edge of `box` (a column of a top or bottom edge, a row of a side) and
+// `depth` pixels in from the box's outermost line there; outside it for a negative depth.
+QPoint onEdge(const QRect& box, Edge edge, int along, int depth)
 {
+    switch (edge) {
+    case Edge::left:
+        return {box.left() + depth, along};
+    case Edge::right:
+        return {box.right() - depth, along};
+    case Edge::top:
+        return {along, box.top() + depth};
+    case Edge::bottom:
+        return {along, box.bottom() - depth};
+    }
+    return {};
+}
+
+// How one edge of an outline drawn along `box` stands out: the strongest pixel of the straight
+// middle third of the edge, in its two outermost lines of pixels, each pixel taken against what
+// lies `outside` pixels outside the box and three inside it (the weaker of the two). An outline
+// whose edge falls between two lines of pixels shows there only as a blend of its colour and
+// what is around it.
+double edgeContrast(const QImage& image, const QRect& box, Edge edge, int outside = 2)
+{
+    const bool across = edge == Edge::top || edge == Edge::bottom;
+    const int first = across ? box.left() : box.top();
+    const int length = across ? box.width() : box.height();
     double best = 0;
-    for (int y = box.top() + box.height() / 3; y <= box.bottom() - box.height() / 3; ++y) {
-        const QColor outside = image.pixelColor(box.left() - 2, y);
-        const QColor inside = image.pixelColor(box.left() + 3, y);
-        for (int x = box.left(); x <= box.left() + 1; ++x)
-            best = std::max(best, std::min(LayoutChecks::contrast(image.pixelColor(x, y), outside),
-                                           LayoutChecks::contrast(image.pixelColor(x, y), inside)));
+    for (int along = first + length / 3; along <= first + length - 1 - length / 3; ++along) {
+        const QColor around = image.pixelColor(onEdge(box, edge, along, -outside));
+        const QColor inside = image.pixelColor(onEdge(box, edge, along, 3));
+        for (int depth = 0; depth <= 1; ++depth) {
+            const QColor line = image.pixelColor(onEdge(box, edge, along, depth));
+            best = std::max(best, std::min(LayoutChecks::contrast(line, around), LayoutChecks::contrast(line, inside)));
+        }
     }
     return best;
+}
+
+// How a field's or a check box's outline stands out: its left edge (edgeContrast).
+double outlineContrast(const QImage& image, const QRect& box)
+{
+    return edgeContrast(image, box, Edge::left);
+}
+
+// The room around a widget drawn by renderedAt(), in logical pixels.
+constexpr int renderMargin = 4;
+
+// `widget` drawn on its window colour, `renderMargin` in from the edges, into a picture of
+// `ratio` device pixels to a logical one, as a screen scaled by that much shows it.
+QImage renderedAt(QWidget& widget, qreal ratio)
+{
+    const QSize size = widget.size() + QSize(2 * renderMargin, 2 * renderMargin);
+    QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(widget.palette().color(QPalette::Window));
+    widget.render(&image, QPoint(renderMargin, renderMargin));
+    return image;
+}
+
+// `rect` of a widget in the device pixels of its picture by renderedAt() at `ratio`.
+QRect inDevicePixels(const QRectF& rect, qreal ratio)
+{
+    const QRectF placed = rect.translated(renderMargin, renderMargin);
+    return QRectF(placed.topLeft() * ratio, placed.size() * ratio).toAlignedRect();
 }
 
 // How the text of `label` stands out as drawn: its strongest pixel against the colour that
@@ -760,6 +820,16 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
         };
         QList<Figure> figures;
         const QPalette colours = Appearance::palette(scheme);
+        // Every edge of a key cap's outline, each against the cap's face and what lies around it:
+        // under a cap with a lower edge (`lowerEdge` pixels), what lies past that edge.
+        auto capOutline = [&figures](const std::string& what, const QImage& image, const QRect& cap, int lowerEdge = 0) {
+            for (const auto& [edge, name] : {std::pair{Edge::left, "left"}, std::pair{Edge::right, "right"},
+                                             std::pair{Edge::top, "top"}, std::pair{Edge::bottom, "bottom"}})
+                figures.append({what + ", " + name + " edge",
+                                edgeContrast(image, cap, edge, edge == Edge::bottom ? 2 + lowerEdge : 2), 3});
+        };
+        // Screens that scale by a whole or a fractional factor draw the outlines too.
+        const QList<qreal> ratios{1.25, 1.5, 2};
 
         {
             SaveModeView view(
@@ -812,13 +882,24 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             figures.append({"modes list: selected row's app count", textContrast(image, parts.apps.toAlignedRect()), 4.5});
             const QRect cap = parts.shortcut.toAlignedRect();
             figures.append({"modes list: selected row's key cap text", textContrast(image, cap.adjusted(2, 2, -2, -2)), 4.5});
-            figures.append({"modes list: selected row's key cap outline", outlineContrast(image, cap), 3});
+            capOutline("modes list: selected row's key cap outline", image, cap);
             // The second row, not selected.
             const QString otherKeys = modes->model()->row(1).shortcut;
             ASSERT_FALSE(otherKeys.isEmpty());
             const QRect other = list->visualRect(modes->model()->index(1)).translated(list->viewport()->mapTo(page->window(), QPoint(0, 0)));
-            figures.append({"modes list: a row's key cap outline",
-                            outlineContrast(image, ModeListRow::parts(QRectF(other), otherKeys).shortcut.toAlignedRect()), 3});
+            capOutline("modes list: a row's key cap outline", image,
+                       ModeListRow::parts(QRectF(other), otherKeys).shortcut.toAlignedRect());
+            for (const qreal ratio : ratios) {
+                const QImage scaled = renderedAt(*list->viewport(), ratio);
+                const std::string at = " at " + QString::number(ratio).toStdString() + "x";
+                for (const int index : {0, 1}) {
+                    const QRectF place = ModeListRow::parts(QRectF(list->visualRect(modes->model()->index(index))),
+                                                            modes->model()->row(index).shortcut)
+                                             .shortcut;
+                    capOutline((index == 0 ? "modes list: selected row's key cap outline" : "modes list: a row's key cap outline") + at,
+                               scaled, inDevicePixels(place, ratio));
+                }
+            }
             figures.append({"modes page: New mode menu's active item", activeMenuItemContrast(*modes->newModeMenu()->menu()), 4.5});
 
             // The message under the link field, which Add with the field empty shows, as drawn on
@@ -849,11 +930,19 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             ASSERT_NE(general, nullptr);
             const QImage image = page->window()->grab().toImage();
             ASSERT_FALSE(general->shortcutKeys().isEmpty());
-            const KeyCaps* caps = partOf<KeyCaps>(*general->shortcutKeys().constFirst());
+            KeyCaps* caps = partOf<KeyCaps>(*general->shortcutKeys().constFirst());
             ASSERT_NE(caps, nullptr);
-            ASSERT_FALSE(caps->capRects().isEmpty());
-            const QRect cap = caps->capRects().constFirst().toAlignedRect().translated(caps->mapTo(page->window(), QPoint(0, 0)));
-            figures.append({"general page: key cap outline", outlineContrast(image, cap), 3});
+            const QList<QRectF> capRects = caps->capRects();
+            ASSERT_FALSE(capRects.isEmpty());
+            // Each cap of the first row: they stand at fractional places, one after the other.
+            for (qsizetype i = 0; i < capRects.size(); ++i) {
+                const std::string what = "general page: key cap " + std::to_string(i + 1) + " outline";
+                capOutline(what, image, capRects[i].toAlignedRect().translated(caps->mapTo(page->window(), QPoint(0, 0))),
+                           int(std::ceil(KeyCaps::edge)));
+                for (const qreal ratio : ratios)
+                    capOutline(what + " at " + QString::number(ratio).toStdString() + "x", renderedAt(*caps, ratio),
+                               inDevicePixels(capRects[i], ratio), int(std::ceil(KeyCaps::edge * ratio)));
+            }
             // A switch that is on: its face beside the knob against the card around it.
             ASSERT_TRUE(general->bannerSwitch()->isChecked());
             const QRect toggle = placeIn(*general->bannerSwitch(), *page->window());
