@@ -9,6 +9,7 @@
 #include "settings/AlsoOpenSection.h"
 #include "settings/FormSwitch.h"
 #include "settings/GeneralTab.h"
+#include "settings/ModeBasicsSection.h"
 #include "settings/ModeDetail.h"
 #include "settings/ModeListModel.h"
 #include "settings/ModeListRow.h"
@@ -21,6 +22,7 @@
 #include "shell/Translations.h"
 #include "support/ApplicationOptions.h"
 #include "support/DesktopTestKit.h"
+#include "support/InkColumns.h"
 #include "support/LayoutChecks.h"
 #include "support/Renders.h"
 #include "support/TestApplication.h"
@@ -68,6 +70,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -581,6 +584,13 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
     });
 }
 
+// Where a picture of `what`, in the language and look `where` names, goes for people to look at.
+QString picturePath(const QString& what, const std::string& where)
+{
+    const QString name = QString::fromStdString(where).toLower().remove(u',').replace(u' ', u'-');
+    return QDir(artefactsDir()).filePath(QStringLiteral("%1-%2.png").arg(what, name));
+}
+
 // The mode editor's footer, in either language and look: "Update with current layout" and
 // "Delete" share one line. The footers are saved as pictures for people to look at.
 TEST(ScreenLayout, TheModeEditorsActionsShareOneLine)
@@ -594,9 +604,74 @@ TEST(ScreenLayout, TheModeEditorsActionsShareOneLine)
             << editor->deleteButton()->text().toStdString() << "\" " << remove.width() << " px, their row "
             << editor->updateButton()->parentWidget()->width() << " px";
         EXPECT_LT(update.right(), remove.left());
-        const QString name = QString::fromStdString(where).toLower().remove(u',').replace(u' ', u'-');
-        editor->updateButton()->parentWidget()->grab().save(
-            QDir(artefactsDir()).filePath(QStringLiteral("mode-editor-actions-%1.png").arg(name)));
+        editor->updateButton()->parentWidget()->grab().save(picturePath("mode-editor-actions", where));
+    });
+}
+
+// The mode editor's Name and Icon fields as the program fills them on selecting a mode, in
+// either language and look: a text too long for the field shows its start, its first letter as
+// far in from the field's edge (the field's padding) as a text that fits. (A mode file may hold
+// any text as the symbol.) The editor's third field, the link, is only ever emptied by the
+// program. The fields are saved as pictures for people to look at.
+TEST(ScreenLayout, TheModeEditorsFieldsShowTheStartOfALongText)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    QList<Mode> modes = Snapshots::sampleModes(program.platform.desktop().screens());
+    const QString longText = QStringLiteral("Weekly planning with the product design team");
+    modes[1].name = longText;
+    modes[1].symbol = longText;
+    application.store().setModes(modes);
+
+    inEveryLanguageAndLook([&](const std::string& where, Appearance::Scheme scheme) {
+        SCOPED_TRACE(where);
+        std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
+        Shown shown(*view, scheme);
+        ModesTab* const page = modesTabIn(*view);
+        ASSERT_NE(page, nullptr);
+        // Selected as a click on its row selects it.
+        page->list()->setCurrentIndex(page->model()->index(1));
+        EXPECT_TRUE(LayoutChecks::settle(*view)) << "the screen's layout never came to rest";
+        auto* basics = partOf<ModeBasicsSection>(*view);
+        ASSERT_NE(basics, nullptr);
+        basics->grab().save(picturePath("mode-editor-fields", where));
+
+        for (QLineEdit* field : {basics->nameField(), basics->iconField()}) {
+            SCOPED_TRACE(field == basics->nameField() ? "name" : "icon");
+            ASSERT_EQ(field->text(), longText);
+            ASSERT_FALSE(field->hasFocus());
+            // Where the field's text begins: inside its frame, past its own margin.
+            QStyleOptionFrame frame;
+            frame.initFrom(field);
+            frame.rect = field->rect();
+            frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+            const QRect contents =
+                field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field).marginsRemoved(field->textMargins());
+            // Between the frame's rounded ends, past its left line.
+            const QRect area(contents.left(), field->height() / 2 - 4, contents.width(), 8);
+            const QRgb ground = field->palette().color(QPalette::Base).rgb();
+            const QImage filled = field->grab().toImage();
+            const QList<std::pair<int, int>> ink = inkRuns(filled, area, ground);
+            ASSERT_FALSE(ink.isEmpty()) << "no text in the field";
+
+            // The same field with the text's first word, which fits.
+            const QString firstWord = longText.section(u' ', 0, 0);
+            field->setText(firstWord);
+            const QImage fitting = field->grab().toImage();
+            field->setText(longText);
+            const QList<std::pair<int, int>> wordInk = inkRuns(fitting, area, ground);
+            ASSERT_FALSE(wordInk.isEmpty());
+
+            EXPECT_EQ(ink.constFirst().first, wordInk.constFirst().first)
+                << "the text begins " << ink.constFirst().first - contents.left() << " px into the field, a fitting one "
+                << wordInk.constFirst().first - contents.left() << " px";
+            EXPECT_GE(ink.constFirst().first, contents.left() + 2) << "the first letter touches the field's edge";
+            // The first word is drawn where the fitting text draws it: the text shows its start.
+            const QRect word(QPoint(contents.left(), 0), QPoint(wordInk.constLast().second, field->height() - 1));
+            EXPECT_TRUE(filled.copy(word) == fitting.copy(word)) << "the field does not show the text's first word";
+        }
     });
 }
 
