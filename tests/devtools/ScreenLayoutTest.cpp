@@ -31,7 +31,9 @@
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/Capsule.h"
+#include "ui/HoverRow.h"
 #include "ui/KeyCaps.h"
+#include "ui/MenuLine.h"
 #include "ui/ModeButton.h"
 #include "ui/OnboardingView.h"
 #include "ui/OneLine.h"
@@ -65,6 +67,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -776,6 +779,92 @@ TEST(ScreenLayout, ThePopoversSummariesFitAndKeepTodaysTimeWhole)
                 ASSERT_NE(hint, nullptr);
                 EXPECT_GE(hint->width(), hint->sizeHint().width());
                 EXPECT_LT(summary.mapTo(&row, QPoint(summary.width(), 0)).x(), hint->mapTo(&row, QPoint(0, 0)).x());
+            }
+        }
+    });
+}
+
+// The title of a popover action row as drawn: the widget that shows it, the text it draws (a
+// label its whole text, cut by its edge where the label is too narrow; a OneLine what it fits
+// to its width) and the font it draws it in. No widget where the row has no title.
+struct DrawnTitle {
+    const QWidget* widget = nullptr;
+    QString text;
+    QFont font;
+};
+DrawnTitle drawnTitle(const MenuLine& line)
+{
+    for (const QWidget* child : line.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child == line.shortcutLabel())
+            continue;
+        if (const auto* oneLine = dynamic_cast<const OneLine*>(child))
+            return {child, oneLine->shownText(), oneLine->lineFont()};
+        if (const auto* label = qobject_cast<const QLabel*>(child))
+            return {child, label->text(), label->font()};
+    }
+    return {};
+}
+
+// The popover's action rows, in English and Indonesian, under every modifier set, light and
+// dark: each title shows whole, or shortened with a whole "…" that fits its room, never cut by
+// its edge, and its ink keeps clear of the row's hot-key hint. The popovers are saved as
+// pictures for people to look at.
+TEST(ScreenLayout, ThePopoversActionTitlesShowWholeOrEndInAWholeEllipsis)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
+    // A layout to go back to: the undo row shows, with its hint.
+    application.store().setLayoutBeforeSwitch(QList<WindowSnapshot>{});
+    const QChar ellipsis(0x2026);
+
+    inEveryLanguageAndLook([&](const std::string& languageAndLook, Appearance::Scheme scheme) {
+        for (const ShortcutModifier modifier : ShortcutModifier::all()) {
+            ShortcutModifier::setCurrent(modifier, application.preferences());
+            const std::string where = languageAndLook + ", " + modifier.glyphs().toStdString();
+            SCOPED_TRACE(where);
+            PopoverView view(application.store(), application.access(), PopoverView::Actions{},
+                             PopoverView::sources(application.preferences(), application.platform().desktop(),
+                                                  application.hotKeys(), [](const QUuid&) { return 0.0; }),
+                             [] {});
+            Shown shown(view, scheme);
+            const QImage image = view.window()->grab().toImage();
+            image.save(picturePath(QStringLiteral("popover-") + modifier.rawValue(), languageAndLook));
+
+            for (const PopoverView::Row which : {PopoverView::Row::save, PopoverView::Row::templates, PopoverView::Row::undo,
+                                                 PopoverView::Row::findMode, PopoverView::Row::settings, PopoverView::Row::quit}) {
+                const MenuLine* line = view.menuLine(which);
+                ASSERT_NE(line, nullptr) << "row " << int(which);
+                const QString full = view.row(which)->accessibleName();
+                SCOPED_TRACE(full.toStdString());
+                const DrawnTitle title = drawnTitle(*line);
+                ASSERT_NE(title.widget, nullptr);
+                const bool shortened = title.text != full && title.text.endsWith(ellipsis)
+                                    && full.startsWith(title.text.chopped(1).trimmed());
+                EXPECT_TRUE(title.text == full || shortened) << "the title shows as " << title.text.toStdString();
+                EXPECT_LE(QFontMetricsF(title.font).horizontalAdvance(title.text), title.widget->width())
+                    << "\"" << title.text.toStdString() << "\" is cut by the edge of its " << title.widget->width() << " px";
+
+                // As drawn: the ink reaches where the text's last letter ends (nothing of it is
+                // cut off), and keeps clear of the hint's.
+                const QRect room = placeIn(*title.widget, *view.window());
+                const QRgb ground = image.pixel(room.left() - 2, room.top());
+                const QList<std::pair<int, int>> titleInk = inkRuns(image, room, ground);
+                ASSERT_FALSE(titleInk.isEmpty());
+                QPainterPath outline;
+                outline.addText(QPointF(0, 0), title.font, title.text);
+                EXPECT_GE(titleInk.constLast().second - room.left(), int(std::ceil(outline.boundingRect().right())) - 2)
+                    << "the last letter of \"" << title.text.toStdString() << "\" is cut";
+                if (const QLabel* hint = line->shortcutLabel()) {
+                    const QRect keys = placeIn(*hint, *view.window());
+                    const QList<std::pair<int, int>> hintInk =
+                        inkRuns(image, QRect(keys.left(), room.top(), keys.width(), room.height()), ground);
+                    ASSERT_FALSE(hintInk.isEmpty());
+                    EXPECT_GE(hintInk.constFirst().first - titleInk.constLast().second - 1, 6)
+                        << "the title comes up against the hint";
+                }
             }
         }
     });
