@@ -497,7 +497,7 @@
     </message>
     <message>
         <source>Save current layout</source>
-        <translation>Simpan tata letak saat ini</translation>
+        <translation>Simpan tata letak kini</translation>
     </message>
     <message>
         <source>Find a mode</source>
@@ -685,7 +685,7 @@
     </message>
     <message>
         <source>Save current layout…</source>
-        <translation>Simpan tata letak saat ini…</translation>
+        <translation>Simpan tata letak kini…</translation>
     </message>
     <message>
         <source>Ready-made modes…</source>

@@ -24,6 +24,14 @@ QWidget* titled(const QString& title, QWidget* control)
     return FormGroup::labelledRow(Widgets::plainLabel(title, Brand::body(), {.wraps = true}), control);
 }
 
+// Shows `text` in `field` from its start, as a field the program fills: setText() leaves the
+// cursor at the end, which scrolls a long text to its end and cuts its first letters.
+void fill(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
 } // namespace
 
 ModeBasicsSection::ModeBasicsSection(SectionChange change, QWidget* parent)
@@ -89,10 +97,10 @@ void ModeBasicsSection::refresh(const Mode& mode)
     // A field is set only when it shows something else, so that the one being typed in keeps
     // its cursor and selection.
     if (m_name->text() != mode.name)
-        m_name->setText(mode.name);
+        fill(m_name, mode.name);
     const QString symbol = mode.symbol.value_or(QString());
     if (m_icon->text() != symbol)
-        m_icon->setText(symbol);
+        fill(m_icon, symbol);
     const int index = mode.layoutTemplate ? int(LayoutTemplates::all().indexOf(*mode.layoutTemplate)) + 1 : 0;
     if (m_layout->currentIndex() != index)
         m_layout->setCurrentIndex(index);

@@ -126,9 +126,12 @@ void ModeListRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
                       QFontMetricsF(appsFont()).elidedText(apps, Qt::ElideRight, at.apps.width()));
 
     if (!at.shortcut.isEmpty()) {
-        Brand::fillRounded(*painter, at.shortcut, 4, Brand::primary(colours, 0.06));
-        Brand::strokeInside(*painter, at.shortcut, 4,
-                            selected ? Brand::selectedOutline(option.palette) : Brand::keyCapOutline(colours), 1);
+        // On whole pixels, so that the outline's top and bottom read as strongly as its sides.
+        const QRectF cap = Brand::onPixelGrid(*painter, at.shortcut);
+        Brand::fillRounded(*painter, cap, 4, Brand::primary(colours, 0.06));
+        Brand::strokeInside(*painter, cap, 4,
+                            selected ? Brand::selectedOutline(option.palette) : Brand::keyCapOutline(colours),
+                            Brand::onWholePixels(*painter, 1));
         painter->setPen(secondary);
         KeyHint::drawKeys(*painter, row.shortcut, capFont(), at.shortcut, Qt::AlignHCenter);
     }

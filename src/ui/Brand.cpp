@@ -7,6 +7,10 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
 
 QColor Brand::purple() { return QColor::fromRgbF(0.498f, 0.467f, 0.867f); }
 QColor Brand::yellow() { return QColor::fromRgbF(0.98f, 0.78f, 0.459f); }
@@ -197,6 +201,28 @@ void Brand::strokeInside(QPainter& painter, const QRectF& rect, qreal radius, co
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(roundedRect(rect.adjusted(half, half, -half, -half), qMax<qreal>(0, radius - half)));
     painter.restore();
+}
+
+QRectF Brand::onPixelGrid(const QPainter& painter, const QRectF& rect)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale)
+        return rect;
+    bool invertible = false;
+    const QTransform fromDevice = toDevice.inverted(&invertible);
+    if (!invertible)
+        return rect;
+    const QRectF device = toDevice.mapRect(rect);
+    const QPointF topLeft(std::round(device.left()), std::round(device.top()));
+    const QPointF bottomRight(std::round(device.right()), std::round(device.bottom()));
+    return fromDevice.mapRect(QRectF(topLeft, bottomRight));
+}
+
+qreal Brand::onWholePixels(const QPainter& painter, qreal width)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal scale = std::abs(toDevice.m22()) > 0 ? std::abs(toDevice.m22()) : 1;
+    return std::max<qreal>(1, std::round(width * scale)) / scale;
 }
 
 QString Brand::labelText(const QString& key)

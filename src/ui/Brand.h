@@ -81,6 +81,13 @@ public:
     // A border drawn wholly inside the shape: the shape is inset by half the width, then stroked
     // with butt caps and miter joins.
     static void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width);
+    // `rect` with each edge moved to the nearest line between two of the device pixels `painter`
+    // draws on, at whatever device pixel ratio; `rect` as it is under a rotating or shearing
+    // transform. A border of onWholePixels() drawn inside it (strokeInside) covers whole pixels:
+    // no edge is drawn as a blend across two lines of pixels, paler than the others.
+    static QRectF onPixelGrid(const QPainter& painter, const QRectF& rect);
+    // `width` in logical pixels, made a whole number of `painter`'s device pixels, at least one.
+    static qreal onWholePixels(const QPainter& painter, qreal width);
 
     // The small upper-case caption over a section: `key` translated, then upper-cased;
     // 10 px semibold monospaced, letter spacing 0.8, secondary colour. Plain text.

@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -72,10 +73,14 @@ void KeyCaps::paintEvent(QPaintEvent*)
     const QList<QRectF> rects = capRects();
     const QList<KeyHint::Sign> signs = KeyHint::signs(m_caps.join(QString()), capFont());
     for (qsizetype i = 0; i < rects.size() && i < signs.size(); ++i) {
-        const QRectF& cap = rects[i];
-        Brand::fillRounded(painter, cap.translated(0, edge), 4, Brand::primary(colours, 0.22));
+        // On whole pixels, so that every edge of the outline reads as strongly as the next.
+        const QRectF cap = Brand::onPixelGrid(painter, rects[i]);
+        // The lower edge shows below the face only: under the faint face it would darken it,
+        // and the outline would no longer stand out from the face.
+        painter.fillPath(Brand::roundedRect(cap.translated(0, edge), 4).subtracted(Brand::roundedRect(cap, 4)),
+                         Brand::primary(colours, 0.22));
         Brand::fillRounded(painter, cap, 4, Brand::primary(colours, 0.05));
-        Brand::strokeInside(painter, cap, 4, Brand::keyCapOutline(colours), 1);
+        Brand::strokeInside(painter, cap, 4, Brand::keyCapOutline(colours), Brand::onWholePixels(painter, 1));
         painter.setPen(Brand::ink(colours));
         KeyHint::drawCentred(painter, signs[i], cap);
     }

@@ -2,6 +2,7 @@
 
 #include "ui/Brand.h"
 #include "ui/KeyHint.h"
+#include "ui/OneLine.h"
 #include "ui/SymbolImage.h"
 #include "ui/Widgets.h"
 
@@ -12,7 +13,7 @@ MenuLine::MenuLine(const QString& icon, const QString& title, const std::optiona
                    bool shortcutWorks, QWidget* parent)
     : QWidget(parent)
     , m_icon(icon)
-    , m_title(new QLabel(this))
+    , m_title(new OneLine(std::nullopt, title, Brand::body(), QPalette::WindowText, this))
 {
     // Fills the row, so that the hint sits at its trailing end.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -24,11 +25,8 @@ MenuLine::MenuLine(const QString& icon, const QString& title, const std::optiona
     symbol->setFixedWidth(symbolWidth);
     row->addWidget(symbol, 0, Qt::AlignVCenter);
 
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setText(title);
-    m_title->setFont(Brand::body());
-    row->addWidget(m_title, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    // The title takes the room the symbol and the hint leave.
+    row->addWidget(m_title, 1, Qt::AlignVCenter);
 
     if (shortcut) {
         m_shortcut = KeyHint::label(*shortcut, Brand::font(11, QFont::Normal, Brand::Design::monospaced), this);

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class OneLine;
 class QLabel;
 class SymbolImage;
 
@@ -13,7 +14,8 @@ class SymbolImage;
 // HoverRow) takes the clicks. Every symbol frame is equally wide, so titles line up whether or
 // not a row has a hint. The title and hint are shown as given (already translated and
 // composed by the caller), as plain text; a hint whose key does not work here is struck
-// through (KeyHint).
+// through (KeyHint). The hint keeps its whole width; a title too long for the room left
+// beside it ends in an ellipsis.
 class MenuLine final : public QWidget {
 public:
     static constexpr int symbolWidth = 18;
@@ -23,12 +25,12 @@ public:
              bool shortcutWorks = true, QWidget* parent = nullptr);
 
     const QString& icon() const { return m_icon; }
-    QLabel* titleLabel() const { return m_title; }
+    OneLine* title() const { return m_title; }
     // The hint; nothing when the row has none.
     QLabel* shortcutLabel() const { return m_shortcut; }
 
 private:
     QString m_icon;
-    QLabel* m_title;
+    OneLine* m_title;
     QLabel* m_shortcut = nullptr;
 };

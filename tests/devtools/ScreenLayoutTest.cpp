@@ -9,6 +9,7 @@
 #include "settings/AlsoOpenSection.h"
 #include "settings/FormSwitch.h"
 #include "settings/GeneralTab.h"
+#include "settings/ModeBasicsSection.h"
 #include "settings/ModeDetail.h"
 #include "settings/ModeListModel.h"
 #include "settings/ModeListRow.h"
@@ -21,6 +22,7 @@
 #include "shell/Translations.h"
 #include "support/ApplicationOptions.h"
 #include "support/DesktopTestKit.h"
+#include "support/InkColumns.h"
 #include "support/LayoutChecks.h"
 #include "support/Renders.h"
 #include "support/TestApplication.h"
@@ -29,7 +31,9 @@
 #include "ui/Appearance.h"
 #include "ui/Brand.h"
 #include "ui/Capsule.h"
+#include "ui/HoverRow.h"
 #include "ui/KeyCaps.h"
+#include "ui/MenuLine.h"
 #include "ui/ModeButton.h"
 #include "ui/OnboardingView.h"
 #include "ui/OneLine.h"
@@ -63,16 +67,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -195,20 +202,79 @@ QStringList cutTileNames(const QWidget& view)
     return found;
 }
 
-// How a field's or a check box's outline stands out: the strongest pixel of the straight middle
-// of its left edge, each pixel taken against what lies just outside and just inside it (the
-// weaker of the two).
-double outlineContrast(const QImage& image, const QRect& box)
+enum class Edge {
+    left,
+    right,
+    top,
+    bottom
+};
+
+// The pixel `along` the edge of `box` (a column of a top or bottom edge, a row of a side) and
+// `depth` pixels in from the box's outermost line there; outside it for a negative depth.
+QPoint onEdge(const QRect& box, Edge edge, int along, int depth)
 {
+    switch (edge) {
+    case Edge::left:
+        return {box.left() + depth, along};
+    case Edge::right:
+        return {box.right() - depth, along};
+    case Edge::top:
+        return {along, box.top() + depth};
+    case Edge::bottom:
+        return {along, box.bottom() - depth};
+    }
+    return {};
+}
+
+// How one edge of an outline drawn along `box` stands out: the strongest pixel of the straight
+// middle third of the edge, in its two outermost lines of pixels, each pixel taken against what
+// lies `outside` pixels outside the box and three inside it (the weaker of the two). An outline
+// whose edge falls between two lines of pixels shows there only as a blend of its colour and
+// what is around it.
+double edgeContrast(const QImage& image, const QRect& box, Edge edge, int outside = 2)
+{
+    const bool across = edge == Edge::top || edge == Edge::bottom;
+    const int first = across ? box.left() : box.top();
+    const int length = across ? box.width() : box.height();
     double best = 0;
-    for (int y = box.top() + box.height() / 3; y <= box.bottom() - box.height() / 3; ++y) {
-        const QColor outside = image.pixelColor(box.left() - 2, y);
-        const QColor inside = image.pixelColor(box.left() + 3, y);
-        for (int x = box.left(); x <= box.left() + 1; ++x)
-            best = std::max(best, std::min(LayoutChecks::contrast(image.pixelColor(x, y), outside),
-                                           LayoutChecks::contrast(image.pixelColor(x, y), inside)));
+    for (int along = first + length / 3; along <= first + length - 1 - length / 3; ++along) {
+        const QColor around = image.pixelColor(onEdge(box, edge, along, -outside));
+        const QColor inside = image.pixelColor(onEdge(box, edge, along, 3));
+        for (int depth = 0; depth <= 1; ++depth) {
+            const QColor line = image.pixelColor(onEdge(box, edge, along, depth));
+            best = std::max(best, std::min(LayoutChecks::contrast(line, around), LayoutChecks::contrast(line, inside)));
+        }
     }
     return best;
+}
+
+// How a field's or a check box's outline stands out: its left edge (edgeContrast).
+double outlineContrast(const QImage& image, const QRect& box)
+{
+    return edgeContrast(image, box, Edge::left);
+}
+
+// The room around a widget drawn by renderedAt(), in logical pixels.
+constexpr int renderMargin = 4;
+
+// `widget` drawn on its window colour, `renderMargin` in from the edges, into a picture of
+// `ratio` device pixels to a logical one, as a screen scaled by that much shows it.
+QImage renderedAt(QWidget& widget, qreal ratio)
+{
+    const QSize size = widget.size() + QSize(2 * renderMargin, 2 * renderMargin);
+    QImage image(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(widget.palette().color(QPalette::Window));
+    widget.render(&image, QPoint(renderMargin, renderMargin));
+    return image;
+}
+
+// `rect` of a widget in the device pixels of its picture by renderedAt() at `ratio`.
+QRect inDevicePixels(const QRectF& rect, qreal ratio)
+{
+    const QRectF placed = rect.translated(renderMargin, renderMargin);
+    return QRectF(placed.topLeft() * ratio, placed.size() * ratio).toAlignedRect();
 }
 
 // How the text of `label` stands out as drawn: its strongest pixel against the colour that
@@ -521,6 +587,13 @@ TEST(ScreenLayout, IconsAndCountsStandApartFromTheirLabels)
     });
 }
 
+// Where a picture of `what`, in the language and look `where` names, goes for people to look at.
+QString picturePath(const QString& what, const std::string& where)
+{
+    const QString name = QString::fromStdString(where).toLower().remove(u',').replace(u' ', u'-');
+    return QDir(artefactsDir()).filePath(QStringLiteral("%1-%2.png").arg(what, name));
+}
+
 // The mode editor's footer, in either language and look: "Update with current layout" and
 // "Delete" share one line. The footers are saved as pictures for people to look at.
 TEST(ScreenLayout, TheModeEditorsActionsShareOneLine)
@@ -534,9 +607,74 @@ TEST(ScreenLayout, TheModeEditorsActionsShareOneLine)
             << editor->deleteButton()->text().toStdString() << "\" " << remove.width() << " px, their row "
             << editor->updateButton()->parentWidget()->width() << " px";
         EXPECT_LT(update.right(), remove.left());
-        const QString name = QString::fromStdString(where).toLower().remove(u',').replace(u' ', u'-');
-        editor->updateButton()->parentWidget()->grab().save(
-            QDir(artefactsDir()).filePath(QStringLiteral("mode-editor-actions-%1.png").arg(name)));
+        editor->updateButton()->parentWidget()->grab().save(picturePath("mode-editor-actions", where));
+    });
+}
+
+// The mode editor's Name and Icon fields as the program fills them on selecting a mode, in
+// either language and look: a text too long for the field shows its start, its first letter as
+// far in from the field's edge (the field's padding) as a text that fits. (A mode file may hold
+// any text as the symbol.) The editor's third field, the link, is only ever emptied by the
+// program. The fields are saved as pictures for people to look at.
+TEST(ScreenLayout, TheModeEditorsFieldsShowTheStartOfALongText)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    QList<Mode> modes = Snapshots::sampleModes(program.platform.desktop().screens());
+    const QString longText = QStringLiteral("Weekly planning with the product design team");
+    modes[1].name = longText;
+    modes[1].symbol = longText;
+    application.store().setModes(modes);
+
+    inEveryLanguageAndLook([&](const std::string& where, Appearance::Scheme scheme) {
+        SCOPED_TRACE(where);
+        std::unique_ptr<QWidget> view = settingsPage(application, SettingsTab::modes);
+        Shown shown(*view, scheme);
+        ModesTab* const page = modesTabIn(*view);
+        ASSERT_NE(page, nullptr);
+        // Selected as a click on its row selects it.
+        page->list()->setCurrentIndex(page->model()->index(1));
+        EXPECT_TRUE(LayoutChecks::settle(*view)) << "the screen's layout never came to rest";
+        auto* basics = partOf<ModeBasicsSection>(*view);
+        ASSERT_NE(basics, nullptr);
+        basics->grab().save(picturePath("mode-editor-fields", where));
+
+        for (QLineEdit* field : {basics->nameField(), basics->iconField()}) {
+            SCOPED_TRACE(field == basics->nameField() ? "name" : "icon");
+            ASSERT_EQ(field->text(), longText);
+            ASSERT_FALSE(field->hasFocus());
+            // Where the field's text begins: inside its frame, past its own margin.
+            QStyleOptionFrame frame;
+            frame.initFrom(field);
+            frame.rect = field->rect();
+            frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+            const QRect contents =
+                field->style()->subElementRect(QStyle::SE_LineEditContents, &frame, field).marginsRemoved(field->textMargins());
+            // Between the frame's rounded ends, past its left line.
+            const QRect area(contents.left(), field->height() / 2 - 4, contents.width(), 8);
+            const QRgb ground = field->palette().color(QPalette::Base).rgb();
+            const QImage filled = field->grab().toImage();
+            const QList<std::pair<int, int>> ink = inkRuns(filled, area, ground);
+            ASSERT_FALSE(ink.isEmpty()) << "no text in the field";
+
+            // The same field with the text's first word, which fits.
+            const QString firstWord = longText.section(u' ', 0, 0);
+            field->setText(firstWord);
+            const QImage fitting = field->grab().toImage();
+            field->setText(longText);
+            const QList<std::pair<int, int>> wordInk = inkRuns(fitting, area, ground);
+            ASSERT_FALSE(wordInk.isEmpty());
+
+            EXPECT_EQ(ink.constFirst().first, wordInk.constFirst().first)
+                << "the text begins " << ink.constFirst().first - contents.left() << " px into the field, a fitting one "
+                << wordInk.constFirst().first - contents.left() << " px";
+            EXPECT_GE(ink.constFirst().first, contents.left() + 2) << "the first letter touches the field's edge";
+            // The first word is drawn where the fitting text draws it: the text shows its start.
+            const QRect word(QPoint(contents.left(), 0), QPoint(wordInk.constLast().second, field->height() - 1));
+            EXPECT_TRUE(filled.copy(word) == fitting.copy(word)) << "the field does not show the text's first word";
+        }
     });
 }
 
@@ -641,6 +779,92 @@ TEST(ScreenLayout, ThePopoversSummariesFitAndKeepTodaysTimeWhole)
                 ASSERT_NE(hint, nullptr);
                 EXPECT_GE(hint->width(), hint->sizeHint().width());
                 EXPECT_LT(summary.mapTo(&row, QPoint(summary.width(), 0)).x(), hint->mapTo(&row, QPoint(0, 0)).x());
+            }
+        }
+    });
+}
+
+// The title of a popover action row as drawn: the widget that shows it, the text it draws (a
+// label its whole text, cut by its edge where the label is too narrow; a OneLine what it fits
+// to its width) and the font it draws it in. No widget where the row has no title.
+struct DrawnTitle {
+    const QWidget* widget = nullptr;
+    QString text;
+    QFont font;
+};
+DrawnTitle drawnTitle(const MenuLine& line)
+{
+    for (const QWidget* child : line.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child == line.shortcutLabel())
+            continue;
+        if (const auto* oneLine = dynamic_cast<const OneLine*>(child))
+            return {child, oneLine->shownText(), oneLine->lineFont()};
+        if (const auto* label = qobject_cast<const QLabel*>(child))
+            return {child, label->text(), label->font()};
+    }
+    return {};
+}
+
+// The popover's action rows, in English and Indonesian, under every modifier set, light and
+// dark: each title shows whole, or shortened with a whole "…" that fits its room, never cut by
+// its edge, and its ink keeps clear of the row's hot-key hint. The popovers are saved as
+// pictures for people to look at.
+TEST(ScreenLayout, ThePopoversActionTitlesShowWholeOrEndInAWholeEllipsis)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
+    // A layout to go back to: the undo row shows, with its hint.
+    application.store().setLayoutBeforeSwitch(QList<WindowSnapshot>{});
+    const QChar ellipsis(0x2026);
+
+    inEveryLanguageAndLook([&](const std::string& languageAndLook, Appearance::Scheme scheme) {
+        for (const ShortcutModifier modifier : ShortcutModifier::all()) {
+            ShortcutModifier::setCurrent(modifier, application.preferences());
+            const std::string where = languageAndLook + ", " + modifier.glyphs().toStdString();
+            SCOPED_TRACE(where);
+            PopoverView view(application.store(), application.access(), PopoverView::Actions{},
+                             PopoverView::sources(application.preferences(), application.platform().desktop(),
+                                                  application.hotKeys(), [](const QUuid&) { return 0.0; }),
+                             [] {});
+            Shown shown(view, scheme);
+            const QImage image = view.window()->grab().toImage();
+            image.save(picturePath(QStringLiteral("popover-") + modifier.rawValue(), languageAndLook));
+
+            for (const PopoverView::Row which : {PopoverView::Row::save, PopoverView::Row::templates, PopoverView::Row::undo,
+                                                 PopoverView::Row::findMode, PopoverView::Row::settings, PopoverView::Row::quit}) {
+                const MenuLine* line = view.menuLine(which);
+                ASSERT_NE(line, nullptr) << "row " << int(which);
+                const QString full = view.row(which)->accessibleName();
+                SCOPED_TRACE(full.toStdString());
+                const DrawnTitle title = drawnTitle(*line);
+                ASSERT_NE(title.widget, nullptr);
+                const bool shortened = title.text != full && title.text.endsWith(ellipsis)
+                                    && full.startsWith(title.text.chopped(1).trimmed());
+                EXPECT_TRUE(title.text == full || shortened) << "the title shows as " << title.text.toStdString();
+                EXPECT_LE(QFontMetricsF(title.font).horizontalAdvance(title.text), title.widget->width())
+                    << "\"" << title.text.toStdString() << "\" is cut by the edge of its " << title.widget->width() << " px";
+
+                // As drawn: the ink reaches where the text's last letter ends (nothing of it is
+                // cut off), and keeps clear of the hint's.
+                const QRect room = placeIn(*title.widget, *view.window());
+                const QRgb ground = image.pixel(room.left() - 2, room.top());
+                const QList<std::pair<int, int>> titleInk = inkRuns(image, room, ground);
+                ASSERT_FALSE(titleInk.isEmpty());
+                QPainterPath outline;
+                outline.addText(QPointF(0, 0), title.font, title.text);
+                EXPECT_GE(titleInk.constLast().second - room.left(), int(std::ceil(outline.boundingRect().right())) - 2)
+                    << "the last letter of \"" << title.text.toStdString() << "\" is cut";
+                if (const QLabel* hint = line->shortcutLabel()) {
+                    const QRect keys = placeIn(*hint, *view.window());
+                    const QList<std::pair<int, int>> hintInk =
+                        inkRuns(image, QRect(keys.left(), room.top(), keys.width(), room.height()), ground);
+                    ASSERT_FALSE(hintInk.isEmpty());
+                    EXPECT_GE(hintInk.constFirst().first - titleInk.constLast().second - 1, 6)
+                        << "the title comes up against the hint";
+                }
             }
         }
     });
@@ -760,6 +984,16 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
         };
         QList<Figure> figures;
         const QPalette colours = Appearance::palette(scheme);
+        // Every edge of a key cap's outline, each against the cap's face and what lies around it:
+        // under a cap with a lower edge (`lowerEdge` pixels), what lies past that edge.
+        auto capOutline = [&figures](const std::string& what, const QImage& image, const QRect& cap, int lowerEdge = 0) {
+            for (const auto& [edge, name] : {std::pair{Edge::left, "left"}, std::pair{Edge::right, "right"},
+                                             std::pair{Edge::top, "top"}, std::pair{Edge::bottom, "bottom"}})
+                figures.append({what + ", " + name + " edge",
+                                edgeContrast(image, cap, edge, edge == Edge::bottom ? 2 + lowerEdge : 2), 3});
+        };
+        // Screens that scale by a whole or a fractional factor draw the outlines too.
+        const QList<qreal> ratios{1.25, 1.5, 2};
 
         {
             SaveModeView view(
@@ -812,13 +1046,24 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             figures.append({"modes list: selected row's app count", textContrast(image, parts.apps.toAlignedRect()), 4.5});
             const QRect cap = parts.shortcut.toAlignedRect();
             figures.append({"modes list: selected row's key cap text", textContrast(image, cap.adjusted(2, 2, -2, -2)), 4.5});
-            figures.append({"modes list: selected row's key cap outline", outlineContrast(image, cap), 3});
+            capOutline("modes list: selected row's key cap outline", image, cap);
             // The second row, not selected.
             const QString otherKeys = modes->model()->row(1).shortcut;
             ASSERT_FALSE(otherKeys.isEmpty());
             const QRect other = list->visualRect(modes->model()->index(1)).translated(list->viewport()->mapTo(page->window(), QPoint(0, 0)));
-            figures.append({"modes list: a row's key cap outline",
-                            outlineContrast(image, ModeListRow::parts(QRectF(other), otherKeys).shortcut.toAlignedRect()), 3});
+            capOutline("modes list: a row's key cap outline", image,
+                       ModeListRow::parts(QRectF(other), otherKeys).shortcut.toAlignedRect());
+            for (const qreal ratio : ratios) {
+                const QImage scaled = renderedAt(*list->viewport(), ratio);
+                const std::string at = " at " + QString::number(ratio).toStdString() + "x";
+                for (const int index : {0, 1}) {
+                    const QRectF place = ModeListRow::parts(QRectF(list->visualRect(modes->model()->index(index))),
+                                                            modes->model()->row(index).shortcut)
+                                             .shortcut;
+                    capOutline((index == 0 ? "modes list: selected row's key cap outline" : "modes list: a row's key cap outline") + at,
+                               scaled, inDevicePixels(place, ratio));
+                }
+            }
             figures.append({"modes page: New mode menu's active item", activeMenuItemContrast(*modes->newModeMenu()->menu()), 4.5});
 
             // The message under the link field, which Add with the field empty shows, as drawn on
@@ -849,11 +1094,19 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
             ASSERT_NE(general, nullptr);
             const QImage image = page->window()->grab().toImage();
             ASSERT_FALSE(general->shortcutKeys().isEmpty());
-            const KeyCaps* caps = partOf<KeyCaps>(*general->shortcutKeys().constFirst());
+            KeyCaps* caps = partOf<KeyCaps>(*general->shortcutKeys().constFirst());
             ASSERT_NE(caps, nullptr);
-            ASSERT_FALSE(caps->capRects().isEmpty());
-            const QRect cap = caps->capRects().constFirst().toAlignedRect().translated(caps->mapTo(page->window(), QPoint(0, 0)));
-            figures.append({"general page: key cap outline", outlineContrast(image, cap), 3});
+            const QList<QRectF> capRects = caps->capRects();
+            ASSERT_FALSE(capRects.isEmpty());
+            // Each cap of the first row: they stand at fractional places, one after the other.
+            for (qsizetype i = 0; i < capRects.size(); ++i) {
+                const std::string what = "general page: key cap " + std::to_string(i + 1) + " outline";
+                capOutline(what, image, capRects[i].toAlignedRect().translated(caps->mapTo(page->window(), QPoint(0, 0))),
+                           int(std::ceil(KeyCaps::edge)));
+                for (const qreal ratio : ratios)
+                    capOutline(what + " at " + QString::number(ratio).toStdString() + "x", renderedAt(*caps, ratio),
+                               inDevicePixels(capRects[i], ratio), int(std::ceil(KeyCaps::edge * ratio)));
+            }
             // A switch that is on: its face beside the knob against the card around it.
             ASSERT_TRUE(general->bannerSwitch()->isChecked());
             const QRect toggle = placeIn(*general->bannerSwitch(), *page->window());

@@ -14,6 +14,7 @@
 #include "ui/LazyRows.h"
 #include "ui/MenuLine.h"
 #include "ui/ModeButton.h"
+#include "ui/OneLine.h"
 #include "ui/PopoverView.h"
 #include "ui/SnapButton.h"
 
@@ -332,9 +333,9 @@ TEST_F(Popover, RowsWithoutHintEndEmptyAndTitlesLineUp)
     EXPECT_EQ(popover.menuLine(PopoverView::Row::templates)->shortcutLabel(), nullptr);
     EXPECT_EQ(popover.menuLine(PopoverView::Row::settings)->shortcutLabel(), nullptr);
     EXPECT_EQ(popover.menuLine(PopoverView::Row::quit)->shortcutLabel(), nullptr);
-    const int left = popover.menuLine(PopoverView::Row::save)->titleLabel()->mapTo(&popover, QPoint()).x();
+    const int left = popover.menuLine(PopoverView::Row::save)->title()->mapTo(&popover, QPoint()).x();
     for (PopoverView::Row row : {PopoverView::Row::templates, PopoverView::Row::findMode, PopoverView::Row::quit})
-        EXPECT_EQ(popover.menuLine(row)->titleLabel()->mapTo(&popover, QPoint()).x(), left) << int(row);
+        EXPECT_EQ(popover.menuLine(row)->title()->mapTo(&popover, QPoint()).x(), left) << int(row);
     // A hint sits at the row's trailing end.
     const QLabel* hint = popover.menuLine(PopoverView::Row::findMode)->shortcutLabel();
     const HoverRow* row = popover.row(PopoverView::Row::findMode);
