@@ -36,9 +36,9 @@ void ThreadWorkQueues::stopWorker()
 
 void ThreadWorkQueues::post(Queue queue, Task task, std::chrono::milliseconds delay)
 {
-    QObject* context = queue == Queue::main     ? &m_mainContext
-                     : queue == Queue::engine   ? m_engineContext
-                                                : m_pictureContext;
+    QObject* context = queue == Queue::main   ? &m_mainContext
+                     : queue == Queue::engine ? m_engineContext
+                                              : m_pictureContext;
     if (delay.count() <= 0) {
         QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
         return;
