@@ -382,9 +382,8 @@ WindowEngine& Application::engine()
 Focus& Application::focus()
 {
     if (!d->focus) {
-        DesktopPicture& picture = m_platform.desktopPicture();
-        picture.setLog([this](const QString& line) { log().append(line); });
-        d->focus = std::make_unique<Focus>(m_platform.desktop(), picture, preferences());
+        d->focus = std::make_unique<Focus>(m_platform.desktop(), m_platform.desktopPicture(), preferences(),
+                                           m_platform.queues(), [this](const QString& line) { log().append(line); });
     }
     return *d->focus;
 }

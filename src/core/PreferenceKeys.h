@@ -73,10 +73,15 @@ inline constexpr double defaultLayoutGap = 8;
 inline const NumberPreference layoutGap{QStringLiteral("layoutGap"), defaultLayoutGap};
 // The hot keys' modifier set, by its raw value (ShortcutModifier; ctrlOpt when missing).
 inline const TextPreference shortcutModifier{QStringLiteral("shortcutModifier")};
-// The desktop picture before the first switch that set one: the main screen's, each monitor's
-// own by the desktop's monitor name where the desktop keeps one per monitor, and the dark
-// style's where the desktop keeps one apart. Each a file path; an empty one is no picture (the
-// desktop's plain colour).
+// The desktop pictures before the first switch that set one, until they are put back: by the
+// place they were read in (DesktopPicture::place()), each as a JSON object (RememberedPictures).
+inline const TextMapPreference picturesBeforeQuorvant{QStringLiteral("picturesBeforeQuorvant")};
+// The picture the program set last, while nothing put the pictures before it back: never taken
+// for the user's own.
+inline const TextPreference wallpaperSetByQuorvant{QStringLiteral("wallpaperSetByQuorvant")};
+// What earlier versions kept instead of picturesBeforeQuorvant, read and put back as before: the
+// main screen's picture, each monitor's own by the desktop's monitor name, and the dark style's.
+// Each a file path; an empty one is no picture (the desktop's plain colour).
 inline const TextPreference wallpaperBeforeQuorvant{QStringLiteral("wallpaperBeforeQuorvant")};
 inline const TextMapPreference monitorWallpapersBeforeQuorvant{QStringLiteral("monitorWallpapersBeforeQuorvant")};
 inline const TextPreference darkWallpaperBeforeQuorvant{QStringLiteral("darkWallpaperBeforeQuorvant")};

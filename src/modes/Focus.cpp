@@ -1,9 +1,11 @@
 #include "modes/Focus.h"
 
+#include "modes/PictureSwitch.h"
 #include "platform/AppAliases.h"
 #include "platform/Desktop.h"
 #include "platform/DesktopPicture.h"
 #include "platform/Preferences.h"
+#include "platform/WorkQueues.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -26,19 +28,23 @@ bool existingFile(const QString& path)
     return !path.isEmpty() && info.exists() && info.isFile();
 }
 
-// A saved picture that can be put back: no picture at all, or a file still there.
-bool restorable(const QString& path)
-{
-    return path.isEmpty() || existingFile(path);
-}
-
 } // namespace
 
-Focus::Focus(Desktop& desktop, DesktopPicture& picture, Preferences& preferences)
+Focus::Focus(Desktop& desktop, DesktopPicture& picture, Preferences& preferences, WorkQueues& queues,
+             DesktopPicture::Log log)
     : m_desktop(desktop)
     , m_picture(picture)
     , m_preferences(preferences)
+    , m_queues(queues)
+    , m_log(std::move(log))
 {
+    m_picture.setLog(mainThreadLog());
+}
+
+Focus::~Focus()
+{
+    if (m_pictures)
+        m_pictures->remembered().write(m_preferences);
 }
 
 void Focus::closeApps(const Mode& mode)
@@ -86,96 +92,47 @@ QList<AppRef> Focus::closableApps(const Mode& mode)
 
 void Focus::setWallpaper(const std::optional<QString>& path)
 {
-    if (path && existingFile(*path)) {
-        m_picture.prepareChange();
-        if (!m_preferences.text(savedPictureKey))
-            saveOwnPictures();
-        apply(*path);
-        return;
-    }
-    const std::optional<QString> saved = m_preferences.text(savedPictureKey);
-    const QMap<QString, QString> savedMonitors =
-        PreferenceKeys::monitorWallpapersBeforeQuorvant.read(m_preferences).value_or(QMap<QString, QString>{});
-    const std::optional<QString> savedDark = m_preferences.text(savedDarkPictureKey);
-    for (const QString& key : {savedMonitorPicturesKey, savedDarkPictureKey}) {
-        if (m_preferences.contains(key))
-            m_preferences.remove(key);
-    }
-    if (!saved)
-        return;
-    m_preferences.remove(savedPictureKey);
-    m_picture.prepareChange();
-    restoreOwnPictures(*saved, savedMonitors, savedDark);
-}
-
-void Focus::saveOwnPictures()
-{
+    // Qt's screens are the main thread's to read.
     const ScreenList screens = m_desktop.screens();
-    if (screens.isEmpty())
-        return;
-    const int main = screens.mainIndex >= 0 ? screens.mainIndex : 0;
-    const std::optional<QString> mainPicture = m_picture.picture(main);
-    if (!mainPicture)
-        return;
-    QMap<QString, QString> monitorPictures;
-    for (int screen = 0; screen < screens.screens.size(); ++screen) {
-        const QString monitor = m_picture.monitor(screen);
-        if (monitor.isEmpty() || monitorPictures.contains(monitor))
-            continue;
-        const std::optional<QString> own = screen == main ? mainPicture : m_picture.picture(screen);
-        if (own)
-            monitorPictures.insert(monitor, *own);
-    }
-    const std::optional<QString> dark = m_picture.darkPicture();
-    if (!monitorPictures.isEmpty())
-        PreferenceKeys::monitorWallpapersBeforeQuorvant.write(m_preferences, monitorPictures);
-    else if (m_preferences.contains(savedMonitorPicturesKey))
-        m_preferences.remove(savedMonitorPicturesKey);
-    if (dark)
-        m_preferences.setText(savedDarkPictureKey, *dark);
-    else if (m_preferences.contains(savedDarkPictureKey))
-        m_preferences.remove(savedDarkPictureKey);
-    // The main screen's picture goes last: it marks the saved pictures as in force.
-    m_preferences.setText(savedPictureKey, *mainPicture);
+    const std::optional<QString> shown = path && existingFile(*path) ? path : std::nullopt;
+    ++m_pending;
+    const std::weak_ptr<char> alive = m_alive;
+    m_queues.post(WorkQueues::Queue::picture, [this, alive, &queues = m_queues, work = pictures(), shown, screens] {
+        if (shown)
+            work->show(*shown, screens);
+        else
+            work->putBack(screens);
+        queues.post(WorkQueues::Queue::main, [this, alive] {
+            if (alive.lock())
+                --m_pending;
+        });
+    });
 }
 
-void Focus::restoreOwnPictures(const QString& mainPicture, const QMap<QString, QString>& monitorPictures,
-                               const std::optional<QString>& darkPicture)
+std::shared_ptr<PictureSwitch> Focus::pictures()
 {
-    // A screen whose monitor's own picture is unknown or gone gets the main screen's, as does
-    // every screen of a desktop with one picture for all. Those go first: on a desktop that
-    // cannot tell a screen apart, setting it sets every monitor.
-    const int count = static_cast<int>(m_desktop.screens().screens.size());
-    QList<std::pair<int, QString>> own;
-    const bool mainRestorable = restorable(mainPicture);
-    for (int screen = 0; screen < count; ++screen) {
-        const auto found = monitorPictures.constFind(m_picture.monitor(screen));
-        if (found != monitorPictures.cend() && restorable(*found))
-            own.append({screen, *found});
-        else if (mainRestorable)
-            show(screen, mainPicture);
+    if (!m_pictures) {
+        const std::weak_ptr<char> alive = m_alive;
+        m_pictures = std::make_shared<PictureSwitch>(
+            m_picture, RememberedPictures::read(m_preferences),
+            [this, alive, &queues = m_queues](const RememberedPictures& remembered) {
+                queues.post(WorkQueues::Queue::main, [this, alive, remembered] {
+                    if (alive.lock())
+                        remembered.write(m_preferences);
+                });
+            },
+            mainThreadLog());
     }
-    for (const auto& [screen, picture] : own)
-        show(screen, picture);
-    // Setting a screen's picture set the dark style's too.
-    if (darkPicture && restorable(*darkPicture)) {
-        const std::optional<QString> current = m_picture.darkPicture();
-        if (!current || !DesktopPicture::samePicture(*current, *darkPicture))
-            m_picture.setDarkPicture(DesktopPicture::absolute(*darkPicture));
-    }
+    return m_pictures;
 }
 
-void Focus::apply(const QString& path)
+DesktopPicture::Log Focus::mainThreadLog()
 {
-    const int count = static_cast<int>(m_desktop.screens().screens.size());
-    for (int screen = 0; screen < count; ++screen)
-        show(screen, path);
-}
-
-void Focus::show(int screen, const QString& path)
-{
-    const std::optional<QString> current = m_picture.picture(screen);
-    if (current && DesktopPicture::samePicture(*current, path))
-        return;
-    m_picture.setPicture(screen, DesktopPicture::absolute(path)); // a refusal is not reported
+    // The picture tells from its own queue; the log is the main thread's.
+    return [this, alive = std::weak_ptr<char>(m_alive), &queues = m_queues](const QString& line) {
+        queues.post(WorkQueues::Queue::main, [this, alive, line] {
+            if (alive.lock() && m_log)
+                m_log(line);
+        });
+    };
 }

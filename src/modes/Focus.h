@@ -1,25 +1,41 @@
 #pragma once
 
-#include "core/PreferenceKeys.h"
 #include "modes/AppRef.h"
 #include "modes/Mode.h"
+#include "platform/DesktopPicture.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class Desktop;
 class DesktopPicture;
+class PictureSwitch;
 class Preferences;
+class WorkQueues;
 
 // Two side effects of a switch that are not about window frames: quitting the applications a
 // mode lists, and showing the mode's desktop picture (putting the user's own one back when a
 // mode has none). Also lists what the mode editor may offer for the quit list. Main thread.
+//
+// The picture is shown on the desktop picture's own queue (WorkQueues::Queue::picture), since
+// a desktop's tool may take seconds to answer or not answer at all: the switch goes on at once,
+// and switches made meanwhile change the picture in their order. What is remembered of the
+// user's own pictures is kept there too, and written to the preferences on the main thread.
 class Focus {
 public:
-    Focus(Desktop& desktop, DesktopPicture& picture, Preferences& preferences);
+    // `log` takes the lines the desktop picture tells (DesktopPicture::setLog), on the main
+    // thread.
+    Focus(Desktop& desktop, DesktopPicture& picture, Preferences& preferences, WorkQueues& queues,
+          DesktopPicture::Log log = {});
+    // Writes what is remembered of the pictures as it stands. The queues' workers must have
+    // stopped (WorkQueues::stopWorker).
+    ~Focus();
+    Focus(const Focus&) = delete;
+    Focus& operator=(const Focus&) = delete;
 
     // Politely asks every running instance of each listed application to quit, except the
     // applications the mode arranges. Replies and refusals are not looked at.
@@ -30,30 +46,27 @@ public:
     // name, case-insensitively, equal names in the running order.
     QList<AppRef> closableApps(const Mode& mode);
 
-    // Shows the picture on every screen when the file exists; otherwise puts back the pictures
-    // the screens showed before the first mode picture, if they were saved: each monitor's own
-    // where the desktop keeps one per monitor, else the main screen's, and the dark style's
-    // where the desktop keeps one apart. No picture at all (a plain colour) is put back as well.
+    // Shows the picture on every screen when the file exists; otherwise puts back what the
+    // screens showed before the first mode picture, if it was remembered (see PictureSwitch).
+    // Returns at once; the change follows on the desktop picture's queue.
     void setWallpaper(const std::optional<QString>& path);
-
-    // The preferences that hold the user's own pictures while mode pictures are shown: the
-    // main screen's, each monitor's by the desktop's monitor name, and the dark style's.
-    static inline const QString& savedPictureKey = PreferenceKeys::wallpaperBeforeQuorvant.key;
-    static inline const QString& savedMonitorPicturesKey = PreferenceKeys::monitorWallpapersBeforeQuorvant.key;
-    static inline const QString& savedDarkPictureKey = PreferenceKeys::darkWallpaperBeforeQuorvant.key;
+    // The picture changes asked for that have not ended yet.
+    int pictureChangesPending() const { return m_pending; }
 
 private:
-    // Saves the pictures the screens show now; nothing when the main screen's is unknown.
-    void saveOwnPictures();
-    // Puts back the saved pictures and forgets them.
-    void restoreOwnPictures(const QString& mainPicture, const QMap<QString, QString>& monitorPictures,
-                            const std::optional<QString>& darkPicture);
-    // Sets the picture on every screen that does not show it yet.
-    void apply(const QString& path);
-    // Sets the picture on the screen unless it shows it already.
-    void show(int screen, const QString& path);
+    std::shared_ptr<PictureSwitch> pictures();
+    // Hands each line to `m_log` on the main thread.
+    DesktopPicture::Log mainThreadLog();
 
     Desktop& m_desktop;
     DesktopPicture& m_picture;
     Preferences& m_preferences;
+    WorkQueues& m_queues;
+    DesktopPicture::Log m_log;
+    // Made at the first picture change, from what the preferences hold then; used on the
+    // desktop picture's queue only.
+    std::shared_ptr<PictureSwitch> m_pictures;
+    int m_pending = 0;
+    // Gone with this object: tasks posted back to the main thread then do nothing.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };

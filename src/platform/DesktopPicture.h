@@ -7,7 +7,9 @@
 
 // The desktop picture of each screen. Screens are numbered as in the platform's screen list
 // (Desktop::screens(), Qt's order). Pictures are absolute file paths; an empty path is no
-// picture at all, the plain colour a desktop may show instead. Main thread.
+// picture at all, the plain colour a desktop may show instead. One thread at a time: the
+// program asks on the desktop picture's own queue (WorkQueues::Queue::picture), since the
+// desktops' tools may take seconds to answer, or not answer.
 //
 // Backends differ in what they can tell apart: the GSettings desktops (GNOME family, MATE,
 // Cinnamon), LXQt and the X root window keep one picture for all screens, so every screen
@@ -46,6 +48,19 @@ public:
     virtual std::optional<QString> darkPicture() { return std::nullopt; }
     // Sets the dark style's picture alone; false where the desktop keeps none apart.
     virtual bool setDarkPicture(const QString& /*path*/) { return false; }
+
+    // Where this change's pictures are read and set, by name ("GNOME", "the X root window"):
+    // what was read in one place can only be put back there. Empty for a backend with one
+    // place.
+    virtual QString place() { return {}; }
+    // What the screen shows, in this backend's own form, where picture() cannot tell it as a
+    // file but it can still be put back as it was (KDE Plasma's default wallpaper or another
+    // wallpaper plugin, a root window without a picture); nothing when picture() tells it, or
+    // when this is unknown too.
+    virtual std::optional<QString> setting(int /*screen*/) { return std::nullopt; }
+    // Puts back what setting() gave for that screen; true only once it is read back as put
+    // back. False for a text that is not this backend's own.
+    virtual bool restoreSetting(int /*screen*/, const QString& /*setting*/) { return false; }
 
     // The path made absolute; an empty one (no picture) stays empty.
     static QString absolute(const QString& path);

@@ -13,7 +13,7 @@ struct OwnPictureDesktop {
     QStringList sessions; // as $XDG_CURRENT_DESKTOP names them
     QString name;
     // The backend when the desktop's tool answers now, else nothing.
-    std::function<std::unique_ptr<DesktopPicture>(CommandRunner&)> backend;
+    std::function<std::unique_ptr<DesktopPicture>(CommandRunner&, const OwnPictureScreens&)> backend;
 };
 
 std::unique_ptr<DesktopPicture> gsettingsPicture(CommandRunner& runner, const GSettingsDesktopPicture::Setting& setting)
@@ -24,7 +24,7 @@ std::unique_ptr<DesktopPicture> gsettingsPicture(CommandRunner& runner, const GS
 }
 
 template <typename Backend>
-std::unique_ptr<DesktopPicture> ifAvailable(CommandRunner& runner)
+std::unique_ptr<DesktopPicture> ifAvailable(CommandRunner& runner, const OwnPictureScreens& /*screens*/)
 {
     if (!Backend::available(runner))
         return nullptr;
@@ -38,15 +38,29 @@ const QList<OwnPictureDesktop>& ownPictureDesktops()
         {{QStringLiteral("GNOME"), QStringLiteral("Unity"), QStringLiteral("Budgie"), QStringLiteral("Pantheon"),
           QStringLiteral("ubuntu"), QStringLiteral("GNOME-Flashback"), QStringLiteral("GNOME-Classic")},
          QStringLiteral("GNOME"),
-         [](CommandRunner& runner) { return gsettingsPicture(runner, GSettingsDesktopPicture::gnome()); }},
+         [](CommandRunner& runner, const OwnPictureScreens&) { return gsettingsPicture(runner, GSettingsDesktopPicture::gnome()); }},
         {{QStringLiteral("MATE")},
          QStringLiteral("MATE"),
-         [](CommandRunner& runner) { return gsettingsPicture(runner, GSettingsDesktopPicture::mate()); }},
+         [](CommandRunner& runner, const OwnPictureScreens&) { return gsettingsPicture(runner, GSettingsDesktopPicture::mate()); }},
         {{QStringLiteral("X-Cinnamon")},
          QStringLiteral("Cinnamon"),
-         [](CommandRunner& runner) { return gsettingsPicture(runner, GSettingsDesktopPicture::cinnamon()); }},
-        {{QStringLiteral("XFCE")}, QStringLiteral("Xfce"), ifAvailable<XfceDesktopPicture>},
-        {{QStringLiteral("KDE")}, QStringLiteral("KDE Plasma"), ifAvailable<PlasmaDesktopPicture>},
+         [](CommandRunner& runner, const OwnPictureScreens&) {
+             return gsettingsPicture(runner, GSettingsDesktopPicture::cinnamon());
+         }},
+        {{QStringLiteral("XFCE")},
+         QStringLiteral("Xfce"),
+         [](CommandRunner& runner, const OwnPictureScreens& screens) -> std::unique_ptr<DesktopPicture> {
+             if (!XfceDesktopPicture::available(runner))
+                 return nullptr;
+             return std::make_unique<XfceDesktopPicture>(runner, screens.names);
+         }},
+        {{QStringLiteral("KDE")},
+         QStringLiteral("KDE Plasma"),
+         [](CommandRunner& runner, const OwnPictureScreens& screens) -> std::unique_ptr<DesktopPicture> {
+             if (!PlasmaDesktopPicture::available(runner))
+                 return nullptr;
+             return std::make_unique<PlasmaDesktopPicture>(runner, screens.geometries);
+         }},
         {{QStringLiteral("LXQt")}, QStringLiteral("LXQt"), ifAvailable<LxqtDesktopPicture>},
     };
     return desktops;
@@ -72,8 +86,9 @@ QString ownPictureDesktop(const QStringList& desktops)
     return desktop ? desktop->name : QString();
 }
 
-std::unique_ptr<DesktopPicture> desktopsOwnPicture(const QStringList& desktops, CommandRunner& runner)
+std::unique_ptr<DesktopPicture> desktopsOwnPicture(const QStringList& desktops, CommandRunner& runner,
+                                                   const OwnPictureScreens& screens)
 {
     const OwnPictureDesktop* desktop = sessionsDesktop(desktops);
-    return desktop ? desktop->backend(runner) : nullptr;
+    return desktop ? desktop->backend(runner, screens) : nullptr;
 }

@@ -30,18 +30,20 @@ const QString eachScreen = QStringLiteral(
     "    }\n"
     "}\n");
 
+// Each desktop's wallpaper plugin and the image of org.kde.image's settings, also while another
+// plugin shows (the program's pictures go there): "" when it was never set, Plasma's default.
 const QString readScript = eachScreen
                          + QStringLiteral("var found = [];\n"
                                           "eachScreen(function(number, desktop) {\n"
                                           "    var g = screenGeometry(number);\n"
-                                          "    var image = \"\";\n"
-                                          "    if (desktop.wallpaperPlugin == \"org.kde.image\") {\n"
-                                          "        desktop.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
-                                          "        image = String(desktop.readConfig(\"Image\", \"\"));\n"
-                                          "    }\n"
-                                          "    found.push({screen: number, x: g.x, y: g.y, width: g.width, height: g.height, image: image});\n"
+                                          "    desktop.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
+                                          "    var image = String(desktop.readConfig(\"Image\", \"\"));\n"
+                                          "    found.push({screen: number, x: g.x, y: g.y, width: g.width, height: g.height,\n"
+                                          "                plugin: String(desktop.wallpaperPlugin), image: image});\n"
                                           "});\n"
                                           "print(JSON.stringify(found));\n");
+
+const QString imagePlugin = QStringLiteral("org.kde.image");
 
 QList<QRect> qtScreenGeometries()
 {
@@ -127,7 +129,7 @@ std::optional<QList<PlasmaDesktopPicture::PlasmaScreen>> PlasmaDesktopPicture::p
             QRect(qRound(object.value(QLatin1String("x")).toDouble()), qRound(object.value(QLatin1String("y")).toDouble()),
                   qRound(object.value(QLatin1String("width")).toDouble()),
                   qRound(object.value(QLatin1String("height")).toDouble())),
-            object.value(QLatin1String("image")).toString()});
+            object.value(QLatin1String("plugin")).toString(), object.value(QLatin1String("image")).toString()});
     }
     std::sort(screens.begin(), screens.end(), [](const PlasmaScreen& a, const PlasmaScreen& b) { return a.number < b.number; });
     return screens;
@@ -160,7 +162,13 @@ std::optional<QString> PlasmaDesktopPicture::picture(int screen)
     const std::optional<QList<PlasmaScreen>> all = plasmaScreens();
     if (!all || all->isEmpty())
         return std::nullopt;
-    const PlasmaScreen shown = plasmaScreenOf(screen, *all).value_or(all->first());
+    return pictureOf(plasmaScreenOf(screen, *all).value_or(all->first()));
+}
+
+std::optional<QString> PlasmaDesktopPicture::pictureOf(const PlasmaScreen& shown)
+{
+    if (shown.plugin != imagePlugin)
+        return std::nullopt;
     const QUrl url(shown.image);
     const QString path = shown.image.startsWith(QLatin1Char('/')) ? shown.image
                        : url.isLocalFile()                        ? url.toLocalFile()
@@ -172,6 +180,52 @@ std::optional<QString> PlasmaDesktopPicture::picture(int screen)
     // A package cannot be put back as a file; the picture it shows can.
     const QString image = packageImage(path, shown.geometry.size());
     return image.isEmpty() ? std::nullopt : std::optional(image);
+}
+
+std::optional<QString> PlasmaDesktopPicture::setting(int screen)
+{
+    const std::optional<QList<PlasmaScreen>> all = plasmaScreens();
+    if (!all || all->isEmpty())
+        return std::nullopt;
+    const PlasmaScreen shown = plasmaScreenOf(screen, *all).value_or(all->first());
+    if (pictureOf(shown))
+        return std::nullopt;
+    const QJsonObject setting{{QStringLiteral("plugin"), shown.plugin}, {QStringLiteral("image"), shown.image}};
+    return QString::fromUtf8(QJsonDocument(setting).toJson(QJsonDocument::Compact));
+}
+
+bool PlasmaDesktopPicture::restoreSetting(int screen, const QString& setting)
+{
+    const QJsonObject object = QJsonDocument::fromJson(setting.toUtf8()).object();
+    const QJsonValue plugin = object.value(QLatin1String("plugin"));
+    const QJsonValue image = object.value(QLatin1String("image"));
+    if (!plugin.isString() || plugin.toString().isEmpty() || !image.isString())
+        return false;
+    const std::optional<QList<PlasmaScreen>> all = plasmaScreens();
+    if (!all || all->isEmpty())
+        return false;
+    const std::optional<PlasmaScreen> only = plasmaScreenOf(screen, *all);
+    // As in setPicture, the texts go in as escaped literals.
+    const QString script = eachScreen
+                         + QStringLiteral("var plugin = %1;\n"
+                                          "var image = %2;\n"
+                                          "var only = %3;\n"
+                                          "var done = 0;\n"
+                                          "eachScreen(function(number, desktop) {\n"
+                                          "    if (only >= 0 && number != only)\n"
+                                          "        return;\n"
+                                          "    desktop.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
+                                          "    desktop.writeConfig(\"Image\", image);\n"
+                                          "    desktop.wallpaperPlugin = plugin;\n"
+                                          "    ++done;\n"
+                                          "});\n"
+                                          "if (done == 0)\n"
+                                          "    throw new Error(\"no desktop on that screen\");\n")
+                               .arg(scriptString(plugin.toString()), scriptString(image.toString()),
+                                    QString::number(only ? only->number : -1));
+    if (!evaluate(m_runner, script).succeeded())
+        return false;
+    return this->setting(screen) == QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 bool PlasmaDesktopPicture::setPicture(int screen, const QString& path)

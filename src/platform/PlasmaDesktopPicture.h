@@ -19,7 +19,10 @@
 // has no monitor name, reads Plasma's first screen and sets every screen.
 //
 // A desktop showing a wallpaper package (a folder of pictures in several sizes) reports the
-// package's picture for its size, which can be set again as a file.
+// package's picture for its size, which can be set again as a file. One that shows no picture
+// file (Plasma's default wallpaper, with no image set; a plain colour or another wallpaper
+// plugin) tells its setting instead: the plugin and org.kde.image's image, which is where
+// setPicture() puts a picture, as a JSON object.
 //
 // The shell refuses scripts while its widgets are locked; reads then know nothing and sets fail.
 class PlasmaDesktopPicture final : public DesktopPicture {
@@ -36,6 +39,8 @@ public:
     QString monitor(int screen) override;
     std::optional<QString> picture(int screen) override;
     bool setPicture(int screen, const QString& path) override;
+    std::optional<QString> setting(int screen) override;
+    bool restoreSetting(int screen, const QString& setting) override;
 
     // The text as a JavaScript string literal in which every character but ASCII letters,
     // digits and "/._-" is a \u escape, so no text can end the literal or change the script.
@@ -45,8 +50,12 @@ private:
     struct PlasmaScreen {
         int number = 0;
         QRect geometry;
-        QString image; // as the desktop keeps it: a file URL or a path; empty when none
+        QString plugin; // the wallpaper plugin: "org.kde.image" for a picture
+        QString image;  // org.kde.image's, as the desktop keeps it: a file URL or a path; empty when none
     };
+
+    // The picture file the desktop shows; nothing when it shows none.
+    static std::optional<QString> pictureOf(const PlasmaScreen& shown);
 
     std::optional<QList<PlasmaScreen>> plasmaScreens();
     // The Plasma screen showing Qt's screen `screen`, found in `all`; nothing when none matches.

@@ -37,7 +37,7 @@ public:
     // The colours of the panel's tray and the desktop's light or dark preference.
     virtual TrayAppearance& trayAppearance() = 0;
     virtual Clock& clock() = 0;
-    // The main thread and the window engine's worker.
+    // The main thread, the window engine's worker and the desktop picture's.
     virtual WorkQueues& queues() = 0;
 
     // The platform the program was built for, on the session's display ($DISPLAY). Without a

@@ -1,8 +1,8 @@
 #include "platform/SessionDesktopPicture.h"
 
-#include "platform/DesktopsOwnPicture.h"
-
 namespace {
+
+const QString rootWindowPlace = QStringLiteral("the X root window");
 
 bool shows(const std::optional<QString>& shown, const QString& path)
 {
@@ -17,17 +17,18 @@ QString described(const QString& path)
 } // namespace
 
 SessionDesktopPicture::SessionDesktopPicture(QStringList desktops, CommandRunner& runner,
-                                             std::unique_ptr<DesktopPicture> rootWindow)
+                                             std::unique_ptr<DesktopPicture> rootWindow, OwnPictureScreens screens)
     : m_desktops(std::move(desktops))
     , m_desktopName(ownPictureDesktop(m_desktops))
     , m_runner(runner)
     , m_rootWindow(std::move(rootWindow))
+    , m_screens(std::move(screens))
 {
 }
 
 void SessionDesktopPicture::prepareChange()
 {
-    m_own = desktopsOwnPicture(m_desktops, m_runner);
+    m_own = desktopsOwnPicture(m_desktops, m_runner, m_screens);
     m_decided = true;
     m_rootWindowTold = false;
 }
@@ -93,6 +94,24 @@ bool SessionDesktopPicture::setDarkPicture(const QString& path)
     if (picture.setDarkPicture(path) && shows(picture.darkPicture(), path))
         return true;
     log(QStringLiteral("desktop picture: %1 did not take %2 for its dark style").arg(m_desktopName, described(path)));
+    return false;
+}
+
+QString SessionDesktopPicture::place()
+{
+    return &current() == m_rootWindow.get() ? rootWindowPlace : m_desktopName;
+}
+
+std::optional<QString> SessionDesktopPicture::setting(int screen)
+{
+    return current().setting(screen);
+}
+
+bool SessionDesktopPicture::restoreSetting(int screen, const QString& setting)
+{
+    if (current().restoreSetting(screen, setting))
+        return true;
+    log(QStringLiteral("desktop picture: %1 did not take back its own setting %2").arg(place(), setting));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/DesktopPicture.h"
+#include "platform/DesktopsOwnPicture.h"
 
 #include <QStringList>
 
@@ -18,7 +19,9 @@
 class SessionDesktopPicture final : public DesktopPicture {
 public:
     // `desktops`: the entries of $XDG_CURRENT_DESKTOP. `rootWindow`: the root window's picture.
-    SessionDesktopPicture(QStringList desktops, CommandRunner& runner, std::unique_ptr<DesktopPicture> rootWindow);
+    // `screens`: how the desktop's own setting finds the screens (see OwnPictureScreens).
+    SessionDesktopPicture(QStringList desktops, CommandRunner& runner, std::unique_ptr<DesktopPicture> rootWindow,
+                          OwnPictureScreens screens = {});
 
     void prepareChange() override;
     void setLog(Log log) override;
@@ -28,6 +31,11 @@ public:
     bool setPicture(int screen, const QString& path) override;
     std::optional<QString> darkPicture() override;
     bool setDarkPicture(const QString& path) override;
+    // The session's desktop by name ("KDE Plasma"), else "the X root window"; the root window
+    // from the moment a picture went there in this change.
+    QString place() override;
+    std::optional<QString> setting(int screen) override;
+    bool restoreSetting(int screen, const QString& setting) override;
 
 private:
     // The backend of this change; decided at the first use when no change was prepared.
@@ -39,6 +47,7 @@ private:
     QString m_desktopName; // empty when the session's desktop draws no background of its own
     CommandRunner& m_runner;
     std::unique_ptr<DesktopPicture> m_rootWindow;
+    OwnPictureScreens m_screens;
     bool m_decided = false;
     std::unique_ptr<DesktopPicture> m_own; // none: the root window
     bool m_rootWindowTold = false;         // this change's log says why the root window shows it

@@ -3,29 +3,42 @@
 #include <QMetaObject>
 #include <QTimer>
 
-ThreadWorkQueues::ThreadWorkQueues(const QString& engineThreadName)
+ThreadWorkQueues::ThreadWorkQueues(std::function<void()> interrupt)
     : m_engineContext(new QObject)
+    , m_pictureContext(new QObject)
+    , m_interrupt(std::move(interrupt))
 {
-    m_engineThread.setObjectName(engineThreadName);
+    m_engineThread.setObjectName(QStringLiteral("window-engine"));
     m_engineContext->moveToThread(&m_engineThread);
     m_engineThread.start();
+    m_pictureThread.setObjectName(QStringLiteral("desktop-picture"));
+    m_pictureContext->moveToThread(&m_pictureThread);
+    m_pictureThread.start();
 }
 
 ThreadWorkQueues::~ThreadWorkQueues()
 {
     stopWorker();
-    delete m_engineContext; // its thread has ended, so nothing uses it any more
+    // Their threads have ended, so nothing uses them any more.
+    delete m_engineContext;
+    delete m_pictureContext;
 }
 
 void ThreadWorkQueues::stopWorker()
 {
     m_engineThread.quit();
+    m_pictureThread.quit();
+    if (m_interrupt && m_pictureThread.isRunning())
+        m_interrupt();
     m_engineThread.wait();
+    m_pictureThread.wait();
 }
 
 void ThreadWorkQueues::post(Queue queue, Task task, std::chrono::milliseconds delay)
 {
-    QObject* context = queue == Queue::main ? &m_mainContext : m_engineContext;
+    QObject* context = queue == Queue::main   ? &m_mainContext
+                     : queue == Queue::engine ? m_engineContext
+                                              : m_pictureContext;
     if (delay.count() <= 0) {
         QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
         return;

@@ -3,19 +3,22 @@
 #include <chrono>
 #include <functional>
 
-// The two queues the window engine works on: the main thread, where applications are
-// looked up, launched, hidden and unhidden, and the engine's own serial queue, where
-// windows are read and moved. Tasks of one queue run one after another in the order they
-// become due; a delayed task becomes due `delay` after it was posted.
+// The program's queues: the main thread, where applications are looked up, launched, hidden
+// and unhidden; the window engine's own serial queue, where windows are read and moved; and
+// the desktop picture's serial queue, where the desktop's picture tools are asked and waited
+// for, so a tool that does not answer holds up neither the main thread nor a switch's windows.
+// Tasks of one queue run one after another in the order they become due; a delayed task
+// becomes due `delay` after it was posted.
 //
-// ThreadWorkQueues runs them on the main thread's event loop and a worker thread;
+// ThreadWorkQueues runs them on the main thread's event loop and a worker thread each;
 // ManualWorkQueues (sim/) runs them on demand on the test's clock, so a whole timeline of
 // retries and checks can be followed without waiting.
 class WorkQueues {
 public:
     enum class Queue {
         main,
-        engine
+        engine,
+        picture
     };
     using Task = std::function<void()>;
 
@@ -25,7 +28,7 @@ public:
     virtual void post(Queue queue, Task task, std::chrono::milliseconds delay) = 0;
     void post(Queue queue, Task task) { post(queue, std::move(task), std::chrono::milliseconds{0}); }
 
-    // Stops the worker: the task it runs ends, no later one starts. Main thread; before the
-    // objects the worker's tasks use go away. Queues without a thread of their own do nothing.
+    // Stops the workers: the tasks they run end, no later one starts. Main thread; before the
+    // objects the workers' tasks use go away. Queues without threads of their own do nothing.
     virtual void stopWorker() {}
 };

@@ -1,10 +1,13 @@
 #include "modes/Focus.h"
 
+#include "core/PreferenceKeys.h"
+#include "modes/RememberedPictures.h"
 #include "platform/DesktopPicture.h"
 #include "platform/GSettingsDesktopPicture.h"
 #include "platform/Preferences.h"
 #include "platform/XfceDesktopPicture.h"
 #include "platform/sim/FakeClock.h"
+#include "platform/sim/ManualWorkQueues.h"
 #include "platform/sim/SimDesktop.h"
 #include "support/DesktopSession.h"
 
@@ -35,13 +38,35 @@ public:
     bool setPicture(int screen, const QString& path) override
     {
         sets.append({screen, path});
+        if (refuses)
+            return false;
         shown.insert(monitor(screen), path);
+        return true;
+    }
+    // A monitor showing no picture file tells its setting, when it has one.
+    std::optional<QString> setting(int screen) override
+    {
+        const QString name = monitor(screen);
+        if (shown.contains(name) || !settings.contains(name))
+            return std::nullopt;
+        return settings.value(name);
+    }
+    bool restoreSetting(int screen, const QString& setting) override
+    {
+        restored.append({screen, setting});
+        if (refuses)
+            return false;
+        shown.remove(monitor(screen));
+        settings.insert(monitor(screen), setting);
         return true;
     }
 
     QStringList monitors{QStringLiteral("DP-1"), QStringLiteral("HDMI-1")};
     QHash<QString, QString> shown;
+    QHash<QString, QString> settings;
     QList<std::pair<int, QString>> sets;
+    QList<std::pair<int, QString>> restored;
+    bool refuses = false; // takes nothing, as a desktop whose tool does not answer
 };
 
 // xfconf-query over settings kept in memory: xfconf properties by path.
@@ -128,12 +153,25 @@ protected:
         return handles;
     }
 
+    // Sets the picture and waits for the change to end.
+    void setWallpaper(Focus& target, const std::optional<QString>& path)
+    {
+        target.setWallpaper(path);
+        queues.runAll();
+        EXPECT_EQ(target.pictureChangesPending(), 0);
+    }
+    void setWallpaper(const std::optional<QString>& path) { setWallpaper(focus, path); }
+    // What the preferences remember of the pictures before the first mode picture, by place.
+    QMap<QString, OwnPictures> remembered() const { return RememberedPictures::read(preferences).places; }
+    static OwnPicture ownPicture(const QString& path) { return OwnPicture{OwnPicture::Form::picture, path}; }
+
     QTemporaryDir dir;
     FakeClock clock;
+    ManualWorkQueues queues{clock};
     SimDesktop desktop{clock};
     FakePicture picture;
     Preferences preferences{QDir(dir.path()).filePath(QStringLiteral("preferences.json"))};
-    Focus focus{desktop, picture, preferences};
+    Focus focus{desktop, picture, preferences, queues};
 };
 
 TEST_F(FocusTest, QuitsListedAppsEveryInstanceButNeverOnesTheModeArranges)
@@ -193,25 +231,24 @@ TEST_F(FocusTest, PictureAThenBThenNoneRestoresTheUsersPictureAndForgetsIt)
     const QString b = file(QStringLiteral("b.png"));
     picture.shown = {{QStringLiteral("DP-1"), own}, {QStringLiteral("HDMI-1"), QStringLiteral("/elsewhere/second.png")}};
 
-    focus.setWallpaper(a);
-    EXPECT_EQ(preferences.text(Focus::savedPictureKey), own);
+    setWallpaper(a);
+    EXPECT_EQ(remembered().value(QString()).main, ownPicture(own));
     EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), a);
     EXPECT_EQ(picture.shown.value(QStringLiteral("HDMI-1")), a);
 
-    focus.setWallpaper(b);
-    EXPECT_EQ(preferences.text(Focus::savedPictureKey), own); // saved before the first picture only
+    setWallpaper(b);
+    EXPECT_EQ(remembered().value(QString()).main, ownPicture(own)); // saved before the first picture only
     EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), b);
 
-    focus.setWallpaper(std::nullopt);
-    EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
-    EXPECT_FALSE(preferences.contains(Focus::savedMonitorPicturesKey));
+    setWallpaper(std::nullopt);
+    EXPECT_TRUE(remembered().isEmpty());
     EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), own);
     // Its own picture is no file here: the main screen's instead.
     EXPECT_EQ(picture.shown.value(QStringLiteral("HDMI-1")), own);
 
     // Nothing saved any more: a further mode without a picture changes nothing.
     picture.sets.clear();
-    focus.setWallpaper(std::nullopt);
+    setWallpaper(std::nullopt);
     EXPECT_TRUE(picture.sets.isEmpty());
 }
 
@@ -220,7 +257,7 @@ TEST_F(FocusTest, AScreenAlreadyShowingThePictureIsNotSetAgain)
     const QString a = file(QStringLiteral("a.png"));
     picture.shown = {{QStringLiteral("DP-1"), a}, {QStringLiteral("HDMI-1"), QStringLiteral("/elsewhere/second.png")}};
 
-    focus.setWallpaper(a);
+    setWallpaper(a);
 
     EXPECT_EQ(picture.sets, (QList<std::pair<int, QString>>{{1, a}}));
 }
@@ -230,23 +267,24 @@ TEST_F(FocusTest, AMissingPictureFileCountsAsNone)
     const QString own = file(QStringLiteral("own.png"));
     const QString a = file(QStringLiteral("a.png"));
     picture.shown = {{QStringLiteral("DP-1"), own}, {QStringLiteral("HDMI-1"), own}};
-    focus.setWallpaper(a);
+    setWallpaper(a);
 
-    focus.setWallpaper(QDir(dir.path()).filePath(QStringLiteral("gone.png")));
+    setWallpaper(QDir(dir.path()).filePath(QStringLiteral("gone.png")));
 
-    EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
+    EXPECT_TRUE(remembered().isEmpty());
     EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), own);
 }
 
 TEST_F(FocusTest, ASavedPictureThatIsGoneIsForgottenAndTheCurrentOneStays)
 {
     const QString a = file(QStringLiteral("a.png"));
-    preferences.setText(Focus::savedPictureKey, QDir(dir.path()).filePath(QStringLiteral("deleted.png")));
+    preferences.setText(PreferenceKeys::wallpaperBeforeQuorvant.key, QDir(dir.path()).filePath(QStringLiteral("deleted.png")));
     picture.shown = {{QStringLiteral("DP-1"), a}, {QStringLiteral("HDMI-1"), a}};
 
-    focus.setWallpaper(std::nullopt);
+    setWallpaper(std::nullopt);
 
-    EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
+    EXPECT_TRUE(remembered().isEmpty());
+    EXPECT_FALSE(preferences.contains(PreferenceKeys::wallpaperBeforeQuorvant.key));
     EXPECT_TRUE(picture.sets.isEmpty());
 }
 
@@ -255,18 +293,76 @@ TEST_F(FocusTest, WithoutScreensNothingIsSavedOrSet)
     desktop.setScreens(ScreenList{});
     picture.shown = {{QStringLiteral("DP-1"), QStringLiteral("/own.png")}};
 
-    focus.setWallpaper(file(QStringLiteral("a.png")));
+    setWallpaper(file(QStringLiteral("a.png")));
 
-    EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
+    EXPECT_TRUE(remembered().isEmpty());
+    EXPECT_FALSE(preferences.contains(PreferenceKeys::wallpaperBeforeQuorvant.key));
     EXPECT_TRUE(picture.sets.isEmpty());
 }
 
 TEST_F(FocusTest, AnUnknownCurrentPictureIsNotSaved)
 {
     const QString a = file(QStringLiteral("a.png"));
-    focus.setWallpaper(a);
-    EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
+    setWallpaper(a);
+    EXPECT_TRUE(remembered().isEmpty());
     EXPECT_EQ(picture.sets.size(), 2);
+}
+
+// The user's own picture cannot be read: a later switch must not take the first mode's picture
+// for it, and the switch to a mode without a picture puts nothing back.
+TEST_F(FocusTest, AModesPictureIsNeverTakenForTheUsersOwn)
+{
+    const QString a = file(QStringLiteral("a.png"));
+    const QString b = file(QStringLiteral("b.png"));
+
+    setWallpaper(a);
+    setWallpaper(b);
+    EXPECT_TRUE(remembered().isEmpty());
+    picture.sets.clear();
+    setWallpaper(std::nullopt);
+
+    EXPECT_TRUE(picture.sets.isEmpty());
+    EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), b);
+}
+
+// Where a screen shows no picture file, the setting it tells goes back as it was.
+TEST_F(FocusTest, ASettingThatIsNoPictureFileGoesBackAsItWas)
+{
+    const QString second = file(QStringLiteral("second.png"));
+    picture.settings = {{QStringLiteral("DP-1"), QStringLiteral("default wallpaper")}};
+    picture.shown = {{QStringLiteral("HDMI-1"), second}};
+
+    setWallpaper(file(QStringLiteral("a.png")));
+    setWallpaper(file(QStringLiteral("b.png")));
+    setWallpaper(std::nullopt);
+
+    EXPECT_EQ(picture.restored, (QList<std::pair<int, QString>>{{0, QStringLiteral("default wallpaper")}}));
+    EXPECT_FALSE(picture.shown.contains(QStringLiteral("DP-1")));
+    EXPECT_EQ(picture.shown.value(QStringLiteral("HDMI-1")), second);
+    EXPECT_TRUE(remembered().isEmpty());
+}
+
+// A desktop that does not take the user's pictures back (its tool does not answer) keeps them
+// remembered, also across a restart, and the next switch to a mode without a picture puts them
+// back.
+TEST_F(FocusTest, PicturesTheDesktopDidNotTakeBackGoBackAtTheNextSwitchWithoutAPicture)
+{
+    const QString own = file(QStringLiteral("own.png"));
+    const QString a = file(QStringLiteral("a.png"));
+    picture.shown = {{QStringLiteral("DP-1"), own}, {QStringLiteral("HDMI-1"), own}};
+    setWallpaper(a);
+
+    picture.refuses = true;
+    setWallpaper(std::nullopt);
+    EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), a);
+    EXPECT_EQ(remembered().value(QString()).main, ownPicture(own));
+
+    picture.refuses = false;
+    Focus restarted(desktop, picture, preferences, queues);
+    setWallpaper(restarted, std::nullopt);
+    EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), own);
+    EXPECT_EQ(picture.shown.value(QStringLiteral("HDMI-1")), own);
+    EXPECT_TRUE(remembered().isEmpty());
 }
 
 TEST_F(FocusTest, EachMonitorGetsItsOwnPictureBack)
@@ -303,19 +399,18 @@ TEST_F(FocusTest, EachMonitorGetsItsOwnPictureBack)
             picture.shown.insert(it.key(), paths.value(it.value()));
         desktop.setScreens(screens(c.monitorsBefore.isEmpty() ? 2 : int(c.monitorsBefore.size()), c.mainBefore));
 
-        focus.setWallpaper(paths.value(QStringLiteral("mode")));
+        setWallpaper(paths.value(QStringLiteral("mode")));
         for (const QString& name : c.gone)
             QFile::remove(paths.value(name));
         picture.monitors = c.monitorsAfter;
         desktop.setScreens(screens(c.monitorsAfter.isEmpty() ? 2 : int(c.monitorsAfter.size())));
-        focus.setWallpaper(std::nullopt);
+        setWallpaper(std::nullopt);
 
         QHash<QString, QString> expected;
         for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
             expected.insert(it.key(), paths.value(it.value()));
         EXPECT_EQ(described(picture.shown), described(expected));
-        EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
-        EXPECT_FALSE(preferences.contains(Focus::savedMonitorPicturesKey));
+        EXPECT_TRUE(remembered().isEmpty());
     }
 }
 
@@ -324,14 +419,15 @@ TEST_F(FocusTest, APictureSavedByAnEarlierVersionGoesBackOnEveryScreen)
     // Earlier versions saved the main screen's picture alone.
     const QString own = file(QStringLiteral("own.png"));
     const QString a = file(QStringLiteral("a.png"));
-    preferences.setText(Focus::savedPictureKey, own);
+    preferences.setText(PreferenceKeys::wallpaperBeforeQuorvant.key, own);
     picture.shown = {{QStringLiteral("DP-1"), a}, {QStringLiteral("HDMI-1"), a}};
 
-    focus.setWallpaper(std::nullopt);
+    setWallpaper(std::nullopt);
 
     EXPECT_EQ(picture.shown.value(QStringLiteral("DP-1")), own);
     EXPECT_EQ(picture.shown.value(QStringLiteral("HDMI-1")), own);
-    EXPECT_FALSE(preferences.contains(Focus::savedPictureKey));
+    EXPECT_TRUE(remembered().isEmpty());
+    EXPECT_FALSE(preferences.contains(PreferenceKeys::wallpaperBeforeQuorvant.key));
 }
 
 TEST_F(FocusTest, XfceGetsEachMonitorsPictureBack)
@@ -347,12 +443,12 @@ TEST_F(FocusTest, XfceGetsEachMonitorsPictureBack)
     FakeXfconf tools;
     tools.values = own;
     XfceDesktopPicture backend(tools, [] { return QStringList{QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}; });
-    Focus desktopFocus(desktop, backend, preferences);
+    Focus desktopFocus(desktop, backend, preferences, queues);
 
-    desktopFocus.setWallpaper(mode);
+    setWallpaper(desktopFocus, mode);
     for (const QString& value : tools.values)
         EXPECT_EQ(value, mode);
-    desktopFocus.setWallpaper(std::nullopt);
+    setWallpaper(desktopFocus, std::nullopt);
 
     EXPECT_EQ(described(tools.values), described(own));
 }
@@ -401,15 +497,14 @@ TEST_F(FocusTest, EachGSettingsDesktopGetsTheUsersOwnSettingsBackAsTheyWere)
                             .succeeded());
         }
         GSettingsDesktopPicture backend(gsettings, c.setting);
-        Focus desktopFocus(desktop, backend, preferences);
+        Focus desktopFocus(desktop, backend, preferences, queues);
 
-        desktopFocus.setWallpaper(mode);
+        setWallpaper(desktopFocus, mode);
         EXPECT_EQ(described(values(c.setting, c.own.keys())), described(c.mode));
-        desktopFocus.setWallpaper(std::nullopt);
+        setWallpaper(desktopFocus, std::nullopt);
 
         EXPECT_EQ(described(values(c.setting, c.own.keys())), described(c.own));
-        for (const QString& key : {Focus::savedPictureKey, Focus::savedMonitorPicturesKey, Focus::savedDarkPictureKey})
-            EXPECT_FALSE(preferences.contains(key)) << key.toStdString();
+        EXPECT_TRUE(remembered().isEmpty());
     }
 }
 

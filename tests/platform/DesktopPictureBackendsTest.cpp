@@ -494,9 +494,10 @@ public:
     QList<QStringList> calls;
 };
 
-QJsonObject plasmaScreen(int number, const QRect& geometry, const QString& image)
+QJsonObject plasmaScreen(int number, const QRect& geometry, const QString& image,
+                         const QString& plugin = QStringLiteral("org.kde.image"))
 {
-    return QJsonObject{{QStringLiteral("screen"), number}, {QStringLiteral("x"), geometry.x()}, {QStringLiteral("y"), geometry.y()}, {QStringLiteral("width"), geometry.width()}, {QStringLiteral("height"), geometry.height()}, {QStringLiteral("image"), image}};
+    return QJsonObject{{QStringLiteral("screen"), number}, {QStringLiteral("x"), geometry.x()}, {QStringLiteral("y"), geometry.y()}, {QStringLiteral("width"), geometry.width()}, {QStringLiteral("height"), geometry.height()}, {QStringLiteral("plugin"), plugin}, {QStringLiteral("image"), image}};
 }
 
 const QRect left(0, 0, 1920, 1080);
@@ -525,7 +526,8 @@ TEST(PlasmaDesktopPicture, EachScreenIsThePlasmaScreenOfTheSameGeometry)
     EXPECT_EQ(picture.picture(2), QStringLiteral("/pics/right one.png"));
 
     // A desktop with another kind of wallpaper, or a remote one, has no picture to read.
-    shell.screens = {plasmaScreen(0, left, QString()), plasmaScreen(1, right, QStringLiteral("https://example.com/a.jpg"))};
+    shell.screens = {plasmaScreen(0, left, QStringLiteral("/pics/left.png"), QStringLiteral("org.kde.color")),
+                     plasmaScreen(1, right, QStringLiteral("https://example.com/a.jpg"))};
     EXPECT_FALSE(picture.picture(0));
     EXPECT_FALSE(picture.picture(1));
 }

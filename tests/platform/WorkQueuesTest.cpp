@@ -1,3 +1,4 @@
+#include "platform/ProcessCommandRunner.h"
 #include "platform/ThreadWorkQueues.h"
 #include "platform/sim/FakeClock.h"
 #include "platform/sim/ManualWorkQueues.h"
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <mutex>
 
 using std::chrono::milliseconds;
@@ -108,6 +110,52 @@ TEST(ThreadWorkQueuesTest, EngineTasksRunOnTheWorkerAndResultsComeBackToTheMainT
     EXPECT_LT(order.indexOf(QStringLiteral("engine next")), order.indexOf(QStringLiteral("engine later")));
     EXPECT_EQ(order.last(), QStringLiteral("main last"));
     EXPECT_EQ(order.size(), 5);
+}
+
+// The desktop picture's tasks wait for the desktops' tools on a thread of their own: the engine
+// and the main thread go on meanwhile, and a stop cuts the wait short instead of waiting out
+// the tool's time-out.
+TEST(ThreadWorkQueuesTest, PictureTasksWaitOnAThreadOfTheirOwnAndAStopCutsTheWaitShort)
+{
+    ensureApplication();
+    ProcessCommandRunner runner;
+    ThreadWorkQueues queues([&runner] { runner.stop(); });
+    std::atomic<QThread*> pictureThread = nullptr;
+    std::atomic<bool> pictureStarted = false;
+    std::atomic<bool> engineRan = false;
+    std::atomic<bool> mainRan = false;
+    CommandRunner::Result hung{true, 0, {}};
+
+    // A tool that hangs for longer than any test runs.
+    queues.post(Queue::picture, [&] {
+        pictureThread = QThread::currentThread();
+        pictureStarted = true;
+        hung = runner.run(QStringLiteral("sleep"), {QStringLiteral("3600")}, 3600 * 1000);
+    });
+    queues.post(Queue::engine, [&] {
+        while (!pictureStarted)
+            QThread::yieldCurrentThread();
+        engineRan = true;
+        queues.post(Queue::main, [&] { mainRan = true; });
+    });
+    QEventLoop loop;
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit); // a guard against a hang, not a measure
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (mainRan)
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+    EXPECT_TRUE(engineRan);
+    EXPECT_TRUE(mainRan);
+
+    queues.stopWorker();
+    EXPECT_NE(pictureThread.load(), nullptr);
+    EXPECT_NE(pictureThread.load(), QThread::currentThread());
+    EXPECT_FALSE(hung.started);
+    // Stopped for good: nothing starts any more.
+    EXPECT_FALSE(runner.run(QStringLiteral("true"), {}).started);
 }
 
 } // namespace

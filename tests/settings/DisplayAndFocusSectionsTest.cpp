@@ -4,6 +4,7 @@
 #include "modes/Focus.h"
 #include "platform/Preferences.h"
 #include "platform/sim/FakeClock.h"
+#include "platform/sim/ManualWorkQueues.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimDesktopPicture.h"
 #include "settings/FakeDialogs.h"
@@ -174,7 +175,8 @@ protected:
     SimDesktop desktop{clock};
     SimDesktopPicture picture;
     Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-    Focus focus{desktop, picture, preferences};
+    ManualWorkQueues queues{clock};
+    Focus focus{desktop, picture, preferences, queues};
     FakeDialogs dialogs;
     SectionHarness<FocusSection> editor;
 };

@@ -12,6 +12,7 @@
 #include "platform/Preferences.h"
 #include "platform/ShortcutsFolder.h"
 #include "platform/sim/FakeClock.h"
+#include "platform/sim/ManualWorkQueues.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimDesktopPicture.h"
 #include "settings/ExtrasForm.h"
@@ -94,7 +95,8 @@ protected:
     SimDesktop desktop{clock};
     SimDesktopPicture picture;
     Preferences preferences{folder.filePath(QStringLiteral("preferences.json"))};
-    Focus focus{desktop, picture, preferences};
+    ManualWorkQueues queues{clock};
+    Focus focus{desktop, picture, preferences, queues};
     ShortcutsFolder shortcuts{folder.filePath(QStringLiteral("Shortcuts")),
                               [](const QString&) { return QStringList{QStringLiteral("Play music")}; }};
     ModeExtras extras{shortcuts, [](const QUrl&) { return true; }};

@@ -53,6 +53,11 @@ public:
     // otherwise (problem() says why). Needs a display.
     bool startLxqtDesktop(const QStringList& arguments = {QStringLiteral("--profile=lxqt")});
 
+    // The process id of the desktop program started here (plasmashell), or of a service the
+    // bus started (dconf-service), by its name; 0 when none runs. For a test that stops and
+    // resumes it (SIGSTOP, SIGCONT), as a desktop whose tool hangs.
+    qint64 processId(const QString& name) const;
+
     // Waits at most this long for a desktop program to answer: plasmashell takes seconds to
     // start even on an idle machine.
     static constexpr int startTimeoutMs = 180000;

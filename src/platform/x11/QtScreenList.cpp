@@ -28,8 +28,14 @@ void QtScreenList::follow(QScreen* screen)
 void QtScreenList::refresh()
 {
     ScreenList list;
+    QList<QRect> qtGeometries;
+    QStringList qtNames;
     QScreen* primary = QGuiApplication::primaryScreen();
     QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        qtGeometries.append(screen->geometry());
+        qtNames.append(screen->name());
+    }
     // The primary screen holds the main panel: it comes first and is the main screen.
     if (primary && screens.removeOne(primary))
         screens.prepend(primary);
@@ -39,5 +45,7 @@ void QtScreenList::refresh()
 
     QMutexLocker lock(&m_snapshot->mutex);
     m_snapshot->screens = list;
+    m_snapshot->qtGeometries = qtGeometries;
+    m_snapshot->qtNames = qtNames;
     m_snapshot->ready = true;
 }

@@ -4,6 +4,8 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QRect>
+#include <QStringList>
 
 #include <memory>
 
@@ -22,6 +24,9 @@ public:
     struct Snapshot {
         mutable QMutex mutex;
         ScreenList screens;
+        // Each screen's geometry and output name in Qt's own order (QGuiApplication::screens()).
+        QList<QRect> qtGeometries;
+        QStringList qtNames;
         bool ready = false;
     };
 

@@ -114,6 +114,9 @@ bool synced(xcb_connection_t* connection)
     return ok;
 }
 
+// The setting of a root window without a picture.
+const QString noPicture = QStringLiteral("{\"background\":\"none\"}");
+
 } // namespace
 
 X11DesktopPicture::X11DesktopPicture(QByteArray displayName)
@@ -209,4 +212,51 @@ bool X11DesktopPicture::setPicture(int /*screen*/, const QString& path)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom(c, "_QUORVANT_PICTURE"), atom(c, "UTF8_STRING"), 8,
                         uint32_t(utf8Path.size()), utf8Path.constData());
     return synced(c);
+}
+
+std::optional<QString> X11DesktopPicture::setting(int /*screen*/)
+{
+    Display display = open(m_displayName);
+    if (!display.screen)
+        return std::nullopt;
+    xcb_connection_t* c = display.connection.get();
+    const xcb_window_t root = display.screen->root;
+    if (cardinalProperty(c, root, atom(c, "_XROOTPMAP_ID"), XCB_ATOM_PIXMAP) != 0
+        || cardinalProperty(c, root, atom(c, "ESETROOT_PMAP_ID"), XCB_ATOM_PIXMAP) != 0)
+        return std::nullopt; // a picture, ours (see picture()) or another tool's
+    return noPicture;
+}
+
+bool X11DesktopPicture::restoreSetting(int /*screen*/, const QString& setting)
+{
+    if (setting != noPicture)
+        return false;
+    Display display = open(m_displayName);
+    if (!display.screen)
+        return false;
+    xcb_connection_t* c = display.connection.get();
+    const xcb_window_t root = display.screen->root;
+    const xcb_atom_t rootPixmap = atom(c, "_XROOTPMAP_ID");
+    const xcb_atom_t setrootPixmap = atom(c, "ESETROOT_PMAP_ID");
+    const xcb_atom_t ours = atom(c, "_QUORVANT_PICTURE");
+    const xcb_atom_t ourPixmap = atom(c, "_QUORVANT_PICTURE_PIXMAP");
+    const uint32_t shown = cardinalProperty(c, root, rootPixmap, XCB_ATOM_PIXMAP);
+    const uint32_t setroot = cardinalProperty(c, root, setrootPixmap, XCB_ATOM_PIXMAP);
+    if (shown == 0 && setroot == 0)
+        return true; // nothing shown
+    if (shown == 0 || shown != cardinalProperty(c, root, ourPixmap, XCB_ATOM_PIXMAP))
+        return true; // another tool's picture, set since ours: the user's now, left alone
+    for (const xcb_atom_t property : {rootPixmap, setrootPixmap, ours, ourPixmap})
+        xcb_delete_property(c, root, property);
+    // None on the root window is the server's own background again.
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &none);
+    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+    // The pixmap was the only resource its retained client kept.
+    if (setroot == shown)
+        xcb_kill_client(c, shown);
+    if (!synced(c))
+        return false;
+    return cardinalProperty(c, root, rootPixmap, XCB_ATOM_PIXMAP) == 0
+        && cardinalProperty(c, root, setrootPixmap, XCB_ATOM_PIXMAP) == 0;
 }

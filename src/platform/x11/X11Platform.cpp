@@ -12,9 +12,12 @@
 #include "platform/x11/X11DesktopPicture.h"
 #include "platform/x11/X11HotKeyGrabber.h"
 #include "platform/x11/X11IdleTime.h"
+#include "platform/x11/QtScreenList.h"
 #include "platform/x11/X11OwnWindows.h"
 #include "platform/x11/X11TrayAppearance.h"
 
+#include <QGuiApplication>
+#include <QMutexLocker>
 #include <QStringList>
 
 #include <xcb/xcb.h>
@@ -36,6 +39,23 @@ public:
 private:
     std::function<ScreenList()> m_screens;
 };
+
+// Qt's screens for the desktop picture's thread, which may not read Qt's screen list itself: a
+// copy that the main thread keeps up to date. Nothing without a QGuiApplication.
+OwnPictureScreens qtScreensForPictures()
+{
+    if (!qGuiApp)
+        return {[] { return QList<QRect>(); }, [] { return QStringList(); }};
+    const std::shared_ptr<QtScreenList::Snapshot> snapshot = (new QtScreenList)->snapshot();
+    return {[snapshot] {
+                const QMutexLocker lock(&snapshot->mutex);
+                return snapshot->qtGeometries;
+            },
+            [snapshot] {
+                const QMutexLocker lock(&snapshot->mutex);
+                return snapshot->qtNames;
+            }};
+}
 
 } // namespace
 
@@ -146,7 +166,7 @@ DesktopPicture& X11Platform::desktopPicture()
         // The desktop's own picture setting where it has one, otherwise the X root window.
         d->picture = std::make_unique<SessionDesktopPicture>(
             qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts), d->runner,
-            std::make_unique<X11DesktopPicture>(m_options.displayName));
+            std::make_unique<X11DesktopPicture>(m_options.displayName), qtScreensForPictures());
     }
     return *d->picture;
 }
@@ -171,6 +191,7 @@ Clock& X11Platform::clock()
 WorkQueues& X11Platform::queues()
 {
     if (!d->queues)
-        d->queues = std::make_unique<ThreadWorkQueues>();
+        // A desktop tool that does not answer holds up a stop for a tenth of a second at most.
+        d->queues = std::make_unique<ThreadWorkQueues>([&runner = d->runner] { runner.stop(); });
     return *d->queues;
 }

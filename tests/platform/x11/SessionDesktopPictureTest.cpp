@@ -1,12 +1,14 @@
 #include "app/Application.h"
 #include "core/DiagnosticLog.h"
 #include "modes/Focus.h"
+#include "modes/RememberedPictures.h"
 #include "platform/Desktop.h"
 #include "platform/x11/X11DesktopPicture.h"
 #include "platform/x11/X11Platform.h"
 #include "support/ApplicationOptions.h"
 #include "support/DesktopSession.h"
 #include "support/DesktopTestKit.h"
+#include "support/EnvironmentChange.h"
 #include "support/PrivateDesktop.h"
 #include "support/TestFiles.h"
 
@@ -18,32 +20,12 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <memory>
 
 namespace {
-
-// Sets environment variables for the test's lifetime and puts the old values back after it.
-class EnvironmentChange {
-public:
-    void set(const char* name, const QByteArray& value)
-    {
-        if (!m_saved.contains(name))
-            m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-        qputenv(name, value);
-    }
-    ~EnvironmentChange()
-    {
-        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
-            if (it.value())
-                qputenv(it.key().constData(), *it.value());
-            else
-                qunsetenv(it.key().constData());
-        }
-    }
-
-private:
-    QHash<QByteArray, std::optional<QByteArray>> m_saved;
-};
 
 // The program (its application object over the X11 platform) in a session of `desktop`
 // ($XDG_CURRENT_DESKTOP) on a private display, with the desktops' own programs of that session.
@@ -51,7 +33,8 @@ private:
 // for the fixture's life.
 class PictureSession {
 public:
-    explicit PictureSession(const char* desktop)
+    explicit PictureSession(const char* desktop, bool windowManager = false)
+        : display(PrivateDesktop::Options{.windowManager = windowManager})
     {
         // The desktop's connections read their events in the event loop.
         PrivateDesktop::guiApplication();
@@ -70,6 +53,13 @@ public:
     bool isRunning() const { return session.isRunning() && folder.isValid() && platform; }
     QString problem() const { return session.problem(); }
     Focus& focus() { return application->focus(); }
+    // Switches the picture as a switch to a mode with that picture (or none) does, and waits
+    // until the change has ended.
+    void setWallpaper(const std::optional<QString>& path)
+    {
+        focus().setWallpaper(path);
+        EXPECT_TRUE(pumpUntil([this] { return focus().pictureChangesPending() == 0; }, DesktopSession::startTimeoutMs));
+    }
 
     // A picture file of that colour.
     QString picture(const QString& name, const QColor& colour)
@@ -99,13 +89,68 @@ public:
         return false;
     }
 
-    PrivateDesktop display{PrivateDesktop::Options{.windowManager = false}};
+    PrivateDesktop display;
     DesktopSession session{&display};
     EnvironmentChange environment;
     QTemporaryDir folder;
     std::unique_ptr<X11Platform> platform;
     std::unique_ptr<Application> application;
 };
+
+// The root window's pixels at its top left corner, and whether the pixmap still exists, as
+// another client sees them.
+class RootWindow {
+public:
+    explicit RootWindow(const QByteArray& displayName)
+        : m_connection(xcb_connect(displayName.constData(), nullptr))
+    {
+        if (!xcb_connection_has_error(m_connection))
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~RootWindow() { xcb_disconnect(m_connection); }
+    RootWindow(const RootWindow&) = delete;
+    RootWindow& operator=(const RootWindow&) = delete;
+
+    QByteArray pixels() const
+    {
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+            xcb_get_image_reply(m_connection,
+                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0, 64, 64, ~0u), nullptr),
+            &std::free);
+        if (!reply)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(reply.get())),
+                          xcb_get_image_data_length(reply.get()));
+    }
+    bool exists(quint32 pixmap) const
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, pixmap), nullptr), &std::free);
+        return reply != nullptr;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+};
+
+// What a root property holds, as xprop prints it ("NAME(TYPE) = value", or "NAME:  not found."
+// and the like when the root window has none).
+QString rootProperty(const PrivateDesktop& display, const char* name)
+{
+    return display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QLatin1String(name)}).trimmed();
+}
+
+bool rootHas(const PrivateDesktop& display, const char* name)
+{
+    return rootProperty(display, name).startsWith(QLatin1String(name) + QLatin1Char('('));
+}
+
+// How Plasma's settings name a picture file.
+QString plasmaImageEntry(const QString& path)
+{
+    return QStringLiteral("\"image\":\"") + QUrl::fromLocalFile(path).toString() + QLatin1Char('"');
+}
 
 // The settings file of a profile of LXQt's desktop.
 QString lxqtSettingsFile(const DesktopSession& session, const QString& profile = QStringLiteral("lxqt"))
@@ -161,7 +206,7 @@ TEST(SessionDesktopPicture, EachDesktopKeepsThePictureInItsOwnSettings)
         }
         const QString picture = session.picture(QStringLiteral("sea.png"), Qt::darkCyan);
 
-        session.focus().setWallpaper(picture);
+        session.setWallpaper(picture);
 
         EXPECT_EQ(c.stored(session.session).toStdString(), c.expected(picture).toStdString());
         EXPECT_EQ(session.rootWindowPicture(), "");
@@ -178,12 +223,14 @@ TEST(SessionDesktopPicture, ThePlasmaShellStartedAfterTheProgramTakesTheNextPict
     const QString own = session.picture(QStringLiteral("own.png"), Qt::darkGreen);
     const QString mode = session.picture(QStringLiteral("mode picture.png"), Qt::darkBlue);
 
-    session.focus().setWallpaper(early);
+    session.setWallpaper(early);
     EXPECT_EQ(session.rootWindowPicture(), early.toStdString());
     EXPECT_TRUE(session.logged(QStringLiteral("desktop picture: KDE Plasma does not answer; ") + early
                                + QStringLiteral(" goes to the X root window")))
         << session.logLines().join(u'\n').toStdString();
-    session.focus().setWallpaper(std::nullopt);
+    // The root window showed no picture before: the program's goes again.
+    session.setWallpaper(std::nullopt);
+    EXPECT_EQ(session.rootWindowPicture(), "");
 
     ASSERT_TRUE(session.session.startPlasmaShell()) << session.session.problem().toStdString();
     // The user's own picture, as Plasma's settings set it.
@@ -198,11 +245,11 @@ TEST(SessionDesktopPicture, ThePlasmaShellStartedAfterTheProgramTakesTheNextPict
             .toStdString();
     };
 
-    session.focus().setWallpaper(mode);
+    session.setWallpaper(mode);
     EXPECT_EQ(plasmaImage(), QUrl::fromLocalFile(mode).toString().toStdString());
-    EXPECT_EQ(session.rootWindowPicture(), early.toStdString()); // untouched since
+    EXPECT_EQ(session.rootWindowPicture(), ""); // untouched since
 
-    session.focus().setWallpaper(std::nullopt);
+    session.setWallpaper(std::nullopt);
     EXPECT_EQ(plasmaImage(), QUrl::fromLocalFile(own).toString().toStdString());
 }
 
@@ -220,20 +267,21 @@ TEST(SessionDesktopPicture, LxqtWithoutItsDesktopShowsThePictureOnTheRootWindowA
     ASSERT_TRUE(TestFiles::writeAll(lxqtSettingsFile(session.session),
                                     "[Desktop]\nWallpaper=" + own.toUtf8() + "\nWallpaperMode=stretch\n"));
 
-    session.focus().setWallpaper(early);
+    session.setWallpaper(early);
     EXPECT_EQ(session.rootWindowPicture(), early.toStdString());
     EXPECT_EQ(lxqtWallpaper(session.session), own.toStdString());
     EXPECT_TRUE(session.logged(QStringLiteral("desktop picture: LXQt does not answer; ") + early
                                + QStringLiteral(" goes to the X root window")))
         << session.logLines().join(u'\n').toStdString();
-    session.focus().setWallpaper(std::nullopt);
+    session.setWallpaper(std::nullopt);
+    EXPECT_EQ(session.rootWindowPicture(), "");
 
     ASSERT_TRUE(session.session.startLxqtDesktop()) << session.session.problem().toStdString();
-    session.focus().setWallpaper(mode);
+    session.setWallpaper(mode);
     EXPECT_EQ(lxqtWallpaper(session.session), mode.toStdString());
-    EXPECT_EQ(session.rootWindowPicture(), early.toStdString()); // untouched since
+    EXPECT_EQ(session.rootWindowPicture(), ""); // untouched since
 
-    session.focus().setWallpaper(std::nullopt);
+    session.setWallpaper(std::nullopt);
     EXPECT_EQ(lxqtWallpaper(session.session), own.toStdString());
 }
 
@@ -259,16 +307,117 @@ TEST(SessionDesktopPicture, LxqtDesktopOnAnotherProfileKeepsThePictureInThatProf
                                         "[Desktop]\nWallpaper=" + own.toUtf8() + "\nWallpaperMode=stretch\n"));
         ASSERT_TRUE(session.session.startLxqtDesktop(c.arguments)) << session.session.problem().toStdString();
 
-        session.focus().setWallpaper(mode);
+        session.setWallpaper(mode);
         EXPECT_EQ(lxqtWallpaper(session.session, c.profile), mode.toStdString());
         EXPECT_EQ(session.rootWindowPicture(), "");
         EXPECT_TRUE(session.logLines().filter(QStringLiteral("did not take")).isEmpty())
             << session.logLines().join(u'\n').toStdString();
 
-        session.focus().setWallpaper(std::nullopt);
+        session.setWallpaper(std::nullopt);
         EXPECT_EQ(lxqtWallpaper(session.session, c.profile), own.toStdString());
         EXPECT_EQ(session.rootWindowPicture(), "") << session.logLines().join(u'\n').toStdString();
     }
+}
+
+// KDE Plasma on its default wallpaper (org.kde.image with no image set, the most common
+// setting) or on a plain colour (org.kde.color) shows no picture file: the switches to two modes
+// with pictures and then to one without give back the wallpaper plugin and its setting as they
+// were, the empty image too.
+TEST(SessionDesktopPicture, PlasmaWithoutAPictureFileGetsItsOwnWallpaperBackAfterTwoModePictures)
+{
+    // Each desktop's plugin, org.kde.image's image and org.kde.color's colour.
+    const QString readWallpapers = QStringLiteral(
+        "var out = [];\n"
+        "desktops().forEach(function(d) {\n"
+        "    if (d.screen < 0) return;\n"
+        "    var entry = {screen: d.screen, plugin: String(d.wallpaperPlugin)};\n"
+        "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
+        "    entry.image = String(d.readConfig(\"Image\", \"\"));\n"
+        "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.color\", \"General\"];\n"
+        "    entry.color = String(d.readConfig(\"Color\", \"\"));\n"
+        "    out.push(entry);\n"
+        "});\n"
+        "print(JSON.stringify(out));\n");
+    const struct {
+        const char* what;
+        QString setUp; // a script that makes the user's own setting
+        const char* plugin;
+    } cases[] = {
+        {"the default wallpaper", QString(), "org.kde.image"},
+        {"a plain colour",
+         QStringLiteral("desktops().forEach(function(d) {\n"
+                        "    if (d.screen < 0) return;\n"
+                        "    d.wallpaperPlugin = \"org.kde.color\";\n"
+                        "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.color\", \"General\"];\n"
+                        "    d.writeConfig(\"Color\", \"#40a060\");\n"
+                        "});\n"),
+         "org.kde.color"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureSession session("KDE");
+        ASSERT_TRUE(session.isRunning()) << session.problem().toStdString();
+        ASSERT_TRUE(session.session.startPlasmaShell()) << session.session.problem().toStdString();
+        if (!c.setUp.isEmpty()) {
+            ASSERT_TRUE(session.session.plasmaScript(c.setUp));
+        }
+        const std::optional<QString> own = session.session.plasmaScript(readWallpapers);
+        ASSERT_TRUE(own);
+        ASSERT_TRUE(own->contains(QStringLiteral("\"plugin\":\"") + QLatin1String(c.plugin))) << own->toStdString();
+        ASSERT_TRUE(own->contains(QLatin1String("\"image\":\"\""))) << own->toStdString();
+        const QString a = session.picture(QStringLiteral("a.png"), Qt::darkRed);
+        const QString b = session.picture(QStringLiteral("b.png"), Qt::darkBlue);
+
+        session.setWallpaper(a);
+        EXPECT_TRUE(session.session.plasmaScript(readWallpapers)
+                        .value_or(QString())
+                        .contains(plasmaImageEntry(a)));
+        session.setWallpaper(b);
+        EXPECT_TRUE(session.session.plasmaScript(readWallpapers)
+                        .value_or(QString())
+                        .contains(plasmaImageEntry(b)));
+        session.setWallpaper(std::nullopt);
+
+        EXPECT_EQ(session.session.plasmaScript(readWallpapers).value_or(QString()).toStdString(), own->toStdString());
+        EXPECT_EQ(session.rootWindowPicture(), "");
+        EXPECT_TRUE(RememberedPictures::read(session.application->preferences()).places.isEmpty());
+    }
+}
+
+// A window manager alone, whose root window shows no picture: after two mode pictures, the
+// switch to a mode without one takes the program's picture off again. Its properties go, its
+// pixmap is freed and the root window shows the server's own background again.
+TEST(SessionDesktopPicture, ABareRootWindowGetsNoPictureBackAfterTwoModePictures)
+{
+    PictureSession session("", true);
+    ASSERT_TRUE(session.isRunning()) << session.problem().toStdString();
+    ASSERT_TRUE(session.display.windowManagerRunning());
+    const RootWindow root(session.display.displayName());
+    const QByteArray bare = root.pixels();
+    ASSERT_FALSE(bare.isEmpty());
+    for (const char* property : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+        ASSERT_FALSE(rootHas(session.display, property)) << property;
+    const QString a = session.picture(QStringLiteral("a.png"), Qt::darkRed);
+    const QString b = session.picture(QStringLiteral("b.png"), Qt::darkBlue);
+
+    session.setWallpaper(a);
+    EXPECT_EQ(session.rootWindowPicture(), a.toStdString());
+    session.setWallpaper(b);
+    EXPECT_EQ(session.rootWindowPicture(), b.toStdString());
+    EXPECT_NE(root.pixels(), bare);
+    const QString shown = rootProperty(session.display, "_XROOTPMAP_ID");
+    const quint32 pixmap = shown.section(QLatin1Char('#'), 1).trimmed().toUInt(nullptr, 16);
+    ASSERT_NE(pixmap, 0u) << shown.toStdString();
+    ASSERT_TRUE(root.exists(pixmap));
+
+    session.setWallpaper(std::nullopt);
+
+    EXPECT_EQ(session.rootWindowPicture(), "");
+    for (const char* property : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID", "_QUORVANT_PICTURE", "_QUORVANT_PICTURE_PIXMAP"})
+        EXPECT_FALSE(rootHas(session.display, property)) << property;
+    EXPECT_FALSE(root.exists(pixmap));
+    EXPECT_EQ(root.pixels(), bare);
+    EXPECT_TRUE(RememberedPictures::read(session.application->preferences()).places.isEmpty());
 }
 
 } // namespace
