@@ -40,7 +40,7 @@ public:
             connect(&m_deadline, &QTimer::timeout, this, &Transfer::tooSlow);
             m_deadline.start(std::chrono::milliseconds(request.deadline));
         }
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, &Transfer::checkAnnouncedSize);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &Transfer::readHeaders);
         connect(m_reply, &QNetworkReply::readyRead, this, &Transfer::take);
         connect(m_reply, &QNetworkReply::finished, this, &Transfer::end);
     }
@@ -57,15 +57,21 @@ public:
 private:
     bool toFile() const { return !m_file.fileName().isEmpty(); }
 
-    void checkAnnouncedSize()
+    // What the answer's headers announce, as soon as they are in: a size over the limit ends
+    // the transfer, and the deadline grows by the time that size takes at the floor rate. The
+    // reply's data, its end and the deadline look here first: the reply holds its headers
+    // before its metaDataChanged is handled, and on a busy machine they may come before it.
+    void readHeaders()
     {
+        if (m_finished || !m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return;
         bool known = false;
         const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && announced > m_maxBytes) {
             finish(Result::Outcome::tooLarge, QStringLiteral("announced %1 bytes").arg(announced));
             return;
         }
-        if (m_deadline.isActive() && m_floorBytesPerSecond > 0 && !m_extended) {
+        if (!m_ends.isForever() && m_floorBytesPerSecond > 0 && !m_extended) {
             m_extended = true;
             const qint64 size = known ? std::max<qint64>(announced, 0) : m_maxBytes;
             m_ends += size / m_floorBytesPerSecond * 1000 + size % m_floorBytesPerSecond * 1000 / m_floorBytesPerSecond;
@@ -75,6 +81,9 @@ private:
 
     void tooSlow()
     {
+        readHeaders();
+        if (m_finished)
+            return;
         // A timer's wait is capped (at about 24 days): a later deadline takes more than one.
         if (!m_ends.hasExpired()) {
             m_deadline.start(int(std::min<qint64>(m_ends.remainingTime(), INT_MAX)));
@@ -87,6 +96,7 @@ private:
 
     void take()
     {
+        readHeaders();
         if (m_finished || !m_reply->isOpen())
             return;
         const QByteArray chunk = m_reply->readAll();
@@ -176,7 +186,7 @@ private:
     qint64 m_floorBytesPerSecond;
     HttpFetch::Done m_done;
     QTimer m_deadline;
-    QDeadlineTimer m_ends;
+    QDeadlineTimer m_ends{QDeadlineTimer::Forever}; // forever: no deadline
     bool m_extended = false;
     QFile m_file;
     qint64 m_received = 0;

@@ -152,7 +152,9 @@ TEST_F(UpdatesTest, BadFeedsFailTheCheckAndChangeNothing)
         {"an archive address that does not parse", {.body = feedBody(QStringLiteral("9.0"), QStringLiteral("http://[x"))}, unreadable, QStringLiteral("\"url\" is not an address")},
         {"a stall", {.stall = true}, unreachable, {}},
         {"a redirect to another port", {.status = 302, .headers = {{"Location", elsewhere.url(feedPath).toEncoded()}}}, unreachable, QStringLiteral("a redirect to another scheme, host or port (status 302)")},
-        {"an endless body", {.generatedBytes = 50'000'000, .contentLength = false}, unreadable, QStringLiteral("more than 1048576 bytes")},
+        // Not far past the limit: once the transfer is cut off, Qt's network thread still reads
+        // what a server on this computer goes on sending, and only then starts the next request.
+        {"a body past the limit, of no announced size", {.generatedBytes = 4'000'000, .contentLength = false}, unreadable, QStringLiteral("more than 1048576 bytes")},
         {"a body announced too large", {.body = feedBody(QStringLiteral("9.0"), url), .declaredLength = 2'000'000}, unreadable, QStringLiteral("announced 2000000 bytes")},
         {"a body cut short", {.body = feedBody(QStringLiteral("9.0"), url), .stopAfter = 20}, unreachable, {}},
         {"a body that trickles past the deadline", {.body = feedBody(QStringLiteral("9.0"), url), .trickleMs = 100}, unreachable, QStringLiteral("not done in time, after ")},
