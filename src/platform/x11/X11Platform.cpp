@@ -7,12 +7,12 @@
 #include "platform/ProcessCommandRunner.h"
 #include "platform/SessionDesktopPicture.h"
 #include "platform/ThreadWorkQueues.h"
+#include "platform/x11/QtScreenList.h"
 #include "platform/x11/X11AppLaunchWatcher.h"
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11DesktopPicture.h"
 #include "platform/x11/X11HotKeyGrabber.h"
 #include "platform/x11/X11IdleTime.h"
-#include "platform/x11/QtScreenList.h"
 #include "platform/x11/X11OwnWindows.h"
 #include "platform/x11/X11TrayAppearance.h"
 
