@@ -37,6 +37,9 @@ public:
     // The title a mode is listed under: its symbol, a blank and its name, or the name alone.
     static QString titleText(const QString& name, const std::optional<QString>& symbol);
 
+    // Where the hint's keys are drawn.
+    QRectF hintRect() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -46,7 +49,6 @@ protected:
 
 private:
     QRectF titleRect() const;
-    QRectF hintRect() const;
     int hintWidth() const;
     qreal symbolWidth() const;
 

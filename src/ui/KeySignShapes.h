@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QString>
+
+// The key signs drawn as shapes of their own instead of as letters of a font: the modifier
+// signs ⌃ ⌥ ⇧ and the arrows ← → ↑ ↓. Fonts draw them in many ways (one a thin caret for ⌃,
+// another a heavy chevron), and which font a line falls back to depends on the line, so every
+// place that shows a hot key draws these outlines: one drawing of each sign, at every size.
+namespace KeySignShapes {
+
+// Whether `sign` is drawn as a shape.
+bool isDrawn(const QString& sign);
+
+// The outline of `sign`, to be filled, for a line whose capital letters are `capital` pixels
+// tall: its ink fills a box of whole pixels from (0, 0), its strokes about as thick as a regular
+// letter's stem. Empty for a sign that is not drawn.
+QPainterPath outline(const QString& sign, qreal capital);
+
+} // namespace KeySignShapes
