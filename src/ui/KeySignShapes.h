@@ -13,8 +13,8 @@ namespace KeySignShapes {
 bool isDrawn(const QString& sign);
 
 // The outline of `sign`, to be filled, for a line whose capital letters are `capital` pixels
-// tall: its ink fills a box of whole pixels from (0, 0), its strokes about as thick as a regular
-// letter's stem. Empty for a sign that is not drawn.
+// tall: its strokes about as thick as a regular letter's stem (one pixel at the sizes of the program's texts), its ink from about (0, 0) and
+// sharp when the outline is moved by whole pixels. Empty for a sign that is not drawn.
 QPainterPath outline(const QString& sign, qreal capital);
 
 } // namespace KeySignShapes

@@ -1228,8 +1228,9 @@ QImage sheetOf(const QList<QList<DrawnKeys>>& sets)
 
 // Every place that writes a hot key draws each of its signs (⌃ ⌥ ⇧ and the arrows) one way: as
 // the key-sign drawing does, whatever font the place's text is in, in English and Indonesian,
-// light and dark, under each modifier set. Each sign is compared as drawn, scaled to one size,
-// with the drawing's own sign. The cut-out keys are saved as "key-signs-<language>-<look>.png".
+// light and dark, under each modifier set. Each sign is compared as drawn with the drawing's own
+// sign of the nearest size, both scaled to one size. The cut-out keys are saved as
+// "key-signs-<language>-<look>.png".
 TEST(ScreenLayout, EachKeySignIsDrawnOneWayWhereverAHotKeyIsWritten)
 {
     SimulatedProgram program;
@@ -1238,20 +1239,33 @@ TEST(ScreenLayout, EachKeySignIsDrawnOneWayWhereverAHotKeyIsWritten)
     application.store().setPersist(false);
     application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
 
-    // The drawing's own signs, alone on white.
-    QHash<QString, SignForm> drawing;
+    // The drawing's own signs, alone on white in the program's text font at every size.
+    QHash<QString, QList<QImage>> drawing;
     for (const QString& sign : {QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⇧"), QStringLiteral("←"),
                                 QStringLiteral("→")}) {
-        QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setPen(Qt::black);
-        KeyHint::drawKeys(painter, sign, Brand::body(), QRectF(10, 10, 40, 20), Qt::AlignLeft);
-        painter.end();
-        const QList<QImage> inks = signInks(image, image.rect());
-        ASSERT_EQ(inks.size(), 1) << sign.toStdString();
-        drawing.insert(sign, formOf(inks.constFirst()));
+        for (int size = 6; size <= 40; ++size) {
+            QFont font = Brand::body();
+            font.setPixelSize(size);
+            QImage image(4 * size, 3 * size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            KeyHint::drawKeys(painter, sign, font, QRectF(size, size, 2 * size, size), Qt::AlignLeft);
+            painter.end();
+            const QList<QImage> inks = signInks(image, image.rect());
+            ASSERT_EQ(inks.size(), 1) << sign.toStdString() << " at " << size << " px";
+            drawing[sign].append(inks.constFirst());
+        }
     }
+    // The drawing's sign nearest in size to `ink`.
+    const auto nearest = [&drawing](const QString& sign, const QImage& ink) {
+        const QList<QImage>& sizes = drawing[sign];
+        const auto apart = [&ink](const QImage& own) {
+            return std::abs(own.width() - ink.width()) + std::abs(own.height() - ink.height());
+        };
+        return *std::min_element(sizes.cbegin(), sizes.cend(),
+                                 [&apart](const QImage& one, const QImage& other) { return apart(one) < apart(other); });
+    };
 
     inEveryLanguageAndLook([&](const std::string& language, Appearance::Scheme scheme) {
         QList<QList<DrawnKeys>> everySet;
@@ -1267,15 +1281,18 @@ TEST(ScreenLayout, EachKeySignIsDrawnOneWayWhereverAHotKeyIsWritten)
             for (const DrawnKeys& keys : drawn) {
                 const std::string where = language + ", " + modifier.glyphs().toStdString() + ", " + keys.place;
                 for (const auto& [sign, ink] : signsOf(keys)) {
+                    const QImage ownInk = nearest(sign, ink);
                     const SignForm form = formOf(ink);
-                    const SignForm& own = drawing[sign];
+                    const SignForm own = formOf(ownInk);
+                    const double distance = squareDistance(form.square, own.square);
                     std::cout << where << " | " << sign.toStdString() << " " << ink.width() << "x" << ink.height()
-                              << " aspect " << form.aspect << " (" << own.aspect << ") fill " << form.fill << " ("
-                              << own.fill << ") distance " << squareDistance(form.square, own.square) << '\n';
+                              << " (the drawing's " << ownInk.width() << "x" << ownInk.height() << ") fill " << form.fill
+                              << " (" << own.fill << ") distance " << distance << '\n';
                     EXPECT_NEAR(form.aspect / own.aspect, 1, 0.15)
-                        << where << ": " << sign.toStdString() << " is " << ink.width() << " × " << ink.height() << " px";
-                    EXPECT_NEAR(form.fill / own.fill, 1, 0.2) << where << ": " << sign.toStdString() << " is drawn heavier or lighter";
-                    EXPECT_LT(squareDistance(form.square, own.square), 0.12) << where << ": " << sign.toStdString() << " has another shape";
+                        << where << ": " << sign.toStdString() << " is " << ink.width() << " × " << ink.height()
+                        << " px, the drawing's nearest " << ownInk.width() << " × " << ownInk.height();
+                    EXPECT_NEAR(form.fill / own.fill, 1, 0.15) << where << ": " << sign.toStdString() << " is drawn heavier or lighter";
+                    EXPECT_LT(distance, 0.08) << where << ": " << sign.toStdString() << " has another shape";
                 }
             }
             everySet.append(drawn);
