@@ -218,26 +218,33 @@ QList<Sign> signs(const QString& keys, const QFont& font)
     const QFontMetricsF lineMetrics(font);
     const qreal capital = inkOf(QStringLiteral("M"), font).height();
     const qreal baseline = (lineMetrics.ascent() - lineMetrics.descent()) / 2;
+    const qreal halfBlank = lineMetrics.horizontalAdvance(QLatin1Char(' ')) / 2;
+    const QStringList texts = ShortcutModifier::signs(keys);
     QList<Sign> result;
-    for (const QString& text : ShortcutModifier::signs(keys)) {
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
         const QPainterPath shape = KeySignShapes::outline(text, capital);
         const QRectF ink = shape.isEmpty() ? inkOf(text, font) : shape.boundingRect();
         const qreal advance = lineMetrics.horizontalAdvance(text);
         // A sign's place is its ink with a gap on each side, whatever room its font gives it,
-        // so that the signs of a hot key stand at even distances; a word among the signs
-        // stands a blank apart from them.
-        const bool word = shape.isEmpty() && ShortcutModifier::isModifierSign(text);
-        const qreal width = word            ? qMax(advance, ink.width() + 2 * gap) + lineMetrics.horizontalAdvance(QLatin1Char(' '))
-                          : ink.width() > 0 ? ink.width() + 2 * gap
-                                            : advance;
-        result.append(Sign{text, font, width, ink.left(), ink.width(), baseline, baseline - capital / 2, shape});
+        // so that the signs of a hot key stand at even distances.
+        qreal width = ink.width() > 0 ? ink.width() + 2 * gap : advance;
+        qreal offset = 0;
+        if (shape.isEmpty() && ShortcutModifier::isModifierSign(text)) {
+            // A word among the signs stands half a blank apart from them on either side; at
+            // the key's end it keeps none after it, where the text's own blank follows.
+            const bool last = i + 1 == texts.size();
+            width = qMax(advance, ink.width() + 2 * gap) + (last ? halfBlank : 2 * halfBlank);
+            offset = last ? halfBlank / 2 : 0;
+        }
+        result.append(Sign{text, font, width, ink.left(), ink.width(), baseline, baseline - capital / 2, shape, offset});
     }
     return result;
 }
 
 void drawCentred(QPainter& painter, const Sign& sign, const QRectF& place)
 {
-    const qreal x = place.left() + (place.width() - sign.inkWidth) / 2 - sign.inkLeft;
+    const qreal x = place.left() + (place.width() - sign.inkWidth) / 2 - sign.inkLeft + sign.offset;
     const qreal baseline = place.center().y() + sign.baseline;
     painter.save();
     if (!sign.shape.isEmpty()) {

@@ -38,16 +38,18 @@ void markNotWorking(QWidget& hint);
 // their own (KeySignShapes), the same drawing whatever the line's font, each centred on the
 // middle of the line's capital letters; other signs are the font's letters on its baseline.
 // Each sign gets a place as wide as its ink with a gap on each side; a sign that is a word
-// (Super) gets the room of a blank around it as well.
+// (Super) gets the room of half a blank before it as well, and after it where another sign of
+// the key follows.
 struct Sign {
     QString text;
     QFont font;    // the line's
-    qreal width;   // the sign's place: its ink with a gap on each side; a word's advance and a blank
+    qreal width;   // the sign's place: its ink with a gap on each side; a word's advance and its blanks
     qreal inkLeft; // the ink's left edge from the pen position
     qreal inkWidth;
     qreal baseline;      // the line's baseline below the middle of the sign's place
     qreal capitalMiddle; // the middle of the line's capital letters below that middle
     QPainterPath shape;  // a drawn sign's outline, from its ink's top left; empty for a letter
+    qreal offset = 0;    // how far right of the place's middle the ink's middle lies
 };
 // The signs of `keys` (ShortcutModifier::signs) in a line drawn in `font`.
 QList<Sign> signs(const QString& keys, const QFont& font);

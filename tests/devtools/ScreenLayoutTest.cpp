@@ -80,6 +80,7 @@
 #include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -1300,6 +1301,79 @@ TEST(ScreenLayout, EachKeySignIsDrawnOneWayWhereverAHotKeyIsWritten)
         QString name = QString::fromStdString(language).toLower();
         name.replace(QStringLiteral(", "), QStringLiteral("-"));
         sheetOf(everySet).save(QDir(artefactsDir()).filePath(QStringLiteral("key-signs-%1.png").arg(name)));
+    });
+}
+
+// The report's details, in English and Indonesian, light and dark, under each modifier set: the
+// blank before the dot that follows the shortcut keys ("⌃⌥Super · snap on") reads as wide as the
+// one after it, a word among the signs keeping no blank of its own at the key's end. The line
+// is saved as "report-details-keys-<language>-<look>.png".
+TEST(ScreenLayout, TheReportsDetailsLeaveOneBlankAfterTheShortcutKeys)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+
+    inEveryLanguageAndLook([&](const std::string& language, Appearance::Scheme scheme) {
+        QList<QImage> lines;
+        for (const ShortcutModifier modifier :
+             {ShortcutModifier::ctrlOpt, ShortcutModifier::ctrlOptCmd, ShortcutModifier::ctrlOptShift}) {
+            const std::string where = language + ", " + modifier.glyphs().toStdString();
+            SCOPED_TRACE(where);
+            application.settings().setModifier(modifier);
+            ReportView view(std::make_shared<ReportModel>(QString(), application.problems()), [] {});
+            view.model().setShowDetails(true);
+            Shown shown(view, scheme);
+            const QTextEdit& details = *view.detailsArea();
+            const QString text = details.document()->toPlainText();
+            // The keys, a blank, the dot, a blank and "snap".
+            const qsizetype keys = text.indexOf(QChar::ObjectReplacementCharacter);
+            ASSERT_GE(keys, 0);
+            ASSERT_EQ(text.mid(keys + 1, 4), QStringLiteral(" · s"));
+            const auto x = [&details](qsizetype at) {
+                QTextCursor cursor(details.document());
+                cursor.setPosition(int(at));
+                return details.cursorRect(cursor);
+            };
+            const QRect line = x(keys).united(x(keys + 5));
+            const QImage image = details.viewport()->grab().toImage();
+            const QRgb ground = image.pixel(line.right() + 2, line.center().y());
+            const QList<std::pair<int, int>> runs = inkRuns(image, line, ground);
+            // The dot is the ink between the blanks around it.
+            const auto dot = std::find_if(runs.cbegin(), runs.cend(), [&](const std::pair<int, int>& run) {
+                return run.first >= x(keys + 2).left() && run.second < x(keys + 3).left();
+            });
+            ASSERT_NE(dot, runs.cend()) << "the dot was not found";
+            ASSERT_NE(dot, runs.cbegin());
+            ASSERT_NE(dot + 1, runs.cend());
+            const int before = dot->first - (dot - 1)->second - 1;
+            const int after = (dot + 1)->first - dot->second - 1;
+            std::cout << where << " | " << before << " px before the dot, " << after << " px after it\n";
+            EXPECT_LE(std::abs(before - after), 2) << before << " px before the dot, " << after << " px after it";
+            // The whole line, for people to look at.
+            const QTextBlock block = details.document()->findBlock(int(keys));
+            lines.append(image.copy(x(block.position()).united(x(block.position() + block.length() - 1)).adjusted(-4, -2, 4, 2)));
+        }
+        int width = 0;
+        int height = 0;
+        for (const QImage& image : std::as_const(lines)) {
+            width = std::max(width, image.width());
+            height += image.height();
+        }
+        QImage sheet(width, height, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::gray);
+        QPainter painter(&sheet);
+        int y = 0;
+        for (const QImage& image : std::as_const(lines)) {
+            painter.drawImage(0, y, image);
+            y += image.height();
+        }
+        painter.end();
+        QString name = QString::fromStdString(language).toLower();
+        name.replace(QStringLiteral(", "), QStringLiteral("-"));
+        sheet.scaled(sheet.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .save(QDir(artefactsDir()).filePath(QStringLiteral("report-details-keys-%1.png").arg(name)));
     });
 }
 
