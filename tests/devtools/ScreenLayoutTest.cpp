@@ -1030,6 +1030,33 @@ double squareDistance(const QImage& one, const QImage& other)
     return sum / 256;
 }
 
+// "english-light" for "English, light": the language and look in a file name.
+QString fileWord(const std::string& where)
+{
+    return QString::fromStdString(where).toLower().replace(QStringLiteral(", "), QStringLiteral("-"));
+}
+
+// `images` one under the other, on grey, enlarged `scale` times for people to look at.
+QImage stacked(const QList<QImage>& images, int scale)
+{
+    int width = 1;
+    int height = 1;
+    for (const QImage& image : images) {
+        width = std::max(width, image.width());
+        height += image.height() + 4;
+    }
+    QImage sheet(width, height, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::gray);
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QImage& image : images) {
+        painter.drawImage(0, y, image);
+        y += image.height() + 4;
+    }
+    painter.end();
+    return sheet.scaled(sheet.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 // A hot key as one place of the program draws it: a picture, the key's place in it and what it
 // names.
 struct DrawnKeys {
@@ -1298,9 +1325,7 @@ TEST(ScreenLayout, EachKeySignIsDrawnOneWayWhereverAHotKeyIsWritten)
             }
             everySet.append(drawn);
         }
-        QString name = QString::fromStdString(language).toLower();
-        name.replace(QStringLiteral(", "), QStringLiteral("-"));
-        sheetOf(everySet).save(QDir(artefactsDir()).filePath(QStringLiteral("key-signs-%1.png").arg(name)));
+        sheetOf(everySet).save(QDir(artefactsDir()).filePath(QStringLiteral("key-signs-%1.png").arg(fileWord(language))));
     });
 }
 
@@ -1355,25 +1380,143 @@ TEST(ScreenLayout, TheReportsDetailsLeaveOneBlankAfterTheShortcutKeys)
             const QTextBlock block = details.document()->findBlock(int(keys));
             lines.append(image.copy(x(block.position()).united(x(block.position() + block.length() - 1)).adjusted(-4, -2, 4, 2)));
         }
-        int width = 0;
-        int height = 0;
-        for (const QImage& image : std::as_const(lines)) {
-            width = std::max(width, image.width());
-            height += image.height();
+        stacked(lines, 4).save(QDir(artefactsDir()).filePath(QStringLiteral("report-details-keys-%1.png").arg(fileWord(language))));
+    });
+}
+
+// A mode name whose plain cut to `room` of `metrics` would leave a blank before the ellipsis
+// ("Menulis laporan …"): words of a few plans, in several orders, until one ends so.
+std::optional<QString> nameCutAfterABlank(const QFontMetricsF& metrics, qreal room)
+{
+    const QStringList words = QStringLiteral("Menulis laporan mingguan untuk tim product design review with the "
+                                             "new client and weekly planning rapat kuartal")
+                                  .split(u' ');
+    for (qsizetype step = 1; step < words.size(); ++step)
+        for (qsizetype start = 0; start < words.size(); ++start) {
+            QStringList chosen;
+            for (qsizetype i = 0; i < words.size(); ++i)
+                chosen.append(words[(start + i * step) % words.size()]);
+            const QString name = chosen.join(u' ');
+            if (metrics.elidedText(name, Qt::ElideRight, room).endsWith(QStringLiteral(" \u2026")))
+                return name;
         }
-        QImage sheet(width, height, QImage::Format_ARGB32_Premultiplied);
-        sheet.fill(Qt::gray);
-        QPainter painter(&sheet);
-        int y = 0;
-        for (const QImage& image : std::as_const(lines)) {
-            painter.drawImage(0, y, image);
-            y += image.height();
+    return std::nullopt;
+}
+
+// What a cut name shows wrong: a blank before its ellipsis, or other letters than the name's
+// first ones; nothing when it shows whole or its first letters and the ellipsis.
+std::optional<std::string> cutFault(const QString& name, const QString& shown)
+{
+    if (shown == name)
+        return std::nullopt;
+    if (!shown.endsWith(QChar(0x2026)))
+        return "\"" + shown.toStdString() + "\" is cut without an ellipsis";
+    const QString kept = shown.chopped(1);
+    if (!kept.isEmpty() && kept.back().isSpace())
+        return "\"" + shown.toStdString() + "\" leaves a blank before the ellipsis";
+    if (!name.startsWith(kept))
+        return "\"" + shown.toStdString() + "\" is not the start of \"" + name.toStdString() + "\"";
+    return std::nullopt;
+}
+
+// A long mode name is cut one way where a row shows it on one line: in the popover's rows (the
+// bold one of the mode applied last and a plain one) and in the quick switcher, in English and
+// Indonesian, light and dark, no blank stands before the ellipsis even where the room ends just
+// after a word ("Menulis laporan…", not "Menulis laporan …"), as in the Modes list
+// ("Weekly planning wi…"). What each row shows is printed; the rows are saved as
+// "cut-names-<language>-<look>.png".
+TEST(ScreenLayout, CutNamesLeaveNoBlankBeforeTheEllipsis)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    Mode sample = Snapshots::sampleModes(program.platform.desktop().screens()).constFirst();
+    sample.symbol.reset();
+    const auto showName = [&application, &sample](const QString& name, bool applied) {
+        Mode mode = sample;
+        mode.name = name;
+        application.store().setModes({mode});
+        application.store().setLastApplied(applied ? std::optional<QUuid>(mode.id) : std::nullopt);
+    };
+    const QString longName = QStringLiteral("Menulis laporan mingguan untuk tim product design review with the new client");
+
+    inEveryLanguageAndLook([&](const std::string& language, Appearance::Scheme scheme) {
+        QList<QImage> rows;
+        for (const bool applied : {true, false}) {
+            const std::string where = language + (applied ? ", the popover's bold row" : ", the popover's plain row");
+            SCOPED_TRACE(where);
+            // The room of the row's name, then a name whose plain cut there ends after a blank.
+            const auto popover = [&application] {
+                return std::make_unique<PopoverView>(
+                    application.store(), application.access(), PopoverView::Actions{},
+                    PopoverView::sources(application.preferences(), application.platform().desktop(),
+                                         application.hotKeys(), [](const QUuid&) { return 0.0; }),
+                    [] {});
+            };
+            const auto nameLine = [](const PopoverView& view) -> const OneLine* {
+                if (view.modeButtons().isEmpty())
+                    return nullptr;
+                for (const QWidget* child : view.modeButtons().constFirst()->findChildren<QWidget*>())
+                    if (const auto* line = dynamic_cast<const OneLine*>(child))
+                        return line; // the name comes before the summary
+                return nullptr;
+            };
+            showName(longName, applied);
+            std::optional<QString> name;
+            {
+                const std::unique_ptr<PopoverView> view = popover();
+                Shown shown(*view, scheme);
+                const OneLine* line = nameLine(*view);
+                ASSERT_NE(line, nullptr);
+                EXPECT_EQ(line->lineFont().bold(), applied);
+                name = nameCutAfterABlank(QFontMetricsF(line->lineFont()), line->width());
+            }
+            ASSERT_TRUE(name) << "no name is cut after a blank in this row";
+            showName(*name, applied);
+            const std::unique_ptr<PopoverView> view = popover();
+            Shown shown(*view, scheme);
+            const OneLine* line = nameLine(*view);
+            ASSERT_NE(line, nullptr);
+            std::cout << where << " | " << line->shownText().toStdString() << '\n';
+            const std::optional<std::string> fault = cutFault(*name, line->shownText());
+            EXPECT_FALSE(fault) << *fault;
+            const ModeButton& row = *view->modeButtons().constFirst();
+            rows.append(pictureOf(*view).copy(QRect(row.mapTo(view.get(), QPoint(0, 0)), row.size())));
         }
-        painter.end();
-        QString name = QString::fromStdString(language).toLower();
-        name.replace(QStringLiteral(", "), QStringLiteral("-"));
-        sheet.scaled(sheet.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-            .save(QDir(artefactsDir()).filePath(QStringLiteral("report-details-keys-%1.png").arg(name)));
+        {
+            const std::string where = language + ", the quick switcher";
+            SCOPED_TRACE(where);
+            const auto palette = [&application](PaletteModel& model) {
+                Desktop& desktop = application.platform().desktop();
+                Preferences& preferences = application.preferences();
+                PaletteList::Context context{[&desktop] { return desktop.screens(); },
+                                             [&preferences] { return Layout::gap(preferences); },
+                                             [&preferences] { return ShortcutModifier::current(preferences); }};
+                return std::make_unique<PaletteView>(model, std::move(context), [](const Mode&) {});
+            };
+            showName(longName, false);
+            std::optional<QString> name;
+            {
+                PaletteModel model(application.store());
+                const std::unique_ptr<PaletteView> view = palette(model);
+                Shown shown(*view, scheme);
+                ASSERT_FALSE(view->list()->rows().isEmpty());
+                const PaletteRow& row = *view->list()->rows().constFirst();
+                name = nameCutAfterABlank(QFontMetricsF(Brand::body()), row.titleRect().width());
+            }
+            ASSERT_TRUE(name) << "no name is cut after a blank in this row";
+            showName(*name, false);
+            PaletteModel model(application.store());
+            const std::unique_ptr<PaletteView> view = palette(model);
+            Shown shown(*view, scheme);
+            const PaletteRow& row = *view->list()->rows().constFirst();
+            std::cout << where << " | " << row.shownName().toStdString() << '\n';
+            const std::optional<std::string> fault = cutFault(*name, row.shownName());
+            EXPECT_FALSE(fault) << *fault;
+            rows.append(pictureOf(*view).copy(QRect(row.mapTo(view.get(), QPoint(0, 0)), row.size())));
+        }
+        stacked(rows, 2).save(QDir(artefactsDir()).filePath(QStringLiteral("cut-names-%1.png").arg(fileWord(language))));
     });
 }
 
