@@ -78,19 +78,14 @@ qreal pixelMiddle(qreal at)
 
 namespace KeySignShapes {
 
-bool isDrawn(const QString& sign)
-{
-    return formOf(sign) != nullptr;
-}
-
 QPainterPath outline(const QString& sign, qreal capital)
 {
     const Form* form = formOf(sign);
     if (!form || capital <= 0)
         return {};
     // Whole pixels, so that the sign keeps its proportions at every size, and thin lines on the
-    // middles of pixels, so that its straight strokes stay sharp.
-    // The size that a line runs through the middle of is chosen first, the other follows it.
+    // middles of pixels, so that its straight strokes stay sharp. The size that a line runs
+    // through the middle of is chosen first, the other follows it.
     qreal height = 0;
     qreal width = 0;
     if (form->middle & Qt::Horizontal) {

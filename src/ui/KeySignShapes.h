@@ -9,12 +9,10 @@
 // place that shows a hot key draws these outlines: one drawing of each sign, at every size.
 namespace KeySignShapes {
 
-// Whether `sign` is drawn as a shape.
-bool isDrawn(const QString& sign);
-
 // The outline of `sign`, to be filled, for a line whose capital letters are `capital` pixels
-// tall: its strokes about as thick as a regular letter's stem (one pixel at the sizes of the program's texts), its ink from about (0, 0) and
-// sharp when the outline is moved by whole pixels. Empty for a sign that is not drawn.
+// tall: its strokes about as thick as a regular letter's stem (one pixel at the sizes of the
+// program's texts), its ink from about (0, 0), sharp where the outline is moved by whole
+// pixels. Empty for a sign that is not drawn as a shape.
 QPainterPath outline(const QString& sign, qreal capital);
 
 } // namespace KeySignShapes
