@@ -5,6 +5,7 @@
 #include "ui/Brand.h"
 #include "ui/KeyHint.h"
 #include "ui/LayoutThumbnail.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -118,12 +119,12 @@ void ModeListRow::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->setFont(nameFont());
     painter->setPen(Brand::ink(colours));
     painter->drawText(at.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetricsF(nameFont()).elidedText(row.mode.name, Qt::ElideRight, at.name.width()));
+                      Widgets::elided(row.mode.name, QFontMetricsF(nameFont()), at.name.width()));
     painter->setFont(appsFont());
     painter->setPen(secondary);
     const QString apps = localized(QStringLiteral("%d apps"), row.mode.appCount());
     painter->drawText(at.apps, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetricsF(appsFont()).elidedText(apps, Qt::ElideRight, at.apps.width()));
+                      Widgets::elided(apps, QFontMetricsF(appsFont()), at.apps.width()));
 
     if (!at.shortcut.isEmpty()) {
         // On whole pixels, so that the outline's top and bottom read as strongly as its sides.

@@ -89,6 +89,20 @@ QSize ModifierPicker::minimumSizeHint() const
     return sizeHint();
 }
 
+QRectF ModifierPicker::choiceArea() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return QRectF(field).adjusted(2, 0, 0, 0);
+}
+
+QRectF ModifierPicker::signsPlace() const
+{
+    const QRectF area = choiceArea();
+    return {area.left(), area.top(), KeyHint::keysWidth(currentData().toString(), font()), area.height()};
+}
+
 void ModifierPicker::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
@@ -98,8 +112,6 @@ void ModifierPicker::paintEvent(QPaintEvent*)
     option.currentText.clear();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     painter.setPen(palette().color(QPalette::ButtonText));
-    drawChoice(painter, QRectF(field).adjusted(2, 0, 0, 0), currentData().toString(), words, signsRoom(*this, font()),
-               font());
+    drawChoice(painter, choiceArea(), currentData().toString(), words, signsRoom(*this, font()), font());
 }

@@ -14,6 +14,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Where the chosen set's signs are drawn.
+    QRectF signsPlace() const;
+
     // Room between the signs and the words.
     static constexpr int wordsGap = 8;
     // Room above and below a choice in the open list, where the highlight shows round it.
@@ -21,4 +24,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Where the chosen set is drawn: its signs, then its words.
+    QRectF choiceArea() const;
 };

@@ -2,8 +2,10 @@
 
 #include "ui/Brand.h"
 #include "ui/IconTile.h"
+#include "ui/Widgets.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 SidebarItem::SidebarItem(const QString& title, const QString& icon, const QColor& tint, QWidget* parent)
@@ -57,6 +59,6 @@ void SidebarItem::paintEvent(QPaintEvent*)
     const QRect textRect(left, 0, width() - left - horizontalPadding, height());
     painter.setFont(titleFont());
     painter.setPen(selected ? Brand::onLavender(colours) : Brand::ink(colours));
-    const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width());
+    const QString shown = Widgets::elided(text(), QFontMetricsF(painter.font()), textRect.width());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }

@@ -2,31 +2,21 @@
 
 #include "core/Localized.h"
 #include "core/ShortcutModifier.h"
+#include "ui/KeySignShapes.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
-// A sign drawn as a small picture, set in the middle of the capital letters.
-bool isSymbolSign(const QString& sign)
-{
-    return ShortcutModifier::isModifierSign(sign) && !sign.front().isLetter();
-}
-
-// The sign's ink should be at least this share of a capital letter's height: ⌃ is a small
-// caret near the top in most fonts and would otherwise read as a speck, and a fixed-width
-// font draws even ⌥ well below its capitals.
-constexpr qreal leastInkShare = 0.78;
-constexpr qreal mostEnlargement = 1.9;
 constexpr qreal gap = 1.5; // on each side of a sign's ink: a clear gap to the next sign at every size
 
 // The ink of `text` from the baseline's left end. The font metrics' tight box of a sign drawn
@@ -36,15 +26,6 @@ QRectF inkOf(const QString& text, const QFont& font)
     QPainterPath outline;
     outline.addText(QPointF(0, 0), font, text);
     return outline.boundingRect();
-}
-
-QFont scaled(QFont font, qreal factor)
-{
-    if (font.pixelSize() > 0)
-        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    else
-        font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
 }
 
 class SignsLabel final : public QLabel {
@@ -59,14 +40,21 @@ public:
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // Where the keys are drawn: against the right edge, the hint keeping to the row's.
+    QRectF keysPlace() const
+    {
+        const QRectF area = QRectF(contentsRect()).adjusted(0, 0, 1, 0);
+        const qreal width = KeyHint::keysWidth(text(), font());
+        return {area.right() - width, area.top(), width, area.height()};
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(palette().color(foregroundRole()));
-        // The hint keeps to the row's right edge.
-        KeyHint::drawKeys(painter, text(), font(), QRectF(contentsRect()).adjusted(0, 0, 1, 0), Qt::AlignRight);
+        KeyHint::drawKeys(painter, text(), font(), keysPlace(), Qt::AlignLeft);
     }
 };
 
@@ -100,13 +88,10 @@ public:
         return outer(0, lines(width - margins.left() - margins.right()).size()).height();
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    // Each part of the text where it is drawn: a hot key across the line's height, plain words
+    // from the top of their line.
+    QList<std::pair<KeyHint::Piece, QRectF>> placed() const
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setFont(font());
         const QRectF area(contentsRect());
         const QFontMetricsF metrics(font());
         const QList<Line> shown = lines(wordWrap() ? area.width() : std::numeric_limits<qreal>::max());
@@ -117,6 +102,7 @@ protected:
         else if (alignment() & Qt::AlignBottom)
             y += area.height() - height;
         const qreal space = metrics.horizontalAdvance(QLatin1Char(' '));
+        QList<std::pair<KeyHint::Piece, QRectF>> result;
         for (const Line& line : shown) {
             qreal x = area.left();
             if (alignment() & Qt::AlignHCenter)
@@ -125,19 +111,31 @@ protected:
                 x += area.width() - line.width;
             for (const Word& word : line.words) {
                 for (const KeyHint::Piece& piece : word.pieces) {
-                    if (piece.keys) {
-                        const qreal width = KeyHint::keysWidth(piece.text, font());
-                        KeyHint::drawKeys(painter, piece.text, font(), QRectF(x, y, width, metrics.height()),
-                                          Qt::AlignLeft);
-                        x += width;
-                    } else {
-                        painter.drawText(QPointF(x, y + metrics.ascent()), piece.text);
-                        x += metrics.horizontalAdvance(piece.text);
-                    }
+                    const qreal width = piece.keys ? KeyHint::keysWidth(piece.text, font())
+                                                   : metrics.horizontalAdvance(piece.text);
+                    result.append({piece, QRectF(x, y, width, metrics.height())});
+                    x += width;
                 }
                 x += space;
             }
             y += metrics.lineSpacing();
+        }
+        return result;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        const qreal ascent = QFontMetricsF(font()).ascent();
+        for (const auto& [piece, place] : placed()) {
+            if (piece.keys)
+                KeyHint::drawKeys(painter, piece.text, font(), place, Qt::AlignLeft);
+            else
+                painter.drawText(QPointF(place.left(), place.top() + ascent), piece.text);
         }
     }
 
@@ -220,57 +218,52 @@ QList<Sign> signs(const QString& keys, const QFont& font)
     const QFontMetricsF lineMetrics(font);
     const qreal capital = inkOf(QStringLiteral("M"), font).height();
     const qreal baseline = (lineMetrics.ascent() - lineMetrics.descent()) / 2;
-    // A small modifier sign is drawn as tall as the option sign and no wider, and never a speck.
-    const QRectF option = inkOf(QStringLiteral("\u2325"), font);
-    const qreal leastInk = qMax(leastInkShare * capital, option.height());
-    // An enlarged sign may grow as wide as ⌥ or a capital letter's place, whichever is wider.
-    const qreal widestInk = qMax(option.width(), lineMetrics.horizontalAdvance(QLatin1Char('M')));
+    const qreal halfBlank = lineMetrics.horizontalAdvance(QLatin1Char(' ')) / 2;
+    const QStringList texts = ShortcutModifier::signs(keys);
     QList<Sign> result;
-    for (const QString& text : ShortcutModifier::signs(keys)) {
-        QFont signFont = font;
-        QRectF ink = inkOf(text, font);
-        qreal stretch = 1;
-        if (isSymbolSign(text) && ink.height() > 0 && ink.height() < leastInk) {
-            const qreal widest = qMax(ink.width(), widestInk) / qMax<qreal>(1, ink.width());
-            signFont = scaled(font, std::min({mostEnlargement, widest, leastInk / ink.height()}));
-            ink = inkOf(text, signFont);
-            if (ink.height() > 0)
-                stretch = qMax<qreal>(1, leastInk / ink.height());
-        }
-        const qreal advance = QFontMetricsF(signFont).horizontalAdvance(text);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        const QPainterPath shape = KeySignShapes::outline(text, capital);
+        const QRectF ink = shape.isEmpty() ? inkOf(text, font) : shape.boundingRect();
+        const qreal advance = lineMetrics.horizontalAdvance(text);
         // A sign's place is its ink with a gap on each side, whatever room its font gives it,
-        // so that the signs of a hot key stand at even distances; a word among the signs
-        // stands a blank apart from them.
-        const bool word = ShortcutModifier::isModifierSign(text) && !isSymbolSign(text);
-        const qreal width = word            ? qMax(advance, ink.width() + 2 * gap) + lineMetrics.horizontalAdvance(QLatin1Char(' '))
-                          : ink.width() > 0 ? ink.width() + 2 * gap
-                                            : advance;
-        result.append(
-            Sign{text, signFont, width, ink.left(), ink.width(), baseline, baseline - capital / 2, stretch});
+        // so that the signs of a hot key stand at even distances.
+        qreal width = ink.width() > 0 ? ink.width() + 2 * gap : advance;
+        qreal offset = 0;
+        if (shape.isEmpty() && ShortcutModifier::isModifierSign(text)) {
+            // A word among the signs stands half a blank apart from them on either side; at
+            // the key's end it keeps none after it, where the text's own blank follows.
+            const bool last = i + 1 == texts.size();
+            width = qMax(advance, ink.width() + 2 * gap) + (last ? halfBlank : 2 * halfBlank);
+            offset = last ? halfBlank / 2 : 0;
+        }
+        result.append(Sign{text, font, width, ink.left(), ink.width(), baseline, baseline - capital / 2, shape, offset});
     }
     return result;
 }
 
 void drawCentred(QPainter& painter, const Sign& sign, const QRectF& place)
 {
-    const qreal x = place.left() + (place.width() - sign.inkWidth) / 2 - sign.inkLeft;
+    const qreal x = place.left() + (place.width() - sign.inkWidth) / 2 - sign.inkLeft + sign.offset;
+    const qreal baseline = place.center().y() + sign.baseline;
     painter.save();
-    if (isSymbolSign(sign.text)) {
-        // A modifier sign's ink is centred on the middle of a capital letter, where it reads as
-        // one of them; its outline is drawn so that it can be stretched to its height.
-        QPainterPath outline;
-        outline.addText(QPointF(0, 0), sign.font, sign.text);
-        const QRectF ink = outline.boundingRect();
-        QTransform placed;
-        placed.translate(x, place.center().y() + sign.capitalMiddle);
-        placed.scale(1, sign.stretch);
-        placed.translate(0, -(ink.top() + ink.height() / 2));
+    if (!sign.shape.isEmpty()) {
+        // A drawn sign is centred on the middle of a capital letter, where it reads as one of
+        // them, from a whole pixel so that its straight strokes stay sharp.
+        const qreal top = place.center().y() + sign.capitalMiddle - sign.shape.boundingRect().height() / 2;
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(placed.map(outline), painter.pen().color());
+        painter.fillPath(sign.shape.translated(std::round(x), std::round(top)), painter.pen().color());
+        if (sign.font.strikeOut()) {
+            // Struck through as the letters beside it are, across its place.
+            const QFontMetricsF metrics(sign.font);
+            const qreal thickness = metrics.lineWidth();
+            painter.fillRect(QRectF(place.left(), baseline - metrics.strikeOutPos() - thickness / 2, place.width(), thickness),
+                             painter.pen().color());
+        }
     } else {
         // Letters and digits sit on the line's baseline.
         painter.setFont(sign.font);
-        painter.drawText(QPointF(x, place.center().y() + sign.baseline), sign.text);
+        painter.drawText(QPointF(x, baseline), sign.text);
     }
     painter.restore();
 }
@@ -343,6 +336,18 @@ QLabel* textLabel(const QString& text, const QFont& font, Widgets::LabelStyle st
         label->setForegroundRole(QPalette::PlaceholderText);
     label->setWordWrap(style.wraps);
     return label;
+}
+
+QList<QRectF> keysPlaces(const QLabel& label)
+{
+    if (const auto* hint = dynamic_cast<const SignsLabel*>(&label))
+        return {hint->keysPlace()};
+    QList<QRectF> places;
+    if (const auto* sentence = dynamic_cast<const KeysTextLabel*>(&label))
+        for (const auto& [piece, place] : sentence->placed())
+            if (piece.keys)
+                places.append(place);
+    return places;
 }
 
 void markNotWorking(QWidget& hint)

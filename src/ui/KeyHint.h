@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -33,19 +34,22 @@ QFont struck(QFont font);
 // Marks a widget that shows a hint whose key does not work.
 void markNotWorking(QWidget& hint);
 
-// One sign of a hot-key text as it is drawn: the modifier signs (⌃ ⌥ ⇧) are small or wide
-// in many fonts, so each sign gets a font of its own and a place as wide as its ink; a sign
-// that is a word (Super) gets the room of a blank around it as well. A small modifier sign is
-// drawn as tall as ⌥: enlarged while it stays no wider than ⌥, then stretched upwards.
+// One sign of a hot-key text as it is drawn: the modifier signs and the arrows are shapes of
+// their own (KeySignShapes), the same drawing whatever the line's font, each centred on the
+// middle of the line's capital letters; other signs are the font's letters on its baseline.
+// Each sign gets a place as wide as its ink with a gap on each side; a sign that is a word
+// (Super) gets the room of half a blank before it as well, and after it where another sign of
+// the key follows.
 struct Sign {
     QString text;
-    QFont font;    // `font` of the line, larger for a modifier sign whose ink would be tiny
-    qreal width;   // the sign's place: its ink with a gap on each side; a word's advance and a blank
+    QFont font;    // the line's
+    qreal width;   // the sign's place: its ink with a gap on each side; a word's advance and its blanks
     qreal inkLeft; // the ink's left edge from the pen position
     qreal inkWidth;
     qreal baseline;      // the line's baseline below the middle of the sign's place
     qreal capitalMiddle; // the middle of the line's capital letters below that middle
-    qreal stretch = 1;   // the ink's height over its height in `font`
+    QPainterPath shape;  // a drawn sign's outline, from its ink's top left; empty for a letter
+    qreal offset = 0;    // how far right of the place's middle the ink's middle lies
 };
 // The signs of `keys` (ShortcutModifier::signs) in a line drawn in `font`.
 QList<Sign> signs(const QString& keys, const QFont& font);
@@ -74,5 +78,8 @@ QLabel* label(const QString& keys, const QFont& font, QWidget* parent = nullptr)
 // Widgets::plainLabel() for a sentence whose hot keys are drawn as label() draws them: it
 // breaks only between words, and never inside a hot key. text() stays the sentence.
 QLabel* textLabel(const QString& text, const QFont& font, Widgets::LabelStyle style = {}, QWidget* parent = nullptr);
+// Where a label() or textLabel() draws its hot keys, in order, in the label's coordinates; none
+// for another label.
+QList<QRectF> keysPlaces(const QLabel& label);
 
 } // namespace KeyHint

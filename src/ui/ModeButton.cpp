@@ -49,7 +49,6 @@ ModeButton::Shown ModeButton::describe(const Mode& mode, int index, bool active,
 namespace {
 
 const QString partSeparator = QStringLiteral(" \u00B7 ");
-const QChar ellipsis(0x2026);
 // The fewest letters a shortened template title keeps before its ellipsis; shorter, it goes.
 constexpr qsizetype leastLayoutLetters = 4;
 
@@ -89,9 +88,7 @@ QString ModeButton::fittedSubtitle(const SubtitleParts& parts, const QFontMetric
         const QString before = parts.apps + partSeparator;
         const QString after = parts.today.isEmpty() ? QString() : partSeparator + parts.today;
         const qreal room = width - metrics.horizontalAdvance(before) - metrics.horizontalAdvance(after);
-        QString shortened = metrics.elidedText(parts.layout, Qt::ElideRight, room);
-        if (shortened != parts.layout && shortened.endsWith(ellipsis))
-            shortened = shortened.chopped(1).trimmed() + ellipsis; // "Main +…", not "Main + …"
+        const QString shortened = Widgets::elided(parts.layout, metrics, room);
         // The ellipsis is one character of the shortened title.
         if (shortened.size() > leastLayoutLetters && fits(before + shortened + after))
             return before + shortened + after;

@@ -1,6 +1,7 @@
 #include "ui/OneLine.h"
 
 #include "ui/Brand.h"
+#include "ui/Widgets.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -77,7 +78,7 @@ QString OneLine::shownText() const
 {
     const qreal room = std::max<qreal>(0, width() - symbolWidth());
     const QFontMetricsF metrics(m_font);
-    return metrics.elidedText(m_fitting ? m_fitting(metrics, room) : m_text, m_elide, room);
+    return Widgets::elided(m_fitting ? m_fitting(metrics, room) : m_text, metrics, room, m_elide);
 }
 
 qreal OneLine::symbolWidth() const

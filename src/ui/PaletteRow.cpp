@@ -3,6 +3,7 @@
 #include "ui/Brand.h"
 #include "ui/KeyHint.h"
 #include "ui/LayoutThumbnail.h"
+#include "ui/Widgets.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -108,6 +109,12 @@ QRectF PaletteRow::titleRect() const
     return {left, 0, std::max<qreal>(0, right - left), qreal(height())};
 }
 
+QString PaletteRow::shownName() const
+{
+    const qreal room = std::max<qreal>(0, titleRect().width() - symbolWidth());
+    return Widgets::elided(m_name, QFontMetricsF(titleFont()), room);
+}
+
 void PaletteRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -127,8 +134,7 @@ void PaletteRow::paintEvent(QPaintEvent*)
         titleArea.setLeft(std::min(titleArea.right(), titleArea.left() + symbolWidth()));
     }
     painter.setFont(titleFont());
-    const QString shown = QFontMetricsF(titleFont()).elidedText(m_name, Qt::ElideRight, titleArea.width());
-    painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());
 
     if (!m_hint.isEmpty()) {
         painter.setPen(Brand::secondary(colours));

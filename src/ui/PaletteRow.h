@@ -37,6 +37,12 @@ public:
     // The title a mode is listed under: its symbol, a blank and its name, or the name alone.
     static QString titleText(const QString& name, const std::optional<QString>& symbol);
 
+    // Where the title and the hint's keys are drawn.
+    QRectF titleRect() const;
+    QRectF hintRect() const;
+    // The name as drawn at the current width.
+    QString shownName() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -45,8 +51,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QRectF titleRect() const;
-    QRectF hintRect() const;
     int hintWidth() const;
     qreal symbolWidth() const;
 

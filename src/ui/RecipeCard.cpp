@@ -144,7 +144,7 @@ void RecipeCard::elideNames()
     if (!m_names)
         return;
     const qreal width = std::max(1, m_names->width());
-    m_names->setText(QFontMetricsF(m_names->font()).elidedText(m_namesText, Qt::ElideRight, width));
+    m_names->setText(Widgets::elided(m_namesText, QFontMetricsF(m_names->font()), width));
 }
 
 bool RecipeCard::eventFilter(QObject* watched, QEvent* event)

@@ -53,7 +53,7 @@ protected:
                 break;
         }
         painter.setFont(font);
-        const QString shown = QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, width);
+        const QString shown = Widgets::elided(m_text, QFontMetricsF(font), width);
         painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
 

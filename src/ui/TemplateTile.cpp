@@ -2,6 +2,7 @@
 
 #include "ui/Brand.h"
 #include "ui/SymbolImage.h"
+#include "ui/Widgets.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -48,7 +49,7 @@ QStringList TemplateTile::titleLines(const QString& title, qreal width)
     // A word wider than the tile, or what is left for the last line, is cut.
     const QFontMetricsF metrics(font);
     for (QString& line : lines)
-        line = metrics.elidedText(line, Qt::ElideRight, width);
+        line = Widgets::elided(line, metrics, width);
     return lines;
 }
 

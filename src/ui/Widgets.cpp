@@ -170,6 +170,24 @@ QWidget* applicationIcon(int size, QWidget* parent)
     return label;
 }
 
+QString elided(const QString& text, const QFontMetricsF& metrics, qreal width, Qt::TextElideMode mode)
+{
+    const QString shown = metrics.elidedText(text, mode, width);
+    // The ellipsis stands where the shown text first differs from the whole.
+    qsizetype at = 0;
+    while (at < shown.size() && at < text.size() && shown[at] == text[at])
+        ++at;
+    if (shown == text || at >= shown.size() || shown[at] != QChar(0x2026))
+        return shown;
+    QString before = shown.left(at);
+    while (!before.isEmpty() && before.back().isSpace())
+        before.chop(1);
+    QString after = shown.mid(at + 1);
+    while (!after.isEmpty() && after.front().isSpace())
+        after.remove(0, 1);
+    return before + QChar(0x2026) + after;
+}
+
 QString elidedLines(const QString& text, const QFont& font, double width, int lines)
 {
     width = qMax(1.0, width);
@@ -180,7 +198,7 @@ QString elidedLines(const QString& text, const QFont& font, double width, int li
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (int(shown.size()) + 1 == lines) {
-            shown.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            shown.append(elided(text.mid(line.textStart()).simplified(), metrics, width));
             break;
         }
         shown.append(text.mid(line.textStart(), line.textLength()).trimmed());

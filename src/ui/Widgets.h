@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+class QFontMetricsF;
 class QFrame;
 class QComboBox;
 class QLabel;
@@ -21,6 +22,11 @@ struct LabelStyle {
 // A label that shows `text` as it is: never read as rich text, since it may come from outside
 // (mode names, application names, translations).
 QLabel* plainLabel(const QString& text, const QFont& font, LabelStyle style = {}, QWidget* parent = nullptr);
+
+// `text` cut with an ellipsis to fit `width` of `metrics`' font, at its end unless `mode` says
+// otherwise; no blank is left beside the ellipsis ("product design…", not "product design …"),
+// so that every cut text ends one way. Every one-line cut of the program goes through here.
+QString elided(const QString& text, const QFontMetricsF& metrics, qreal width, Qt::TextElideMode mode = Qt::ElideRight);
 
 // `text` broken between words into lines of at most `width` in `font`, at most `lines` of
 // them: the last one shown is cut with an ellipsis when text is left over. The lines are

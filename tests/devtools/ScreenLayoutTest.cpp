@@ -2,8 +2,10 @@
 #include "core/Localized.h"
 #include "core/ShortcutModifier.h"
 #include "devtools/Snapshots.h"
+#include "modes/Layout.h"
 #include "modes/LayoutTemplate.h"
 #include "modes/ModeStore.h"
+#include "modes/SnapAction.h"
 #include "platform/Desktop.h"
 #include "platform/sim/SimPlatform.h"
 #include "settings/AlsoOpenSection.h"
@@ -15,6 +17,7 @@
 #include "settings/ModeListRow.h"
 #include "settings/ModeListView.h"
 #include "settings/ModesTab.h"
+#include "settings/ModifierPicker.h"
 #include "settings/SettingsState.h"
 #include "settings/SettingsView.h"
 #include "settings/ShortcutKeys.h"
@@ -33,10 +36,15 @@
 #include "ui/Capsule.h"
 #include "ui/HoverRow.h"
 #include "ui/KeyCaps.h"
+#include "ui/KeyHint.h"
 #include "ui/MenuLine.h"
 #include "ui/ModeButton.h"
 #include "ui/OnboardingView.h"
 #include "ui/OneLine.h"
+#include "ui/PaletteList.h"
+#include "ui/PaletteModel.h"
+#include "ui/PaletteRow.h"
+#include "ui/PaletteView.h"
 #include "ui/PopoverView.h"
 #include "ui/QuestionView.h"
 #include "ui/RecipeCard.h"
@@ -44,6 +52,7 @@
 #include "ui/ReportView.h"
 #include "ui/SaveModeView.h"
 #include "ui/SaveModel.h"
+#include "ui/StepRow.h"
 #include "ui/TemplateGalleryView.h"
 #include "ui/TemplatePicker.h"
 #include "ui/TemplateTile.h"
@@ -67,6 +76,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -75,6 +85,10 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -1186,6 +1200,574 @@ TEST(ScreenLayout, FieldsCheckBoxesSecondaryTextsAndExamplesStandOutInEitherLook
                       << ":1 (least " << figure.least << ")\n";
             EXPECT_GE(figure.ratio, figure.least) << look << ": " << figure.what;
         }
+    });
+}
+
+// `widget` drawn on its own, over its window colour.
+QImage pictureOf(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(widget.palette().color(QPalette::Window));
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
+// The ink of each sign of a hot key drawn across `area` of `image`, left to right, each cut
+// to its ink's box as grey levels: 0 the ground (the commonest colour of the area), 255 its
+// strongest ink.
+QList<QImage> signInks(const QImage& image, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    int strongest = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        strongest = std::max(strongest, std::abs(qGray(it.key()) - qGray(ground)));
+    const auto coverage = [&](int x, int y) {
+        return std::min(1.0, std::abs(qGray(image.pixel(x, y)) - qGray(ground)) / double(strongest));
+    };
+    QList<QImage> inks;
+    for (const auto& [left, right] : inkRuns(image, inside, ground, strongest / 4)) {
+        int top = inside.bottom();
+        int bottom = inside.top();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = left; x <= right; ++x)
+                if (coverage(x, y) > 0.25) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        QImage ink(right - left + 1, std::max(1, bottom - top + 1), QImage::Format_Grayscale8);
+        for (int y = 0; y < ink.height(); ++y)
+            for (int x = 0; x < ink.width(); ++x) {
+                const int level = int(std::lround(255 * coverage(left + x, top + y)));
+                ink.setPixelColor(x, y, QColor(level, level, level));
+            }
+        inks.append(ink);
+    }
+    return inks;
+}
+
+// How a sign's ink is shaped, whatever its size: its width over its height, the share of its
+// box that its ink covers, and its ink scaled to a square of 16 × 16.
+struct SignForm {
+    double aspect = 0;
+    double fill = 0;
+    QImage square;
+};
+
+SignForm formOf(const QImage& ink)
+{
+    double mass = 0;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            mass += qGray(ink.pixel(x, y)) / 255.0;
+    return {double(ink.width()) / ink.height(), mass / (ink.width() * ink.height()),
+            ink.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)};
+}
+
+// How far two squares of ink lie apart: the mean difference of their grey levels, 0 to 1.
+double squareDistance(const QImage& one, const QImage& other)
+{
+    double sum = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            sum += std::abs(qGray(one.pixel(x, y)) - qGray(other.pixel(x, y))) / 255.0;
+    return sum / 256;
+}
+
+// "english-light" for "English, light": the language and look in a file name.
+QString fileWord(const std::string& where)
+{
+    return QString::fromStdString(where).toLower().replace(QStringLiteral(", "), QStringLiteral("-"));
+}
+
+// `images` one under the other, on grey, enlarged `scale` times for people to look at.
+QImage stacked(const QList<QImage>& images, int scale)
+{
+    int width = 1;
+    int height = 1;
+    for (const QImage& image : images) {
+        width = std::max(width, image.width());
+        height += image.height() + 4;
+    }
+    QImage sheet(width, height, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::gray);
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const QImage& image : images) {
+        painter.drawImage(0, y, image);
+        y += image.height() + 4;
+    }
+    painter.end();
+    return sheet.scaled(sheet.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// A hot key as one place of the program draws it: a picture, the key's place in it and what it
+// names.
+struct DrawnKeys {
+    std::string place;
+    QImage image;
+    QRect area;
+    QString keys;
+    QRect whole = {}; // where a key cap's whole row lies, for people to look at
+};
+
+// `place` of `widget`'s coordinates in those of `view`.
+QRect mappedTo(const QRectF& place, const QWidget& widget, const QWidget& view)
+{
+    return place.toAlignedRect().translated(widget.mapTo(&view, QPoint(0, 0)));
+}
+
+// Where `label` draws its first hot key, in `view`'s coordinates; nothing where it draws none.
+std::optional<QRect> keysOfLabel(const QWidget& view, const QLabel* label)
+{
+    if (!label || KeyHint::keysPlaces(*label).isEmpty())
+        return std::nullopt;
+    return mappedTo(KeyHint::keysPlaces(*label).constFirst(), *label, view);
+}
+
+// The hot keys drawn by the popover, the quick switcher, the report (its example and the
+// details it sends), the General page (its key caps, the shortcut keys picker and the note that
+// names a taken key) and the welcome guide, in the look and modifier set in force.
+QList<DrawnKeys> hotKeysAsDrawn(SimulatedProgram& program, Appearance::Scheme scheme, ShortcutModifier modifier)
+{
+    Application& application = *program.application;
+    const QString glyphs = modifier.glyphs();
+    QList<DrawnKeys> drawn;
+    {
+        PopoverView view(application.store(), application.access(), PopoverView::Actions{},
+                         PopoverView::sources(application.preferences(), application.platform().desktop(),
+                                              application.hotKeys(), [](const QUuid&) { return 0.0; }),
+                         [] {});
+        Shown shown(view, scheme);
+        const ModeButton& row = *view.modeButtons().constFirst();
+        const QList<QLabel*> labels = row.findChildren<QLabel*>();
+        const auto hint = std::find_if(labels.cbegin(), labels.cend(),
+                                       [&row](const QLabel* label) { return label->text() == row.hintText(); });
+        if (const std::optional<QRect> area = keysOfLabel(view, hint == labels.cend() ? nullptr : *hint))
+            drawn.append({"popover", pictureOf(view), *area, row.hintText()});
+    }
+    {
+        PaletteModel model(application.store());
+        Desktop& desktop = application.platform().desktop();
+        Preferences& preferences = application.preferences();
+        PaletteList::Context context{[&desktop] { return desktop.screens(); },
+                                     [&preferences] { return Layout::gap(preferences); },
+                                     [&preferences] { return ShortcutModifier::current(preferences); }};
+        PaletteView view(model, std::move(context), [](const Mode&) {});
+        Shown shown(view, scheme);
+        const PaletteRow& row = *view.list()->rows().constFirst();
+        // Clear of the selected row's border above and below.
+        drawn.append({"quick switcher", pictureOf(view), mappedTo(row.hintRect().adjusted(0, 4, 0, -4), row, view),
+                      row.hint()});
+    }
+    {
+        ReportView view(std::make_shared<ReportModel>(QString(), application.problems()), [] {});
+        view.model().setShowDetails(true);
+        Shown shown(view, scheme);
+        const QImage image = pictureOf(view);
+        if (const std::optional<QRect> area = keysOfLabel(view, view.notePlaceholder()))
+            drawn.append({"report's example", image, *area, glyphs + QStringLiteral("→")});
+        const QTextEdit& details = *view.detailsArea();
+        const QString text = details.document()->toPlainText();
+        const qsizetype at = text.indexOf(QChar::ObjectReplacementCharacter);
+        if (at >= 0) {
+            QTextCursor cursor(details.document());
+            cursor.setPosition(int(at));
+            const QRect before = details.cursorRect(cursor);
+            cursor.setPosition(int(at) + 1);
+            const QRect after = details.cursorRect(cursor);
+            drawn.append({"report's Also sent box", image,
+                          mappedTo(QRectF(QPointF(before.left(), before.top()), QPointF(after.left(), before.bottom())),
+                                   *details.viewport(), view),
+                          glyphs});
+        }
+    }
+    {
+        const std::unique_ptr<QWidget> page = settingsPage(application, SettingsTab::general);
+        Shown shown(*page, scheme);
+        GeneralTab* general = partOf<GeneralTab>(*page);
+        if (!general)
+            return drawn;
+        // The mode keys' caps, and those of the snap keys ← and →.
+        for (ShortcutKeys* keys : general->shortcutKeys()) {
+            const QString shownKeys = keys->shownKeys().value(0);
+            if (keys != general->shortcutKeys().constFirst() && !shownKeys.endsWith(QStringLiteral("←"))
+                && !shownKeys.endsWith(QStringLiteral("→")))
+                continue;
+            KeyCaps* caps = partOf<KeyCaps>(*keys);
+            const QImage image = pictureOf(*caps);
+            const QList<QRectF> rects = caps->capRects();
+            const QStringList signs = KeyCaps::caps(shownKeys);
+            for (qsizetype i = 0; i < rects.size() && i < signs.size(); ++i)
+                drawn.append({"key caps", image, rects[i].toAlignedRect().adjusted(3, 3, -3, -3), signs[i], image.rect()});
+        }
+        auto* picker = dynamic_cast<ModifierPicker*>(general->modifierPicker());
+        if (picker)
+            drawn.append({"shortcut keys picker", pictureOf(*picker), picker->signsPlace().toAlignedRect(), glyphs});
+        // A snap key another program holds, named in the note under its caps.
+        const SnapAction left(SnapAction::leftHalf);
+        for (ShortcutKeys* keys : general->shortcutKeys()) {
+            if (keys->shownKeys().value(0) != left.keys(modifier))
+                continue;
+
+            keys->refresh(modifier, {left.rawValue()});
+            EXPECT_TRUE(LayoutChecks::settle(*page)) << "the screen's layout never came to rest";
+            if (const std::optional<QRect> area = keysOfLabel(*keys, keys->note()))
+                drawn.append({"note naming a taken key", pictureOf(*keys), *area, left.keys(modifier)});
+        }
+    }
+    {
+        OnboardingView view(application.access(), application.store(), OnboardingView::Actions{[] {}, [] {}, [] {}});
+        Shown shown(view, scheme);
+        if (const std::optional<QRect> area = keysOfLabel(view, view.step(3) ? view.step(3)->detailLabel() : nullptr))
+            drawn.append({"welcome guide", pictureOf(view), *area, glyphs + QStringLiteral("1")});
+    }
+    return drawn;
+}
+
+// The ink of each modifier sign and arrow of `drawn`, by sign: the modifier signs are the first
+// of a hot key, an arrow its last.
+QList<std::pair<QString, QImage>> signsOf(const DrawnKeys& drawn)
+{
+    const QStringList signs = ShortcutModifier::signs(drawn.keys);
+    const QList<QImage> inks = signInks(drawn.image, drawn.area);
+    const QStringList arrows{QStringLiteral("←"), QStringLiteral("→"), QStringLiteral("↑"), QStringLiteral("↓")};
+    QList<std::pair<QString, QImage>> found;
+    for (qsizetype i = 0; i < signs.size() && i < inks.size(); ++i) {
+        const bool modifierSign = ShortcutModifier::isModifierSign(signs[i]) && !signs[i].front().isLetter();
+        if (modifierSign)
+            found.append({signs[i], inks[i]});
+    }
+    if (!signs.isEmpty() && arrows.contains(signs.constLast()) && !inks.isEmpty())
+        found.append({signs.constLast(), inks.constLast()});
+    return found;
+}
+
+// The hot keys of each modifier set in `sets` cut out and enlarged four times, a column per set
+// and a row per place (a row of key caps whole), for people to look at.
+QImage sheetOf(const QList<QList<DrawnKeys>>& sets)
+{
+    constexpr int scale = 4;
+    constexpr int nameWidth = 190;
+    QList<QList<QImage>> columns;
+    QStringList places;
+    for (const QList<DrawnKeys>& drawn : sets) {
+        QList<QImage> column;
+        QStringList names;
+        const DrawnKeys* last = nullptr;
+        for (const DrawnKeys& keys : drawn) {
+            // Each key cap holds a sign of its own: their row shows once.
+            if (last && !keys.whole.isEmpty() && keys.whole == last->whole && keys.image.cacheKey() == last->image.cacheKey())
+                continue;
+            last = &keys;
+            names.append(QString::fromStdString(keys.place));
+            const QImage image = keys.image.copy(keys.whole.isEmpty() ? keys.area.adjusted(-2, -2, 2, 2) : keys.whole);
+            column.append(image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
+        columns.append(column);
+        if (names.size() > places.size())
+            places = names;
+    }
+    QList<int> heights(places.size(), 0);
+    for (const QList<QImage>& column : std::as_const(columns))
+        for (qsizetype row = 0; row < column.size() && row < heights.size(); ++row)
+            heights[row] = std::max(heights[row], column[row].height() + 8);
+    int height = 0;
+    for (const int rowHeight : std::as_const(heights))
+        height += rowHeight;
+    QList<int> lefts{nameWidth};
+    for (const QList<QImage>& column : std::as_const(columns)) {
+        int widest = 0;
+        for (const QImage& image : column)
+            widest = std::max(widest, image.width());
+        lefts.append(lefts.constLast() + widest + 16);
+    }
+    QImage sheet(lefts.constLast(), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::gray);
+    QPainter painter(&sheet);
+    painter.setPen(Qt::black);
+    painter.setFont(Brand::body());
+    int y = 0;
+    for (qsizetype row = 0; row < places.size(); ++row) {
+        painter.drawText(QRect(6, y, nameWidth - 12, heights[row]), Qt::AlignVCenter, places[row]);
+        for (qsizetype set = 0; set < columns.size(); ++set)
+            if (row < columns[set].size())
+                painter.drawImage(QPoint(lefts[set], y + 4), columns[set][row]);
+        y += heights[row];
+    }
+    return sheet;
+}
+
+// Every place that writes a hot key draws each of its signs (⌃ ⌥ ⇧ and the arrows) one way: as
+// the key-sign drawing does, whatever font the place's text is in, in English and Indonesian,
+// light and dark, under each modifier set. Each sign is compared as drawn with the drawing's own
+// sign of the nearest size, both scaled to one size. The cut-out keys are saved as
+// "key-signs-<language>-<look>.png".
+TEST(ScreenLayout, EachKeySignIsDrawnOneWayWhereverAHotKeyIsWritten)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    application.store().setModes(Snapshots::sampleModes(program.platform.desktop().screens()));
+
+    // The drawing's own signs, alone on white in the program's text font at every size.
+    QHash<QString, QList<QImage>> drawing;
+    for (const QString& sign : {QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⇧"), QStringLiteral("←"),
+                                QStringLiteral("→")}) {
+        for (int size = 6; size <= 40; ++size) {
+            QFont font = Brand::body();
+            font.setPixelSize(size);
+            QImage image(4 * size, 3 * size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            KeyHint::drawKeys(painter, sign, font, QRectF(size, size, 2 * size, size), Qt::AlignLeft);
+            painter.end();
+            const QList<QImage> inks = signInks(image, image.rect());
+            ASSERT_EQ(inks.size(), 1) << sign.toStdString() << " at " << size << " px";
+            drawing[sign].append(inks.constFirst());
+        }
+    }
+    // The drawing's sign nearest in size to `ink`.
+    const auto nearest = [&drawing](const QString& sign, const QImage& ink) {
+        const QList<QImage>& sizes = drawing[sign];
+        const auto apart = [&ink](const QImage& own) {
+            return std::abs(own.width() - ink.width()) + std::abs(own.height() - ink.height());
+        };
+        return *std::min_element(sizes.cbegin(), sizes.cend(),
+                                 [&apart](const QImage& one, const QImage& other) { return apart(one) < apart(other); });
+    };
+
+    inEveryLanguageAndLook([&](const std::string& language, Appearance::Scheme scheme) {
+        QList<QList<DrawnKeys>> everySet;
+        for (const ShortcutModifier modifier :
+             {ShortcutModifier::ctrlOpt, ShortcutModifier::ctrlOptCmd, ShortcutModifier::ctrlOptShift}) {
+            application.settings().setModifier(modifier);
+            const QList<DrawnKeys> drawn = hotKeysAsDrawn(program, scheme, modifier);
+            QStringList places;
+            for (const DrawnKeys& keys : drawn)
+                if (!places.contains(QString::fromStdString(keys.place)))
+                    places.append(QString::fromStdString(keys.place));
+            EXPECT_EQ(places.size(), 8) << language << ": only " << places.join(", ").toStdString() << " were found";
+            for (const DrawnKeys& keys : drawn) {
+                const std::string where = language + ", " + modifier.glyphs().toStdString() + ", " + keys.place;
+                for (const auto& [sign, ink] : signsOf(keys)) {
+                    const QImage ownInk = nearest(sign, ink);
+                    const SignForm form = formOf(ink);
+                    const SignForm own = formOf(ownInk);
+                    const double distance = squareDistance(form.square, own.square);
+                    std::cout << where << " | " << sign.toStdString() << " " << ink.width() << "x" << ink.height()
+                              << " (the drawing's " << ownInk.width() << "x" << ownInk.height() << ") fill " << form.fill
+                              << " (" << own.fill << ") distance " << distance << '\n';
+                    EXPECT_NEAR(form.aspect / own.aspect, 1, 0.15)
+                        << where << ": " << sign.toStdString() << " is " << ink.width() << " × " << ink.height()
+                        << " px, the drawing's nearest " << ownInk.width() << " × " << ownInk.height();
+                    EXPECT_NEAR(form.fill / own.fill, 1, 0.15) << where << ": " << sign.toStdString() << " is drawn heavier or lighter";
+                    EXPECT_LT(distance, 0.08) << where << ": " << sign.toStdString() << " has another shape";
+                }
+            }
+            everySet.append(drawn);
+        }
+        sheetOf(everySet).save(QDir(artefactsDir()).filePath(QStringLiteral("key-signs-%1.png").arg(fileWord(language))));
+    });
+}
+
+// The report's details, in English and Indonesian, light and dark, under each modifier set: the
+// blank before the dot that follows the shortcut keys ("⌃⌥Super · snap on") reads as wide as the
+// one after it, a word among the signs keeping no blank of its own at the key's end. The line
+// is saved as "report-details-keys-<language>-<look>.png".
+TEST(ScreenLayout, TheReportsDetailsLeaveOneBlankAfterTheShortcutKeys)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+
+    inEveryLanguageAndLook([&](const std::string& language, Appearance::Scheme scheme) {
+        QList<QImage> lines;
+        for (const ShortcutModifier modifier :
+             {ShortcutModifier::ctrlOpt, ShortcutModifier::ctrlOptCmd, ShortcutModifier::ctrlOptShift}) {
+            const std::string where = language + ", " + modifier.glyphs().toStdString();
+            SCOPED_TRACE(where);
+            application.settings().setModifier(modifier);
+            ReportView view(std::make_shared<ReportModel>(QString(), application.problems()), [] {});
+            view.model().setShowDetails(true);
+            Shown shown(view, scheme);
+            const QTextEdit& details = *view.detailsArea();
+            const QString text = details.document()->toPlainText();
+            // The keys, a blank, the dot, a blank and "snap".
+            const qsizetype keys = text.indexOf(QChar::ObjectReplacementCharacter);
+            ASSERT_GE(keys, 0);
+            ASSERT_EQ(text.mid(keys + 1, 4), QStringLiteral(" · s"));
+            const auto x = [&details](qsizetype at) {
+                QTextCursor cursor(details.document());
+                cursor.setPosition(int(at));
+                return details.cursorRect(cursor);
+            };
+            const QRect line = x(keys).united(x(keys + 5));
+            const QImage image = details.viewport()->grab().toImage();
+            const QRgb ground = image.pixel(line.right() + 2, line.center().y());
+            const QList<std::pair<int, int>> runs = inkRuns(image, line, ground);
+            // The dot is the ink between the blanks around it.
+            const auto dot = std::find_if(runs.cbegin(), runs.cend(), [&](const std::pair<int, int>& run) {
+                return run.first >= x(keys + 2).left() && run.second < x(keys + 3).left();
+            });
+            ASSERT_NE(dot, runs.cend()) << "the dot was not found";
+            ASSERT_NE(dot, runs.cbegin());
+            ASSERT_NE(dot + 1, runs.cend());
+            const int before = dot->first - (dot - 1)->second - 1;
+            const int after = (dot + 1)->first - dot->second - 1;
+            std::cout << where << " | " << before << " px before the dot, " << after << " px after it\n";
+            EXPECT_LE(std::abs(before - after), 2) << before << " px before the dot, " << after << " px after it";
+            // The whole line, for people to look at.
+            const QTextBlock block = details.document()->findBlock(int(keys));
+            lines.append(image.copy(x(block.position()).united(x(block.position() + block.length() - 1)).adjusted(-4, -2, 4, 2)));
+        }
+        stacked(lines, 4).save(QDir(artefactsDir()).filePath(QStringLiteral("report-details-keys-%1.png").arg(fileWord(language))));
+    });
+}
+
+// A mode name whose plain cut to `room` of `metrics` would leave a blank before the ellipsis
+// ("Menulis laporan …"): words of a few plans, in several orders, until one ends so.
+std::optional<QString> nameCutAfterABlank(const QFontMetricsF& metrics, qreal room)
+{
+    const QStringList words = QStringLiteral("Menulis laporan mingguan untuk tim product design review with the "
+                                             "new client and weekly planning rapat kuartal")
+                                  .split(u' ');
+    for (qsizetype step = 1; step < words.size(); ++step)
+        for (qsizetype start = 0; start < words.size(); ++start) {
+            QStringList chosen;
+            for (qsizetype i = 0; i < words.size(); ++i)
+                chosen.append(words[(start + i * step) % words.size()]);
+            const QString name = chosen.join(u' ');
+            if (metrics.elidedText(name, Qt::ElideRight, room).endsWith(QStringLiteral(" \u2026")))
+                return name;
+        }
+    return std::nullopt;
+}
+
+// What a cut name shows wrong: a blank before its ellipsis, or other letters than the name's
+// first ones; nothing when it shows whole or its first letters and the ellipsis.
+std::optional<std::string> cutFault(const QString& name, const QString& shown)
+{
+    if (shown == name)
+        return std::nullopt;
+    if (!shown.endsWith(QChar(0x2026)))
+        return "\"" + shown.toStdString() + "\" is cut without an ellipsis";
+    const QString kept = shown.chopped(1);
+    if (!kept.isEmpty() && kept.back().isSpace())
+        return "\"" + shown.toStdString() + "\" leaves a blank before the ellipsis";
+    if (!name.startsWith(kept))
+        return "\"" + shown.toStdString() + "\" is not the start of \"" + name.toStdString() + "\"";
+    return std::nullopt;
+}
+
+// A long mode name is cut one way where a row shows it on one line: in the popover's rows (the
+// bold one of the mode applied last and a plain one) and in the quick switcher, in English and
+// Indonesian, light and dark, no blank stands before the ellipsis even where the room ends just
+// after a word ("Menulis laporan…", not "Menulis laporan …"), as in the Modes list
+// ("Weekly planning wi…"). What each row shows is printed; the rows are saved as
+// "cut-names-<language>-<look>.png".
+TEST(ScreenLayout, CutNamesLeaveNoBlankBeforeTheEllipsis)
+{
+    SimulatedProgram program;
+    ASSERT_TRUE(program.folder.isValid());
+    Application& application = *program.application;
+    application.store().setPersist(false);
+    Mode sample = Snapshots::sampleModes(program.platform.desktop().screens()).constFirst();
+    sample.symbol.reset();
+    const auto showName = [&application, &sample](const QString& name, bool applied) {
+        Mode mode = sample;
+        mode.name = name;
+        application.store().setModes({mode});
+        application.store().setLastApplied(applied ? std::optional<QUuid>(mode.id) : std::nullopt);
+    };
+    const QString longName = QStringLiteral("Menulis laporan mingguan untuk tim product design review with the new client");
+
+    inEveryLanguageAndLook([&](const std::string& language, Appearance::Scheme scheme) {
+        QList<QImage> rows;
+        for (const bool applied : {true, false}) {
+            const std::string where = language + (applied ? ", the popover's bold row" : ", the popover's plain row");
+            SCOPED_TRACE(where);
+            // The room of the row's name, then a name whose plain cut there ends after a blank.
+            const auto popover = [&application] {
+                return std::make_unique<PopoverView>(
+                    application.store(), application.access(), PopoverView::Actions{},
+                    PopoverView::sources(application.preferences(), application.platform().desktop(),
+                                         application.hotKeys(), [](const QUuid&) { return 0.0; }),
+                    [] {});
+            };
+            const auto nameLine = [](const PopoverView& view) -> const OneLine* {
+                if (view.modeButtons().isEmpty())
+                    return nullptr;
+                for (const QWidget* child : view.modeButtons().constFirst()->findChildren<QWidget*>())
+                    if (const auto* line = dynamic_cast<const OneLine*>(child))
+                        return line; // the name comes before the summary
+                return nullptr;
+            };
+            showName(longName, applied);
+            std::optional<QString> name;
+            {
+                const std::unique_ptr<PopoverView> view = popover();
+                Shown shown(*view, scheme);
+                const OneLine* line = nameLine(*view);
+                ASSERT_NE(line, nullptr);
+                EXPECT_EQ(line->lineFont().bold(), applied);
+                name = nameCutAfterABlank(QFontMetricsF(line->lineFont()), line->width());
+            }
+            ASSERT_TRUE(name) << "no name is cut after a blank in this row";
+            showName(*name, applied);
+            const std::unique_ptr<PopoverView> view = popover();
+            Shown shown(*view, scheme);
+            const OneLine* line = nameLine(*view);
+            ASSERT_NE(line, nullptr);
+            std::cout << where << " | " << line->shownText().toStdString() << '\n';
+            const std::optional<std::string> fault = cutFault(*name, line->shownText());
+            EXPECT_FALSE(fault) << *fault;
+            const ModeButton& row = *view->modeButtons().constFirst();
+            rows.append(pictureOf(*view).copy(QRect(row.mapTo(view.get(), QPoint(0, 0)), row.size())));
+        }
+        {
+            const std::string where = language + ", the quick switcher";
+            SCOPED_TRACE(where);
+            const auto palette = [&application](PaletteModel& model) {
+                Desktop& desktop = application.platform().desktop();
+                Preferences& preferences = application.preferences();
+                PaletteList::Context context{[&desktop] { return desktop.screens(); },
+                                             [&preferences] { return Layout::gap(preferences); },
+                                             [&preferences] { return ShortcutModifier::current(preferences); }};
+                return std::make_unique<PaletteView>(model, std::move(context), [](const Mode&) {});
+            };
+            showName(longName, false);
+            std::optional<QString> name;
+            {
+                PaletteModel model(application.store());
+                const std::unique_ptr<PaletteView> view = palette(model);
+                Shown shown(*view, scheme);
+                ASSERT_FALSE(view->list()->rows().isEmpty());
+                const PaletteRow& row = *view->list()->rows().constFirst();
+                name = nameCutAfterABlank(QFontMetricsF(Brand::body()), row.titleRect().width());
+            }
+            ASSERT_TRUE(name) << "no name is cut after a blank in this row";
+            showName(*name, false);
+            PaletteModel model(application.store());
+            const std::unique_ptr<PaletteView> view = palette(model);
+            Shown shown(*view, scheme);
+            const PaletteRow& row = *view->list()->rows().constFirst();
+            std::cout << where << " | " << row.shownName().toStdString() << '\n';
+            const std::optional<std::string> fault = cutFault(*name, row.shownName());
+            EXPECT_FALSE(fault) << *fault;
+            rows.append(pictureOf(*view).copy(QRect(row.mapTo(view.get(), QPoint(0, 0)), row.size())));
+        }
+        stacked(rows, 2).save(QDir(artefactsDir()).filePath(QStringLiteral("cut-names-%1.png").arg(fileWord(language))));
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -214,6 +215,40 @@ TEST_F(WidgetsTest, ATintedScrollBarsHandleStandsOutInEitherLook)
         const QPoint onHandle = bar->mapTo(&window, QPoint(bar->width() / 2, 16));
         EXPECT_GE(LayoutChecks::contrast(image.pixelColor(onHandle), Appearance::palette(scheme).color(QPalette::Window)),
                   1.5);
+    }
+}
+
+// A text cut at every width, at its end, its start and its middle: it fits, shows the text's
+// own letters around one ellipsis and never a blank beside the ellipsis, also at the widths
+// where the cut falls next to a blank between words.
+TEST_F(WidgetsTest, ACutTextLeavesNoBlankBesideItsEllipsis)
+{
+    const QString text = QStringLiteral("Menulis laporan mingguan untuk tim desain");
+    const QFontMetricsF metrics(QApplication::font());
+    const QChar ellipsis(0x2026);
+    for (const Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideLeft, Qt::ElideMiddle}) {
+        SCOPED_TRACE(int(mode));
+        int besideBlank = 0;
+        for (qreal width = metrics.horizontalAdvance(ellipsis); width <= metrics.horizontalAdvance(text) + 1; width += 0.5) {
+            const QString plain = metrics.elidedText(text, mode, width);
+            const qsizetype at = plain.indexOf(ellipsis);
+            if (at >= 0 && ((at > 0 && plain[at - 1].isSpace()) || (at + 1 < plain.size() && plain[at + 1].isSpace())))
+                ++besideBlank;
+            const QString shown = Widgets::elided(text, metrics, width, mode);
+            SCOPED_TRACE(shown.toStdString());
+            EXPECT_LE(metrics.horizontalAdvance(shown), width);
+            if (shown == text)
+                continue;
+            const qsizetype cut = shown.indexOf(ellipsis);
+            ASSERT_GE(cut, 0);
+            EXPECT_EQ(shown.count(ellipsis), 1);
+            const QString before = shown.left(cut);
+            const QString after = shown.mid(cut + 1);
+            EXPECT_TRUE(text.startsWith(before) && text.endsWith(after));
+            EXPECT_FALSE(!before.isEmpty() && before.back().isSpace());
+            EXPECT_FALSE(!after.isEmpty() && after.front().isSpace());
+        }
+        EXPECT_GT(besideBlank, 0) << "no width cuts next to a blank";
     }
 }
 
