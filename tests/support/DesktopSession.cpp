@@ -177,24 +177,9 @@ qint64 DesktopSession::processId(const QString& name) const
         return m_desktop.processId();
     if (m_busProcessGroup <= 0)
         return 0;
-    // /proc/<pid>/stat: "pid (name) state ppid pgrp ...".
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype open = line.indexOf('(');
-        const qsizetype close = line.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (line.mid(open + 1, close - open - 1) == name.toUtf8() && fields.size() > 2
-            && fields.at(2).toLongLong() == m_busProcessGroup)
-            return pid;
+    for (const ProcessControl::ProcessEntry& process : ProcessControl::processes()) {
+        if (process.name == name.toUtf8() && process.group == m_busProcessGroup)
+            return process.pid;
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "support/DesktopSession.h"
 #include "support/DesktopTestKit.h"
 #include "support/EnvironmentChange.h"
+#include "support/ProcessControl.h"
 #include "support/X11CommandStack.h"
 
 #include "modes/ModeStore.h"
@@ -37,19 +38,8 @@ namespace {
 // Whether a program of that name started by this process still runs (waits for its answer).
 bool childRunning(const QString& name)
 {
-    const QByteArray parent = QByteArray::number(::getpid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ..."
-        const QByteArray line = stat.readAll();
-        const qsizetype open = line.indexOf('(');
-        const qsizetype close = line.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (line.mid(open + 1, close - open - 1) == name.toUtf8() && fields.value(1) == parent)
+    for (const ProcessControl::ProcessEntry& process : ProcessControl::processes()) {
+        if (process.name == name.toUtf8() && process.parent == ::getpid())
             return true;
     }
     return false;
