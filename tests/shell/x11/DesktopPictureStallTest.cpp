@@ -105,7 +105,7 @@ protected:
         keys = std::make_unique<HotKeys>(*grabber, log, preferences);
         keys->onPress = [this](int identifier) {
             if (identifier == 3)
-                toolWaitedAtPress = childRunning(waitingTool);
+                pictureWaitedAtPress = focus->pictureChangesPending() > 0;
             dispatched.append(identifier);
             dispatcher->dispatch(identifier);
         };
@@ -147,7 +147,7 @@ protected:
     QList<int> dispatched;
     QString modePicture;
     QString waitingTool; // the program the desktop picture waits for while the service is stopped
-    bool toolWaitedAtPress = false;
+    bool pictureWaitedAtPress = false;
 };
 
 // GNOME with dconf-service stopped while a switch puts the user's pictures back: gsettings
@@ -195,9 +195,13 @@ TEST_F(DesktopPictureStallTest, GnomeGetsBothOwnPicturesBackAfterItsSettingsServ
     {
         Stopped stopped(service);
         ASSERT_TRUE(type(QStringLiteral("ctrl+alt+2"), 2));
-        // A key typed while gsettings waits for the stopped service is heard meanwhile.
+        // A key typed while the switch's picture change waits for the stopped service is heard
+        // meanwhile.
+        ASSERT_TRUE(pumpUntil([this] { return focus->pictureChangesPending() > 0; }));
+        bool toolSeen = false; // a quick read may end before the wait looks again
+        ASSERT_TRUE(pumpUntil([&] { return toolSeen = toolSeen || childRunning(waitingTool); }));
         ASSERT_TRUE(type(QStringLiteral("ctrl+alt+3"), 3));
-        EXPECT_TRUE(toolWaitedAtPress);
+        EXPECT_TRUE(pictureWaitedAtPress);
         ASSERT_TRUE(picturesDone());
     }
     ASSERT_TRUE(type(QStringLiteral("ctrl+alt+2"), 2));
@@ -240,9 +244,13 @@ TEST_F(DesktopPictureStallTest, PlasmaGetsTheOwnPictureBackAfterItsShellHung)
     {
         Stopped stopped(shell);
         ASSERT_TRUE(type(QStringLiteral("ctrl+alt+2"), 2));
-        // A key typed while dbus-send waits for the stopped shell is heard meanwhile.
+        // A key typed while the switch's picture change waits for the stopped shell is heard
+        // meanwhile.
+        ASSERT_TRUE(pumpUntil([this] { return focus->pictureChangesPending() > 0; }));
+        bool toolSeen = false; // a quick read may end before the wait looks again
+        ASSERT_TRUE(pumpUntil([&] { return toolSeen = toolSeen || childRunning(waitingTool); }));
         ASSERT_TRUE(type(QStringLiteral("ctrl+alt+3"), 3));
-        EXPECT_TRUE(toolWaitedAtPress);
+        EXPECT_TRUE(pictureWaitedAtPress);
         ASSERT_TRUE(picturesDone());
     }
     ASSERT_TRUE(type(QStringLiteral("ctrl+alt+2"), 2));
