@@ -140,6 +140,25 @@ protected:
                          DesktopSession::startTimeoutMs);
     }
 
+    // Switches to the mode without a picture while the program `pid` is stopped, and types
+    // ⌃⌥3 while that switch's picture change waits for it: the key is heard meanwhile. Then
+    // resumes the program and switches to the mode without a picture again.
+    void switchWithoutPictureWhileStopped(qint64 pid)
+    {
+        {
+            Stopped stopped(pid);
+            ASSERT_TRUE(type(QStringLiteral("ctrl+alt+2"), 2));
+            ASSERT_TRUE(pumpUntil([this] { return focus->pictureChangesPending() > 0; }));
+            bool toolSeen = false; // a quick read may end before the wait looks again
+            ASSERT_TRUE(pumpUntil([&] { return toolSeen = toolSeen || childRunning(waitingTool); }));
+            ASSERT_TRUE(type(QStringLiteral("ctrl+alt+3"), 3));
+            EXPECT_TRUE(pictureWaitedAtPress);
+            ASSERT_TRUE(picturesDone());
+        }
+        ASSERT_TRUE(type(QStringLiteral("ctrl+alt+2"), 2));
+        ASSERT_TRUE(picturesDone());
+    }
+
     DesktopSession session{&display};
     EnvironmentChange environment;
     std::unique_ptr<X11HotKeyGrabber> grabber;
@@ -192,20 +211,7 @@ TEST_F(DesktopPictureStallTest, GnomeGetsBothOwnPicturesBackAfterItsSettingsServ
     ASSERT_TRUE(picturesDone());
     EXPECT_EQ(values(), uri(modePicture).toStdString() + ' ' + uri(modePicture).toStdString());
 
-    {
-        Stopped stopped(service);
-        ASSERT_TRUE(type(QStringLiteral("ctrl+alt+2"), 2));
-        // A key typed while the switch's picture change waits for the stopped service is heard
-        // meanwhile.
-        ASSERT_TRUE(pumpUntil([this] { return focus->pictureChangesPending() > 0; }));
-        bool toolSeen = false; // a quick read may end before the wait looks again
-        ASSERT_TRUE(pumpUntil([&] { return toolSeen = toolSeen || childRunning(waitingTool); }));
-        ASSERT_TRUE(type(QStringLiteral("ctrl+alt+3"), 3));
-        EXPECT_TRUE(pictureWaitedAtPress);
-        ASSERT_TRUE(picturesDone());
-    }
-    ASSERT_TRUE(type(QStringLiteral("ctrl+alt+2"), 2));
-    ASSERT_TRUE(picturesDone());
+    ASSERT_NO_FATAL_FAILURE(switchWithoutPictureWhileStopped(service));
 
     EXPECT_EQ(values(), ownValues);
     EXPECT_TRUE(RememberedPictures::read(preferences).places.isEmpty());
@@ -241,20 +247,7 @@ TEST_F(DesktopPictureStallTest, PlasmaGetsTheOwnPictureBackAfterItsShellHung)
     ASSERT_TRUE(picturesDone());
     EXPECT_EQ(image(), QUrl::fromLocalFile(modePicture).toString().toStdString());
 
-    {
-        Stopped stopped(shell);
-        ASSERT_TRUE(type(QStringLiteral("ctrl+alt+2"), 2));
-        // A key typed while the switch's picture change waits for the stopped shell is heard
-        // meanwhile.
-        ASSERT_TRUE(pumpUntil([this] { return focus->pictureChangesPending() > 0; }));
-        bool toolSeen = false; // a quick read may end before the wait looks again
-        ASSERT_TRUE(pumpUntil([&] { return toolSeen = toolSeen || childRunning(waitingTool); }));
-        ASSERT_TRUE(type(QStringLiteral("ctrl+alt+3"), 3));
-        EXPECT_TRUE(pictureWaitedAtPress);
-        ASSERT_TRUE(picturesDone());
-    }
-    ASSERT_TRUE(type(QStringLiteral("ctrl+alt+2"), 2));
-    ASSERT_TRUE(picturesDone());
+    ASSERT_NO_FATAL_FAILURE(switchWithoutPictureWhileStopped(shell));
 
     EXPECT_EQ(image(), QUrl::fromLocalFile(own).toString().toStdString());
     EXPECT_TRUE(RememberedPictures::read(preferences).places.isEmpty());
